@@ -1,0 +1,66 @@
+# Where each file of the install image lies below the Wine prefix's drive_c.
+set(ORV_IMAGE_ROOT      "${CMAKE_BINARY_DIR}/stage")
+set(ORV_DIR_INSTALL     "drive_c/Program Files/Norvi Electronics")
+set(ORV_DIR_PRODUCT     "${ORV_DIR_INSTALL}/PLT470")
+set(ORV_DIR_SHARED      "${ORV_DIR_INSTALL}/Shared Files")
+set(ORV_DIR_WINDOWS     "drive_c/windows")
+set(ORV_DIR_SYSTEM32    "drive_c/windows/system32")
+set(ORV_DIR_DRIVERS     "drive_c/windows/system32/drivers")
+set(ORV_DIR_TWAIN       "drive_c/windows/twain_32/Norvi")
+set(ORV_DIR_TOOLS       "drive_c/NorviTools")
+set(ORV_DIR_REGISTRY    "registry")
+
+# orv_stage(TARGET <t> DEST <dir>): the target's binary goes to that image folder.
+function(orv_stage)
+  cmake_parse_arguments(A "" "TARGET;DEST" "" ${ARGN})
+  install(TARGETS ${A_TARGET} RUNTIME DESTINATION "${A_DEST}" LIBRARY DESTINATION "${A_DEST}")
+endfunction()
+
+# orv_stage_files(DEST <dir> FILES ...): plain files (ini, reg fragments) into the image.
+function(orv_stage_files)
+  cmake_parse_arguments(A "" "DEST" "FILES" ${ARGN})
+  install(FILES ${A_FILES} DESTINATION "${A_DEST}")
+endfunction()
+
+# orv_windows_library(<target> ...) applies what every Windows module of the
+# system shares: contracts on the include path, static runtime.
+function(orv_windows_target target)
+  target_link_libraries(${target} PRIVATE orv_contracts)
+endfunction()
+
+# orv_test(<name> SOURCES ... [LIBS ...] [SERIAL] [TIMEOUT s] [LABELS ...])
+# A GoogleTest program run under Wine; it lives in tests/<name>/ of the build tree.
+function(orv_test name)
+  cmake_parse_arguments(A "SERIAL;NO_MAIN" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${name})
+  if(A_NO_MAIN)
+    target_link_libraries(${name} PRIVATE gtest gmock orv_contracts ${A_LIBS})
+  else()
+    target_link_libraries(${name} PRIVATE gtest_main gmock orv_contracts ${A_LIBS})
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT})
+  if(A_SERIAL)
+    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+  endif()
+  if(A_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
+  endif()
+endfunction()
+
+# orv_test_fixture_dll(<name> SOURCES ... DEF file FOR <test>): a small DLL that a
+# test loads; it is built beside that test program.
+function(orv_test_dll name)
+  cmake_parse_arguments(A "" "DEF;FOR;OUTPUT_NAME" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} SHARED ${A_SOURCES} ${A_DEF})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${A_FOR})
+  if(A_OUTPUT_NAME)
+    set_target_properties(${name} PROPERTIES OUTPUT_NAME ${A_OUTPUT_NAME})
+  endif()
+  target_link_libraries(${name} PRIVATE orv_contracts ${A_LIBS})
+  add_dependencies(${A_FOR} ${name})
+endfunction()

@@ -1,0 +1,102 @@
+#include "Registry.h"
+
+#include <cstring>
+
+namespace orv {
+
+int ReadRegistryString(char* buffer, const char* keyPath, const char* valueName, DWORD* size) {
+    if (buffer == nullptr || size == nullptr || *size == 0) return ERROR_INVALID_PARAMETER;
+    const DWORD capacity = *size;
+    buffer[0] = '\0';
+
+    HKEY key = nullptr;
+    LONG rc = RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ, &key);
+    if (rc == ERROR_FILE_NOT_FOUND) return ERROR_PATH_NOT_FOUND;
+    if (rc != ERROR_SUCCESS) return rc;
+
+    DWORD type = 0;
+    DWORD stored = capacity;
+    rc = RegQueryValueExA(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &stored);
+    RegCloseKey(key);
+    if (rc != ERROR_SUCCESS) {
+        buffer[0] = '\0';
+        return rc;
+    }
+    if (type != REG_SZ || stored < 2) {
+        buffer[0] = '\0';
+        return -1;
+    }
+    // A stored text need not carry its terminator; one that leaves no room for it does not fit.
+    if (buffer[stored - 1] != '\0') {
+        if (stored >= capacity) {
+            buffer[0] = '\0';
+            return ERROR_MORE_DATA;
+        }
+        buffer[stored] = '\0';
+        ++stored;
+    }
+    *size = stored;
+    return 0;
+}
+
+static bool AppendText(char* buffer, DWORD size, const char* tail) {
+    size_t used = strlen(buffer);
+    size_t add = strlen(tail);
+    if (used + add + 1 > size) return false;
+    memcpy(buffer + used, tail, add + 1);
+    return true;
+}
+
+int GetRegistryFolder(int kind, char* buffer, DWORD size) {
+    const char* key = nullptr;
+    const char* fallbackTail = nullptr;
+    switch (kind) {
+    case kFolderInstall: key = kMakerKey; break;
+    case kFolderSharedFiles: key = kSharedFilesKey; fallbackTail = "\\Shared Files"; break;
+    case kFolderHelp: key = kHelpKey; fallbackTail = "\\Help"; break;
+    default: return ERROR_INVALID_PARAMETER;
+    }
+    DWORD got = size;
+    int rc = ReadRegistryString(buffer, key, nullptr, &got);
+    if (rc == 0 || fallbackTail == nullptr) return rc;
+
+    got = size;
+    rc = ReadRegistryString(buffer, kMakerKey, nullptr, &got);
+    if (rc != 0) return rc;
+    if (!AppendText(buffer, size, fallbackTail)) {
+        buffer[0] = '\0';
+        return ERROR_INSUFFICIENT_BUFFER;
+    }
+    return 0;
+}
+
+int GetSharedFilesFolder(char* buffer) {
+    int rc = GetRegistryFolder(kFolderSharedFiles, buffer, kPathChars);
+    if (rc == 0) {
+        size_t len = strlen(buffer);
+        if (len == 0 || buffer[len - 1] != '\\') {
+            if (!AppendText(buffer, kPathChars, "\\")) {
+                buffer[0] = '\0';
+                return ERROR_INSUFFICIENT_BUFFER;
+            }
+        }
+        return 0;
+    }
+
+    char programFiles[kPathChars] = {};
+    DWORD got = sizeof(programFiles);
+    rc = ReadRegistryString(programFiles, kWindowsVersionKey, kProgramFilesDirValue, &got);
+    if (rc != 0) {
+        // Without either folder the caller falls back to the bare library name.
+        buffer[0] = '\0';
+        return rc;
+    }
+    char combined[kPathChars * 2] = {};
+    strcpy(combined, programFiles);
+    strcat(combined, "\\Norvi Electronics\\Shared Files\\");
+    strncpy(buffer, combined, kPathChars - 1);
+    buffer[kPathChars - 1] = '\0';
+    return 0;
+}
+
+}  // namespace orv

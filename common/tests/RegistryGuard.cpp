@@ -1,0 +1,108 @@
+#include "RegistryGuard.h"
+
+#include <gtest/gtest.h>
+
+namespace orvtest {
+
+RegistryKeyGuard::RegistryKeyGuard(std::string keyPath) : m_keyPath(std::move(keyPath)) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, m_keyPath.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+    m_existed = true;
+    for (DWORD i = 0;; ++i) {
+        char name[16384];
+        DWORD nameLen = sizeof(name);
+        DWORD type = 0, dataLen = 0;
+        if (RegEnumValueA(key, i, name, &nameLen, nullptr, &type, nullptr, &dataLen) != ERROR_SUCCESS) break;
+        Value v{std::string(name, nameLen), type, std::vector<BYTE>(dataLen)};
+        nameLen = sizeof(name);
+        RegEnumValueA(key, i, name, &nameLen, nullptr, &type, v.data.data(), &dataLen);
+        m_values.push_back(std::move(v));
+    }
+    RegCloseKey(key);
+}
+
+RegistryKeyGuard::~RegistryKeyGuard() {
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, m_keyPath.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
+        return;
+    // Drop whatever the test left, then put the snapshot back.
+    for (;;) {
+        char name[16384];
+        DWORD nameLen = sizeof(name);
+        if (RegEnumValueA(key, 0, name, &nameLen, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        if (RegDeleteValueA(key, name) != ERROR_SUCCESS) break;
+    }
+    for (const Value& v : m_values)
+        RegSetValueExA(key, v.name.empty() ? nullptr : v.name.c_str(), 0, v.type, v.data.data(),
+                       static_cast<DWORD>(v.data.size()));
+    RegCloseKey(key);
+    if (!m_existed) RegDeleteKeyA(HKEY_LOCAL_MACHINE, m_keyPath.c_str());
+}
+
+static HKEY CreateKey(const std::string& keyPath) {
+    HKEY key = nullptr;
+    EXPECT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                                             &key, nullptr));
+    return key;
+}
+
+void SetHklmString(const std::string& keyPath, const char* valueName, const std::string& text) {
+    HKEY key = CreateKey(keyPath);
+    RegSetValueExA(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                   static_cast<DWORD>(text.size() + 1));
+    RegCloseKey(key);
+}
+
+void SetHklmDword(const std::string& keyPath, const char* valueName, DWORD value) {
+    HKEY key = CreateKey(keyPath);
+    RegSetValueExA(key, valueName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+    RegCloseKey(key);
+}
+
+void DeleteHklmValue(const std::string& keyPath, const char* valueName) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_WRITE, &key) != ERROR_SUCCESS) return;
+    RegDeleteValueA(key, valueName);
+    RegCloseKey(key);
+}
+
+void DeleteHklmKey(const std::string& keyPath) { RegDeleteKeyA(HKEY_LOCAL_MACHINE, keyPath.c_str()); }
+
+std::string ProgramFolder() {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path);
+    return folder.substr(0, folder.rfind('\\') + 1);
+}
+
+void MakeFoldersFor(const std::string& filePath) {
+    for (size_t i = 3; i < filePath.size(); ++i)
+        if (filePath[i] == '\\') CreateDirectoryA(filePath.substr(0, i).c_str(), nullptr);
+}
+
+void CopyFixture(const std::string& fixtureName, const std::string& target) {
+    MakeFoldersFor(target);
+    ASSERT_TRUE(CopyFileA((ProgramFolder() + fixtureName).c_str(), target.c_str(), FALSE))
+        << "copy to " << target << " failed: " << GetLastError();
+}
+
+std::string ModulePath(HMODULE module) {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(module, path, MAX_PATH);
+    return path;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    std::string text;
+    char chunk[65536];
+    DWORD got = 0;
+    while (ReadFile(file, chunk, sizeof(chunk), &got, nullptr) && got > 0) text.append(chunk, got);
+    CloseHandle(file);
+    return text;
+}
+
+}  // namespace orvtest

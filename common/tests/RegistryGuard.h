@@ -1,0 +1,43 @@
+// Test helpers: snapshot a registry key and put it back, and lay out files.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace orvtest {
+
+// Remembers every value of one HKLM key (or that it did not exist) and restores
+// exactly that on destruction.
+class RegistryKeyGuard {
+public:
+    explicit RegistryKeyGuard(std::string keyPath);
+    ~RegistryKeyGuard();
+
+private:
+    struct Value {
+        std::string name;
+        DWORD type;
+        std::vector<BYTE> data;
+    };
+    std::string m_keyPath;
+    bool m_existed = false;
+    std::vector<Value> m_values;
+};
+
+void SetHklmString(const std::string& keyPath, const char* valueName, const std::string& text);
+void SetHklmDword(const std::string& keyPath, const char* valueName, DWORD value);
+void DeleteHklmValue(const std::string& keyPath, const char* valueName);
+void DeleteHklmKey(const std::string& keyPath);
+
+// The folder of the running test program, with a trailing backslash.
+std::string ProgramFolder();
+// Creates the folders of a path (the last part is taken as a file name).
+void MakeFoldersFor(const std::string& filePath);
+// Copies a file beside the test program to a new place, creating folders.
+void CopyFixture(const std::string& fixtureName, const std::string& target);
+std::string ModulePath(HMODULE module);
+std::string ReadWholeFile(const std::string& path);
+
+}  // namespace orvtest

@@ -1,0 +1,22 @@
+// ISIS error codes: negative 16-bit numbers returned as int.
+#pragma once
+
+namespace orv::isis {
+
+constexpr int kOk = 0;
+constexpr int kNotSupported = -4400;
+constexpr int kNoPage = -4401;
+constexpr int kBadArgument = -4433;      // also: missing interface
+constexpr int kOutOfMemory = -4500;
+constexpr int kNoSuchTag = -4502;
+constexpr int kDiskFull = -4509;
+constexpr int kEmptyEntry = -4514;       // also: file not found, no core
+constexpr int kEndOfZone = -4522;
+constexpr int kLibraryLoadFailed = -4523;
+constexpr int kCancelled = -4526;
+constexpr int kNoDevice = -4536;
+constexpr int kDeviceInUse = -4539;      // the exclusion mutex is held
+constexpr int kDeviceLockFailed = -4630;
+constexpr int kFeederNotConnected = -4804;
+
+}  // namespace orv::isis

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Every staged deliverable is an i686 PE image that needs no mingw runtime DLL.
+set -euo pipefail
+stage="$1"
+failed=0; count=0
+while IFS= read -r -d '' f; do
+  count=$((count + 1))
+  head=$(i686-w64-mingw32-objdump -f "$f" 2>/dev/null | grep -o 'file format pei-i386' || true)
+  if [ -z "$head" ]; then echo "not an i686 PE image: $f"; failed=1; continue; fi
+  if i686-w64-mingw32-objdump -p "$f" | grep -iE 'DLL Name: (libgcc|libstdc\+\+|libwinpthread)' >/dev/null; then
+    echo "needs a mingw runtime DLL: $f"; failed=1
+  fi
+done < <(find "$stage/drive_c" -type f \( -iname '*.dll' -o -iname '*.exe' -o -iname '*.pxn' -o -iname '*.ds' -o -iname '*.sys' \) -print0)
+echo "$count deliverables checked"
+[ "$count" -gt 0 ] && [ "$failed" -eq 0 ]

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need on a Debian 12 machine (as root).
+# Idempotent: every step checks first and does nothing when it is done.
+set -euo pipefail
+
+log() { echo "[setup] $*"; }
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+
+need_update=0
+ensure_arch_i386() {
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    log "adding the i386 architecture"
+    $SUDO dpkg --add-architecture i386
+    need_update=1
+  fi
+}
+
+# qemu 10 (bookworm-backports) runs 32-bit Wine where the kernel cannot run
+# 32-bit code itself; qemu 7.2 of bookworm cannot.
+ensure_backports() {
+  local f=/etc/apt/sources.list.d/orv-bookworm-backports.sources
+  if ! grep -rqs 'bookworm-backports' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    log "adding bookworm-backports"
+    $SUDO tee "$f" >/dev/null <<'SRC'
+Types: deb
+URIs: http://deb.debian.org/debian
+Suites: bookworm-backports
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+    need_update=1
+  fi
+}
+
+missing_packages() {
+  local p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || echo "$p"
+  done
+}
+
+PACKAGES=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-i686-dev
+          binutils-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth x11-utils
+          cmake ninja-build googletest make file)
+
+ensure_arch_i386
+ensure_backports
+missing=$(missing_packages "${PACKAGES[@]}")
+if [ -n "$missing" ] || [ $need_update -eq 1 ]; then
+  log "apt-get update"
+  $SUDO apt-get update -qq
+fi
+missing=$(missing_packages "${PACKAGES[@]}")
+if [ -n "$missing" ]; then
+  log "installing:" $missing
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing >/dev/null
+fi
+
+# Can this kernel run 32-bit programs? If not, hand them to qemu-i386.
+native32_ok() { /usr/lib/wine/wine --version >/dev/null 2>&1; }
+if ! native32_ok; then
+  qemu_ver=$(dpkg-query -W -f='${Version}' qemu-user-static 2>/dev/null || true)
+  case "$qemu_ver" in
+    1:[89]*|1:1[0-9]*) ;;
+    *)
+      log "installing qemu-user-static from bookworm-backports (32-bit code cannot run natively here)"
+      DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends \
+        -t bookworm-backports qemu-user-static >/dev/null ;;
+  esac
+  if [ ! -e /proc/sys/fs/binfmt_misc/register ]; then
+    $SUDO mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
+  fi
+  magic='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00'
+  mask='\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
+  for kind in exec:02 dyn:03; do
+    name="orv-i386-${kind%%:*}"; type="${kind##*:}"
+    [ -e "/proc/sys/fs/binfmt_misc/$name" ] && echo -1 | $SUDO tee "/proc/sys/fs/binfmt_misc/$name" >/dev/null
+    echo ":$name:M::${magic}\x${type}\x00\x03\x00:${mask}:/usr/bin/qemu-i386-static:F" \
+      | $SUDO tee /proc/sys/fs/binfmt_misc/register >/dev/null
+  done
+  native32_ok || { echo "[setup] 32-bit programs still do not run" >&2; exit 1; }
+  log "32-bit programs run through qemu-i386"
+fi
+log "ready"
