@@ -4,7 +4,8 @@ set -euo pipefail
 source "$(dirname "$0")/env.sh"
 if [ ! -f "$ORV_BUILD/build.ninja" ]; then
   cmake -S "$ORV_ROOT" -B "$ORV_BUILD" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$ORV_ROOT/cmake/toolchain-i686-mingw.cmake"
+    -DCMAKE_TOOLCHAIN_FILE="$ORV_ROOT/cmake/toolchain-i686-mingw.cmake" \
+    -DORV_SKIP="${ORV_SKIP:-}"
 fi
 cmake --build "$ORV_BUILD" -j"$(nproc)"
 rm -rf "$ORV_BUILD/stage"
