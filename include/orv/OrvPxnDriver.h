@@ -21,23 +21,6 @@ inline constexpr IID IID_IOrvPxnServices = {
 inline constexpr IID IID_IOrvPxnSti = {
     0xDA4236F4, 0xB70F, 0x438F, {0xAA, 0x2F, 0xAE, 0xD3, 0x1C, 0xF1, 0x14, 0x1C}};
 
-// One message of the kit's scan queue, read-only for the core: slot 0 belongs
-// to the kit, slot 1 answers the message kind.
-struct IOrvKitMessage {
-    ORV_METHOD(void) KitSlot0() = 0;
-    ORV_METHOD(int) Kind() = 0;
-};
-
-// Kind of the message that does not keep the queue busy (see IsScanQueueIdle).
-constexpr int kKitMessageKindIdle = 4;
-
-// The head of the kit's scan queue whose address GetScanQueue hands out: the
-// number of queued messages and the oldest one (null when empty).
-struct OrvScanQueueHead {
-    LONG count;
-    IOrvKitMessage* first;
-};
-
 struct IOrvPxnDriver : IUnknown {
     // slot 3: kind as in OrvPutBufferKind (orv/OrvSDKDriver.h)
     ORV_METHOD(int) PutBuffer(WORD tag, WORD kind, void* value) = 0;
@@ -46,8 +29,8 @@ struct IOrvPxnDriver : IUnknown {
     ORV_METHOD(BYTE) IsCancelRequested() = 0;                 // slot 5
     ORV_METHOD(BYTE) IsStopRequested() = 0;                   // slot 6
     ORV_METHOD(BYTE) IsBatchActive() = 0;                     // slot 7
-    // slot 8: *out (when not null) receives the queue's OrvScanQueueHead*;
-    // TRUE when the queue is empty
+    // slot 8: *out (when not null) receives the kit's scan queue, a
+    // kit::SDKMaxByteQueueC* (orv/IsisKitLayout.h); TRUE when it is empty
     ORV_METHOD(BYTE) GetScanQueue(void** out) = 0;
     ORV_METHOD(LONG) GetCapabilityValue(DWORD id) = 0;        // slot 9
     ORV_METHOD(BYTE) Reserved10() = 0;                        // slot 10: FALSE
