@@ -1,0 +1,162 @@
+#include "RelayPipeServer.h"
+
+namespace plt470sim {
+
+namespace {
+constexpr DWORD kPipeBufferBytes = 64 * 1024;  // one buffer per direction and instance
+}
+
+RelayPipeServer::RelayPipeServer(RelayHost& host, std::string pipeName)
+    : host_(host), pipeName_(std::move(pipeName))
+{
+}
+
+RelayPipeServer::~RelayPipeServer()
+{
+    stop();
+}
+
+HANDLE RelayPipeServer::createInstance(bool first) const
+{
+    // The first instance is created exclusively: a second unit on the same
+    // pipe would answer some device handles and not others.
+    DWORD openMode = PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED
+                     | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0);
+    return CreateNamedPipeA(pipeName_.c_str(), openMode, PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT,
+                            PIPE_UNLIMITED_INSTANCES, kPipeBufferBytes, kPipeBufferBytes, 0, nullptr);
+}
+
+bool RelayPipeServer::start()
+{
+    if (stopEvent_)
+        return true;
+    HANDLE first = createInstance(true);
+    if (first == INVALID_HANDLE_VALUE)
+        return false;
+    stopEvent_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    listener_ = std::thread([this, first] { listen(first); });
+    return true;
+}
+
+void RelayPipeServer::stop()
+{
+    if (!stopEvent_)
+        return;
+    SetEvent(stopEvent_);
+    if (listener_.joinable())
+        listener_.join();
+    {
+        std::unique_lock<std::mutex> lock(clientsLock_);
+        clientsDone_.wait(lock, [this] { return activeClients_ == 0; });
+    }
+    CloseHandle(stopEvent_);
+    stopEvent_ = nullptr;
+}
+
+void RelayPipeServer::listen(HANDLE instance)
+{
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    while (instance != INVALID_HANDLE_VALUE) {
+        ResetEvent(overlapped.hEvent);
+        bool connected = ConnectNamedPipe(instance, &overlapped) != 0;
+        DWORD error = connected ? ERROR_PIPE_CONNECTED : GetLastError();
+        if (error == ERROR_IO_PENDING) {
+            HANDLE events[2] = {overlapped.hEvent, stopEvent_};
+            DWORD which = WaitForMultipleObjects(2, events, FALSE, INFINITE);
+            if (which != WAIT_OBJECT_0) {
+                CancelIo(instance);
+                CloseHandle(instance);
+                break;
+            }
+            DWORD ignored = 0;
+            error = GetOverlappedResult(instance, &overlapped, &ignored, FALSE) ? ERROR_PIPE_CONNECTED
+                                                                                : GetLastError();
+        }
+        if (error != ERROR_PIPE_CONNECTED) {
+            DisconnectNamedPipe(instance);
+            continue;
+        }
+        // The next instance waits before this one is handed on, so a device
+        // open finds the pipe ready.
+        HANDLE next = createInstance(false);
+        {
+            std::lock_guard<std::mutex> lock(clientsLock_);
+            ++activeClients_;
+        }
+        std::thread([this, instance] { serve(instance); }).detach();
+        instance = next;
+    }
+    CloseHandle(overlapped.hEvent);
+}
+
+bool RelayPipeServer::transfer(HANDLE pipe, bool write, void* buffer, DWORD length)
+{
+    auto* bytes = static_cast<BYTE*>(buffer);
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    bool ok = true;
+    while (ok && length > 0) {
+        ResetEvent(overlapped.hEvent);
+        DWORD done = 0;
+        BOOL immediate = write ? WriteFile(pipe, bytes, length, &done, &overlapped)
+                               : ReadFile(pipe, bytes, length, &done, &overlapped);
+        if (!immediate) {
+            if (GetLastError() != ERROR_IO_PENDING) {
+                ok = false;
+                break;
+            }
+            HANDLE events[2] = {overlapped.hEvent, stopEvent_};
+            if (WaitForMultipleObjects(2, events, FALSE, INFINITE) != WAIT_OBJECT_0) {
+                CancelIo(pipe);
+                GetOverlappedResult(pipe, &overlapped, &done, TRUE);
+                ok = false;
+                break;
+            }
+            if (!GetOverlappedResult(pipe, &overlapped, &done, FALSE)) {
+                ok = false;
+                break;
+            }
+        }
+        if (done == 0) {
+            ok = false;
+            break;
+        }
+        bytes += done;
+        length -= done;
+    }
+    CloseHandle(overlapped.hEvent);
+    return ok;
+}
+
+void RelayPipeServer::serve(HANDLE pipe)
+{
+    std::unique_ptr<RelayConnection> connection;
+    for (;;) {
+        OrvRelayRequest request{};
+        if (!transfer(pipe, false, &request, sizeof(request)))
+            break;
+        if (request.length > ORV_RELAY_MAX_PAYLOAD)
+            break;
+        Bytes payload(request.length);
+        if (request.length && !transfer(pipe, false, payload.data(), request.length))
+            break;
+        RelayAnswer answer = dispatchRelayRequest(host_, connection, request, payload);
+        OrvRelayReply reply{};
+        reply.status = answer.status;
+        reply.value = answer.value;
+        reply.length = static_cast<unsigned>(answer.payload.size());
+        if (!transfer(pipe, true, &reply, sizeof(reply)))
+            break;
+        if (reply.length && !transfer(pipe, true, answer.payload.data(), reply.length))
+            break;
+    }
+    connection.reset();
+    DisconnectNamedPipe(pipe);
+    CloseHandle(pipe);
+    std::lock_guard<std::mutex> lock(clientsLock_);
+    if (--activeClients_ == 0)
+        clientsDone_.notify_all();
+}
+
+}  // namespace plt470sim

@@ -1,0 +1,91 @@
+#include "ImageStream.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "PageRenderer.h"
+
+namespace plt470sim {
+
+ImageStream::ImageStream(const PageSource& page, const ScanWindow& window, std::uint32_t documentLines,
+                         bool interleave, EndOfPageCount count)
+    : page_(page), window_(window), interleave_(interleave && window.twoSided()), count_(count),
+      line_(window.bytesPerLine)
+{
+    std::uint32_t lines = window.linesPerSide();
+    if (documentLines > 0 && documentLines < lines)
+        lines = documentLines;
+    std::uint64_t sideBytes = std::uint64_t(lines) * window.bytesPerLine;
+    if (window.twoSided()) {
+        sides_.push_back({Side::Front, 0, sideBytes});
+        sides_.push_back({Side::Rear, 0, sideBytes});
+    } else {
+        sides_.push_back({window.backSide() ? Side::Rear : Side::Front, 0, sideBytes});
+    }
+}
+
+std::uint64_t ImageStream::totalBytes() const
+{
+    std::uint64_t total = 0;
+    for (const auto& side : sides_)
+        total += side.end;
+    return total;
+}
+
+void ImageStream::copyImage(const SideState& state, std::uint64_t from, std::uint32_t count, std::uint8_t* out)
+{
+    std::uint32_t bytesPerLine = window_.bytesPerLine;
+    while (count > 0) {
+        auto line = std::uint32_t(from / bytesPerLine);
+        auto offset = std::uint32_t(from % bytesPerLine);
+        if (cachedSide_ != int(state.side) || cachedLine_ != line) {
+            renderLine(page_, window_, state.side, line, line_.data());
+            cachedSide_ = int(state.side);
+            cachedLine_ = line;
+        }
+        std::uint32_t take = std::min(count, bytesPerLine - offset);
+        std::memcpy(out, line_.data() + offset, take);
+        out += take;
+        from += take;
+        count -= take;
+    }
+}
+
+ImageStream::Chunk ImageStream::read(std::uint32_t length)
+{
+    Chunk chunk;
+    chunk.data.assign(length, 0);
+    SideState& state = sides_[current_];
+    std::uint64_t left = state.end - state.cursor;
+    auto take = std::uint32_t(std::min<std::uint64_t>(left, length));
+    copyImage(state, state.cursor, take, chunk.data.data());
+    state.cursor += take;
+    chunk.valid = take;
+
+    bool lastSide = current_ + 1 == sides_.size();
+    if (take < length) {
+        chunk.endOfPage = true;
+        chunk.information = count_ == EndOfPageCount::Read ? take : std::uint32_t(state.cursor - state.segmentStart);
+        state.ended = true;
+    } else if (state.cursor % window_.bytesPerLine == 0) {
+        state.segmentStart = state.cursor;
+    }
+    if (state.cursor == state.end && !lastSide && !interleave_)
+        state.ended = true;
+
+    // The next READ goes on with the side that has data left; interleaving
+    // units turn to the other side after each whole segment.
+    bool lineBoundary = state.cursor % window_.bytesPerLine == 0;
+    if (state.ended || (interleave_ && lineBoundary && take == length)) {
+        for (std::size_t step = 1; step <= sides_.size(); ++step) {
+            std::size_t next = (current_ + step) % sides_.size();
+            if (!sides_[next].ended && sides_[next].cursor < sides_[next].end) {
+                current_ = next;
+                break;
+            }
+        }
+    }
+    return chunk;
+}
+
+}  // namespace plt470sim

@@ -1,0 +1,27 @@
+// What lies on the glass: the colour at any point of either side, in
+// 1/1200 inch from the glass's top-left corner.
+#pragma once
+
+#include <cstdint>
+
+namespace plt470sim {
+
+struct Rgb {
+    std::uint8_t r, g, b;
+    bool operator==(const Rgb&) const = default;
+};
+
+// Glass size in 1/1200 inch: 2592 pixels per line at 300 dpi, A4 length.
+constexpr std::int32_t kGlassWidth = 10368;   // 8.64 inch
+constexpr std::int32_t kGlassLength = 14032;  // 11.69 inch
+
+enum class Side { Front = 0, Rear = 1 };
+
+class PageSource {
+public:
+    virtual ~PageSource() = default;
+    // x, y in 1/1200 inch; points outside the glass show the lid.
+    virtual Rgb at(Side side, std::int32_t x, std::int32_t y) const = 0;
+};
+
+}  // namespace plt470sim

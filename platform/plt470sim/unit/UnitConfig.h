@@ -1,0 +1,91 @@
+// How a simulated unit is set up when it starts. Everything here can also be
+// changed while it runs (SimulatedUnit::configure).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PageSource.h"
+#include "Relay.h"
+
+namespace plt470sim {
+
+constexpr std::uint32_t kInquiryLength = 96;
+constexpr std::uint32_t kNvmLength = 128;
+constexpr std::uint32_t kCalibrationInfoLength = 32;
+
+// How the information field of the end-of-page sense counts the image bytes.
+enum class EndOfPageCount {
+    Read,     // bytes of image data in the READ that reported the end
+    Segment,  // bytes since the last READ that ended on a line boundary (both
+              // READs of a split segment together)
+};
+
+struct UnitConfig {
+    // Device file number the unit answers on (\\.\USBSCANn).
+    unsigned deviceNumber = 0;
+    // Numbers on which another still-image device answers (other identity).
+    std::vector<unsigned> foreignNumbers;
+
+    Bytes inquiry;          // 96-byte INQUIRY reply; defaultInquiry()
+    Bytes nvm;              // 128-byte NVM contents at start; defaultNvm()
+    std::string nvmFile;    // when set, NVM is loaded from and saved to this file
+    Bytes calibrationInfo;  // 32-byte READ 0x60 reply; defaultCalibrationInfo()
+
+    std::uint8_t lampState = 1;    // 0 off, 1 ready, 2 warming up
+    unsigned lampWarmupMs = 0;     // after SEND 0xA0 1 from off: warming this long
+    bool powerOnAttention = false; // first command gets UNIT ATTENTION, power on
+
+    std::uint8_t endOfPageSenseKey = 0;   // with ASC 0x80 / ASCQ 0x04
+    std::uint8_t lockSwitchSenseKey = 4;  // with ASC 0x15 / ASCQ 0x04
+    EndOfPageCount endOfPageCount = EndOfPageCount::Read;
+
+    unsigned readDelayMs = 0;  // before each image READ delivers
+    // Lines of the document per side, when shorter than the window (0: the
+    // document fills the window). Reads past it report the end of the page.
+    std::uint32_t documentLines = 0;
+    // What lies on the glass; null is the built-in test page.
+    std::shared_ptr<const PageSource> page;
+
+    bool feederPaper = false;         // status read item 0
+    std::uint8_t pinStatus = 0;       // status read item 4
+    std::uint8_t paperSize[2] = {0, 0};  // status read item 1, reply bytes 5-6
+    bool accessoryPresent = false;    // READ 0x64 byte 0 bit 0
+    bool accessorySecondState = false;
+    // The button status stays latched until READ 0xA1 reads it; else until
+    // releaseButton().
+    bool buttonLatchUntilRead = true;
+
+    UnitConfig();
+};
+
+// The flatbed-only unit's INQUIRY reply (vendor "NORVI", product "PLT-470").
+Bytes defaultInquiry();
+// NVM of a unit fresh from the factory: serial number, counters, edges.
+Bytes defaultNvm();
+Bytes defaultCalibrationInfo();
+
+// INQUIRY and NVM fields tests vary.
+namespace inquiry {
+constexpr unsigned kRevision = 32;        // 4 characters
+constexpr unsigned kLimit1 = 81;          // big-endian, must exceed 1900
+constexpr unsigned kLimit2 = 83;          // must exceed 2550
+constexpr unsigned kLineWidth300 = 85;
+constexpr unsigned kColourPercent = 51;   // bit 7
+constexpr unsigned kAccessory = 93;       // bit 7
+constexpr unsigned kInterleave = 94;      // bit 4
+constexpr unsigned kBatch = 95;           // bit 0
+constexpr unsigned kButtonCount = 92;
+}  // namespace inquiry
+namespace nvm {
+constexpr unsigned kTotalCounter = 12;    // 32-bit
+constexpr unsigned kLeadingEdge = 20;     // 16-bit
+constexpr unsigned kSideEdge = 22;        // 16-bit
+constexpr unsigned kSerial = 46;          // 24 characters
+constexpr unsigned kSerialLength = 24;
+constexpr unsigned kPowerOffTime = 72;    // 16-bit
+}  // namespace nvm
+
+}  // namespace plt470sim

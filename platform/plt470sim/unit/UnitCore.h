@@ -1,0 +1,154 @@
+// The unit itself: its state and its answer to each command block. Not
+// thread-safe; SimulatedUnit serialises every call.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "ImageStream.h"
+#include "ScanWindow.h"
+#include "Sense.h"
+#include "UnitConfig.h"
+
+namespace plt470sim {
+
+enum class Direction { None, In, Out };
+
+// What a command block asks of the data phase.
+struct CommandShape {
+    Direction direction = Direction::None;
+    std::uint32_t length = 0;
+};
+CommandShape commandShape(const std::uint8_t* cdb);
+
+struct CommandResult {
+    Bytes dataIn;  // exactly the length the command block asks for
+    std::uint8_t status = kStatusGood;
+    Sense sense;
+};
+
+// One command while it runs.
+struct Command {
+    const std::uint8_t* cdb;
+    const Bytes& dataOut;
+    Bytes& dataIn;   // preset to the asked length, zero-filled
+    bool failed = false;
+    Sense sense;
+
+    void fail(std::uint8_t key, std::uint8_t asc, std::uint8_t ascq = 0, std::uint32_t information = 0)
+    {
+        failed = true;
+        sense = Sense{key, asc, ascq, information};
+    }
+};
+
+class UnitCore {
+public:
+    explicit UnitCore(UnitConfig config);
+
+    CommandResult execute(const std::uint8_t* cdb, const Bytes& dataOut);
+    // A command refused from outside (an injected condition): CHECK
+    // CONDITION with this sense, the data phase zero-filled.
+    CommandResult refuse(const std::uint8_t* cdb, const Sense& sense);
+
+    UnitConfig& config() { return config_; }
+    const UnitConfig& config() const { return config_; }
+
+    void pressButton(std::uint8_t number);
+    void releaseButton();
+    void setLockSwitch(bool on) { lockSwitch_ = on; }
+    bool lockSwitch() const { return lockSwitch_; }
+
+    const Bytes& nvm() const { return nvm_; }
+    const Bytes& firmware() const { return firmware_; }
+    unsigned firmwareWrites() const { return firmwareWrites_; }
+    Bytes gammaTable(unsigned qualifier) const;
+    Bytes shading(unsigned qualifier) const;
+    std::uint8_t lampState() const;
+    const std::optional<ScanWindow>& window() const { return window_; }
+    bool reserved() const { return reserved_; }
+    bool scanning() const { return stream_ != nullptr; }
+    std::uint16_t powerSaveTime() const { return powerSave_; }
+    std::uint16_t powerOffTime() const { return powerOff_; }
+    const PageSource& page() const;
+
+    // The command and data type tables (CommandTable.cpp) name these.
+    using Handler = void (UnitCore::*)(Command&);
+
+    // one function per command
+    void testUnitReady(Command& command);
+    void requestSense(Command& command);
+    void statusRead(Command& command);
+    void inquiryData(Command& command);
+    void reserveUnit(Command& command);
+    void releaseUnit(Command& command);
+    void scan(Command& command);
+    void setWindow(Command& command);
+    void read10(Command& command);
+    void send10(Command& command);
+    void objectPosition(Command& command);
+
+    // READ(10) data types
+    void readImage(Command& command);
+    void readCalibrationInfo(Command& command);
+    void readWhite(Command& command);
+    void readDark(Command& command);
+    void readAccessory(Command& command);
+    void readNvm(Command& command);
+    void readFlashInfo(Command& command);
+    void readFlashGeometry(Command& command);
+    void readFlashData(Command& command);
+    void readFlashPiece(Command& command);
+    void readBackImageInfo(Command& command);
+    void readRawInfo(Command& command);
+    void readPrnuLine(Command& command);
+    void readBackgroundRaster(Command& command);
+    void readLamp(Command& command);
+    void readButton(Command& command);
+
+    // SEND(10) data types
+    void sendGamma(Command& command);
+    void sendShading(Command& command);
+    void sendNvm(Command& command);
+    void sendNvmAddress(Command& command);
+    void sendFirmware(Command& command);
+    void sendOffset(Command& command);
+    void sendSetup(Command& command);
+    void sendLamp(Command& command);
+    void sendPowerSave(Command& command);
+    void sendPowerOff(Command& command);
+
+private:
+    void saveNvm() const;
+    void finishScan();
+    Bytes flashData() const;
+
+    UnitConfig config_;
+    Bytes nvm_;
+    std::uint16_t nvmAddress_ = 0;
+    Sense pendingSense_;
+    bool attentionPending_ = false;
+    bool lockSwitch_ = false;
+    mutable std::uint8_t lamp_ = 1;  // warming turns to ready when read after the warm-up
+    std::chrono::steady_clock::time_point warmEnd_{};
+    bool reserved_ = false;
+    std::optional<ScanWindow> window_;
+    std::unique_ptr<ImageStream> stream_;
+    std::map<unsigned, Bytes> gamma_;
+    std::map<unsigned, Bytes> shading_;
+    Bytes offset88_;
+    Bytes setup93_;
+    Bytes firmware_;
+    int firmwareMode_ = -1;
+    unsigned firmwareWrites_ = 0;
+    std::map<unsigned, std::uint32_t> flashCursor_;
+    std::uint16_t powerSave_ = 0;
+    std::uint16_t powerOff_ = 0;
+    std::array<std::uint8_t, 2> button_{};  // byte 0 bit 7 pressed, byte 1 number
+};
+
+}  // namespace plt470sim

@@ -1,0 +1,322 @@
+// READ(10) and SEND(10) data type codes of the unit: one function each.
+#include <algorithm>
+
+#include "BigEndian.h"
+#include "PageRenderer.h"
+#include "TestPage.h"
+#include "UnitCore.h"
+
+namespace plt470sim {
+
+namespace {
+constexpr std::uint32_t kFlashCapacity = 0x80000;      // bytes of flash memory
+constexpr std::uint16_t kFlashPixels = 2592;           // READ 0x70 bytes 0-1
+constexpr std::uint8_t kFlashPlanes = 2;               // READ 0x70 byte 2
+constexpr std::uint32_t kFlashPieceMax = 0x8000;       // per READ 0x6B / SEND 0x86 piece
+constexpr std::uint16_t kRawPixels = 5400;             // raw sensor line
+constexpr std::uint16_t kRawStart = 100;               // valid area of the raw line
+constexpr std::uint16_t kRawEnd = 5300;
+constexpr std::uint8_t kWhiteLevel = 0xD0;             // calibration white, plus ripple
+constexpr std::uint8_t kDarkLevel = 0x06;
+constexpr std::uint8_t kPrnuLevel = 0xB4;
+constexpr std::uint8_t kNvmQualifierWhole = 0;
+constexpr std::uint8_t kNvmQualifierPair = 2;
+constexpr std::uint8_t kFirmwareWhole = 2;
+
+std::uint32_t qualifierOf(const Command& command)
+{
+    return readBe16(command.cdb + 4);
+}
+
+void fillPattern(Bytes& data, std::uint8_t base, unsigned step, unsigned spread)
+{
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = std::uint8_t(base + (i * step) % spread);
+}
+
+bool requireLength(Command& command, std::size_t length)
+{
+    if (command.dataOut.size() == length)
+        return true;
+    command.fail(sense::kKeyIllegalRequest, sense::kAscInvalidField);
+    return false;
+}
+}  // namespace
+
+/* READ 0x00: image data of the running scan */
+void UnitCore::readImage(Command& command)
+{
+    if (!stream_) {
+        command.fail(sense::kKeyIllegalRequest, sense::kAscSequenceError);
+        return;
+    }
+    ImageStream::Chunk chunk = stream_->read(std::uint32_t(command.dataIn.size()));
+    command.dataIn = std::move(chunk.data);
+    if (chunk.endOfPage)
+        command.fail(config_.endOfPageSenseKey, sense::kAscEndOfPage, sense::kAscqEndOfPage, chunk.information);
+}
+
+/* READ 0x60: calibration information */
+void UnitCore::readCalibrationInfo(Command& command)
+{
+    std::copy_n(config_.calibrationInfo.begin(), std::min(config_.calibrationInfo.size(), command.dataIn.size()),
+                command.dataIn.begin());
+}
+
+/* READ 0x61 / 0x62: white calibration lines */
+void UnitCore::readWhite(Command& command)
+{
+    fillPattern(command.dataIn, kWhiteLevel, 7, 32);
+}
+
+/* READ 0x66: dark calibration lines */
+void UnitCore::readDark(Command& command)
+{
+    fillPattern(command.dataIn, kDarkLevel, 3, 5);
+}
+
+/* READ 0x64: accessory status */
+void UnitCore::readAccessory(Command& command)
+{
+    if (command.dataIn.size() >= 2) {
+        command.dataIn[0] = config_.accessoryPresent ? 1 : 0;
+        command.dataIn[1] = config_.accessorySecondState ? 1 : 0;
+    }
+}
+
+/* READ 0x69: NVM */
+void UnitCore::readNvm(Command& command)
+{
+    std::copy_n(nvm_.begin(), std::min(nvm_.size(), command.dataIn.size()), command.dataIn.begin());
+}
+
+Bytes UnitCore::flashData() const
+{
+    Bytes data(std::size_t(kFlashPixels) * kFlashPlanes * 3);
+    fillPattern(data, 0x40, 13, 128);
+    return data;
+}
+
+/* READ 0x6A: flash information */
+void UnitCore::readFlashInfo(Command& command)
+{
+    Bytes info(40, 0);
+    writeBe32(&info[2], kFlashCapacity);
+    writeBe32(&info[6], std::uint32_t(firmware_.size()));
+    writeBe32(&info[10], std::uint32_t(flashData().size()));
+    writeBe32(&info[14], firmwareWrites_);
+    std::copy_n(info.begin(), std::min(info.size(), command.dataIn.size()), command.dataIn.begin());
+    flashCursor_.clear();
+}
+
+/* READ 0x70: flash data geometry (size = byte 2 × 3 × bytes 0-1) */
+void UnitCore::readFlashGeometry(Command& command)
+{
+    if (command.dataIn.size() >= 3) {
+        writeBe16(&command.dataIn[0], kFlashPixels);
+        command.dataIn[2] = kFlashPlanes;
+    }
+}
+
+/* READ 0x71: flash data */
+void UnitCore::readFlashData(Command& command)
+{
+    Bytes data = flashData();
+    std::copy_n(data.begin(), std::min(data.size(), command.dataIn.size()), command.dataIn.begin());
+}
+
+/* READ 0x6B: flash contents by mode (qualifier), in pieces */
+void UnitCore::readFlashPiece(Command& command)
+{
+    if (command.dataIn.size() > kFlashPieceMax) {
+        command.fail(sense::kKeyIllegalRequest, sense::kAscInvalidField);
+        return;
+    }
+    unsigned mode = command.cdb[3];
+    Bytes source = firmware_.empty() ? flashData() : firmware_;
+    std::uint32_t& cursor = flashCursor_[mode];
+    for (auto& byte : command.dataIn)
+        byte = cursor < source.size() ? source[cursor++] : 0xFF;  // erased flash beyond the image
+}
+
+/* READ 0x80: back image information */
+void UnitCore::readBackImageInfo(Command& command)
+{
+    if (!window_ || command.dataIn.size() < 12)
+        return;
+    writeBe32(&command.dataIn[0], window_->bytesPerLine);
+    writeBe32(&command.dataIn[4], window_->linesPerSide());
+    writeBe32(&command.dataIn[8], std::uint32_t(window_->bytesPerSide()));
+}
+
+/* READ 0x99: raw data information */
+void UnitCore::readRawInfo(Command& command)
+{
+    if (command.dataIn.size() < 10)
+        return;
+    writeBe16(&command.dataIn[0], kRawPixels);
+    writeBe16(&command.dataIn[4], kRawStart);
+    writeBe16(&command.dataIn[8], kRawEnd);
+}
+
+/* READ 0x9A: one raw (PRNU) line */
+void UnitCore::readPrnuLine(Command& command)
+{
+    fillPattern(command.dataIn, kPrnuLevel, 1, 50);
+}
+
+/* READ 0x9B: background raster: the lid as the sensor sees it */
+void UnitCore::readBackgroundRaster(Command& command)
+{
+    Rgb lid = page().at(Side::Front, -1, -1);
+    bool colour = window_ && window_->composition == Composition::Colour;
+    std::uint8_t mono = monoValue(lid, window_ ? window_->channel : MonoChannel::Luma);
+    for (std::size_t i = 0; i < command.dataIn.size(); ++i) {
+        const std::uint8_t rgb[3] = {lid.r, lid.g, lid.b};
+        command.dataIn[i] = colour ? rgb[i % 3] : mono;
+    }
+}
+
+/* READ 0xA0: lamp status */
+void UnitCore::readLamp(Command& command)
+{
+    if (!command.dataIn.empty())
+        command.dataIn[0] = lampState();
+}
+
+/* READ 0xA1: button status */
+void UnitCore::readButton(Command& command)
+{
+    if (command.dataIn.size() >= 2) {
+        command.dataIn[0] = button_[0];
+        command.dataIn[1] = button_[1];
+    }
+    if (config_.buttonLatchUntilRead)
+        button_ = {};
+}
+
+/* SEND 0x81: gamma table of channel qualifier + 1 */
+void UnitCore::sendGamma(Command& command)
+{
+    unsigned qualifier = qualifierOf(command);
+    if (qualifier > 2 || command.dataOut.empty()) {
+        command.fail(sense::kKeyIllegalRequest, sense::kAscInvalidField);
+        return;
+    }
+    gamma_[qualifier] = command.dataOut;
+}
+
+/* SEND 0x82: shading data */
+void UnitCore::sendShading(Command& command)
+{
+    unsigned qualifier = qualifierOf(command);
+    if (!(qualifier <= 5 || qualifier == 17 || qualifier == 18)) {
+        command.fail(sense::kKeyIllegalRequest, sense::kAscInvalidField);
+        return;
+    }
+    shading_[qualifier] = command.dataOut;
+}
+
+/* SEND 0x85: NVM, whole (qualifier 0) or two 16-bit values at the address (2) */
+void UnitCore::sendNvm(Command& command)
+{
+    unsigned qualifier = qualifierOf(command);
+    if (qualifier == kNvmQualifierWhole && requireLength(command, kNvmLength)) {
+        nvm_ = command.dataOut;
+    } else if (qualifier == kNvmQualifierPair && requireLength(command, 4)) {
+        if (nvmAddress_ + 4u > kNvmLength) {
+            command.fail(sense::kKeyIllegalRequest, sense::kAscInvalidParameter);
+            return;
+        }
+        std::copy_n(command.dataOut.begin(), 4, nvm_.begin() + nvmAddress_);
+    } else {
+        if (!command.failed)
+            command.fail(sense::kKeyIllegalRequest, sense::kAscInvalidField);
+        return;
+    }
+    powerOff_ = std::uint16_t(readBe16(&nvm_[nvm::kPowerOffTime]));
+    saveNvm();
+}
+
+/* SEND 0xD0: NVM address of the next two-value write */
+void UnitCore::sendNvmAddress(Command& command)
+{
+    if (!requireLength(command, 2))
+        return;
+    std::uint32_t address = readBe16(command.dataOut.data());
+    if (address + 4 > kNvmLength) {
+        command.fail(sense::kKeyIllegalRequest, sense::kAscInvalidParameter);
+        return;
+    }
+    nvmAddress_ = std::uint16_t(address);
+}
+
+/* SEND 0x86: firmware, whole image (qualifier 2) or pieces by mode */
+void UnitCore::sendFirmware(Command& command)
+{
+    unsigned qualifier = qualifierOf(command);
+    if (command.dataOut.empty() || (qualifier != kFirmwareWhole && command.dataOut.size() > kFlashPieceMax)) {
+        command.fail(sense::kKeyIllegalRequest, sense::kAscInvalidField);
+        return;
+    }
+    if (qualifier == kFirmwareWhole) {
+        firmware_ = command.dataOut;
+        firmwareMode_ = -1;
+    } else {
+        // Pieces of one mode follow each other; another mode starts a new image.
+        if (firmwareMode_ != int(qualifier))
+            firmware_.clear();
+        firmwareMode_ = int(qualifier);
+        firmware_.insert(firmware_.end(), command.dataOut.begin(), command.dataOut.end());
+    }
+    ++firmwareWrites_;
+    flashCursor_.clear();
+}
+
+/* SEND 0x88: offset adjustment (10 bytes) */
+void UnitCore::sendOffset(Command& command)
+{
+    if (requireLength(command, 10))
+        offset88_ = command.dataOut;
+}
+
+/* SEND 0x93: shading or raw-data setup (16 bytes) */
+void UnitCore::sendSetup(Command& command)
+{
+    if (requireLength(command, 16))
+        setup93_ = command.dataOut;
+}
+
+/* SEND 0xA0: lamp on (1) or off (0) */
+void UnitCore::sendLamp(Command& command)
+{
+    if (!requireLength(command, 1))
+        return;
+    if (command.dataOut[0] == 0) {
+        lamp_ = 0;
+    } else if (lampState() == 0 && config_.lampWarmupMs > 0) {
+        lamp_ = 2;
+        warmEnd_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(config_.lampWarmupMs);
+    } else if (lamp_ == 0) {
+        lamp_ = 1;
+    }
+}
+
+/* SEND 0xA2: power-save time */
+void UnitCore::sendPowerSave(Command& command)
+{
+    if (requireLength(command, 2))
+        powerSave_ = std::uint16_t(readBe16(command.dataOut.data()));
+}
+
+/* SEND 0xA5: power-off time, kept in NVM as well */
+void UnitCore::sendPowerOff(Command& command)
+{
+    if (!requireLength(command, 2))
+        return;
+    powerOff_ = std::uint16_t(readBe16(command.dataOut.data()));
+    writeBe16(&nvm_[nvm::kPowerOffTime], powerOff_);
+    saveNvm();
+}
+
+}  // namespace plt470sim
