@@ -1,0 +1,184 @@
+// CISIS: identity, the plain IISISCore slots and the owner interface IISIS.
+#include "ISIS.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "FlatbedControl.h"
+#include "CoreErrors.h"
+#include "InfoLog.h"
+#include "SDKDriverC.h"
+#include "ScanCtrl.h"
+#include "ScannerInformation.h"
+#include "TagCtrl.h"
+#include "orv/IsisErrors.h"
+
+namespace orv::core {
+
+namespace {
+constexpr int kTranslateChars = 1024;
+}
+
+CISIS::CISIS() { LogInfo("Start Log"); }
+
+CISIS::~CISIS() {
+    LogInfo("End Log");
+    ReleaseEverything();
+    m_mutex.reset();
+    DeleteTags();
+    // The module's log stays open: other objects of the module may still
+    // write to it. It is closed once, when the module is unloaded.
+}
+
+HRESULT STDMETHODCALLTYPE CISIS::QueryInterface(REFIID iid, void** out) {
+    if (out == nullptr) return E_POINTER;
+    *out = nullptr;
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IISISCore)) {
+        *out = static_cast<IISISCore*>(this);
+    } else if (IsEqualIID(iid, IID_IOrvScanCtrlEx)) {
+        *out = static_cast<IOrvScanCtrlEx*>(this);
+    } else if (IsEqualIID(iid, IID_IOrvUIHook)) {
+        *out = static_cast<IOrvUIHook*>(this);
+    } else if (IsEqualIID(iid, IID_IOrvTagHook)) {
+        *out = static_cast<IOrvTagHook*>(this);
+    } else {
+        return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
+}
+
+ULONG STDMETHODCALLTYPE CISIS::AddRef() { return InterlockedIncrement(&m_ref); }
+
+ULONG STDMETHODCALLTYPE CISIS::Release() {
+    LONG left = InterlockedDecrement(&m_ref);
+    if (left == 0) delete this;
+    return left;
+}
+
+BOOL STDMETHODCALLTYPE CISIS::MatchSTI(const char* name) {
+    if (name == nullptr || m_scannerInformation == nullptr) return FALSE;
+    LogTrace("[CISIS]CISIS::MatchSTI(%s) start", name);
+    bool match = false;
+    if (m_scannerInformation->IsFlatbedPresent()) {
+        match = lstrcmpiA(name, m_scannerInformation->GetStiDeviceName()) == 0;
+        if (match) LogTrace("STI Lock with %s", name);
+    } else {
+        match = lstrcmpiA(name, m_scannerInformation->FeederUsbName().c_str()) == 0;
+        if (match) LogTrace("STI Lock with  %s", name);
+    }
+    LogTrace("[CISIS]CISIS::MatchSTI() end %s", match ? "OK" : "NG");
+    return match ? TRUE : FALSE;
+}
+
+int STDMETHODCALLTYPE CISIS::ScanReadPanel() {
+    LogTrace("[CISIS]CISIS::ScanReadPanel() start");
+    LogTrace("[CISIS]CISIS::ScanReadPanel() end");
+    return 0;
+}
+
+BOOL STDMETHODCALLTYPE CISIS::ScanIsMe(const char* name) {
+    LogTrace("[CISIS]CISIS::ScanIsMe(%s) start", name ? name : "");
+    LogTrace("[CISIS]CISIS::ScanIsMe() end");
+    return TRUE;
+}
+
+BOOL STDMETHODCALLTYPE CISIS::ScanIsADFAvailable(int value) {
+    LogTrace("[CISIS]CISIS::ScanIsADFAvailable(%d) start", value);
+    LogTrace("[CISIS]CISIS::ScanIsADFAvailable() end");
+    return TRUE;
+}
+
+int STDMETHODCALLTYPE CISIS::GetScannerInformationObject(IOrvScannerInformation** out) {
+    if (out == nullptr) {
+        LogError("ppOut is NULL %s %d", __FILE__, __LINE__);
+        return kNullOutPointer;
+    }
+    *out = nullptr;
+    if (m_scannerInformation == nullptr) {
+        COrvScannerInformation* information = new (std::nothrow) COrvScannerInformation();
+        if (information == nullptr) return isis::kOutOfMemory;
+        int result = information->InitLive();
+        if (result != 0) {
+            LogError("p->Init() error %d", result);
+            information->Release();
+            return result;
+        }
+        m_scannerInformation = information;
+    }
+    m_scannerInformation->AddRef();
+    *out = m_scannerInformation;
+    return 0;
+}
+
+// --- IISIS ---------------------------------------------------------------
+
+IOrvGlassbed* STDMETHODCALLTYPE CISIS::GetFlatbed() { return m_flatbed ? m_flatbed->AsGlassbed() : nullptr; }
+
+std::string STDMETHODCALLTYPE CISIS::TranslateText(const char* text) {
+    char buffer[kTranslateChars] = {};
+    snprintf(buffer, sizeof(buffer), "%s", text ? text : "");
+    if (m_services) {
+        const char* translated = m_services->TranslateText(buffer, sizeof(buffer));
+        if (translated) return translated;
+    }
+    return buffer;
+}
+
+CTagCtrl* STDMETHODCALLTYPE CISIS::GetTag(WORD tag) {
+    auto found = m_tagMap.find(tag);
+    return found == m_tagMap.end() ? nullptr : found->second;
+}
+
+BOOL STDMETHODCALLTYPE CISIS::IsFlatbedConnected() {
+    return m_scannerInformation && m_scannerInformation->IsFlatbedPresent() ? TRUE : FALSE;
+}
+
+int STDMETHODCALLTYPE CISIS::Reconnect() {
+    LogTrace("CISIS::Reconnect()");
+    return 0;
+}
+
+namespace {
+
+// Runs Arrival or Remove on one device; false when the device failed.
+template <typename Call>
+bool OnDeviceChange(IUnknown* device, Call call) {
+    if (device == nullptr) return false;
+    IOrvDeviceChange* change = nullptr;
+    if (FAILED(device->QueryInterface(IID_IOrvDeviceChange, reinterpret_cast<void**>(&change)))) {
+        LogError("error %s %d", __FILE__, __LINE__);
+        return false;
+    }
+    int result = call(change);
+    change->Release();
+    if (result != 0) {
+        LogError("error %d %s %d", result, __FILE__, __LINE__);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void STDMETHODCALLTYPE CISIS::DeviceArrival() {
+    IUnknown* adapter = m_adapter ? m_adapter->AsUnknown() : nullptr;
+    auto arrival = [adapter](IOrvDeviceChange* change) { return change->Arrival(adapter); };
+    if (OnDeviceChange(m_feeder, arrival)) OnDeviceChange(GetFlatbed(), arrival);
+}
+
+void STDMETHODCALLTYPE CISIS::DeviceRemove() {
+    if (m_sti) m_sti->UninitSTI();
+    auto remove = [](IOrvDeviceChange* change) { return change->Remove(); };
+    if (OnDeviceChange(m_feeder, remove)) OnDeviceChange(GetFlatbed(), remove);
+}
+
+int STDMETHODCALLTYPE CISIS::SetDocumentPlace(int place) {
+    // Scan routing between the feeder and the flatbed is not in this build:
+    // every place scans through the kit's default sequence.
+    LogTrace("CISIS::SetDocumentPlace(%d)", place);
+    return 0;
+}
+
+}  // namespace orv::core

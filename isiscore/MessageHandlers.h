@@ -1,0 +1,35 @@
+// The handlers that the message table names.
+#pragma once
+
+#include "MessageTable.h"
+
+namespace orv::core {
+
+#define ORV_MESSAGE_HANDLER(name) \
+    int name(CISIS* core, WORD msg, LONG p1, LONG p2, IOrvSDKDriverCCallBack* next, BYTE* passOn)
+
+// Handled here.
+ORV_MESSAGE_HANDLER(OnDrvAbout);              // 0x121: the kit's About box
+ORV_MESSAGE_HANDLER(OnDrvConfigure);          // 0x122: the kit's configure dialog
+ORV_MESSAGE_HANDLER(OnSwallowChoice);         // 0x424-0x426: answered 0, reach nobody
+ORV_MESSAGE_HANDLER(OnFeederDeviceMessage);   // 0x607, 0x609, 0x60C: the feeder's answer
+
+// Dialog, string and save/restore handlers, and the tag and choice handlers
+// of the tag objects. Until those are in the build each of them leaves the
+// message to the kit's default handling.
+ORV_MESSAGE_HANDLER(OnDrvGetString);          // 0x220
+ORV_MESSAGE_HANDLER(OnDrvSetDialog);          // 0x120
+ORV_MESSAGE_HANDLER(OnDrvSetMore);            // 0x123: by the second argument:
+ORV_MESSAGE_HANDLER(OnDrvSetMoreFeeder);      //   0x80000000: the feeder's settings dialog
+ORV_MESSAGE_HANDLER(OnDrvSetMoreDialog);      //   otherwise: the More dialog
+ORV_MESSAGE_HANDLER(OnDrvExtendedDialog);     // 0x125
+ORV_MESSAGE_HANDLER(OnDrvAreaDialog);         // 0x124
+ORV_MESSAGE_HANDLER(OnTagMessage);            // 0x310-0x342 tag messages
+ORV_MESSAGE_HANDLER(OnSaveFlushRestore);      // 0x343-0x345
+ORV_MESSAGE_HANDLER(OnAdminCanSave);          // 0x346
+ORV_MESSAGE_HANDLER(OnRestoreFile);           // 0x347
+ORV_MESSAGE_HANDLER(OnSaveFileEx);            // 0x348
+ORV_MESSAGE_HANDLER(OnRestoreFileEx);         // 0x349
+ORV_MESSAGE_HANDLER(OnChoiceMessage);         // 0x410-0x415
+
+}  // namespace orv::core

@@ -1,0 +1,67 @@
+// The scanner information cache of a driver instance and the process-wide
+// simulation settings it is built from.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "orv/IsisCore.h"
+#include "orv/ScannerInfo.h"
+
+namespace orv::core {
+
+struct IISIS;
+
+// The setscan.ini "Simulation" value as the last NewDriver read it (0 at load)
+// and the "FeederDriverName" read with it.
+int SimulationValue();
+const std::string& SimulatedFeederDriverName();
+void SetSimulation(int value, const std::string& feederDriverName);
+
+// Fills the simulated description of GetScannerInformation.
+void FillSimulatedScannerInfo(ORVSCANNERINFO* info);
+// Live detection through STI; E_FAIL (texts cleared) when no host scanner is found.
+HRESULT FillLiveScannerInfo(ORVSCANNERINFO* info);
+
+class COrvScannerInformation final : public IOrvScannerInformation {
+public:
+    COrvScannerInformation();
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+
+    const char* STDMETHODCALLTYPE GetFullName() override;
+    char* STDMETHODCALLTYPE CopyName(char* buffer, int length) override;
+    const char* STDMETHODCALLTYPE GetFeederDriverName() override;
+    const char* STDMETHODCALLTYPE GetFeederScannerName() override;
+    const char* STDMETHODCALLTYPE GetFlatbedName() override;
+    const char* STDMETHODCALLTYPE GetStiDeviceName() override;
+    const wchar_t* STDMETHODCALLTYPE GetDeviceKey() override;
+    BOOL STDMETHODCALLTYPE IsFlatbedPresent() override;
+    BOOL STDMETHODCALLTYPE IsFeederConnected() override;
+    void STDMETHODCALLTYPE Destroy() override;
+
+    // The host scanner's STI device description (empty: no host scanner).
+    std::string FeederUsbName();
+
+    int InitLive();
+    int InitSimulated();
+    // Starts the device-change monitor with the driver module's STI interface.
+    int StartSti(IOrvPxnSti* sti, IISIS* owner);
+    void StopSti();
+
+private:
+    ~COrvScannerInformation();
+    int Fill(bool simulated);
+
+    volatile LONG m_ref = 1;
+    ORVSCANNERINFO m_info;
+    IOrvPxnSti* m_sti = nullptr;
+    IISIS* m_owner = nullptr;
+    bool m_monitorRunning = false;
+    CRITICAL_SECTION m_lock;
+};
+
+}  // namespace orv::core

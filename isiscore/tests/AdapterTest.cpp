@@ -1,0 +1,167 @@
+// The driver adapter, its clipboard and the settings dialogs' driver object,
+// over a double of the driver module's call-back object.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "CoreInterfaces.h"
+#include "DriverDoubles.h"
+#include "ISIS.h"
+#include "SDKDriverC.h"
+#include "SDKDriverCForUI.h"
+#include "ScannerInformation.h"
+#include "TestRecorder.h"
+#include "orv/IsisErrors.h"
+
+using namespace orv;
+using namespace orv::core;
+using namespace orvtest;
+
+namespace {
+
+class Adapter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ClearEvents();
+        SetSimulation(1, "KS3482V");
+        m_information = new COrvScannerInformation();
+        ASSERT_EQ(0, m_information->InitSimulated());
+        m_adapter = new CSDKDriverC(&m_driver, m_information);
+    }
+    void TearDown() override {
+        m_adapter->Release();
+        m_information->Release();
+        SetSimulation(0, "");
+        ClearEvents();
+    }
+
+    CPxnDriverDouble m_driver;
+    COrvScannerInformation* m_information = nullptr;
+    CSDKDriverC* m_adapter = nullptr;
+};
+
+TEST_F(Adapter, AnswersItsThreeInterfaces) {
+    struct Case {
+        const IID& iid;
+        HRESULT expected;
+    } cases[] = {{IID_IUnknown, S_OK},          {IID_IOrvSDKDriverC, S_OK},
+                 {IID_IOrvSDKDriverC2, S_OK},   {IID_IOrvCommonInformation, S_OK},
+                 {IID_IOrvClipBoard, S_OK},     {IID_IOrvPxnDriver, E_NOINTERFACE}};
+    for (const Case& c : cases) {
+        IUnknown* out = nullptr;
+        EXPECT_EQ(c.expected, m_adapter->QueryInterface(c.iid, reinterpret_cast<void**>(&out)));
+        if (out) out->Release();
+    }
+    EXPECT_EQ(E_POINTER, m_adapter->QueryInterface(IID_IUnknown, nullptr));
+}
+
+TEST_F(Adapter, ClipboardHoldsThePanelScanControlAfterInit) {
+    IUnknown* out = reinterpret_cast<IUnknown*>(1);
+    EXPECT_EQ(isis::kEmptyEntry, m_adapter->get_from_clipboad(5, &out)) << "no clipboard before Init";
+    ASSERT_EQ(0, m_adapter->Init());
+    out = reinterpret_cast<IUnknown*>(1);
+    EXPECT_EQ(isis::kEmptyEntry, m_adapter->get_from_clipboad(5, &out));
+    EXPECT_EQ(nullptr, out);
+
+    ASSERT_EQ(0, m_adapter->get_from_clipboad(CLP_ID_PANELCTRL, &out));
+    IOrvPanelScanCtrl* panel = nullptr;
+    EXPECT_EQ(S_OK, out->QueryInterface(IID_IOrvPanelScanCtrl, reinterpret_cast<void**>(&panel)));
+    EXPECT_EQ(2u, panel->Release()) << "the clipboard's and the caller's references remain";
+    out->Release();
+
+    EXPECT_EQ(0, m_adapter->set_to_clipboad(CLP_ID_PANELCTRL, nullptr));
+    EXPECT_EQ(isis::kEmptyEntry, m_adapter->get_from_clipboad(CLP_ID_PANELCTRL, &out));
+}
+
+TEST_F(Adapter, InformationNumbers) {
+    ASSERT_EQ(0, m_adapter->Init());
+    EXPECT_STREQ("STI - 0001", m_adapter->GetInformationString(ORV_INFO_STI_DEVICE_NAME));
+    EXPECT_STREQ("KS3482V", m_adapter->GetInformationString(ORV_INFO_FEEDER_DRIVER_NAME));
+    EXPECT_STREQ("KS-3482V", m_adapter->GetInformationString(ORV_INFO_FEEDER_SCANNER_NAME));
+    EXPECT_STREQ("PLT470", m_adapter->GetInformationString(ORV_INFO_HELP_FILE_NAME));
+    EXPECT_STREQ("Norvi KS-3482V w/flatbed", m_adapter->GetInformationString(ORV_INFO_NAME_WITH_FLATBED));
+    EXPECT_STREQ("Norvi KS-3482V w/flatbed on None", m_adapter->GetInformationString(ORV_INFO_FULL_NAME));
+    EXPECT_STREQ("", m_adapter->GetInformationString(9));
+    EXPECT_EQ(1033, m_adapter->GetInformationLong(ORV_INFO_LANGUAGE_ID));
+    EXPECT_EQ(1, m_adapter->GetInformationLong(ORV_INFO_FEEDER_CONNECTED));
+    EXPECT_EQ(0, m_adapter->GetInformationLong(0));
+}
+
+TEST_F(Adapter, SimulationValueTwoHidesTheDriversSimulation) {
+    ASSERT_EQ(0, m_adapter->Init());
+    m_driver.simulationMode = true;
+    EXPECT_TRUE(m_adapter->IsSimulationMode());
+    SetSimulation(2, "KS3482V");
+    EXPECT_FALSE(m_adapter->IsSimulationMode());
+    SetSimulation(3, "KS3482V");
+    EXPECT_TRUE(m_adapter->IsSimulationMode());
+}
+
+TEST_F(Adapter, FeederMessagesNeedAFeeder) {
+    EXPECT_EQ(isis::kOutOfMemory, m_adapter->DrvSendFeeder(0x310, 1, 0));
+    EXPECT_TRUE(Events().empty());
+    EXPECT_EQ(0, m_adapter->DrvSendFlatbed(0x310, 282, 0));
+    EXPECT_EQ(0, IndexOf("kit.DrvSend(0x310,282,0)"));
+}
+
+TEST_F(Adapter, RationalsReachTheKitUnchanged) {
+    int32_t pair[2] = {25400000, 20000001};
+    EXPECT_EQ(0, m_adapter->PutBuffer(282, ORV_PUT_RATIONAL, pair));
+    EXPECT_EQ(25400000, pair[0]);
+    EXPECT_EQ(20000001, pair[1]);
+    EXPECT_NE(-1, IndexOf("kit.PutBuffer(282,1)"));
+}
+
+// The settings dialogs' driver object over a started core built from the
+// core library itself (its own folder is the test program's).
+class DialogDriver : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ClearEvents();
+        ClearValues();
+        m_core = new CISIS();
+        ASSERT_EQ(0, m_core->NewDriver(&m_driver, &m_invoker));
+        ASSERT_EQ(0, m_core->StartDriver(&m_invoker));
+        m_forUI = new CSDKDriverCForUI(m_core->GetDriver()->AsDriver(), m_core);
+    }
+    void TearDown() override {
+        m_forUI->Release();
+        m_core->EndDriver(&m_invoker);
+        m_core->Release();
+        SetSimulation(0, "");
+        ClearEvents();
+        ClearValues();
+    }
+
+    CPxnDriverDouble m_driver;
+    CInvokerDouble m_invoker;
+    CISIS* m_core = nullptr;
+    CSDKDriverCForUI* m_forUI = nullptr;
+};
+
+TEST_F(DialogDriver, OffersNoClipboard) {
+    IUnknown* out = nullptr;
+    EXPECT_EQ(E_NOINTERFACE, m_forUI->QueryInterface(IID_IOrvClipBoard, reinterpret_cast<void**>(&out)));
+    EXPECT_EQ(S_OK, m_forUI->QueryInterface(IID_IOrvCommonInformation, reinterpret_cast<void**>(&out)));
+    out->Release();
+    EXPECT_FALSE(m_forUI->IsSimulationMode());
+    EXPECT_EQ(0, m_forUI->GetDriverProfileInt("Simulation", 7));
+    EXPECT_STREQ("Norvi KS-3482V w/flatbed on None", m_forUI->GetInformationString(ORV_INFO_FULL_NAME));
+}
+
+TEST_F(DialogDriver, MessagesPassTheTableAndComeBackAsPlainCodes) {
+    // Swallowed by the table: the kit never sees it.
+    EXPECT_EQ(0, m_forUI->DrvSend(0x424, 1, 0));
+    EXPECT_TRUE(EventsStartingWith("kit.DrvSend(0x424").empty());
+
+    // The feeder's error, composed by the dispatcher, reaches the dialog plain.
+    SetValue("Hopper.DrvSend", -4433);
+    EXPECT_EQ(-4433, m_forUI->DrvSend(0x607, 1, 0));
+
+    // The kit's own answer (not composed) also reaches the dialog unchanged.
+    m_driver.drvSendResult = -4502;
+    EXPECT_EQ(-4502, m_forUI->DrvSend(0x321, 2140, 1));
+    EXPECT_EQ(1u, EventsStartingWith("kit.DrvSend(0x321,2140,1)").size()) << "the kit's handling runs once";
+}
+
+}  // namespace

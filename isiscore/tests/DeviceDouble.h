@@ -1,0 +1,87 @@
+// A recording double of a device object (the flatbed control of Glassbed.dll
+// or the feeder control of Hopper.dll): both have the slots Init, UnInit,
+// DrvSend and GetInfo, and a scan interface.
+#pragma once
+
+#include "DoubleRecord.h"
+#include "orv/IsisCore.h"
+
+namespace orvtest {
+
+template <typename Device>
+class CDeviceDouble final : public Device, public orv::IOrvScanCtrl, public orv::IOrvDeviceChange {
+public:
+    CDeviceDouble(const char* name, const IID& iid) : m_name(name), m_iid(iid) { Record("%s.Create", m_name); }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (out == nullptr) return E_POINTER;
+        *out = nullptr;
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, m_iid)) {
+            *out = static_cast<Device*>(this);
+        } else if (IsEqualIID(iid, orv::IID_IOrvScanCtrl)) {
+            *out = static_cast<orv::IOrvScanCtrl*>(this);
+        } else if (IsEqualIID(iid, orv::IID_IOrvDeviceChange)) {
+            *out = static_cast<orv::IOrvDeviceChange*>(this);
+        } else {
+            return E_NOINTERFACE;
+        }
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&m_ref); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        LONG left = InterlockedDecrement(&m_ref);
+        if (left == 0) {
+            Record("%s.Destroy", m_name);
+            delete this;
+        }
+        return left;
+    }
+
+    int STDMETHODCALLTYPE Init(IUnknown* adapter) override {
+        Record("%s.Init", m_name);
+        return Key("Init", 0);
+    }
+    void STDMETHODCALLTYPE UnInit() override { Record("%s.UnInit", m_name); }
+    int STDMETHODCALLTYPE DrvSend(WORD msg, LONG p1, LONG p2) override {
+        Record("%s.DrvSend(0x%x,%ld)", m_name, msg, p1);
+        return Key("DrvSend", 0);
+    }
+    void STDMETHODCALLTYPE GetInfo(orv::ORVDEVICEINFO*) override {}
+
+    int STDMETHODCALLTYPE ScanPageLoaded(int, UINT32* result) override {
+        if (result) *result = 1;
+        return 0;
+    }
+    int STDMETHODCALLTYPE ScanCancel(int) override { return 0; }
+    int STDMETHODCALLTYPE ScanBatchStart(int) override { return 0; }
+    int STDMETHODCALLTYPE ScanForwardTags(int) override { return 0; }
+    int STDMETHODCALLTYPE ScanPageStart(int) override { return 0; }
+    int STDMETHODCALLTYPE ScanReadData(orv::IOrvDataStream*, int) override { return 0; }
+    int STDMETHODCALLTYPE ScanPageFinish(int) override { return 0; }
+    int STDMETHODCALLTYPE ScanBatchFinish(int) override { return 0; }
+
+    int STDMETHODCALLTYPE Arrival(IUnknown*) override { return 0; }
+    int STDMETHODCALLTYPE Remove() override { return 0; }
+
+private:
+    int Key(const char* what, int fallback) {
+        char key[64];
+        snprintf(key, sizeof(key), "%s.%s", m_name, what);
+        return Value(key, fallback);
+    }
+
+    volatile LONG m_ref = 1;
+    const char* m_name;
+    const IID& m_iid;
+};
+
+// DllMain of a double: its load and unload are events too.
+#define ORVTEST_DOUBLE_DLLMAIN(name)                                          \
+    extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {         \
+        if (reason == DLL_PROCESS_ATTACH) orvtest::Record("%s.attach", name); \
+        if (reason == DLL_PROCESS_DETACH) orvtest::Record("%s.detach", name); \
+        return TRUE;                                                          \
+    }
+
+}  // namespace orvtest

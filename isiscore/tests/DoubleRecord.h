@@ -1,0 +1,33 @@
+// For the recording doubles (fixture DLLs): they write what happens to them
+// into the test program's event list and read their answers from it.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace orvtest {
+
+using RecordFn = void (*)(const char* event);
+using ValueFn = int (*)(const char* key, int fallback);
+
+inline void Record(const char* format, ...) {
+    auto record = reinterpret_cast<RecordFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA(nullptr), "OrvTestRecord")));
+    if (record == nullptr) return;
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    record(text);
+}
+
+inline int Value(const char* key, int fallback) {
+    auto value = reinterpret_cast<ValueFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA(nullptr), "OrvTestValue")));
+    return value ? value(key, fallback) : fallback;
+}
+
+}  // namespace orvtest
