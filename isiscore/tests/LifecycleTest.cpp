@@ -8,6 +8,7 @@
 #include "Registry.h"
 #include "RegistryGuard.h"
 #include "TestRecorder.h"
+#include "orv/InfoLogApi.h"
 #include "orv/IsisErrors.h"
 
 using namespace orvtest;
@@ -191,6 +192,39 @@ TEST_F(CoreLifecycle, UIModuleNameOfPfsIniNamesTheSettingsLibrary) {
     EXPECT_EQ(-1, IndexOf("magpieUI.attach"));
     EXPECT_EQ(0, loaded.core()->EndDriver(&m_invoker));
     EXPECT_NE(-1, IndexOf("UI.detach"));
+}
+
+// The module's log outlives each core object: a released core must not take
+// the logging library away from the objects that are still working.
+TEST_F(CoreLifecycle, ReleasingOneCoreKeepsTheModulesLog) {
+    CLoadedCore loaded(MakeCoreFolder("full", kAllLibraries));
+    auto create = reinterpret_cast<orv::CreateISISCoreFn>(reinterpret_cast<void*>(loaded.Entry("CreateISISCore")));
+    orv::IISISCore* second = nullptr;
+    ASSERT_EQ(S_OK, create(&second));
+    loaded.ReleaseCore();
+
+    HMODULE infolog = GetModuleHandleA("orvinfolog.dll");
+    ASSERT_NE(nullptr, infolog) << "the logging library was freed with the first core";
+    ASSERT_EQ(0, second->NewDriver(&m_driver, &m_invoker));
+    EXPECT_EQ(0, second->EndDriver(&m_invoker));
+
+    // The second core's lines reach the log file after the first core's end.
+    auto createHandle = reinterpret_cast<orv::infolog::CreateInfoHandleFn>(
+        reinterpret_cast<void*>(GetProcAddress(infolog, "OrvInfoCreateInfoHandle")));
+    auto getPath = reinterpret_cast<orv::infolog::GetLogPathAFn>(
+        reinterpret_cast<void*>(GetProcAddress(infolog, "OrvInfoGetLogPathA")));
+    auto releaseHandle = reinterpret_cast<orv::infolog::ReleaseInfoHandleFn>(
+        reinterpret_cast<void*>(GetProcAddress(infolog, "OrvInfoReleaseInfoHandle")));
+    ASSERT_TRUE(createHandle && getPath && releaseHandle);
+    orv::infolog::LogHandle handle = createHandle(loaded.module());
+    char path[MAX_PATH] = {};
+    getPath(handle, path, MAX_PATH);
+    releaseHandle(handle);
+    std::string text = ReadWholeFile(path);
+    size_t end = text.rfind("End Log");
+    ASSERT_NE(std::string::npos, end) << path;
+    EXPECT_NE(std::string::npos, text.find("[CISIS]CISIS::EndDriver() end", end));
+    second->Release();
 }
 
 TEST_F(CoreLifecycle, CurrentCapabilityIsParkedProcessWide) {
