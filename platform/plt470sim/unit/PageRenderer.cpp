@@ -1,6 +1,7 @@
 #include "PageRenderer.h"
 
 #include <cstring>
+#include <vector>
 
 namespace plt470sim {
 
@@ -25,7 +26,7 @@ std::int32_t samplePositionY(const ScanWindow& window, std::uint32_t line)
     std::uint32_t lines = window.linesPerSide();
     if (window.backSide() && (window.flags & kWindowBackDirection1) && line < lines)
         line = lines - 1 - line;
-    return std::int32_t(window.top + std::uint64_t(line) * 1200 / window.yResolution);
+    return std::int32_t(window.top + std::uint64_t(line) * 1200u / window.yResolution);
 }
 
 std::uint8_t monoValue(Rgb colour, MonoChannel channel)
@@ -49,13 +50,18 @@ void renderLine(const PageSource& page, const ScanWindow& window, Side side, std
     std::memset(out, 0, window.bytesPerLine);
     std::int32_t y = samplePositionY(window, line);
     unsigned pixels = window.pixelsPerLine();
+    std::vector<std::int32_t> xs(pixels);
+    for (unsigned x = 0; x < pixels; ++x)
+        xs[x] = samplePositionX(window, x);
+    std::vector<Rgb> colours(pixels);
+    page.row(side, y, xs, colours.data());
     std::uint8_t invert = window.negative ? 0xFF : 0x00;
     std::uint8_t* p = out;
     switch (window.composition) {
     case Composition::Colour: {
         bool wide = window.bitDepth > 8;
         for (unsigned x = 0; x < pixels; ++x) {
-            Rgb c = page.at(side, samplePositionX(window, x), y);
+            Rgb c = colours[x];
             putSample(p, c.r ^ invert, wide);
             putSample(p, c.g ^ invert, wide);
             putSample(p, c.b ^ invert, wide);
@@ -64,7 +70,7 @@ void renderLine(const PageSource& page, const ScanWindow& window, Side side, std
     }
     case Composition::Gray: {
         for (unsigned x = 0; x < pixels; ++x) {
-            std::uint8_t value = monoValue(page.at(side, samplePositionX(window, x), y), window.channel) ^ invert;
+            std::uint8_t value = monoValue(colours[x], window.channel) ^ invert;
             if (window.bitDepth == 4) {
                 out[x / 2] |= (x % 2) ? (value >> 4) : (value & 0xF0);
             } else {
@@ -76,7 +82,7 @@ void renderLine(const PageSource& page, const ScanWindow& window, Side side, std
     case Composition::Lineart:
     case Composition::Halftone: {
         for (unsigned x = 0; x < pixels; ++x) {
-            std::uint8_t value = monoValue(page.at(side, samplePositionX(window, x), y), window.channel);
+            std::uint8_t value = monoValue(colours[x], window.channel);
             unsigned threshold = window.composition == Composition::Lineart
                                      ? window.threshold
                                      : kBayer4[line % 4][x % 4] * 16u + 8u;

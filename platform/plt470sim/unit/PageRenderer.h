@@ -14,7 +14,8 @@ namespace plt470sim {
 // Where pixel `pixel` of a line lies, in 1/1200 inch.
 inline std::int32_t samplePositionX(const ScanWindow& window, std::uint32_t pixel)
 {
-    return std::int32_t(window.left + std::uint64_t(pixel) * 1200 / window.xResolution);
+    // 32-bit arithmetic: lines have far fewer than 3.5 million pixels
+    return std::int32_t(window.left + pixel * 1200u / window.xResolution);
 }
 // Where line `line` of one side lies; the back-side pass in direction 1 runs
 // from the bottom of the window upward.

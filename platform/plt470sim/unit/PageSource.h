@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace plt470sim {
 
@@ -22,6 +23,13 @@ public:
     virtual ~PageSource() = default;
     // x, y in 1/1200 inch; points outside the glass show the lid.
     virtual Rgb at(Side side, std::int32_t x, std::int32_t y) const = 0;
+    // The colours at (xs[i], y), into out[0 .. xs.size()); the same as at()
+    // point by point. Sources override it when a whole row is cheaper.
+    virtual void row(Side side, std::int32_t y, const std::vector<std::int32_t>& xs, Rgb* out) const
+    {
+        for (std::size_t i = 0; i < xs.size(); ++i)
+            out[i] = at(side, xs[i], y);
+    }
 };
 
 }  // namespace plt470sim

@@ -55,16 +55,29 @@ public:
 
     TestPage();
     Rgb at(Side side, std::int32_t x, std::int32_t y) const override;
+    void row(Side side, std::int32_t y, const std::vector<std::int32_t>& xs, Rgb* out) const override;
 
     // The one instance every unit uses (the page is immutable).
     static const TestPage& instance();
 
 private:
     struct Face {
-        double cosine = 1, sine = 0;
-        std::vector<std::vector<bool>> textInk;  // per text line, per 1/1200 inch from kTextLeft
-        std::vector<bool> barInk;                // per 1/1200 inch from kBarcodeLeft
+        // Turn of the block in fixed point (1 << kTurnShift = 1.0): the
+        // per-pixel path stays in integers, which emulated x86 runs far
+        // faster than floating point.
+        std::int64_t cosine = 0, sine = 0;
+        std::vector<std::vector<std::uint8_t>> textInk;  // per text line, per 1/1200 inch from kTextLeft
+        std::vector<std::uint8_t> barInk;                // per 1/1200 inch from kBarcodeLeft
     };
+    // What a row holds outside the block: paper, or one feature's ink mask.
+    struct RowFeature {
+        const std::uint8_t* ink = nullptr;  // per 1/1200 inch from `left`
+        std::int32_t left = 0, right = 0;
+        bool ramp = false;
+    };
+    RowFeature rowFeature(const Face& face, std::int32_t y) const;
+    Rgb blockColour(const Face& face, std::int32_t x, std::int32_t y, bool& inside) const;
+    Rgb featureColour(const RowFeature& feature, std::int32_t x) const;
     static Face buildFace(double skewDegrees, unsigned textSeed, const std::string& barcode);
     Face faces_[2];
 };
