@@ -1,0 +1,159 @@
+#include "TagAccess.h"
+
+#include <vector>
+
+#include "InfoLog.h"
+#include "MessageDispatch.h"
+#include "orv/IsisErrors.h"
+#include "orv/IsisMessages.h"
+
+namespace orv::core {
+
+namespace {
+
+using namespace orv::isis;
+
+constexpr WORD kAsciiBufferChars = 514;     // text of a tag read in one piece
+constexpr WORD kTypeFallback = kTagTypeLong;
+constexpr WORD kTagUser23Buttons = 1818;    // TAG_USER23: the button bits
+
+// Sends with the address of the answer; logs a failure of a present target.
+// True on success.
+bool Ask(const CTagTarget& target, WORD msg, LONG p1, void* answer) {
+    if (!target.Present()) return false;
+    int result = target.Send(msg, p1, static_cast<LONG>(reinterpret_cast<LONG_PTR>(answer)));
+    if (result == 0) return true;
+    LogHandlerResult(result, __FILE__, __LINE__);
+    return false;
+}
+
+}  // namespace
+
+CTagTarget CTagTarget::Feeder(IOrvHopper* feeder) {
+    CTagTarget target;
+    target.m_feeder = feeder;
+    return target;
+}
+
+CTagTarget CTagTarget::Flatbed(IOrvGlassbed* flatbed) {
+    CTagTarget target;
+    target.m_flatbed = flatbed;
+    return target;
+}
+
+CTagTarget CTagTarget::Driver(IOrvSDKDriverC* driver) {
+    CTagTarget target;
+    target.m_driver = driver;
+    return target;
+}
+
+int CTagTarget::Send(WORD msg, LONG p1, LONG p2) const {
+    if (m_feeder) return m_feeder->DrvSend(msg, p1, p2);
+    if (m_flatbed) return m_flatbed->DrvSend(msg, p1, p2);
+    if (m_driver) return m_driver->DrvSend(msg, p1, p2);
+    return kBadArgument;
+}
+
+LONG DeviceGetLong(const CTagTarget& device, WORD tag, WORD index, LONG fallback) {
+    LONG value = fallback;
+    return Ask(device, PIX_TAG_GET_LONG, MakeTagArg(tag, index), &value) ? value : fallback;
+}
+
+Rational DeviceGetRational(const CTagTarget& device, WORD tag, Rational fallback) {
+    Rational value = fallback;
+    return Ask(device, PIX_TAG_GET_RATIONAL, tag, &value) ? value : fallback;
+}
+
+std::string DeviceGetAscii(const CTagTarget& device, WORD tag) {
+    std::vector<char> buffer(kAsciiBufferChars, '\0');
+    if (!Ask(device, PIX_TAG_GET_ASCII, MakeTagArg(tag, kAsciiBufferChars), buffer.data())) return std::string();
+    buffer.back() = '\0';
+    return buffer.data();
+}
+
+int DeviceSetLong(const CTagTarget& device, WORD tag, LONG value) {
+    if (!device.Present()) return kBadArgument;
+    int result = device.Send(PIX_TAG_SET_LONG, tag, value);
+    if (result != 0) LogHandlerResult(result, __FILE__, __LINE__);
+    return result;
+}
+
+LONG DeviceGetLargest(const CTagTarget& device, WORD tag) {
+    LONG value = 0;
+    return Ask(device, PIX_CHOICE_GET_LONG, MakeTagArg(tag, kChoiceHigh), &value) ? value : 0;
+}
+
+LONG DeviceGetTagCount(const CTagTarget& device) {
+    LONG value = 0;
+    return Ask(device, PIX_TAG_GET_LENGTH, 0, &value) ? value : 0;
+}
+
+WORD DeviceGetType(const CTagTarget& device, WORD tag) {
+    LONG value = kTypeFallback;
+    return Ask(device, PIX_TAG_GET_TYPE, tag, &value) ? static_cast<WORD>(value) : kTypeFallback;
+}
+
+LONG DeviceGetScanAheadDefault(const CTagTarget& device) {
+    LONG value = 0;
+    return Ask(device, PIX_TAG_GET_LONG_DEF, TAG_SCANAHEAD, &value) ? value : 0;
+}
+
+Rational DeviceGetXResolutionDefault(const CTagTarget& device, Rational fallback) {
+    Rational value = fallback;
+    return Ask(device, PIX_TAG_GET_RATIONAL_DEF, TAG_XRESOLUTION, &value) ? value : fallback;
+}
+
+std::string DeviceGetPageSizeDefault(const CTagTarget& device) {
+    LONG length = 0;
+    if (!Ask(device, PIX_TAG_GET_LENGTH_DEF, TAG_PAGESIZE, &length)) return std::string();
+    if (length <= 0) {
+        LogError("not enough memory %s %d", __FILE__, __LINE__);
+        return std::string();
+    }
+    std::vector<char> buffer(static_cast<size_t>(length) + 1, '\0');
+    if (!Ask(device, PIX_TAG_GET_ASCII_DEF, MakeTagArg(TAG_PAGESIZE, static_cast<uint16_t>(length)), buffer.data())) {
+        return std::string();
+    }
+    return buffer.data();
+}
+
+WORD DeviceGetXResolutionCount(const CTagTarget& device) {
+    LONG count = 0;
+    return Ask(device, PIX_CHOICE_GET_COUNT, TAG_XRESOLUTION, &count) ? static_cast<WORD>(count) : 0;
+}
+
+Rational DeviceGetXResolutionChoice(const CTagTarget& device, WORD index) {
+    Rational value{1, 0};
+    Ask(device, PIX_CHOICE_GET_RATIONAL, MakeTagArg(TAG_XRESOLUTION, index), &value);
+    return value;
+}
+
+std::string DeviceGetPageSizeChoice(const CTagTarget& device, WORD index) {
+    LONG length = 0;
+    if (!Ask(device, PIX_CHOICE_GET_ASCII_LEN, MakeTagArg(TAG_PAGESIZE, index), &length) || length < 0) {
+        return std::string();
+    }
+    std::vector<char> buffer(static_cast<size_t>(length) + 1, '\0');
+    if (!Ask(device, PIX_CHOICE_GET_ASCII, MakeTagArg(TAG_PAGESIZE, index), buffer.data())) return std::string();
+    buffer.back() = '\0';
+    return buffer.data();
+}
+
+LONG DriverGetLong(IOrvSDKDriverC* driver, WORD tag, WORD index) {
+    return DeviceGetLong(CTagTarget::Driver(driver), tag, index, 0);
+}
+
+Rational DriverGetRational(IOrvSDKDriverC* driver, WORD tag, WORD index, Rational fallback) {
+    Rational value = fallback;
+    return Ask(CTagTarget::Driver(driver), PIX_TAG_GET_RATIONAL, MakeTagArg(tag, index), &value) ? value : fallback;
+}
+
+std::string DriverGetAscii(IOrvSDKDriverC* driver, WORD tag) { return DeviceGetAscii(CTagTarget::Driver(driver), tag); }
+
+LONG DriverGetLargest(IOrvSDKDriverC* driver, WORD tag) { return DeviceGetLargest(CTagTarget::Driver(driver), tag); }
+
+LONG GetButtonState(IOrvGlassbed* flatbed) {
+    return DeviceGetLong(CTagTarget::Flatbed(flatbed), kTagUser23Buttons, 0, 0);
+}
+
+}  // namespace orv::core

@@ -1,0 +1,54 @@
+// Tag access functions: one ISIS message to a device (the feeder, the
+// flatbed wrapper) or to the kit through the driver adapter. Each answers
+// its default when the target is missing or the call fails, and logs the
+// failure.
+#pragma once
+
+#include <string>
+
+#include "orv/IsisCore.h"
+#include "orv/IsisTags.h"
+
+namespace orv::core {
+
+// Whatever answers DrvSend: a device or the driver adapter.
+class CTagTarget {
+public:
+    static CTagTarget Feeder(IOrvHopper* feeder);
+    static CTagTarget Flatbed(IOrvGlassbed* flatbed);
+    static CTagTarget Driver(IOrvSDKDriverC* driver);
+
+    // -4433 without a target.
+    int Send(WORD msg, LONG p1, LONG p2) const;
+    bool Present() const { return m_feeder || m_flatbed || m_driver; }
+
+private:
+    IOrvHopper* m_feeder = nullptr;
+    IOrvGlassbed* m_flatbed = nullptr;
+    IOrvSDKDriverC* m_driver = nullptr;
+};
+
+LONG DeviceGetLong(const CTagTarget& device, WORD tag, WORD index, LONG fallback);
+isis::Rational DeviceGetRational(const CTagTarget& device, WORD tag, isis::Rational fallback);
+std::string DeviceGetAscii(const CTagTarget& device, WORD tag);
+int DeviceSetLong(const CTagTarget& device, WORD tag, LONG value);
+LONG DeviceGetLargest(const CTagTarget& device, WORD tag);
+LONG DeviceGetTagCount(const CTagTarget& device);
+WORD DeviceGetType(const CTagTarget& device, WORD tag);
+LONG DeviceGetScanAheadDefault(const CTagTarget& device);
+isis::Rational DeviceGetXResolutionDefault(const CTagTarget& device, isis::Rational fallback);
+std::string DeviceGetPageSizeDefault(const CTagTarget& device);
+WORD DeviceGetXResolutionCount(const CTagTarget& device);
+isis::Rational DeviceGetXResolutionChoice(const CTagTarget& device, WORD index);
+std::string DeviceGetPageSizeChoice(const CTagTarget& device, WORD index);
+
+// The same through the driver adapter (the kit's tag store).
+LONG DriverGetLong(IOrvSDKDriverC* driver, WORD tag, WORD index);
+isis::Rational DriverGetRational(IOrvSDKDriverC* driver, WORD tag, WORD index, isis::Rational fallback);
+std::string DriverGetAscii(IOrvSDKDriverC* driver, WORD tag);
+LONG DriverGetLargest(IOrvSDKDriverC* driver, WORD tag);
+
+// The flatbed's button bits: bit 0 start, bit 1 stop.
+LONG GetButtonState(IOrvGlassbed* flatbed);
+
+}  // namespace orv::core
