@@ -1,19 +1,12 @@
 #include "FlatbedControl.h"
 
+#include "ComRefs.h"
 #include "CoreErrors.h"
 #include "InfoLog.h"
 #include "orv/HResultMap.h"
 #include "orv/IsisErrors.h"
 
 namespace orv::core {
-
-namespace {
-template <typename T>
-void ReleaseAndClear(T*& p) {
-    if (p) p->Release();
-    p = nullptr;
-}
-}  // namespace
 
 CFlatbedControl::CFlatbedControl(IOrvScannerInformation* scannerInformation)
     : m_scannerInformation(scannerInformation), m_library(std::make_unique<CGlassbedDll>()) {

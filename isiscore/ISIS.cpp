@@ -8,6 +8,7 @@
 #include "FlatbedControl.h"
 #include "CoreErrors.h"
 #include "InfoLog.h"
+#include "PxnVersionCheck.h"
 #include "SDKDriverC.h"
 #include "ScanCtrl.h"
 #include "ScannerInformation.h"
@@ -18,6 +19,7 @@ namespace orv::core {
 
 namespace {
 constexpr int kTranslateChars = 1024;
+constexpr int kAreaPaintClearedLine = 103;  // the marker line of the cleared call-back
 }
 
 CISIS::CISIS() { LogInfo("Start Log"); }
@@ -172,6 +174,27 @@ void STDMETHODCALLTYPE CISIS::DeviceRemove() {
     if (m_sti) m_sti->UninitSTI();
     auto remove = [](IOrvDeviceChange* change) { return change->Remove(); };
     if (OnDeviceChange(m_feeder, remove)) OnDeviceChange(GetFlatbed(), remove);
+}
+
+void CISIS::ClearAreaPaintCallback() {
+    LogTrace("ClearAreaPaintCallback(0x%x) start", static_cast<unsigned>(reinterpret_cast<UINT_PTR>(m_driver)));
+    IOrvAreaPaint* paint = nullptr;
+    if (m_driver && SUCCEEDED(m_driver->QueryInterface(IID_IOrvAreaPaint, reinterpret_cast<void**>(&paint)))) {
+        paint->SetPaintCallback(nullptr, nullptr, nullptr);
+        paint->Release();
+        LogTrace("L:%d", kAreaPaintClearedLine);
+        LogTrace("ClearAreaPaintCallback() end");
+        return;
+    }
+    if (IsUnknownPxn()) {
+        MessageBoxA(nullptr, "pxn is modified.", nullptr, MB_OK);
+    } else {
+        // A driver module of this build that offers no IOrvAreaPaint keeps
+        // its call-back: its layout is not reached from here.
+        LogTrace("Clear m_lpfnPaint. start");
+        LogTrace("Clear m_lpfnPaint. end");
+    }
+    LogTrace("ClearAreaPaintCallback() end");
 }
 
 int STDMETHODCALLTYPE CISIS::SetDocumentPlace(int place) {

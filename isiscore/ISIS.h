@@ -112,6 +112,8 @@ public:
     // The queue is not idle or a batch is active.
     bool IsScanning();
     void SetFlatbedProfile(bool on) { m_flatbedProfile = on; }
+    // After a settings or area dialog: the kit's area paint call-back goes.
+    void ClearAreaPaintCallback();
 
 private:
     ~CISIS();

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <new>
 
+#include "ComRefs.h"
 #include "CoreErrors.h"
 #include "FlatbedControl.h"
 #include "ISIS.h"
@@ -28,21 +29,6 @@ constexpr DWORD kStiRelockTimeoutMs = 10000;
 // The earlier flatbed unit's driver module expects this feeder setting.
 constexpr WORD kEarlierUnitFeederTag = 1966;
 constexpr LONG kEarlierUnitFeederValue = 31;
-
-template <typename T>
-void ReleaseAndClear(T*& p) {
-    if (p) p->Release();
-    p = nullptr;
-}
-
-using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
-
-bool RunsUnderWow64() {
-    auto isWow64 = reinterpret_cast<IsWow64ProcessFn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32"), "IsWow64Process")));
-    BOOL wow64 = FALSE;
-    return isWow64 && isWow64(GetCurrentProcess(), &wow64) && wow64;
-}
 
 // Loads one holder; on failure the holders of this step are dropped.
 template <typename Holder>

@@ -6,6 +6,7 @@
 #include "InfoLog.h"
 #include "OrvClipBoard.h"
 #include "PanelScanCtrl.h"
+#include "ProcessProbes.h"
 #include "ScannerInformation.h"
 #include "orv/HResultMap.h"
 #include "orv/IsisErrors.h"
@@ -14,15 +15,6 @@ namespace orv::core {
 
 namespace {
 constexpr int kSimulationOffForCommonInformation = 2;  // setscan.ini "Simulation" = 2
-
-using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
-
-bool RunsUnderWow64() {
-    auto isWow64 = reinterpret_cast<IsWow64ProcessFn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32"), "IsWow64Process")));
-    BOOL wow64 = FALSE;
-    return isWow64 && isWow64(GetCurrentProcess(), &wow64) && wow64;
-}
 }  // namespace
 
 CSDKDriverC::CSDKDriverC(IOrvPxnDriver* driver, IOrvScannerInformation* scannerInformation)

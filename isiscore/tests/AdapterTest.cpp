@@ -7,6 +7,7 @@
 #include "CoreInterfaces.h"
 #include "DriverDoubles.h"
 #include "ISIS.h"
+#include "PxnVersionCheck.h"
 #include "SDKDriverC.h"
 #include "SDKDriverCForUI.h"
 #include "ScannerInformation.h"
@@ -162,6 +163,32 @@ TEST_F(DialogDriver, MessagesPassTheTableAndComeBackAsPlainCodes) {
     m_driver.drvSendResult = -4502;
     EXPECT_EQ(-4502, m_forUI->DrvSend(0x321, 2140, 1));
     EXPECT_EQ(1u, EventsStartingWith("kit.DrvSend(0x321,2140,1)").size()) << "the kit's handling runs once";
+}
+
+TEST_F(DialogDriver, MatchStiComparesTheFlatbedsNameWithoutCase) {
+    EXPECT_TRUE(m_core->MatchSTI("norvi plt-470"));
+    EXPECT_FALSE(m_core->MatchSTI("NORVI PLT-470 USB"));
+    EXPECT_FALSE(m_core->MatchSTI(nullptr));
+}
+
+TEST_F(DialogDriver, ScannerInformationObjectIsShared) {
+    EXPECT_EQ(-4501, m_core->GetScannerInformationObject(nullptr));
+    IOrvScannerInformation* information = nullptr;
+    ASSERT_EQ(0, m_core->GetScannerInformationObject(&information));
+    EXPECT_STREQ("Norvi KS-3482V w/flatbed on None", information->GetFullName());
+    EXPECT_TRUE(information->IsFlatbedPresent());
+    information->Release();
+}
+
+TEST_F(DialogDriver, AreaPaintCallbackIsClearedThroughTheDriversInterface) {
+    m_driver.offerAreaPaint = true;
+    m_core->ClearAreaPaintCallback();
+    EXPECT_NE(-1, IndexOf("kit.SetPaintCallback(0)"));
+}
+
+TEST(PxnVersionCheck, ADriverModuleThatIsNotLoadedIsUnknown) {
+    EXPECT_EQ("", ReadProductVersion(nullptr));
+    EXPECT_TRUE(IsUnknownPxn());
 }
 
 }  // namespace

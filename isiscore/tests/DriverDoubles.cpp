@@ -17,6 +17,8 @@ HRESULT STDMETHODCALLTYPE CPxnDriverDouble::QueryInterface(REFIID iid, void** ou
         *out = static_cast<orv::IOrvPxnServices*>(this);
     } else if (IsEqualIID(iid, orv::IID_IOrvPxnSti)) {
         *out = static_cast<orv::IOrvPxnSti*>(this);
+    } else if (IsEqualIID(iid, orv::IID_IOrvAreaPaint) && offerAreaPaint) {
+        *out = static_cast<orv::IOrvAreaPaint*>(this);
     } else {
         return E_NOINTERFACE;
     }
@@ -60,6 +62,10 @@ int STDMETHODCALLTYPE CPxnDriverDouble::GetDriverProfileString(const char* key, 
     const char* text = found == profileStrings.end() ? def : found->second.c_str();
     snprintf(buffer, size, "%s", text ? text : "");
     return static_cast<int>(strlen(buffer));
+}
+
+void STDMETHODCALLTYPE CPxnDriverDouble::SetPaintCallback(void* a, void* b, void* c) {
+    Record("kit.SetPaintCallback(%d)", a == nullptr && b == nullptr && c == nullptr ? 0 : 1);
 }
 
 void STDMETHODCALLTYPE CPxnDriverDouble::UninitSTI() { Record("sti.UninitSTI"); }

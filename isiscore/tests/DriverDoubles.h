@@ -11,7 +11,10 @@
 
 namespace orvtest {
 
-class CPxnDriverDouble final : public orv::IOrvPxnDriver, public orv::IOrvPxnServices, public orv::IOrvPxnSti {
+class CPxnDriverDouble final : public orv::IOrvPxnDriver,
+                               public orv::IOrvPxnServices,
+                               public orv::IOrvPxnSti,
+                               public orv::IOrvAreaPaint {
 public:
     // Answers of the double.
     std::map<std::string, int> profileInts{{"Simulation", 1}};
@@ -20,6 +23,7 @@ public:
     WORD driverId = 0x1234;
     int drvSendResult = 0;
     bool offerServices = true;
+    bool offerAreaPaint = false;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
     ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
@@ -67,6 +71,9 @@ public:
     int STDMETHODCALLTYPE ExecNoData(void*, DWORD) override { return 0; }
     int STDMETHODCALLTYPE GetSenseData(void*, DWORD) override { return 0; }
     DWORD STDMETHODCALLTYPE GetSenseInformation() override { return 0; }
+
+    // IOrvAreaPaint
+    void STDMETHODCALLTYPE SetPaintCallback(void* a, void* b, void* c) override;
 };
 
 class CInvokerDouble final : public orv::IOrvDriverBaseCallBack {

@@ -10,6 +10,7 @@
 #include "TestRecorder.h"
 #include "orv/InfoLogApi.h"
 #include "orv/IsisErrors.h"
+#include "orv/ScannerInfo.h"
 
 using namespace orvtest;
 
@@ -225,6 +226,27 @@ TEST_F(CoreLifecycle, ReleasingOneCoreKeepsTheModulesLog) {
     ASSERT_NE(std::string::npos, end) << path;
     EXPECT_NE(std::string::npos, text.find("[CISIS]CISIS::EndDriver() end", end));
     second->Release();
+}
+
+TEST_F(CoreLifecycle, GetScannerInformationFillsTheSimulatedRecord) {
+    CLoadedCore loaded(MakeCoreFolder("full", kAllLibraries));
+    ASSERT_EQ(0, loaded.core()->NewDriver(&m_driver, &m_invoker));  // reads "FeederDriverName"
+    using Fn = HRESULT(WINAPI*)(orv::ORVSCANNERINFO*);
+    auto get = reinterpret_cast<Fn>(reinterpret_cast<void*>(loaded.Entry("GetScannerInformation")));
+    ASSERT_NE(nullptr, get);
+    EXPECT_EQ(E_INVALIDARG, get(nullptr));
+    orv::ORVSCANNERINFO info = {};
+    info.size = orv::kScannerInfoSize - 1;
+    info.simulation = 1;
+    EXPECT_EQ(E_INVALIDARG, get(&info));
+    EXPECT_STREQ("", info.full_name);
+    info.size = orv::kScannerInfoSize;
+    EXPECT_EQ(S_OK, get(&info));
+    EXPECT_STREQ("Norvi KS-3482V w/flatbed on None", info.full_name);
+    EXPECT_STREQ("Norvi KS-3482V w/flatbed TWAIN", info.twain_name_with_flatbed);
+    EXPECT_STREQ("KS3482V", info.feeder_driver_name);
+    EXPECT_EQ(std::wstring(L"{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\\0003"), info.device_key);
+    EXPECT_EQ(0, loaded.core()->EndDriver(&m_invoker));
 }
 
 TEST_F(CoreLifecycle, CurrentCapabilityIsParkedProcessWide) {
