@@ -1,0 +1,70 @@
+// The base of every transport: operations in the slot order the other device
+// models build on, with the defaults of a transport that can do nothing.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "CommandBlock.h"
+#include "SenseDecoder.h"
+#include "TransportStatus.h"
+
+namespace kestrel {
+
+constexpr uint32_t kFillByteDefault = 220;  // pads short reads of other transports
+
+class CDeviceTransport {
+public:
+    CDeviceTransport();
+
+    /* 0 */ virtual int GetInterfaceType();
+    /* 1 */ virtual int CommandIn(const uint8_t* cdb, uint32_t cdbLength, uint8_t* buffer, uint32_t length,
+                                  uint32_t* residual);
+    /* 2 */ virtual int CommandOut(const uint8_t* cdb, uint32_t cdbLength, const uint8_t* buffer, uint32_t length);
+    /* 3 */ virtual int Command(const uint8_t* cdb, uint32_t cdbLength);
+    /* 4 */ virtual int ReadStatusByte();
+    /* 5 */ virtual BOOL FindDevice(uint16_t vendorId, uint16_t productId);
+    /* 6 */ virtual int Read10(uint8_t dataType, uint32_t* length, uint8_t qualifier, uint8_t* buffer,
+                               uint32_t* residual);
+    /* 7 */ virtual int Send10(uint8_t dataType, uint16_t qualifier, uint32_t length, const uint8_t* buffer);
+    /* 8 */ virtual int Read10Ex();
+    /* 9 */ virtual int Send10Ex();
+    /* 10 */ virtual void Connect();
+    /* 11 */ virtual int OpenSocket();
+    /* 12 */ virtual int SendSocket(uintptr_t socket, const uint8_t* data, uint32_t length);
+    /* 13 */ virtual int ReceiveSocket(uintptr_t socket, uint8_t* data, uint32_t length);
+    /* 14 */ virtual int CloseSocket();
+    /* 15 */ virtual ~CDeviceTransport();
+    /* 16 */ virtual HANDLE CreateDeviceFile();
+    /* 17 */ virtual void CloseDevice();
+    /* 18 */ virtual BOOL OpenDeviceOverlapped();
+    /* 19 */ virtual BOOL OpenDevice();
+
+    CDeviceTransport(const CDeviceTransport&) = delete;
+    CDeviceTransport& operator=(const CDeviceTransport&) = delete;
+
+    CTransportStatus* GetStatus() { return Status; }
+    uint32_t GetSenseInformation() const { return SenseInformation; }
+
+    // Applies the sense data to the status object; returns the error number.
+    int DecodeSense(const uint8_t* sense);
+
+protected:
+    // Builds a READ(10)/SEND(10) block; false (error recorded) when the length
+    // does not fit its 24-bit field.
+    bool FrameRead10(uint8_t dataType, uint8_t qualifier, uint32_t length, CommandBlock10& block);
+    bool FrameSend10(uint8_t dataType, uint16_t qualifier, uint32_t length, CommandBlock10& block);
+    int Fail(int error, int32_t detail = -1);
+
+    HANDLE OverlappedHandle = nullptr;
+    uint32_t FillByte = kFillByteDefault;
+    uint32_t EndOfData = 0;
+    CTransportStatus* Status = nullptr;
+    uint32_t SenseInformation = 0;
+    uint8_t Unused[3] = {};
+    uint8_t SenseArea[kSenseBytes] = {};
+    uint16_t Word = 0;
+};
+
+}  // namespace kestrel

@@ -1,0 +1,155 @@
+// The generic model of the SCSI-style scanner family the unit belongs to: it
+// identifies the unit from its INQUIRY data, turns scan parameters into a SET
+// WINDOW, and reaches the NVM, gamma, lamp, power times, status and calibration.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "CommandBlock.h"
+#include "DeviceTransport.h"
+#include "ScanValues.h"
+#include "ScannerDevice.h"
+#include "WindowDescriptor.h"
+
+namespace kestrel {
+
+// Interface types as the model's constructor numbers them.
+enum ModelInterfaceType : int {
+    kModelIfScsiPassThrough = 1,
+    kModelIfUsb = 3,
+    kModelIfNetwork = 4,
+    kModelIfSecondSet = 5,
+    kModelIfUsbAlternate = 6,
+};
+
+// Data type codes of READ(10) and SEND(10).
+enum DataType : uint8_t {
+    kReadImage = 0x00,
+    kReadCalibrationInfo = 0x60,
+    kReadWhiteOneChannel = 0x61,
+    kReadWhiteThreeChannels = 0x62,
+    kReadAccessory = 0x64,
+    kReadDark = 0x66,
+    kReadNvm = 0x69,
+    kReadBackImageInfo = 0x80,
+    kReadLamp = 0xA0,
+    kReadButtons = 0xA1,
+    kSendGamma = 0x81,
+    kSendShading = 0x82,
+    kSendNvm = 0x85,
+    kSendLamp = 0xA0,
+    kSendPowerSave = 0xA2,
+    kSendPowerOff = 0xA5,
+    kSendNvmAddress = 0xD0,
+};
+
+constexpr uint16_t kNvmQualifierWhole = 0;
+constexpr uint16_t kNvmQualifierPartial = 2;  // two 16-bit values at the address of SEND 0xD0
+
+enum LampStatus : uint8_t { kLampOff = 0, kLampReady = 1, kLampWarming = 2 };
+
+class CGenericScanner : public CScannerDevice {
+public:
+    // The model name is not used. Throws DriverError when the transport cannot be made.
+    CGenericScanner(const char* modelName, uint16_t vendorId, uint16_t productId, int interfaceType);
+    ~CGenericScanner() override;
+
+    BOOL InitializeScanner() override;
+    BOOL SetGammaTable(const uint8_t* table, uint32_t channel, uint32_t size) override;
+    BOOL GetScannerAbility(orv::LldScannerAbilityOld* record) override;
+    BOOL GetScannerAbilityEx(orv::LldScannerAbility* record) override;
+    BOOL ReadNVMData(orv::NvmData* record) override;
+    BOOL WriteNVMData(const orv::NvmData* record) override;
+    BOOL SetScanParameter(orv::LldScanParameter* record) override;
+    BOOL ReadScanEx(void* record) override;
+    BOOL TerminateDriver() override;
+    BOOL GetScannerStatus(uint8_t* ppAddress, uint8_t* ppType, uint8_t* scanMode, uint8_t* errorCode) override;
+    BOOL GetScannerStatusEx(uint8_t* ppAddress, uint8_t* ppType, uint8_t* scanMode, int32_t* errorCode) override;
+    BOOL InitializeNVM(const orv::NvmData* record) override;
+    BOOL TestNVM() override;
+    BOOL GetLightStatus(uint8_t* status) override;
+    BOOL SetGamma16BitTable(const uint16_t* table, uint32_t channel, uint32_t size) override;
+    BOOL SetSpeedMode(uint32_t flag) override;
+    BOOL DoCalibration(uint32_t a, uint32_t b, uint32_t c) override;
+    BOOL DetectOtherAccessories(uint8_t* buffer, uint32_t size) override;
+    BOOL SetPowerSaveTime(uint32_t time) override;
+    BOOL SetPowerOffTime(uint32_t time) override;
+    BOOL ResetPushButton() override;
+    BOOL CheckPushButton(void* record) override;
+    BOOL LampOn() override;
+    BOOL LampOff() override;
+    BOOL ReadPushButton(orv::ButtonStatus* status) override;
+    BOOL InitialButton(orv::ButtonInfo* info) override;
+    BOOL GetADFStatus(uint8_t* status) override;
+    BOOL SendEdgeData(const uint16_t* record, uint32_t kind) override;
+    BOOL GetBackImageInfo(orv::BackImageInfo* record) override;
+    BOOL GetBackImage(uint8_t* buffer, uint32_t size) override;
+    BOOL SetPosition(const uint8_t* code) override;
+    BOOL GetPinStatus(uint8_t* status) override;
+    BOOL GetPaperSize(uint16_t* size) override;
+
+    /* 85 */ virtual BOOL AllocateScanBuffer() { return FALSE; }
+    /* 86 */ virtual BOOL AllocateBatchBuffer() { return FALSE; }
+
+    // What the API layer asks of every model.
+    bool IsBatchActive() const { return m_batchActive != 0; }
+    bool IsCancelled() const { return m_batchCancel != 0; }
+    CDeviceTransport* Transport() const { return m_transport.get(); }
+
+protected:
+    BOOL SetWindow(const orv::LldScanParameter& p);
+
+    // Each stores the transport's result as the last device result.
+    bool Run(const CommandBlock10& block);
+    bool RunIn(const CommandBlock10& block, uint8_t* buffer, uint32_t length);
+    bool RunOut(const CommandBlock10& block, const uint8_t* buffer, uint32_t length);
+    bool Read(uint8_t dataType, uint8_t qualifier, uint8_t* buffer, uint32_t length);
+    bool Send(uint8_t dataType, uint16_t qualifier, const uint8_t* buffer, uint32_t length);
+    bool StatusRead(uint8_t item, uint8_t* buffer, uint8_t length);
+    bool SendBe16(uint8_t dataType, uint16_t value);
+    // READ 0x00 of image data, split in two when the count is a multiple of 64.
+    bool ReadImageData(uint8_t* buffer, uint32_t count);
+    void SetError(uint8_t error, int32_t detail = -1);
+
+    std::unique_ptr<CDeviceTransport> m_transport;
+    std::unique_ptr<std::array<uint8_t, kInquiryBytes>> m_inquiry;
+
+    int32_t m_batchActive = 0;
+    int32_t m_batchCancel = 0;
+    int32_t m_lastResult = 0;
+    uint32_t m_modelFlags = 0;
+    uint32_t m_capabilities = 0;
+    orv::LldScannerAbility m_ability{};
+    orv::LldScanParameter m_param{};
+    orv::LldScanParameter* m_paramPointer = nullptr;
+
+    // Derived scan values.
+    uint8_t m_scanMode = 0;
+    uint8_t m_source = 0;
+    uint32_t m_callerBytesPerLine = 0;
+    uint32_t m_deviceBytesPerLine = 0;
+    uint32_t m_planeBytes = 0;
+    uint32_t m_requestedPixels = 0, m_requestedLines = 0;
+    uint32_t m_devicePixels = 0, m_deviceLines = 0;
+    uint8_t m_bitClass = 0;
+    uint8_t m_channels = 1;
+    uint32_t m_pixelStep = 0;
+    uint32_t m_resolution = 0;
+    bool m_lineart = false;
+    bool m_speedMode = false;
+    bool m_scanControlOption = false;
+    int32_t m_sendWindow = 1;
+    int32_t m_frontPass = 1;
+    int32_t m_frontPage = 1;
+    ColorGains m_gains;
+
+    std::array<uint8_t, 16> m_buttonCache{};
+    bool m_buttonCacheFilled = false;
+    uint16_t m_background[3] = {};
+    int32_t m_backgroundKnown = 0;
+    uint32_t m_segmentCount;
+};
+
+}  // namespace kestrel

@@ -1,0 +1,54 @@
+// The transport of the USB still-image driver: one device file per unit
+// ("\\.\USBSCANn"), opened and closed around every command.
+#pragma once
+
+#include "DeviceTransport.h"
+
+namespace kestrel {
+
+constexpr DWORD kIoctlGetDeviceDescriptor = 0x80002018;  // the still-image driver's get-device-descriptor
+constexpr int kDeviceNumberLast = 50;  // \\.\USBSCAN0 .. \\.\USBSCAN50
+constexpr int kDeviceNameChars = 256;
+
+class CUsbScanTransport : public CDeviceTransport {
+public:
+    // Finds the unit; throws DriverError 129 when no device matches.
+    CUsbScanTransport(uint16_t vendorId, uint16_t productId);
+    ~CUsbScanTransport() override;
+
+    int GetInterfaceType() override;
+    int CommandIn(const uint8_t* cdb, uint32_t cdbLength, uint8_t* buffer, uint32_t length,
+                  uint32_t* residual) override;
+    int CommandOut(const uint8_t* cdb, uint32_t cdbLength, const uint8_t* buffer, uint32_t length) override;
+    int Command(const uint8_t* cdb, uint32_t cdbLength) override;
+    int ReadStatusByte() override;
+    BOOL FindDevice(uint16_t vendorId, uint16_t productId) override;
+    int Read10(uint8_t dataType, uint32_t* length, uint8_t qualifier, uint8_t* buffer, uint32_t* residual) override;
+    int Send10(uint8_t dataType, uint16_t qualifier, uint32_t length, const uint8_t* buffer) override;
+    HANDLE CreateDeviceFile() override;
+    void CloseDevice() override;
+    BOOL OpenDeviceOverlapped() override;
+    BOOL OpenDevice() override;
+
+    const char* GetDeviceName() const { return DeviceName; }
+
+private:
+    enum class DataPhase { None, In, Out };
+    int Execute(const uint8_t* cdb, uint32_t cdbLength, DataPhase phase, uint8_t* in, const uint8_t* out,
+                uint32_t length);
+    // Writes one command block; 0, or the error number recorded.
+    int WriteBlock(const CommandBlock10& block);
+    BOOL ReadCommandStatus(int& out, bool nested);
+    void RequestSense(int& out);
+    HANDLE OpenPath(const char* path, DWORD flags) const;
+    bool MatchesIdentity(HANDLE device) const;
+    void CloseSearchHandle();
+
+    uint16_t VendorId;
+    uint16_t ProductId;
+    HANDLE DeviceHandle = nullptr;
+    char DeviceName[kDeviceNameChars] = {};
+    HANDLE SearchHandle = nullptr;
+};
+
+}  // namespace kestrel
