@@ -6,6 +6,7 @@
 
 #include "CoreInterfaces.h"
 #include "DriverDoubles.h"
+#include "FlatbedControl.h"
 #include "ISIS.h"
 #include "PxnVersionCheck.h"
 #include "SDKDriverC.h"
@@ -189,6 +190,28 @@ TEST_F(DialogDriver, AreaPaintCallbackIsClearedThroughTheDriversInterface) {
 TEST(PxnVersionCheck, ADriverModuleThatIsNotLoadedIsUnknown) {
     EXPECT_EQ("", ReadProductVersion(nullptr));
     EXPECT_TRUE(IsUnknownPxn());
+}
+
+}  // namespace
+
+namespace {
+
+// Without a flatbed the wrapper exists but holds no flatbed object.
+TEST(FlatbedWrapper, WithoutAFlatbedItAnswersOutOfMemoryAndCreatesNothing) {
+    ClearEvents();
+    COrvScannerInformation* information = new COrvScannerInformation();  // empty record: no flatbed
+    CFlatbedControl* wrapper = new CFlatbedControl(information);
+    EXPECT_EQ(0, wrapper->Init(nullptr));
+    EXPECT_FALSE(wrapper->HasFlatbedObject());
+    EXPECT_EQ(-1, IndexOf("Glassbed.Create"));
+    UINT32 state = 0;
+    EXPECT_EQ(isis::kOutOfMemory, wrapper->ScanPageLoaded(0, &state));
+    EXPECT_EQ(isis::kOutOfMemory, wrapper->ScanBatchStart(0));
+    EXPECT_EQ(isis::kOutOfMemory, wrapper->DrvSend(0x310, 1818, 0));
+    EXPECT_EQ(0, wrapper->Remove());
+    wrapper->UnInit();
+    wrapper->Release();
+    information->Release();
 }
 
 }  // namespace
