@@ -486,3 +486,108 @@ TEST_F(DriverOnUnit, TheApiLockMakesASecondProcessWaitFiveSecondsAndFailWith2000
     EXPECT_EQ(2000, k().StatusEx());
     EXPECT_EQ(150, k().StatusByte());
 }
+
+TEST_F(DriverOnUnit, EightBitGammaGoesOutWideAndInvertedForLineart) {
+    uint8_t table[256];
+    for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(i);
+    struct Case {
+        uint8_t scanMode, bits;
+        uint32_t channel;
+        unsigned qualifier;
+        const char* firstEntries;
+    } cases[] = {
+        {2, 8, 1, 0, "00 00 01 00 02 00"},
+        {2, 8, 3, 2, "00 00 01 00 02 00"},
+        {2, 8, 0x104, 1, "00 00 01 00 02 00"},  // channel 4 (low byte) has no plane: qualifier 1
+        {0, 1, 1, 0, "FF FF FE FF FD FF"},      // lineart
+    };
+    for (const Case& c : cases) {
+        orv::LldScanParameter p = Gray300();
+        p.ScanMode = c.scanMode;
+        p.BitsPerPixel = c.bits;
+        ASSERT_EQ(1, k().SetScanParameter(&p));
+        unit().clearCommandLog();
+        ASSERT_EQ(1, k().SetGammaTable(table, c.channel, 256));
+        const auto sends = unit().commandLog(op::kSend10);
+        ASSERT_EQ(1u, sends.size());
+        EXPECT_EQ(c.qualifier, sends[0].qualifier()) << c.channel;
+        EXPECT_EQ(512u, sends[0].transferred);
+        EXPECT_EQ(c.firstEntries, ToHex(sends[0].data.data(), 6)) << int(c.scanMode);
+    }
+}
+
+TEST_F(DriverOnUnit, FeederAndAccessorySourcesAreCheckedFirst) {
+    orv::LldScanParameter p = Gray300();
+    p.Source = 2;  // accessory, which this unit cannot detect
+    EXPECT_EQ(0, k().SetScanParameter(&p));
+    EXPECT_EQ(107, k().StatusByte());
+
+    unit().configure([](plt470sim::UnitConfig& c) {
+        c.inquiry[62] = 0x10;                      // a feeder
+        c.inquiry[plt470sim::inquiry::kAccessory] |= 0x80;  // accessory detection
+        c.accessoryPresent = true;
+    });
+    Reinitialize();
+    orv::LldScannerAbility ability;
+    ASSERT_EQ(1, k().GetScannerAbilityEx(&ability));
+    struct Case {
+        uint8_t source;
+        bool paper, secondState;
+        int result, error;
+    } cases[] = {
+        {1, false, false, 0, 151},
+        {1, true, false, 1, 255},
+        {2, false, false, 0, 107},
+        {2, false, true, 1, 255},
+    };
+    for (const Case& c : cases) {
+        unit().configure([&](plt470sim::UnitConfig& config) {
+            config.feederPaper = c.paper;
+            config.accessorySecondState = c.secondState;
+        });
+        p.Source = c.source;
+        EXPECT_EQ(c.result, k().SetScanParameter(&p)) << int(c.source) << c.paper << c.secondState;
+        EXPECT_EQ(c.error, k().StatusByte()) << int(c.source);
+    }
+    uint8_t accessory[8];
+    ASSERT_EQ(1, k().DetectOtherAccessories(accessory, sizeof(accessory)));
+    EXPECT_EQ("01 01 00 00", ToHex(accessory, 4));
+}
+
+TEST_F(DriverOnUnit, CalibrationIsSkippedWhenTheUnitNeedsNoneAndOneChannelOtherwise) {
+    unit().configure([](plt470sim::UnitConfig& c) { c.calibrationInfo[4] = 3; });
+    ASSERT_EQ(1, k().DoCalibration(0, 0, 0));
+    EXPECT_EQ(std::vector<std::string>{"28 60"}, Opcodes(unit().commandLog()));
+
+    unit().configure([](plt470sim::UnitConfig& c) { c.calibrationInfo[4] = 1; });
+    orv::LldScanParameter p = Gray300();
+    ASSERT_EQ(1, k().SetScanParameter(&p));
+    unit().clearCommandLog();
+    ASSERT_EQ(1, k().DoCalibration(0, 0, 0));
+    EXPECT_EQ((std::vector<std::string>{"28 60", "28 66", "28 61", "2A 82", "2A 82"}), Opcodes(unit().commandLog()));
+    const auto sends = unit().commandLog(op::kSend10);
+    EXPECT_EQ(5u, sends[0].qualifier());
+    EXPECT_EQ(2u, sends[1].qualifier());
+    EXPECT_EQ(2u * 2592, sends[1].transferred);
+}
+
+TEST_F(DriverOnUnit, BackImageInformationInHostOrderAndNoImageOutsideAScan) {
+    orv::LldScanParameter p = Gray300();
+    ASSERT_EQ(1, k().SetScanParameter(&p));
+    unit().clearCommandLog();
+    orv::BackImageInfo info{};
+    ASSERT_EQ(1, k().GetBackImageInfo(&info));
+    EXPECT_EQ("28 00 80 00 0A 0D 00 00 10 00", Cdb(unit().commandLog().at(0)));
+    EXPECT_EQ(2400u, info.Value[0]);  // bytes per line
+    EXPECT_EQ(3000u, info.Value[1]);  // lines
+    EXPECT_EQ(2400u * 3000, info.Value[2]);
+
+    unit().clearCommandLog();
+    std::vector<uint8_t> buffer(1024);
+    EXPECT_EQ(0, k().GetBackImage(buffer.data(), 1024));
+    EXPECT_EQ(120, k().StatusByte());  // READ of image data outside a scan
+    const auto reads = unit().commandLog(op::kRead10);
+    ASSERT_EQ(1u, reads.size());
+    EXPECT_EQ(510u, reads[0].dataLength);  // the first of the two READs of a split
+    EXPECT_TRUE(unit().commandLog(op::kReleaseUnit).empty());
+}
