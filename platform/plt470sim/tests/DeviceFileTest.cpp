@@ -317,3 +317,49 @@ TEST_F(DeviceFileTest, InjectedSenseRefusesTheCommand)
     EXPECT_EQ(send.sense[13], 0x01);
     EXPECT_EQ(unit().nvm(), defaultNvm());
 }
+
+// A second process reaches the same unit: the child test below runs in a
+// process of its own and writes NVM through the device file.
+namespace {
+constexpr char kChildDeviceVariable[] = "PLT470SIM_CHILD_DEVICE";
+Bytes childNvm()
+{
+    Bytes data(kNvmLength);
+    for (unsigned i = 0; i < kNvmLength; ++i)
+        data[i] = std::uint8_t(255 - i);
+    return data;
+}
+}  // namespace
+
+TEST(ChildProcess, DISABLED_WritesNvmThroughTheDeviceFile)
+{
+    char path[64] = {};
+    ASSERT_GT(GetEnvironmentVariableA(kChildDeviceVariable, path, sizeof(path)), 0u);
+    DeviceFileClient client(path);
+    EXPECT_EQ(client.run(kTestUnitReady).status, kStatusGood);
+    EXPECT_EQ(client.run(send10Block(0x85, 0, kNvmLength), childNvm()).status, kStatusGood);
+}
+
+TEST_F(DeviceFileTest, AnotherProcessReachesTheSameUnit)
+{
+    char self[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    std::string commandLine = std::string("\"") + self
+                              + "\" --gtest_filter=ChildProcess.DISABLED_WritesNvmThroughTheDeviceFile"
+                                " --gtest_also_run_disabled_tests";
+    SetEnvironmentVariableA(kChildDeviceVariable, fixture().devicePath().c_str());
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION child{};
+    ASSERT_TRUE(CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                               &child));
+    ASSERT_EQ(WaitForSingleObject(child.hProcess, 60000), WAIT_OBJECT_0);
+    DWORD exitCode = 1;
+    GetExitCodeProcess(child.hProcess, &exitCode);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_EQ(unit().nvm(), childNvm());
+    ASSERT_EQ(unit().commandLog().size(), 2u);
+    EXPECT_EQ(unit().commandLog()[1].data, childNvm());
+}

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "BigEndian.h"
+#include "BmpPage.h"
 #include "Code39.h"
 #include "CommandRecord.h"
 #include "Fault.h"
@@ -502,4 +503,75 @@ TEST(Fault, MatchesOpcodeAndDataType)
     const std::uint8_t requestSense[10] = {0x03};
     EXPECT_TRUE(any.matches(ready));
     EXPECT_FALSE(any.matches(requestSense));  // belongs to the command before it
+}
+
+namespace {
+// A bottom-up 24-bit BMP of width x height whose pixel (x, y) is (x, y, 7).
+Bytes makeBmp(int width, int height, std::uint32_t pixelsPerMeter, unsigned bits = 24)
+{
+    std::size_t stride = (std::size_t(width) * bits / 8 + 3) & ~std::size_t(3);
+    Bytes file(54 + stride * height, 0);
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            file[at + i] = std::uint8_t(v >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, std::uint32_t(file.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, std::uint32_t(width));
+    put32(22, std::uint32_t(height));
+    file[26] = 1;
+    file[28] = std::uint8_t(bits);
+    put32(38, pixelsPerMeter);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = &file[54 + stride * (height - 1 - y) + x * bits / 8];
+            p[0] = 7;
+            p[1] = std::uint8_t(y);
+            p[2] = std::uint8_t(x);
+        }
+    return file;
+}
+}  // namespace
+
+TEST(BmpPage, LiesInTheGlassCornerAtItsResolution)
+{
+    std::string error;
+    auto page = BmpPage::decode(makeBmp(3, 2, 11811), error);  // 300 dpi
+    ASSERT_TRUE(page) << error;
+    EXPECT_EQ(page->dpi(), 300u);
+    EXPECT_EQ(page->at(Side::Front, 0, 0), (Rgb{0, 0, 7}));
+    EXPECT_EQ(page->at(Side::Front, 2 * 4 + 3, 1 * 4), (Rgb{2, 1, 7}));  // 4 units per pixel
+    EXPECT_EQ(page->at(Side::Rear, 2 * 4, 4), (Rgb{2, 1, 7}));
+    EXPECT_EQ(page->at(Side::Front, 3 * 4, 0), TestPage::kLid);
+    EXPECT_EQ(page->at(Side::Front, 0, 2 * 4), TestPage::kLid);
+    EXPECT_EQ(BmpPage::decode(makeBmp(3, 2, 0), error)->dpi(), 300u);  // none given
+    EXPECT_EQ(BmpPage::decode(makeBmp(2, 2, 23622, 32), error)->at(Side::Front, 2, 2), (Rgb{1, 1, 7}));
+}
+
+TEST(BmpPage, RefusesOtherFiles)
+{
+    std::string error;
+    EXPECT_FALSE(BmpPage::decode(makeBmp(4, 4, 0, 8), error));
+    Bytes cut = makeBmp(40, 40, 0);
+    cut.resize(cut.size() - 100);
+    EXPECT_FALSE(BmpPage::decode(cut, error));
+    EXPECT_FALSE(BmpPage::decode(Bytes(100, 'x'), error));
+}
+
+TEST(BmpPage, ServesAsTheUnitsPage)
+{
+    std::string error;
+    UnitConfig config;
+    config.page = BmpPage::decode(makeBmp(30, 20, 11811), error);
+    Unit unit(config);
+    ScanWindow window = grayWindow(30 * 3, 20);
+    window.composition = Composition::Colour;
+    unit.run({op::kSetWindow, 0, 0, 0, 0, 0, 0, 0, 70}, window.encode());
+    unit.run({op::kScan, 0, 0, 0, 1});
+    Bytes image = unit.read(0x00, 90 * 20).dataIn;
+    EXPECT_EQ(image[(5 * 30 + 9) * 3], 9);  // red = x
+    EXPECT_EQ(image[(5 * 30 + 9) * 3 + 1], 5);  // green = y
 }

@@ -1,0 +1,111 @@
+// plt470sim.exe: started as the demo starts it, driven through its control pipe.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "BigEndian.h"
+#include "ControlPipe.h"
+#include "SimulatedUnitFixture.h"
+
+using namespace plt470sim;
+
+namespace {
+constexpr DWORD kStartWaitMs = 60000;
+
+class RunningExe {
+public:
+    explicit RunningExe(const std::string& arguments)
+    {
+        std::string commandLine = std::string("\"") + PLT470SIM_EXE_PATH + "\" " + arguments;
+        STARTUPINFOA startup{};
+        startup.cb = sizeof(startup);
+        started_ = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                  &startup, &process_)
+                   != 0;
+    }
+    ~RunningExe()
+    {
+        if (started_ && WaitForSingleObject(process_.hProcess, 0) != WAIT_OBJECT_0)
+            TerminateProcess(process_.hProcess, 1);
+        if (started_) {
+            CloseHandle(process_.hThread);
+            CloseHandle(process_.hProcess);
+        }
+    }
+    bool started() const { return started_; }
+    // The exit code, once it ended within the time.
+    bool ended(DWORD ms, DWORD& code) const
+    {
+        return WaitForSingleObject(process_.hProcess, ms) == WAIT_OBJECT_0 && GetExitCodeProcess(process_.hProcess, &code);
+    }
+
+private:
+    bool started_ = false;
+    PROCESS_INFORMATION process_{};
+};
+
+std::string control(const std::string& line)
+{
+    std::string reply;
+    EXPECT_TRUE(sendControlCommand(line, reply)) << line;
+    return reply;
+}
+
+bool waitUntilServing()
+{
+    for (DWORD waited = 0; waited < kStartWaitMs; waited += 100) {
+        std::string reply;
+        if (sendControlCommand("status", reply))
+            return true;
+        Sleep(100);
+    }
+    return false;
+}
+}  // namespace
+
+TEST(PltSimExe, ServesTheUnitUntilToldToQuit)
+{
+    RunningExe exe("--number 4 --foreign 1");
+    ASSERT_TRUE(exe.started());
+    ASSERT_TRUE(waitUntilServing());
+
+    DeviceFileClient device("\\\\.\\USBSCAN4");
+    const Bytes ready(10, 0);
+    EXPECT_EQ(device.run(ready).status, kStatusGood);
+    EXPECT_EQ(DeviceFileClient("\\\\.\\USBSCAN1").descriptor()[0], std::uint8_t(kForeignVendorId));
+
+    EXPECT_EQ(control("lock on"), "ok\n");
+    auto locked = device.run(ready);
+    EXPECT_EQ(locked.status, kStatusCheckCondition);
+    EXPECT_EQ(locked.sense[12], 0x15);
+    EXPECT_EQ(control("lock off"), "ok\n");
+
+    std::string log = control("log");
+    EXPECT_NE(log.find("#1 dev 4 cdb 00 00 00 00 00 00 00 00 00 00 in 0/0 status 0"), std::string::npos) << log;
+    EXPECT_NE(log.find("sense 4/15/04"), std::string::npos) << log;
+    EXPECT_EQ(control("bogus").rfind("error:", 0), 0u);
+
+    EXPECT_EQ(control("unplug"), "ok\n");
+    // The relay removes the name shortly after.
+    bool gone = false;
+    for (int i = 0; i < 100 && !gone; ++i, Sleep(50)) {
+        HANDLE handle = device.open();
+        gone = handle == INVALID_HANDLE_VALUE;
+        if (!gone)
+            CloseHandle(handle);
+    }
+    EXPECT_TRUE(gone);
+
+    EXPECT_EQ(control("quit"), "ok\n");
+    DWORD code = 1;
+    ASSERT_TRUE(exe.ended(30000, code));
+    EXPECT_EQ(code, 0u);
+}
+
+TEST(PltSimExe, RefusesBadOptions)
+{
+    RunningExe exe("--number");
+    ASSERT_TRUE(exe.started());
+    DWORD code = 0;
+    ASSERT_TRUE(exe.ended(30000, code));
+    EXPECT_EQ(code, 2u);
+}

@@ -1,0 +1,31 @@
+// The text commands of the unit's control pipe (plt470sim.exe), one per line,
+// for the demo and for scripts:
+//
+//   status                       plugged, number, lamp, lock switch, commands logged
+//   unplug | replug [n]          device file away / back (on number n)
+//   foreign [n ...]              numbers on which another device answers
+//   button n | release           press button n (latched) / let it go
+//   lock on | lock off           transport lock switch
+//   sense KEY ASC ASCQ [OP [TYPE]]   next matching command: CHECK CONDITION
+//   fault KIND [OP [TYPE]] [BY]  KIND: status, short-command, fail-command,
+//                                short-data, fail-data, fail-status
+//   clear-faults
+//   delay MS                     before each image READ
+//   document LINES               document length per side (0: whole window)
+//   log | clear-log              the command log, one command per line
+//   nvm                          NVM contents in hex
+//   quit                         the unit stops
+//
+// Numbers are decimal, or hexadecimal with 0x.
+#pragma once
+
+#include <string>
+
+namespace plt470sim {
+
+class SimulatedUnit;
+
+// Runs one command line; the reply text ends with "ok" or starts with "error:".
+std::string runControlCommand(SimulatedUnit& unit, const std::string& line, bool& quit);
+
+}  // namespace plt470sim
