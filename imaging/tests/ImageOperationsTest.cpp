@@ -237,7 +237,13 @@ TEST(Invert, GrayAndColourIncludingPaddingOneBitUntouched) {
 }
 
 TEST(Append, FillsLinesInOrderAndAnOverflowingAppendStopsFurtherOnes) {
-    Image page = Make(8, 4, 4);
+    // The page lies at the start of a larger block: whatever is written past
+    // its 16 bytes shows in the guard bytes behind it.
+    constexpr uint8_t kGuard = 0xCC;
+    std::vector<uint8_t> block(16 + 64, kGuard);
+    memset(block.data(), 0, 16);
+    Image page(create_image_on_buffer({block.data(), 4, 4, 4, 300, 300, 8, 0}));
+    ASSERT_TRUE(page);
     Image band = Make(8, 4, 3);
     Fill(band.get(), [](int32_t, int32_t y) { return 1u + y; });
     page->append(band.get());
@@ -259,6 +265,7 @@ TEST(Append, FillsLinesInOrderAndAnOverflowingAppendStopsFurtherOnes) {
     Image bits = Make(1, 8, 2);
     page->append(bits.get());  // a 1-bit image does not convert to gray
     EXPECT_EQ(0, memcmp(before.data(), page->get_data(), 16));
+    for (size_t i = 16; i < block.size(); ++i) ASSERT_EQ(kGuard, block[i]) << "written past the page at " << i;
 
     Image colorPage = Make(24, 2, 2);
     Image grayBand = Make(8, 2, 1);
