@@ -15,6 +15,7 @@ orv_session_start() {
 
 orv_session_stop() {
   trap - EXIT INT TERM
+  orv_unit_stop
   # Processes the run left behind (the simulated unit, services) end with the server.
   if [ -n "${ORV_SESSION_HOOK_STOP:-}" ]; then eval "$ORV_SESSION_HOOK_STOP" || true; fi
   if [ -n "${ORV_WINESERVER_STARTED:-}" ]; then
@@ -27,4 +28,43 @@ orv_session_stop() {
     wait "$ORV_XVFB_PID" 2>/dev/null || true
     ORV_XVFB_PID=
   fi
+}
+
+# The simulated PLT-470 of a run (tests start their own through the fixture):
+# plt470sim.exe serves the unit behind \\.\USBSCANn until orv_unit_stop or the
+# end of the session; its output goes to $ORV_RUNDIR/plt470sim.log. Arguments
+# are the exe's options (--number N, --page FILE.bmp, ...).
+orv_unit_start() {
+  local log="$ORV_RUNDIR/plt470sim.log" i
+  wine "$ORV_BUILD/bin/plt470sim.exe" "$@" >"$log" 2>&1 </dev/null &
+  ORV_UNIT_PID=$!
+  for i in $(seq 1 300); do
+    grep -q 'plt470sim: unit on' "$log" 2>/dev/null && return 0
+    if ! kill -0 "$ORV_UNIT_PID" 2>/dev/null; then
+      echo "[unit] plt470sim did not start, see $log" >&2
+      ORV_UNIT_PID=
+      return 1
+    fi
+    sleep 0.2
+  done
+  echo "[unit] plt470sim gave no sign within 60 s, see $log" >&2
+  return 1
+}
+
+# One command on the running unit's control pipe (status, unplug, log, ...).
+orv_unit_control() {
+  wine "$ORV_BUILD/bin/plt470sim.exe" --control "$*"
+}
+
+orv_unit_stop() {
+  [ -n "${ORV_UNIT_PID:-}" ] || return 0
+  orv_unit_control quit >/dev/null 2>&1 || true
+  local i
+  for i in $(seq 1 50); do
+    kill -0 "$ORV_UNIT_PID" 2>/dev/null || break
+    sleep 0.2
+  done
+  kill "$ORV_UNIT_PID" 2>/dev/null || true
+  wait "$ORV_UNIT_PID" 2>/dev/null || true
+  ORV_UNIT_PID=
 }
