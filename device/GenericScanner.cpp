@@ -334,6 +334,7 @@ BOOL CGenericScanner::TerminateDriver() { return TRUE; }
 /* GetScannerStatus: the transport's last failure as one byte; reading it resets it. */
 BOOL CGenericScanner::GetScannerStatus(uint8_t* ppAddress, uint8_t* ppType, uint8_t* scanMode, uint8_t* errorCode) {
     *ppAddress = *ppType = *scanMode = 0;
+    if (!m_transport) return FALSE;
     CTransportStatus* status = m_transport->GetStatus();
     const uint8_t error = status->GetErrorCode();
     if (error == 0)
@@ -348,6 +349,7 @@ BOOL CGenericScanner::GetScannerStatus(uint8_t* ppAddress, uint8_t* ppType, uint
 
 BOOL CGenericScanner::GetScannerStatusEx(uint8_t* ppAddress, uint8_t* ppType, uint8_t* scanMode, int32_t* errorCode) {
     *ppAddress = *ppType = *scanMode = 0;
+    if (!m_transport) return FALSE;
     CTransportStatus* status = m_transport->GetStatus();
     const int32_t detail = status->GetDetailCode();
     if (detail == 0)

@@ -1,6 +1,7 @@
 // The command blocks as the unit receives them.
 #include <gtest/gtest.h>
 
+#include "ByteOrder.h"
 #include "CommandBlock.h"
 #include "TestBytes.h"
 
@@ -44,4 +45,13 @@ TEST(CommandBlock, SixByteCommandsArePaddedToTen) {
     EXPECT_EQ("1B 00 00 00 01 C0 00 00 00 00", ToHex(ScanBlock(0xC0)));
     const uint8_t shortBlock[] = {0x12, 0x00, 0x00, 0x00, 0x60, 0x00};
     EXPECT_EQ("12 00 00 00 60 00 00 00 00 00", ToHex(PadCommandBlock(shortBlock, sizeof(shortBlock))));
+}
+
+TEST(ByteOrder, SwapsServeBothDirections) {
+    EXPECT_EQ(0x3412, ToBigEndian16(0x1234));
+    EXPECT_EQ(0x78563412u, ToBigEndian32(0x12345678));
+    EXPECT_EQ(0x12345678u, ToBigEndian32(ToBigEndian32(0x12345678)));
+    const uint8_t wire[] = {0x12, 0x34, 0x56, 0x78};
+    EXPECT_EQ(0x1234, LoadBe16(wire));
+    EXPECT_EQ(0x12345678u, LoadBe32(wire));
 }

@@ -471,6 +471,12 @@ TEST_F(DriverOnUnit, TheApiLockMakesASecondProcessWaitFiveSecondsAndFailWith2000
     EXPECT_EQ(2000, k().StatusEx());
     EXPECT_EQ(150, k().StatusByte());
 
+    // This process created the mutex; loaded again it is a later process that
+    // opens the one the holder keeps alive, and waits on it as well.
+    Reload();
+    EXPECT_EQ(0, k().InitializeDriver());
+    EXPECT_EQ(2000, k().StatusEx());
+
     SetEvent(release);
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process.hProcess, kHolderStartMs));
     DWORD exitCode = 99;
@@ -482,6 +488,7 @@ TEST_F(DriverOnUnit, TheApiLockMakesASecondProcessWaitFiveSecondsAndFailWith2000
     CloseHandle(release);
 
     // The holder released it: the lock is free again, and the last error sticks.
+    ASSERT_EQ(1, k().InitializeDriver());
     EXPECT_EQ(1, k().LampOff());
     EXPECT_EQ(2000, k().StatusEx());
     EXPECT_EQ(150, k().StatusByte());
