@@ -13,8 +13,8 @@
 namespace orv::kit {
 
 // Message kinds (slot 1 of a message). The tag kinds match PutBuffer's kinds
-// and the tag value types; 3 is the page data message whose bytes count
-// against the queue's byte limit.
+// 0 to 2; 3 is the page data message whose bytes count against the queue's
+// byte limit.
 enum MsgKind : int {
     kMsgTagLong = 0,
     kMsgTagRational = 1,

@@ -184,7 +184,8 @@ struct PixDrvData {
     void* driver;           // the driver kit's driver object; null until PIX_DRV_NDRIVER
     PixDrvHandle next;      // the next driver of the chain; entry null when none
     uint16_t driverId;      // the runtime's identifier of this driver instance
-    uint16_t reserved;
+    uint8_t initialized;    // the runtime sent PIX_DRV_NDRIVER successfully
+    uint8_t loadedByName;   // the runtime loaded the module and frees it at unload
     int32_t runtimeValue;   // read through qd1.dll ordinal 144; 0 until set
     uint32_t module;        // module instance of the driver
     PixEntryFn entry;       // the driver's entry
@@ -192,6 +193,14 @@ struct PixDrvData {
 };
 #pragma pack(pop)
 ORV_CHECK_SIZE(PixDrvData, 104);
+
+// PIX_TAG_SAVE_FILEEX and PIX_TAG_RESTORE_FILEEX: the first argument is a
+// profile writer or reader with the signature of the system's profile string
+// functions (null: the system's own), the second the file. The driver names
+// its own section; a writer may store under a section of its choice.
+using ProfileWriterFn = int32_t(ORV_STDCALL*)(const char* section, const char* key, const char* value, const char* file);
+using ProfileReaderFn = uint32_t(ORV_STDCALL*)(const char* section, const char* key, const char* defaultValue,
+                                               char* buffer, uint32_t size, const char* file);
 
 // PixDrvLoad's last argument: what the second argument names.
 constexpr int32_t kLoadByName = 0;   // a driver name without extension ("<name>.pxn")

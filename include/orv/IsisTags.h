@@ -6,12 +6,11 @@
 
 namespace orv::isis {
 
-// Value type of a tag (the answer of PIX_TAG_GET_TYPE, 16 bits). The numbers
-// match the kinds of a scan queue tag message and of PutBuffer.
+// Value type of a tag: the 16-bit answer of PIX_TAG_GET_TYPE.
 enum TagType : uint16_t {
-    kTagTypeLong = 0,
-    kTagTypeRational = 1,
     kTagTypeAscii = 2,
+    kTagTypeLong = 4,
+    kTagTypeRational = 5,
 };
 
 // A rational tag value as PIX_TAG_GET_RATIONAL / PIX_TAG_SET_RATIONAL pass it.

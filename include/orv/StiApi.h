@@ -28,6 +28,33 @@ constexpr DWORD kDeviceTypeCamera = 2;
 constexpr DWORD kEscapeDeviceName = 0x8003;    // out: the device's own name, at most 64 bytes
 constexpr DWORD kEscapeNameMaxBytes = 64;
 
+// Escape carrying one SCSI command to the device (the driver kit's STI
+// pass-through): in StiScsiRequest (+ data to the device), out StiScsiReply
+// (+ data from the device).
+constexpr DWORD kEscapeScsiCommand = 0x8010;
+constexpr size_t kSenseBytesMax = 64;
+constexpr uint8_t kScsiDirOut = 16;
+constexpr uint8_t kScsiDirIn = 8;
+constexpr uint8_t kScsiDirNone = 0;
+#pragma pack(push, 1)
+struct StiScsiRequest {
+    uint8_t cdb[16];
+    uint8_t cdbLength;
+    uint8_t direction;  // kScsiDir...
+    uint16_t reserved;
+    uint32_t dataLength;
+};
+struct StiScsiReply {
+    uint8_t status;       // SCSI status byte
+    uint8_t senseLength;
+    uint16_t reserved;
+    uint32_t dataLength;  // bytes that follow (from the device)
+    uint8_t sense[kSenseBytesMax];
+};
+#pragma pack(pop)
+ORV_CHECK_SIZE(StiScsiRequest, 24);
+ORV_CHECK_SIZE(StiScsiReply, 72);
+
 // The imaging device class: every STI device has a key below it whose name is
 // the device's internal name, such as {6BDD1FC6-...}\0001.
 constexpr const char* kClassGuid = "{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}";

@@ -1,0 +1,251 @@
+#include "SDKDev.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "KitCapabilities.h"
+#include "orv/IsisErrors.h"
+
+namespace orv::kit {
+
+using namespace isis;
+
+namespace {
+std::string Narrow(const WCHAR* text) {
+    if (!text) return std::string();
+    char buf[256];
+    const int n = WideCharToMultiByte(CP_ACP, 0, text, -1, buf, sizeof buf, nullptr, nullptr);
+    return n > 0 ? std::string(buf) : std::string();
+}
+
+// The instance of an internal name: what follows its first backslash.
+const WCHAR* Instance(const WCHAR* key) {
+    const WCHAR* slash = wcschr(key, L'\\');
+    return slash ? slash + 1 : key;
+}
+
+int CdbLength(uint8_t opcode) {
+    switch (opcode >> 5) {
+    case 0: return 6;
+    case 1:
+    case 2: return 10;
+    case 5: return 12;
+    default: return 16;
+    }
+}
+}  // namespace
+
+SDKDevC::SDKDevC() = default;
+
+SDKDevC::~SDKDevC() {
+    if (m_pStiDevice) {
+        if (m_bLocked) m_pStiDevice->UnLockDevice();
+        m_pStiDevice->Release();
+    }
+    if (m_pSti) m_pSti->Release();
+    if (m_hStiLib) FreeLibrary(m_hStiLib);
+}
+
+void SDKDevC::Init() {
+    if (m_pSti) return;
+    if (!m_hStiLib) m_hStiLib = LoadLibraryA(sti::kLibrary);
+    if (!m_hStiLib) throw static_cast<int>(kLibraryLoadFailed);
+    auto create = reinterpret_cast<sti::StiCreateInstanceWFn>(
+        reinterpret_cast<void*>(GetProcAddress(m_hStiLib, "StiCreateInstanceW")));
+    if (!create) throw static_cast<int>(kLibraryLoadFailed);
+    if (FAILED(create(GetModuleHandleA(nullptr), sti::kVersion, &m_pSti, nullptr)) || !m_pSti) {
+        m_pSti = nullptr;
+        throw static_cast<int>(kNoDevice);
+    }
+}
+
+void SDKDevC::Uninit() {
+    Close();
+    if (m_pSti) m_pSti->Release();
+    m_pSti = nullptr;
+    STIDeviceNames.clear();
+    m_bStiListed = false;
+}
+
+void SDKDevC::EnumerateSti() {
+    if (!m_pSti) Init();
+    DWORD count = 0;
+    void* list = nullptr;
+    if (FAILED(m_pSti->GetDeviceList(0, 0, &count, &list))) throw static_cast<int>(kNoDevice);
+    STIDeviceNames.clear();
+    auto* devices = static_cast<sti::STI_DEVICE_INFORMATIONW*>(list);
+    for (DWORD i = 0; i < count; ++i) {
+        STIDeviceNameC entry = {};
+        std::snprintf(entry.szName, sizeof entry.szName, "%s", Narrow(devices[i].pszDeviceDescription).c_str());
+        wcsncpy(entry.szDeviceKey, devices[i].szDeviceInternalName, 127);
+        if (MatchSTI(entry.szName)) STIDeviceNames.push_back(entry);
+    }
+    if (list) LocalFree(list);
+    m_bStiListed = true;
+}
+
+// A name "STI - <instance>" chooses the device with that instance; any other
+// name the device of that name or internal name; no name the first device.
+void SDKDevC::Open(const char* name) {
+    Close();
+    EnumerateSti();
+    size_t chosen = STIDeviceNames.size();
+    for (size_t i = 0; i < STIDeviceNames.size() && chosen == STIDeviceNames.size(); ++i) {
+        const STIDeviceNameC& e = STIDeviceNames[i];
+        if (!name || !*name) chosen = i;
+        else if (std::strncmp(name, "STI - ", 6) == 0 && Narrow(Instance(e.szDeviceKey)) == name + 6) chosen = i;
+        else if (_stricmp(name, e.szName) == 0 || _stricmp(name, Narrow(e.szDeviceKey).c_str()) == 0) chosen = i;
+    }
+    if (chosen == STIDeviceNames.size()) throw static_cast<int>(kNoDevice);
+    if (chosen != 0) std::swap(STIDeviceNames[0], STIDeviceNames[chosen]);
+    sti::IStiDevice* device = nullptr;
+    if (FAILED(m_pSti->CreateDevice(STIDeviceNames[0].szDeviceKey, sti::STI_DEVICE_CREATE_BOTH, &device, nullptr)) ||
+        !device)
+        throw static_cast<int>(kNoDevice);
+    m_pStiDevice = device;
+}
+
+void SDKDevC::Close() {
+    if (!m_pStiDevice) return;
+    if (m_bLocked) m_pStiDevice->UnLockDevice();
+    m_bLocked = false;
+    m_pStiDevice->Release();
+    m_pStiDevice = nullptr;
+}
+
+BOOL SDKDevC::IsOpen() { return m_pStiDevice != nullptr; }
+
+// A device without an STI object counts as locked.
+BOOL SDKDevC::Lock(DWORD waitMs) {
+    if (!m_pStiDevice) return TRUE;
+    if (m_bLocked) return TRUE;
+    m_bLocked = SUCCEEDED(m_pStiDevice->LockDevice(waitMs));
+    return m_bLocked;
+}
+
+void SDKDevC::Unlock() {
+    if (m_pStiDevice && m_bLocked) m_pStiDevice->UnLockDevice();
+    m_bLocked = false;
+}
+
+int SDKDevC::CountStiDevices() {
+    if (!m_bStiListed && m_pSti) EnumerateSti();
+    return static_cast<int>(STIDeviceNames.size());
+}
+
+BYTE SDKDevC::MatchSTI(const char*) { return TRUE; }
+
+// The kit recognises GOOD and BUSY; any other status means: read the sense data.
+void SDKDevC::CheckCommandStatus(int result, const uint8_t* status) {
+    if (result != kOk) throw result;
+    if (!status || status[0] == kScsiGood) return;
+    if (status[0] == kScsiBusy) throw static_cast<int>(kDeviceInUse);
+    throw kErrCommandStatus;
+}
+
+int SDKDevC::GetSenseBytes(uint8_t* buffer, int length) {
+    if (!buffer || length <= 0) return 0;
+    const int n = length < m_senseLength ? length : m_senseLength;
+    std::memcpy(buffer, m_sense, n);
+    return n;
+}
+
+// The custom escape: (out buffer, out size, escape code, in buffer, in size);
+// with 0x8003 and a 64-byte buffer the device's own name.
+int SDKDevC::SendCustom(DWORD out, DWORD outSize, DWORD code, DWORD in, DWORD inSize) {
+    if (!m_pStiDevice) throw static_cast<int>(kNoDevice);
+    DWORD used = 0;
+    const HRESULT hr = m_pStiDevice->Escape(code, reinterpret_cast<void*>(in), inSize, reinterpret_cast<void*>(out),
+                                            outSize, &used);
+    if (FAILED(hr)) throw static_cast<int>(kLibraryLoadFailed);
+    return kOk;
+}
+
+void SDKDevC::Reset() {
+    if (m_pStiDevice) m_pStiDevice->DeviceReset();
+}
+
+int SDKDevC::GetStatus() { return m_pStiDevice ? kOk : kNoDevice; }
+
+const STIDeviceNameC* SDKDevC::GetStiDevice(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= STIDeviceNames.size()) return nullptr;
+    return &STIDeviceNames[index];
+}
+
+// INQUIRY data against the identification capabilities: the expected bytes
+// (hexadecimal text) where the mask text has a '1'.
+BOOL SDKDevC::Identify(const uint8_t* inquiry, int length) {
+    const int n = static_cast<int>(DeviceCapability(cap::kStiIdLength, 0));
+    const char* bytes = reinterpret_cast<const char*>(DeviceCapability(cap::kStiIdBytes | cap::kText, 0));
+    const char* mask = reinterpret_cast<const char*>(DeviceCapability(cap::kStiIdMask | cap::kText, 0));
+    if (n <= 0 || !bytes || !mask) return TRUE;
+    if (!inquiry || length < n) return FALSE;
+    for (int i = 0; i < n; ++i) {
+        if (mask[i] != '1') continue;
+        if (!bytes[2 * i] || !bytes[2 * i + 1]) return FALSE;
+        const char hex[3] = {bytes[2 * i], bytes[2 * i + 1], 0};
+        if (inquiry[i] != static_cast<uint8_t>(std::strtoul(hex, nullptr, 16))) return FALSE;
+    }
+    return TRUE;
+}
+
+DWORD SDKDevC::OpenTimeout() { return static_cast<DWORD>(DeviceCapability(cap::kStiOpenTimeout, 1000)); }
+DWORD SDKDevC::WaitTimeout() { return static_cast<DWORD>(DeviceCapability(cap::kStiWaitTimeout, 25000)); }
+void SDKDevC::SetSimulation(BOOL on) { m_bSimulation = on != FALSE; }
+BOOL SDKDevC::IsSimulation() { return m_bSimulation; }
+void SDKDevC::ClearSense() { m_senseLength = 0; }
+uintptr_t SDKDevC::DeviceCapability(uint32_t, uintptr_t defaultValue) { return defaultValue; }
+
+// --- SCSI layer ---
+
+void SDKScsiC::Exec(const uint8_t*, DWORD, void*, DWORD, int) { throw static_cast<int>(kNotSupported); }
+
+void SDKScsiC::Inquiry(uint8_t* data, DWORD length) {
+    const uint8_t cdb[6] = {0x12, 0, 0, 0, static_cast<uint8_t>(length > 255 ? 255 : length), 0};
+    Exec(cdb, 0, data, length, kDirIn);
+}
+
+void SDKScsiC::TestUnitReady() {
+    const uint8_t cdb[6] = {0x00, 0, 0, 0, 0, 0};
+    Exec(cdb, 0, nullptr, 0, kDirNone);
+}
+
+void SDKScsiC::RequestSense() {
+    uint8_t sense[kSenseBytesMax] = {};
+    const uint8_t cdb[6] = {0x03, 0, 0, 0, static_cast<uint8_t>(kSenseBytesMax), 0};
+    Exec(cdb, 0, sense, sizeof sense, kDirIn);
+    std::memcpy(m_sense, sense, sizeof sense);
+    m_senseLength = kSenseBytesMax;
+}
+
+// One command through the STI device's SCSI escape; the status then goes
+// through CheckCommandStatus with the sense bytes kept for it.
+void SDKSTIPassthroughC::Exec(const uint8_t* cdb, DWORD, void* data, DWORD length, int direction) {
+    if (!cdb) throw static_cast<int>(kBadArgument);
+    if (!m_pStiDevice) throw static_cast<int>(kNoDevice);
+    const DWORD outBytes = direction == kDirOut ? length : 0;
+    const DWORD inBytes = direction == kDirIn ? length : 0;
+    std::string request(sizeof(sti::StiScsiRequest) + outBytes, '\0');
+    auto* req = reinterpret_cast<sti::StiScsiRequest*>(request.data());
+    req->cdbLength = static_cast<uint8_t>(CdbLength(cdb[0]));
+    std::memcpy(req->cdb, cdb, req->cdbLength);
+    req->direction = static_cast<uint8_t>(direction);
+    req->dataLength = length;
+    if (outBytes && data) std::memcpy(request.data() + sizeof(sti::StiScsiRequest), data, outBytes);
+    std::string reply(sizeof(sti::StiScsiReply) + inBytes, '\0');
+    DWORD used = 0;
+    const HRESULT hr = m_pStiDevice->Escape(sti::kEscapeScsiCommand, request.data(), static_cast<DWORD>(request.size()),
+                                            reply.data(), static_cast<DWORD>(reply.size()), &used);
+    if (FAILED(hr)) throw static_cast<int>(kLibraryLoadFailed);
+    const auto* rep = reinterpret_cast<const sti::StiScsiReply*>(reply.data());
+    m_senseLength = rep->senseLength > kSenseBytesMax ? static_cast<int>(kSenseBytesMax) : rep->senseLength;
+    std::memcpy(m_sense, rep->sense, m_senseLength);
+    if (inBytes && data) {
+        const DWORD n = rep->dataLength < inBytes ? rep->dataLength : inBytes;
+        std::memcpy(data, reply.data() + sizeof(sti::StiScsiReply), n);
+    }
+    CheckCommandStatus(kOk, &rep->status);
+}
+
+}  // namespace orv::kit

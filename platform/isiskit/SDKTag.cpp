@@ -1,0 +1,220 @@
+#include "SDKTag.h"
+
+#include <cstdio>
+
+#include "KitRuntime.h"
+#include "SDKDriverBaseC.h"
+
+namespace orv::kit {
+
+SDKTagBaseC::SDKTagBaseC(SDKDriverBaseC* driver, const char* name) : m_pKitDriver(driver), m_name(name ? name : "") {
+    if (m_pKitDriver) m_pKitDriver->RegisterTag(this);
+}
+
+SDKTagBaseC::~SDKTagBaseC() {
+    if (m_pKitDriver) m_pKitDriver->UnregisterTag(this);
+}
+
+bool SDKTagBaseC::IsActive() { return (m_pKitDriver && m_pKitDriver->m_bAllTagsEnabled) || IsEnabled(); }
+
+SDKChoiceC* SDKTagBaseC::GetChoices() {
+    if (IsActive()) return GetChoiceList();
+    return GetDisabledChoices();
+}
+
+SDKChoiceC* SDKTagBaseC::GetDisabledChoices() {
+    if (Type() == isis::kTagTypeAscii) return new SDKChoiceOneAsciiC(GetDisabledAscii());
+    return new SDKChoiceOneLongC(GetDisabledValue());
+}
+
+// The value set of a tag is chosen by the current values of its index tags.
+std::vector<int32_t> SDKTagBaseC::CurrentKey() {
+    std::vector<int32_t> key;
+    const char* const* names = nullptr;
+    const int count = GetIndexTags(&names);
+    if (!m_pKitDriver) return key;
+    for (int i = 0; i < count; ++i) {
+        SDKTagBaseC* index = m_pKitDriver->FindTagByName(names[i]);
+        key.push_back(index && index != this ? index->GetLong(0) : 0);
+    }
+    return key;
+}
+
+SDKTagBaseC::ValueTable& SDKTagBaseC::ActiveTable() {
+    return m_values[m_pKitDriver ? m_pKitDriver->ActiveValueSet() : 0];
+}
+
+const SDKTagBaseC::Value* SDKTagBaseC::FindSlot() {
+    ValueTable& table = ActiveTable();
+    auto it = table.find(CurrentKey());
+    return it == table.end() ? nullptr : &it->second;
+}
+
+SDKTagBaseC::Value& SDKTagBaseC::Slot() {
+    ValueTable& table = ActiveTable();
+    const std::vector<int32_t> key = CurrentKey();
+    auto it = table.find(key);
+    if (it != table.end()) return it->second;
+    Value v;
+    const int n = GetDefaultLength() > 0 ? GetDefaultLength() : 1;
+    if (Type() == isis::kTagTypeRational) v.rats.assign(n, GetDefaultRational());
+    else if (Type() == isis::kTagTypeLong) v.longs.assign(n, GetDefaultLong());
+    return table.emplace(key, std::move(v)).first->second;
+}
+
+int32_t SDKTagBaseC::GetDefaultLong() {
+    std::unique_ptr<SDKChoiceC> choices(GetChoiceList());
+    return choices ? choices->DefaultLong() : 0;
+}
+
+Rational SDKTagBaseC::GetDefaultRational() {
+    std::unique_ptr<SDKChoiceC> choices(GetChoiceList());
+    return choices ? choices->DefaultRational() : Rational{0, 1};
+}
+
+std::string SDKTagBaseC::GetDefaultAscii() {
+    std::unique_ptr<SDKChoiceC> choices(GetChoiceList());
+    return choices ? choices->DefaultAscii() : std::string();
+}
+
+int32_t SDKTagBaseC::GetLongValue(int i) {
+    const Value* v = FindSlot();
+    if (Type() == isis::kTagTypeRational) {
+        const Rational r = GetRationalValue(i);
+        return r.denominator ? r.numerator / r.denominator : 0;
+    }
+    if (!v || i < 0 || static_cast<size_t>(i) >= v->longs.size()) return GetDefaultLong();
+    return v->longs[i];
+}
+
+void SDKTagBaseC::SetLongValue(int i, int32_t value) {
+    if (i < 0) return;
+    if (Type() == isis::kTagTypeRational) {
+        SetRationalValue(i, {value, 1});
+        return;
+    }
+    Value& v = Slot();
+    if (static_cast<size_t>(i) >= v.longs.size()) v.longs.resize(i + 1, GetDefaultLong());
+    v.longs[i] = value;
+}
+
+Rational SDKTagBaseC::GetRationalValue(int i) {
+    if (Type() != isis::kTagTypeRational) return {1, 1};
+    const Value* v = FindSlot();
+    if (!v || i < 0 || static_cast<size_t>(i) >= v->rats.size()) return GetDefaultRational();
+    return v->rats[i];
+}
+
+void SDKTagBaseC::SetRationalValue(int i, Rational value) {
+    if (Type() != isis::kTagTypeRational || i < 0) return;
+    Value& v = Slot();
+    if (static_cast<size_t>(i) >= v.rats.size()) v.rats.resize(i + 1, GetDefaultRational());
+    v.rats[i] = ReduceRational(value.numerator, value.denominator);
+}
+
+std::string SDKTagBaseC::GetAsciiValue() {
+    const Value* v = FindSlot();
+    if (!v || !v->hasText) return GetDefaultAscii();
+    return v->text;
+}
+
+void SDKTagBaseC::SetAsciiValue(const char* text) {
+    Value& v = Slot();
+    v.text = text ? text : "";
+    v.hasText = true;
+}
+
+int32_t SDKTagBaseC::GuardedGetLong(int i) {
+    if (!IsActive()) return GetDisabledValue();
+    const int32_t raw = GetLongValue(i);
+    std::unique_ptr<SDKChoiceC> choices(GetChoices());
+    return choices ? choices->NormaliseLong(raw) : raw;
+}
+
+void SDKTagBaseC::GuardedSetLong(int i, int32_t value) {
+    if (!IsActive()) return;
+    SetLongValue(i, value);
+}
+
+Rational SDKTagBaseC::GuardedGetRational(int i) {
+    if (!IsActive()) return {GetDisabledValue(), 1};
+    const Rational raw = GetRationalValue(i);
+    std::unique_ptr<SDKChoiceC> choices(GetChoices());
+    return choices ? choices->NormaliseRational(raw) : raw;
+}
+
+void SDKTagBaseC::GuardedSetRational(int i, Rational value) {
+    if (!IsActive()) return;
+    SetRationalValue(i, value);
+}
+
+std::string SDKTagBaseC::GuardedGetAscii() {
+    if (!IsActive()) return GetDisabledAscii();
+    const std::string raw = GetAsciiValue();
+    std::unique_ptr<SDKChoiceC> choices(GetChoices());
+    return choices ? choices->NormaliseAscii(raw) : raw;
+}
+
+void SDKTagBaseC::GuardedSetAscii(const char* text) {
+    if (!IsActive()) return;
+    SetAsciiValue(text);
+}
+
+void SDKTagBaseC::SetToDefault() { ActiveTable().clear(); }
+
+int SDKTagBaseC::GetLength() {
+    if (Type() == isis::kTagTypeAscii) return static_cast<int>(GetAscii().size()) + 1;
+    const Value* v = FindSlot();
+    if (!v) return GetDefaultLength();
+    return static_cast<int>(Type() == isis::kTagTypeRational ? v->rats.size() : v->longs.size());
+}
+
+void SDKTagBaseC::SetLength(int count) {
+    if (count < 0 || Type() == isis::kTagTypeAscii) return;
+    Value& v = Slot();
+    if (Type() == isis::kTagTypeRational) v.rats.resize(count, GetDefaultRational());
+    else v.longs.resize(count, GetDefaultLong());
+}
+
+const char* SDKTagBaseC::GetChoiceText(int i) {
+    static std::string text;  // valid until the next call, for any tag
+    std::unique_ptr<SDKChoiceC> choices(GetChoices());
+    text.clear();
+    if (!choices || i < 0) return text.c_str();
+    if (choices->IsText()) {
+        choices->GetAscii(static_cast<uint16_t>(i), &text);
+    } else if (Type() == isis::kTagTypeRational) {
+        Rational r;
+        if (choices->GetRational(static_cast<uint16_t>(i), &r)) {
+            char buf[32];
+            if (r.denominator == 1) std::snprintf(buf, sizeof buf, "%ld", static_cast<long>(r.numerator));
+            else std::snprintf(buf, sizeof buf, "%ld/%ld", static_cast<long>(r.numerator), static_cast<long>(r.denominator));
+            text = buf;
+        }
+    } else {
+        int32_t v;
+        if (choices->GetLong(static_cast<uint16_t>(i), &v)) text = std::to_string(v);
+    }
+    text = KitTranslate(text.c_str());
+    return text.c_str();
+}
+
+void SDKTagBaseC::SaveValue() { m_snapshot = std::make_unique<ValueTable>(m_values[0]); }
+
+void SDKTagBaseC::FlushValue() { m_snapshot.reset(); }
+
+void SDKTagBaseC::RestoreValue() {
+    if (!m_snapshot) return;
+    m_values[0] = std::move(*m_snapshot);
+    m_snapshot.reset();
+}
+
+SDKChoiceC* SDKTagLongC::GetChoiceList() { return new SDKChoiceAnyLongC(0); }
+
+SDKChoiceC* SDKTagRatC::GetChoiceList() {
+    return new SDKChoiceRangeC(Rational{0, 1}, Rational{0x7FFFFFFF, 1}, Rational{1, 1}, Rational{0, 1});
+}
+
+SDKChoiceC* SDKTagAsciiC::GetChoiceList() { return new SDKChoiceAnyAsciiC(""); }
+
+}  // namespace orv::kit

@@ -1,0 +1,144 @@
+// The kit's tag classes: one object per ISIS tag the driver knows. The kit's
+// tag store answers the tag and choice messages through these operations.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SDKChoice.h"
+#include "orv/IsisTags.h"
+
+namespace orv::kit {
+
+class SDKDriverBaseC;
+
+class SDKTagBaseC {
+public:
+    // Registers the tag in the driver's tag list (number filled in later).
+    SDKTagBaseC(SDKDriverBaseC* driver, const char* name);
+    virtual ~SDKTagBaseC();
+    SDKTagBaseC(const SDKTagBaseC&) = delete;
+    SDKTagBaseC& operator=(const SDKTagBaseC&) = delete;
+
+    virtual uint16_t TagNumber() { return 0; }  // 0: reached by name only
+    virtual uint32_t TagId() { return TagNumber(); }
+    virtual isis::TagType Type() const = 0;
+    virtual BOOL IsSavedToFile() { return TagNumber() != 0; }
+    virtual BOOL TakesScanValues() { return TRUE; }
+    virtual BOOL IsEnabled() { return TRUE; }
+    // The kit's rule: a disabled tag is shown read-only.
+    virtual BOOL IsLocked() { return !IsEnabled(); }
+
+    // The guarded choice list (a new object the caller owns): the class's own
+    // list while the tag is enabled or the driver's all-tags-enabled flag is
+    // set, else the one-value list of the disabled value.
+    virtual SDKChoiceC* GetChoices();
+    // The class's own list, whatever the enable state.
+    virtual SDKChoiceC* GetChoiceList() = 0;
+    virtual SDKChoiceC* GetDisabledChoices();
+
+    // Message-level (guarded) reads and writes; element i of the value set
+    // that the current index tag values select.
+    virtual int32_t GetLong(int i) { return GuardedGetLong(i); }
+    virtual void SetLong(int i, int32_t value) { GuardedSetLong(i, value); }
+    virtual int32_t GetDefaultLong();
+    virtual void SetLongValue(int i, int32_t value);
+    virtual int32_t GetLongValue(int i);
+    virtual std::string GetAscii() { return GuardedGetAscii(); }
+    virtual void SetAscii(const char* text) { GuardedSetAscii(text); }
+    virtual std::string GetDisabledAscii() { return std::string(); }
+    virtual void SetAsciiValue(const char* text);
+    virtual std::string GetAsciiValue();
+    virtual Rational GetRational(int i) { return GuardedGetRational(i); }
+    virtual void SetRational(int i, int32_t numerator, int32_t denominator) {
+        GuardedSetRational(i, ReduceRational(numerator, denominator));
+    }
+    virtual void SetRationalValue(int i, Rational value);
+    virtual Rational GetRationalValue(int i);
+    virtual Rational GetDefaultRational();
+    virtual std::string GetDefaultAscii();
+    virtual void SetToDefault();
+
+    virtual const char* GetName() { return m_name.c_str(); }
+    // Display text of choice i, translated; valid until the next call for any tag.
+    virtual const char* GetChoiceText(int i);
+    virtual uint32_t GetTwainInfo() { return 0; }
+    virtual void SaveValue();
+    virtual void FlushValue();
+    virtual void RestoreValue();
+    // Names of the tags whose values select the value set; returns the count.
+    virtual int GetIndexTags(const char* const** names) {
+        *names = nullptr;
+        return 0;
+    }
+    virtual int32_t GetDisabledValue() { return 0; }
+
+    // Element count of the current value set.
+    virtual int GetLength();
+    virtual void SetLength(int count);
+    virtual int GetDefaultLength() { return 1; }
+
+    SDKDriverBaseC* Driver() const { return m_pKitDriver; }
+    uint32_t m_dwChoiceFlags = 0;
+
+protected:
+    bool IsActive();  // enabled, or every tag enabled for a save, restore or reset
+    int32_t GuardedGetLong(int i);
+    void GuardedSetLong(int i, int32_t value);
+    std::string GuardedGetAscii();
+    void GuardedSetAscii(const char* text);
+    Rational GuardedGetRational(int i);
+    void GuardedSetRational(int i, Rational value);
+
+    SDKDriverBaseC* m_pKitDriver;
+    std::string m_name;
+
+private:
+    struct Value {
+        std::vector<int32_t> longs;
+        std::vector<Rational> rats;
+        std::string text;
+        bool hasText = false;
+    };
+    using ValueTable = std::map<std::vector<int32_t>, Value>;
+
+    std::vector<int32_t> CurrentKey();
+    ValueTable& ActiveTable();
+    Value& Slot();               // the active set's entry for the current key, created with defaults
+    const Value* FindSlot();     // null when the entry does not exist yet
+
+    friend class SDKDriverBaseC;
+    ValueTable m_values[2];                  // 0: settings, 1: the running batch
+    std::unique_ptr<ValueTable> m_snapshot;  // PIX_TAG_SAVE_VALUE .. FLUSH / RESTORE
+};
+
+// Long tags: one or more signed 32-bit values.
+class SDKTagLongC : public SDKTagBaseC {
+public:
+    using SDKTagBaseC::SDKTagBaseC;
+    isis::TagType Type() const override { return isis::kTagTypeLong; }
+    SDKChoiceC* GetChoiceList() override;
+};
+
+// Rational tags: {numerator, denominator} pairs, reduced.
+class SDKTagRatC : public SDKTagBaseC {
+public:
+    using SDKTagBaseC::SDKTagBaseC;
+    isis::TagType Type() const override { return isis::kTagTypeRational; }
+    SDKChoiceC* GetChoiceList() override;
+};
+
+// Text tags: one zero-terminated string.
+class SDKTagAsciiC : public SDKTagBaseC {
+public:
+    using SDKTagBaseC::SDKTagBaseC;
+    isis::TagType Type() const override { return isis::kTagTypeAscii; }
+    SDKChoiceC* GetChoiceList() override;
+};
+
+}  // namespace orv::kit

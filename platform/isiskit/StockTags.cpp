@@ -1,0 +1,107 @@
+#include "StockTags.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "KitCapabilities.h"
+#include "SDKDriverBaseC.h"
+
+namespace orv::kit {
+
+namespace {
+constexpr int32_t kFallbackResolutions[] = {100, 150, 200, 240, 300, 400, 600};  // dpi
+
+SDKChoiceC* Resolutions(const StockTagDef& def, SDKDriverBaseC* driver) {
+    std::vector<Rational> values;
+    for (int i = 0; driver && i < cap::kListMax; ++i) {
+        const uintptr_t v = driver->CapabilityValue(cap::kResolutionList + i, 0);
+        if (!v) break;
+        values.push_back({static_cast<int32_t>(v), 1});
+    }
+    if (values.empty())
+        for (int32_t v : kFallbackResolutions) values.push_back({v, 1});
+    const int32_t def_ = driver ? static_cast<int32_t>(driver->CapabilityValue(cap::kResolutionDefault, def.d)) : def.d;
+    return new SDKChoiceListRatC(std::move(values), Rational{def_, 1});
+}
+
+// "name,width,length" -> name
+std::string SizeName(const char* text) {
+    const char* comma = std::strchr(text, ',');
+    return comma ? std::string(text, comma) : std::string(text);
+}
+
+SDKChoiceC* TextList(SDKDriverBaseC* driver, uint32_t first, const char* defaultText, bool sizes,
+                     const char* fallback) {
+    std::vector<SDKChoiceItemC> items;
+    for (int i = 0; driver && i < cap::kListMax; ++i) {
+        const char* text = driver->CapabilityText(first + i);
+        if (!text) break;
+        items.push_back({sizes ? SizeName(text) : std::string(text), i, 0});
+    }
+    if (items.empty()) items.push_back({fallback, 0, 0});
+    int defaultItem = 0;
+    if (defaultText) {
+        const std::string name = sizes ? SizeName(defaultText) : std::string(defaultText);
+        for (size_t i = 0; i < items.size(); ++i)
+            if (_stricmp(items[i].text.c_str(), name.c_str()) == 0) defaultItem = static_cast<int>(i);
+    }
+    return new SDKChoiceListAsciiC(std::move(items), defaultItem);
+}
+}  // namespace
+
+SDKChoiceC* MakeStockChoices(const StockTagDef& def, SDKDriverBaseC* driver) {
+    switch (def.choice) {
+    case kStockRange:
+        return new SDKChoiceRangeC(def.a, def.b, def.c, def.d);
+    case kStockList:
+        return new SDKChoiceListLongC(std::vector<int32_t>(def.list, def.list + def.listCount), def.d);
+    case kStockResolutions:
+        return Resolutions(def, driver);
+    case kStockPageSizes:
+        return TextList(driver, cap::kPageSizeList, driver ? driver->CapabilityText(cap::kPageSizeDefault) : nullptr,
+                        true, "Letter");
+    case kStockDithers:
+        return TextList(driver, cap::kDitherList, nullptr, false, "None");
+    case kStockAny:
+    default:
+        if (def.type == isis::kTagTypeAscii) return new SDKChoiceAnyAsciiC("");
+        if (def.type == isis::kTagTypeRational)
+            return new SDKChoiceRangeC(Rational{0, 1}, Rational{0x7FFFFFFF, 1}, Rational{1, 1}, Rational{def.d, 1});
+        return new SDKChoiceAnyLongC(def.d);
+    }
+}
+
+namespace {
+std::string StockName(uint16_t number, const char* name) {
+    if (name) return name;
+    if (const StockTagDef* def = FindStockTag(number)) return def->name;
+    return "Tag" + std::to_string(number);
+}
+}  // namespace
+
+SDKStdTagLongC::SDKStdTagLongC(SDKDriverBaseC* driver, uint16_t number, const char* name)
+    : SDKTagLongC(driver, StockName(number, name).c_str()), m_number(number) {}
+
+SDKChoiceC* SDKStdTagLongC::GetChoiceList() {
+    const StockTagDef* def = FindStockTag(m_number);
+    return def ? MakeStockChoices(*def, m_pKitDriver) : SDKTagLongC::GetChoiceList();
+}
+
+SDKStdTagRatC::SDKStdTagRatC(SDKDriverBaseC* driver, uint16_t number, const char* name)
+    : SDKTagRatC(driver, StockName(number, name).c_str()), m_number(number) {}
+
+SDKChoiceC* SDKStdTagRatC::GetChoiceList() {
+    const StockTagDef* def = FindStockTag(m_number);
+    return def ? MakeStockChoices(*def, m_pKitDriver) : SDKTagRatC::GetChoiceList();
+}
+
+SDKStdTagAsciiC::SDKStdTagAsciiC(SDKDriverBaseC* driver, uint16_t number, const char* name)
+    : SDKTagAsciiC(driver, StockName(number, name).c_str()), m_number(number) {}
+
+SDKChoiceC* SDKStdTagAsciiC::GetChoiceList() {
+    const StockTagDef* def = FindStockTag(m_number);
+    return def ? MakeStockChoices(*def, m_pKitDriver) : SDKTagAsciiC::GetChoiceList();
+}
+
+}  // namespace orv::kit

@@ -1,0 +1,386 @@
+// A driver module built on the kit (testdrv.pxn beside this program), loaded,
+// started, scanned and ended through the ISIS runtime's exports.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "TestDriver.h"
+#include "orv/IsisErrors.h"
+#include "orv/IsisMessages.h"
+#include "orv/IsisTags.h"
+
+using namespace orv;
+using namespace orv::isis;
+namespace rt = orv::isis::runtime;
+
+namespace {
+// What the driver sends on to the next driver of its chain.
+struct Received {
+    uint16_t msg;
+    int32_t p1;
+    int32_t value;  // SET_LONG value, SET_RATIONAL numerator
+};
+std::vector<Received> g_received;
+
+int32_t ORV_STDCALL RecorderEntry(uint32_t, uint32_t message, int32_t p1, int32_t p2) {
+    const uint16_t msg = static_cast<uint16_t>(message);
+    if (msg == PIX_DRV_NDRIVER || msg == PIX_DRV_SDRIVER || msg == PIX_DRV_EDRIVER) return kOk;
+    int32_t value = p2;
+    if (msg == PIX_TAG_SET_RATIONAL && p2) value = reinterpret_cast<const int32_t*>(static_cast<intptr_t>(p2))[0];
+    g_received.push_back({msg, p1, value});
+    return kOk;
+}
+
+template <typename Fn>
+Fn Ordinal(HMODULE module, int ordinal) {
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(ordinal))));
+}
+
+int32_t Ptr(const void* p) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(p)); }
+
+class DriverThroughRuntime : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_runtime = LoadLibraryA(rt::kDefaultLibrary);
+        ASSERT_NE(m_runtime, nullptr);
+        m_load = Ordinal<rt::PixDrvLoadFn>(m_runtime, rt::kOrdLoad);
+        m_init = Ordinal<rt::PixDrvInitializeFn>(m_runtime, rt::kOrdInitialize);
+        m_unload = Ordinal<rt::PixDrvUnloadFn>(m_runtime, rt::kOrdUnload);
+        ASSERT_TRUE(m_load && m_init && m_unload);
+        ASSERT_EQ(m_load(nullptr, "testdrv", &m_driver, kLoadByName), 0);
+        // Our own reference keeps the driver's record readable after its unload.
+        HMODULE module = LoadLibraryA("testdrv.pxn");
+        ASSERT_NE(module, nullptr);
+        m_module = module;
+        reinterpret_cast<TestDriverResetFn>(reinterpret_cast<void*>(GetProcAddress(module, "TestDriverReset")))();
+        m_log = reinterpret_cast<TestDriverLogFn>(reinterpret_cast<void*>(GetProcAddress(module, "TestDriverLog")));
+        ASSERT_EQ(m_init(&m_driver, nullptr, 0), 0);
+        g_received.clear();
+    }
+    void TearDown() override {
+        if (m_recorder.entry) {
+            if (m_driver.entry) Send(PIX_DRV_SETNEXT, 0, 0);
+            m_unload(&m_recorder);
+        }
+        if (m_driver.entry) {
+            EXPECT_EQ(m_unload(&m_driver), 0);
+        }
+        FreeLibrary(m_runtime);
+        if (m_module) FreeLibrary(m_module);
+    }
+
+    int32_t Send(uint16_t msg, int32_t p1, int32_t p2) { return m_driver.entry(m_driver.data, msg, p1, p2); }
+    int32_t Long(uint16_t msg, uint16_t tag, uint16_t index = 0) {
+        int32_t v = -12345;
+        EXPECT_EQ(Send(msg, MakeTagArg(tag, index), Ptr(&v)), 0) << std::hex << msg << " " << std::dec << tag;
+        return v;
+    }
+    std::string Text(uint16_t msg, uint16_t tag, uint16_t index = 0) {
+        char buf[256] = "";
+        EXPECT_EQ(Send(msg, MakeTagArg(tag, index), Ptr(buf)), 0) << std::hex << msg << " " << std::dec << tag;
+        return buf;
+    }
+    void Link() {
+        ASSERT_EQ(m_load(nullptr, reinterpret_cast<const void*>(&RecorderEntry), &m_recorder, kLoadByEntry), 0);
+        ASSERT_EQ(m_init(&m_recorder, nullptr, 0), 0);
+        ASSERT_EQ(Send(PIX_DRV_SETNEXT, Ptr(&m_recorder), 0), 0);
+    }
+    // One page as an application reads it; the page's bytes, or the code
+    // that ended it.
+    std::vector<uint8_t> ReadPage(int* endCode) {
+        PixDrvHandle stack{}, page{}, zone{};
+        std::vector<uint8_t> bytes;
+        EXPECT_EQ(Send(PIX_DRV_NSTACK, 0, Ptr(&stack)), 0);
+        EXPECT_EQ(Send(PIX_DRV_NPAGE, 0, Ptr(&page)), 0);
+        EXPECT_EQ(Send(PIX_DRV_NZONE, 0, Ptr(&zone)), 0);
+        EXPECT_EQ(zone.entry, m_driver.entry);
+        EXPECT_EQ(zone.data, m_driver.data);
+        EXPECT_EQ(zone.entry(zone.data, PIX_DRV_FORWARD, 0, 0), 0);
+        EXPECT_EQ(zone.entry(zone.data, PIX_DRV_NDATA, 0, 0), 0);
+        constexpr uint16_t kChunk = 8192, kWait = 42;
+        std::vector<uint8_t> buf(kChunk);
+        for (;;) {
+            const int32_t n = zone.entry(zone.data, PIX_DRV_DATA, MakeDataArg(kChunk, kWait), Ptr(buf.data()));
+            if (n < 0) {
+                *endCode = DataErrorCode(n);
+                break;
+            }
+            bytes.insert(bytes.end(), buf.begin(), buf.begin() + n);
+        }
+        EXPECT_EQ(zone.entry(zone.data, PIX_DRV_EZONE, 0, 0), 0);
+        EXPECT_EQ(page.entry(page.data, PIX_DRV_EPAGE, 0, 0), 0);
+        EXPECT_EQ(stack.entry(stack.data, PIX_DRV_ESTACK, 0, 0), 0);
+        return bytes;
+    }
+    int32_t PageLoaded() {
+        int32_t answer = 0;
+        EXPECT_EQ(Send(PIX_DRV_STACK, 1, Ptr(&answer)), 0);
+        return answer;
+    }
+
+    HMODULE m_runtime = nullptr;
+    HMODULE m_module = nullptr;
+    rt::PixDrvLoadFn m_load = nullptr;
+    rt::PixDrvInitializeFn m_init = nullptr;
+    rt::PixDrvUnloadFn m_unload = nullptr;
+    TestDriverLogFn m_log = nullptr;
+    PixDrvHandle m_driver{}, m_recorder{};
+};
+
+size_t IndexOf(const std::vector<Received>& r, uint16_t msg, int32_t p1 = -1, size_t from = 0) {
+    for (size_t i = from; i < r.size(); ++i)
+        if (r[i].msg == msg && (p1 < 0 || TagOf(r[i].p1) == p1)) return i;
+    return r.size();
+}
+}  // namespace
+
+TEST_F(DriverThroughRuntime, ScansTwoPagesAndCallsTheScanOperationsInOrder) {
+    Link();
+    std::vector<std::vector<uint8_t>> pages;
+    while (PageLoaded() == kStackPageLoaded) {
+        int end = 0;
+        pages.push_back(ReadPage(&end));
+        EXPECT_EQ(end, kEndOfZone);
+        ASSERT_LE(pages.size(), 2u);
+    }
+    ASSERT_EQ(pages.size(), 2u);
+    for (size_t p = 0; p < pages.size(); ++p) {
+        ASSERT_EQ(pages[p].size(), static_cast<size_t>(kTestDefaultWidth * kTestDefaultLines));
+        EXPECT_EQ(pages[p][kTestDefaultWidth + 3], static_cast<uint8_t>(3 * 4 + p + 1));
+    }
+    EXPECT_EQ(Send(PIX_DRV_SCANAHEADCLEAR, 0, 0), 0);
+
+    const std::string expectedPage =
+        "ScanPageLoaded yes\nScanPageStart\nScanForwardTags\nScanReadData end\nScanPageFinish\nScanPageToAppFinish\n";
+    EXPECT_EQ(std::string(m_log()), "NewDriver\nStartDriver\nScanBatchStart time-critical\n" + expectedPage +
+                                         expectedPage + "ScanPageLoaded no\nScanBatchFinish\n");
+
+    // The next driver sees each page's image tags before its data, and the
+    // tags the driver queued after the data before the stack ends.
+    size_t at = 0;
+    for (int page = 1; page <= 2; ++page) {
+        const size_t width = IndexOf(g_received, PIX_TAG_SET_LONG, TAG_IMAGEWIDTH, at);
+        const size_t xres = IndexOf(g_received, PIX_TAG_SET_RATIONAL, TAG_XRESOLUTION, at);
+        const size_t data = IndexOf(g_received, PIX_DRV_NDATA, -1, at);
+        const size_t jobSep = IndexOf(g_received, PIX_TAG_SET_LONG, TAG_JOBSEPDETECTED, at);
+        const size_t end = IndexOf(g_received, PIX_DRV_ESTACK, -1, at);
+        ASSERT_LT(end, g_received.size());
+        EXPECT_LT(width, data);
+        EXPECT_LT(xres, data);
+        EXPECT_EQ(g_received[width].value, kTestDefaultWidth);
+        EXPECT_EQ(g_received[xres].value, 200);
+        EXPECT_LT(data, jobSep);
+        EXPECT_LT(jobSep, end);
+        EXPECT_EQ(g_received[jobSep].value, page);
+        at = end + 1;
+    }
+    // A value the scan delivered is the tag's value for the application.
+    EXPECT_EQ(Long(PIX_TAG_GET_LONG, TAG_JOBSEPDETECTED), 2);
+
+    ASSERT_EQ(m_unload(&m_driver), 0);
+    EXPECT_NE(std::string(m_log()).find("ScanBatchFinish\nEndDriver\n"), std::string::npos);
+}
+
+TEST_F(DriverThroughRuntime, AFailingPageEndsItsDataWithTheCodeAndTheBatchGoesOn) {
+    ASSERT_EQ(Send(PIX_TAG_SET_LONG, kTagTestFailPage, 1), 0);
+    ASSERT_EQ(PageLoaded(), kStackPageLoaded);
+    int end = 0;
+    EXPECT_TRUE(ReadPage(&end).empty());
+    EXPECT_EQ(end, -4431);
+    ASSERT_EQ(PageLoaded(), kStackPageLoaded);
+    EXPECT_EQ(ReadPage(&end).size(), static_cast<size_t>(kTestDefaultWidth * kTestDefaultLines));
+    EXPECT_EQ(end, kEndOfZone);
+    EXPECT_EQ(PageLoaded(), kStackNoPage);
+}
+
+TEST_F(DriverThroughRuntime, ClearingTheScanAheadMidPageCancelsTheBatch) {
+    ASSERT_EQ(Send(PIX_TAG_SET_LONG, kTagTestLength, 2000), 0);
+    ASSERT_EQ(Send(PIX_TAG_SET_LONG, TAG_IMAGEWIDTH, 4096), 0);  // 8 MB: more than the queue holds
+    ASSERT_EQ(PageLoaded(), kStackPageLoaded);
+    PixDrvHandle zone{};
+    ASSERT_EQ(Send(PIX_DRV_NZONE, 0, Ptr(&zone)), 0);
+    ASSERT_EQ(Send(PIX_DRV_FORWARD, 0, 0), 0);
+    uint8_t buf[100];
+    EXPECT_EQ(Send(PIX_DRV_DATA, MakeDataArg(sizeof buf, 1), Ptr(buf)), static_cast<int32_t>(sizeof buf));
+    EXPECT_EQ(Send(PIX_DRV_SCANAHEADCLEAR, 0, 0), 0);
+    const std::string log = m_log();
+    EXPECT_NE(log.find("ScanCancel\nScanBatchFinish\n"), std::string::npos) << log;
+    // A new batch starts from the first page again.
+    EXPECT_EQ(PageLoaded(), kStackPageLoaded);
+    EXPECT_EQ(Send(PIX_DRV_SCANAHEADCLEAR, 0, 0), 0);
+}
+
+TEST_F(DriverThroughRuntime, TagDefaultsTypesAndChoices) {
+    // Defaults: the stock list from the capabilities, the driver's own range.
+    int32_t pair[2] = {};
+    ASSERT_EQ(Send(PIX_TAG_GET_RATIONAL_DEF, TAG_XRESOLUTION, Ptr(pair)), 0);
+    EXPECT_EQ(pair[0], 200);
+    EXPECT_EQ(pair[1], 1);
+    EXPECT_EQ(Long(PIX_TAG_GET_LONG_DEF, TAG_CONTRAST), 100);
+    EXPECT_EQ(Text(PIX_TAG_GET_ASCII_DEF, TAG_PAGESIZE), "A4");
+    EXPECT_EQ(Text(PIX_TAG_GET_ASCII, TAG_PAGESIZE), "A4");
+
+    struct TypeCase {
+        uint16_t tag;
+        uint16_t type;
+    } types[] = {{TAG_PAGESIZE, kTagTypeAscii}, {TAG_CONTRAST, kTagTypeLong}, {TAG_XRESOLUTION, kTagTypeRational}};
+    for (const auto& c : types) {
+        uint32_t out = 0xAAAAAAAA;
+        ASSERT_EQ(Send(PIX_TAG_GET_TYPE, c.tag, Ptr(&out)), 0);
+        EXPECT_EQ(out & 0xFFFF, c.type) << c.tag;
+        EXPECT_EQ(out >> 16, 0xAAAAu) << "the type is a 16-bit answer";
+    }
+
+    // Choices: index in the high word; 0xFFFF low, 0xFFFE high, 0xFFFD step.
+    struct ChoiceCase {
+        uint16_t tag, index;
+        int32_t expected;
+    } choices[] = {{TAG_CONTRAST, kChoiceLow, 10}, {TAG_CONTRAST, kChoiceHigh, 200}, {TAG_CONTRAST, kChoiceStep, 10},
+                   {TAG_CONTRAST, 2, 30},          {TAG_BITSPERSAMPLE, 1, 8},        {TAG_XRESOLUTION, 2, 300}};
+    for (const auto& c : choices) EXPECT_EQ(Long(PIX_CHOICE_GET_LONG, c.tag, c.index), c.expected) << c.tag << "/" << c.index;
+    uint32_t count = 0xAAAAAAAA;
+    ASSERT_EQ(Send(PIX_CHOICE_GET_COUNT, TAG_XRESOLUTION, Ptr(&count)), 0);
+    EXPECT_EQ(count, 0xAAAA0003u) << "the count is a 16-bit answer";
+    EXPECT_EQ(Text(PIX_CHOICE_GET_ASCII, TAG_PAGESIZE, 2), "Legal");
+    uint32_t length = 0;
+    ASSERT_EQ(Send(PIX_CHOICE_GET_ASCII_LEN, MakeTagArg(TAG_PAGESIZE, 0), Ptr(&length)), 0);
+    EXPECT_EQ(length, 6u) << "\"Letter\" without its terminator";
+    int32_t v = 0;
+    EXPECT_EQ(Send(PIX_CHOICE_GET_LONG, MakeTagArg(TAG_CONTRAST, 20), Ptr(&v)), kBadArgument);
+
+    // Values are read back through the choices.
+    struct SetCase {
+        uint16_t tag;
+        int32_t set, read;
+    } sets[] = {{TAG_CONTRAST, 44, 40}, {TAG_CONTRAST, 999, 200}, {TAG_CONTRAST, -5, 10}, {TAG_BITSPERSAMPLE, 4, 1}};
+    for (const auto& c : sets) {
+        ASSERT_EQ(Send(PIX_TAG_SET_LONG, c.tag, c.set), 0);
+        EXPECT_EQ(Long(PIX_TAG_GET_LONG, c.tag), c.read) << c.tag << "=" << c.set;
+    }
+
+    // A disabled tag reports its disabled value and ignores writes.
+    EXPECT_EQ(Send(PIX_TAG_SET_LONG, TAG_KFACTOR, 7), 0);
+    EXPECT_EQ(Long(PIX_TAG_GET_LONG, TAG_KFACTOR), 4);
+    EXPECT_EQ(Long(PIX_CHOICE_GET_LONG, TAG_KFACTOR, kChoiceHigh), 4);
+    ASSERT_EQ(Send(PIX_TAG_SET_LONG, TAG_COMPRESSION, 3), 0);
+    EXPECT_EQ(Send(PIX_TAG_SET_LONG, TAG_KFACTOR, 7), 0);
+    EXPECT_EQ(Long(PIX_TAG_GET_LONG, TAG_KFACTOR), 7);
+
+    // Unknown tags, and tag 0 listing the tag numbers.
+    EXPECT_EQ(Send(PIX_TAG_GET_LONG, 4321, Ptr(&v)), kNoSuchTag);
+    const int32_t tags = Long(PIX_TAG_GET_LENGTH, 0);
+    EXPECT_GT(tags, 10);
+    std::vector<int32_t> all(tags, 0);
+    ASSERT_EQ(Send(PIX_TAG_GET_LONG, 0, Ptr(all.data())), 0);
+    EXPECT_EQ(all[0], TAG_XRESOLUTION);
+    EXPECT_EQ(Long(PIX_TAG_GET_LONG, 0, 1), TAG_YRESOLUTION);
+
+    // Reset to defaults.
+    ASSERT_EQ(Send(PIX_TAG_SET_DEFAULT, 0, 0), 0);
+    EXPECT_EQ(Long(PIX_TAG_GET_LONG, TAG_CONTRAST), 100);
+    EXPECT_EQ(Long(PIX_TAG_GET_LONG, TAG_COMPRESSION), 1);
+}
+
+TEST_F(DriverThroughRuntime, DriverStrings) {
+    char buf[128];
+    ASSERT_EQ(Send(PIX_DRV_GET_STRING, kStringVersion, Ptr(buf)), 0);
+    EXPECT_STREQ(buf, "Driver Version 1.0.11204.24001");
+    ASSERT_EQ(Send(PIX_DRV_GET_STRING, kStringName, Ptr(buf)), 0);
+    EXPECT_STREQ(buf, "Kit Test Scanner");
+    std::strcpy(buf, "x");
+    EXPECT_EQ(Send(PIX_DRV_GET_STRING, kStringCopyright, Ptr(buf)), kOutOfMemory);
+    EXPECT_STREQ(buf, "");
+}
+
+TEST_F(DriverThroughRuntime, SaveFlushAndRestoreValues) {
+    struct Case {
+        uint16_t closing;
+        int32_t expected;
+    } cases[] = {{PIX_TAG_RESTORE_VALUE, 100}, {PIX_TAG_FLUSH_VALUE, 150}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(Send(PIX_TAG_SET_LONG, TAG_CONTRAST, 100), 0);
+        ASSERT_EQ(Send(PIX_TAG_SAVE_VALUE, 0, 0), 0);
+        ASSERT_EQ(Send(PIX_TAG_SET_LONG, TAG_CONTRAST, 150), 0);
+        ASSERT_EQ(Send(c.closing, 0, 0), 0);
+        EXPECT_EQ(Long(PIX_TAG_GET_LONG, TAG_CONTRAST), c.expected) << std::hex << c.closing;
+    }
+    // One tag alone.
+    ASSERT_EQ(Send(PIX_TAG_SAVE_VALUE, TAG_CONTRAST, 0), 0);
+    ASSERT_EQ(Send(PIX_TAG_SET_LONG, TAG_CONTRAST, 60), 0);
+    ASSERT_EQ(Send(PIX_TAG_RESTORE_VALUE, TAG_CONTRAST, 0), 0);
+    EXPECT_EQ(Long(PIX_TAG_GET_LONG, TAG_CONTRAST), 150);
+}
+
+namespace {
+std::string TempFile(const char* name) {
+    char dir[MAX_PATH];
+    GetTempPathA(MAX_PATH, dir);
+    std::string path = std::string(dir) + name;
+    DeleteFileA(path.c_str());
+    return path;
+}
+std::string Profile(const std::string& file, const char* section, const char* key) {
+    char buf[256];
+    GetPrivateProfileStringA(section, key, "<missing>", buf, sizeof buf, file.c_str());
+    return buf;
+}
+
+std::vector<std::string> g_written;
+int32_t ORV_STDCALL CapturingWriter(const char* section, const char* key, const char* value, const char* file) {
+    g_written.push_back(std::string(section) + "|" + key + "=" + value);
+    return WritePrivateProfileStringA("Chosen", key, value, file);
+}
+}  // namespace
+
+TEST_F(DriverThroughRuntime, SettingsFileKeepsSavedTagsPerWindow) {
+    const std::string file = TempFile("isiskit-settings.ini");
+    int32_t res[2] = {300, 1};
+    ASSERT_EQ(Send(PIX_TAG_SET_RATIONAL, TAG_XRESOLUTION, Ptr(res)), 0);
+    ASSERT_EQ(Send(PIX_TAG_SET_LONG, TAG_CONTRAST, 150), 0);
+    ASSERT_EQ(Send(PIX_TAG_SET_ASCII, TAG_PAGESIZE, Ptr("Legal")), 0);
+    ASSERT_EQ(Send(PIX_TAG_SET_ASCII, kTagTestSetting, Ptr("hello")), 0);
+    ASSERT_EQ(Send(PIX_TAG_SET_LONG, TAG_WINDOW, 1), 0);
+    ASSERT_EQ(Send(PIX_TAG_SET_LONG, TAG_BRIGHTNESS, 70), 0);
+    ASSERT_EQ(Send(PIX_TAG_SET_LONG, TAG_WINDOW, 0), 0);
+    ASSERT_EQ(Send(PIX_TAG_SET_LONG, TAG_BRIGHTNESS, 50), 0);
+
+    ASSERT_EQ(Send(PIX_TAG_SAVE_FILE, Ptr("Saved"), Ptr(file.c_str())), 0);
+    struct KeyCase {
+        const char* key;
+        const char* value;
+    } keys[] = {{"XResolution", "300"}, {"Contrast", "150"},     {"PageSize", "Legal"},  {"TestSetting", "hello"},
+                {"Brightness(0)", "50"}, {"Brightness(1)", "70"}, {"KFactor", "4"},       {"Window", "<missing>"},
+                {"ImageWidth", "<missing>"}};
+    for (const auto& k : keys) EXPECT_EQ(Profile(file, "Saved", k.key), k.value) << k.key;
+    EXPECT_EQ(Long(PIX_TAG_GET_LONG, TAG_WINDOW), 0) << "the window is put back after the save";
+
+    ASSERT_EQ(Send(PIX_TAG_SET_DEFAULT, 0, 0), 0);
+    EXPECT_EQ(Long(PIX_TAG_GET_LONG, TAG_BRIGHTNESS), 128);
+    ASSERT_EQ(Send(PIX_TAG_RESTORE_FILE, Ptr("Saved"), Ptr(file.c_str())), 0);
+    ASSERT_EQ(Send(PIX_TAG_GET_RATIONAL, TAG_XRESOLUTION, Ptr(res)), 0);
+    EXPECT_EQ(res[0], 300);
+    EXPECT_EQ(Long(PIX_TAG_GET_LONG, TAG_CONTRAST), 150);
+    EXPECT_EQ(Text(PIX_TAG_GET_ASCII, TAG_PAGESIZE), "Legal");
+    EXPECT_EQ(Text(PIX_TAG_GET_ASCII, kTagTestSetting), "hello");
+    EXPECT_EQ(Long(PIX_TAG_GET_LONG, TAG_BRIGHTNESS), 50);
+    ASSERT_EQ(Send(PIX_TAG_SET_LONG, TAG_WINDOW, 1), 0);
+    EXPECT_EQ(Long(PIX_TAG_GET_LONG, TAG_BRIGHTNESS), 70);
+
+    // A key missing from the file leaves the tag as it is.
+    ASSERT_EQ(Send(PIX_TAG_SET_LONG, TAG_CONTRAST, 20), 0);
+    ASSERT_EQ(Send(PIX_TAG_RESTORE_FILE, Ptr("Other"), Ptr(file.c_str())), 0);
+    EXPECT_EQ(Long(PIX_TAG_GET_LONG, TAG_CONTRAST), 20);
+
+    // The extended save names the driver's own section and lets the writer store it.
+    g_written.clear();
+    ASSERT_EQ(Send(PIX_TAG_SET_ASCII, TAG_SCANNERID, Ptr("Unit7")), 0);
+    ASSERT_EQ(Send(PIX_TAG_SAVE_FILEEX, Ptr(reinterpret_cast<const void*>(&CapturingWriter)), Ptr(file.c_str())), 0);
+    ASSERT_FALSE(g_written.empty());
+    EXPECT_EQ(g_written[0].substr(0, g_written[0].find('|')), "testdrv-Unit7");
+    EXPECT_EQ(Profile(file, "Chosen", "Contrast"), "20");
+    DeleteFileA(file.c_str());
+}

@@ -1,0 +1,235 @@
+#include "TestDriver.h"
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "KitCapabilities.h"
+#include "SDKDriverBaseC.h"
+#include "SDKMsg.h"
+#include "StockTags.h"
+#include "orv/IsisErrors.h"
+
+using namespace orv;
+using namespace orv::kit;
+
+namespace {
+std::mutex g_logLock;
+std::string g_log;
+
+void Note(const std::string& line) {
+    std::lock_guard<std::mutex> lock(g_logLock);
+    g_log += line;
+    g_log += '\n';
+}
+
+const char* const kPageSize0 = "Letter,8.5,11";
+const char* const kPageSize1 = "A4,8.27,11.69";
+const char* const kPageSize2 = "Legal,8.5,14";
+
+const SDKCapabilityC kCapabilities[] = {
+    {cap::kSectionRow, cap::kSection},
+    {cap::kResolutionDefault, 200},
+    {cap::kResolutionList + 0, 100},
+    {cap::kResolutionList + 1, 200},
+    {cap::kResolutionList + 2, 300},
+    {cap::kPageSizeDefault | cap::kText, reinterpret_cast<uintptr_t>(kPageSize1)},
+    {(cap::kPageSizeList + 0) | cap::kText, reinterpret_cast<uintptr_t>(kPageSize0)},
+    {(cap::kPageSizeList + 1) | cap::kText, reinterpret_cast<uintptr_t>(kPageSize1)},
+    {(cap::kPageSizeList + 2) | cap::kText, reinterpret_cast<uintptr_t>(kPageSize2)},
+    {0, 0},
+};
+
+// A long tag of the driver's own with a fixed choice list.
+class CChoiceTag : public SDKTagLongC {
+public:
+    CChoiceTag(SDKDriverBaseC* d, const char* name, uint16_t number, std::function<SDKChoiceC*()> choices)
+        : SDKTagLongC(d, name), m_number(number), m_choices(std::move(choices)) {}
+    uint16_t TagNumber() override { return m_number; }
+    SDKChoiceC* GetChoiceList() override { return m_choices(); }
+    BOOL IsSavedToFile() override { return FALSE; }
+
+private:
+    uint16_t m_number;
+    std::function<SDKChoiceC*()> m_choices;
+};
+
+// Contrast: 10 .. 200 in steps of 10, default 100.
+class CContrastTag : public SDKStdTagLongC {
+public:
+    explicit CContrastTag(SDKDriverBaseC* d) : SDKStdTagLongC(d, isis::TAG_CONTRAST) {}
+    SDKChoiceC* GetChoiceList() override { return new SDKChoiceRangeC(10, 200, 10, 100); }
+};
+
+// Brightness: one value per window.
+class CBrightnessTag : public SDKStdTagLongC {
+public:
+    explicit CBrightnessTag(SDKDriverBaseC* d) : SDKStdTagLongC(d, isis::TAG_BRIGHTNESS) {}
+    int GetIndexTags(const char* const** names) override {
+        static const char* const kIndex[] = {"Window"};
+        *names = kIndex;
+        return 1;
+    }
+};
+
+// Window: 0 or 1.
+class CWindowTag : public SDKStdTagLongC {
+public:
+    explicit CWindowTag(SDKDriverBaseC* d) : SDKStdTagLongC(d, isis::TAG_WINDOW) {}
+    SDKChoiceC* GetChoiceList() override { return new SDKChoiceRangeC(0, 1, 1, 0); }
+    BOOL IsSavedToFile() override { return FALSE; }
+};
+
+// KFactor: only with compression 3; reports 4 while disabled.
+class CKFactorTag : public SDKStdTagLongC {
+public:
+    explicit CKFactorTag(SDKDriverBaseC* d) : SDKStdTagLongC(d, isis::TAG_KFACTOR) {}
+    BOOL IsEnabled() override {
+        SDKTagBaseC* compression = m_pKitDriver->FindTag(isis::TAG_COMPRESSION);
+        return compression && compression->GetLong(0) == 3;
+    }
+    int32_t GetDisabledValue() override { return 4; }
+};
+
+class CCompressionTag : public SDKStdTagLongC {
+public:
+    explicit CCompressionTag(SDKDriverBaseC* d) : SDKStdTagLongC(d, isis::TAG_COMPRESSION) {}
+    SDKChoiceC* GetChoiceList() override { return new SDKChoiceListLongC({1, 3}, 1); }
+    BOOL IsSavedToFile() override { return FALSE; }
+};
+
+class CSettingTag : public SDKTagAsciiC {
+public:
+    explicit CSettingTag(SDKDriverBaseC* d) : SDKTagAsciiC(d, "TestSetting") {}
+    uint16_t TagNumber() override { return kTagTestSetting; }
+    SDKChoiceC* GetChoiceList() override { return new SDKChoiceAnyAsciiC("plain"); }
+};
+
+template <typename T>
+class CUnsaved : public T {
+public:
+    using T::T;
+    BOOL IsSavedToFile() override { return FALSE; }
+};
+
+class CTestDriver : public SDKDriverBaseC, public SDKSTIPassthroughC {
+public:
+    CTestDriver()
+        : m_xres(this, isis::TAG_XRESOLUTION),
+          m_yres(this, isis::TAG_YRESOLUTION),
+          m_width(this, "ImageWidth", isis::TAG_IMAGEWIDTH, [] { return new SDKChoiceRangeC(1, 4096, 1, kTestDefaultWidth); }),
+          m_length(this, isis::TAG_IMAGELENGTH),
+          m_bits(this, isis::TAG_BITSPERSAMPLE),
+          m_samples(this, isis::TAG_SAMPLESPERPIXEL),
+          m_photometric(this, isis::TAG_PHOTOMETRICINTERPRETATION),
+          m_compression(this),
+          m_kfactor(this),
+          m_window(this),
+          m_brightness(this),
+          m_contrast(this),
+          m_pageSize(this, isis::TAG_PAGESIZE),
+          m_scannerId(this, isis::TAG_SCANNERID),
+          m_jobSep(this, isis::TAG_JOBSEPDETECTED, "JobSepDetected"),
+          m_pages(this, "TestPages", kTagTestPages, [] { return new SDKChoiceRangeC(0, 20, 1, 2); }),
+          m_failPage(this, "TestFailPage", kTagTestFailPage, [] { return new SDKChoiceRangeC(0, 20, 1, 0); }),
+          m_lines(this, "TestLines", kTagTestLength, [] { return new SDKChoiceRangeC(1, 2000, 1, kTestDefaultLines); }),
+          m_piece(this, "TestPiece", kTagTestPiece, [] { return new SDKChoiceRangeC(1, 65536, 1, 1000); }),
+          m_setting(this) {}
+
+    const SDKCapabilityC* GetCapabilities() override { return kCapabilities; }
+
+    void NewDriver() override {
+        Note("NewDriver");
+        SDKBaseClassC::NewDriver();
+    }
+    void StartDriver() override {
+        Note("StartDriver");
+        SDKBaseClassC::StartDriver();
+    }
+    void EndDriver() override {
+        Note("EndDriver");
+        SDKBaseClassC::EndDriver();
+    }
+    void ScanBatchStart(DWORD) override {
+        Note(GetThreadPriority(GetCurrentThread()) == THREAD_PRIORITY_TIME_CRITICAL ? "ScanBatchStart time-critical"
+                                                                                    : "ScanBatchStart");
+        m_page = 0;
+    }
+    BOOL ScanPageLoaded(DWORD) override {
+        const bool loaded = m_page < m_pages.GetLong(0);
+        Note(loaded ? "ScanPageLoaded yes" : "ScanPageLoaded no");
+        return loaded;
+    }
+    void ScanPageStart(DWORD) override {
+        ++m_page;
+        Note("ScanPageStart");
+        if (m_failPage.GetLong(0) == m_page) throw -4431;
+        m_sent = 0;
+    }
+    void ScanForwardTags(DWORD flags) override {
+        Note("ScanForwardTags");
+        SDKBaseClassC::ScanForwardTags(flags);
+        PutScanMessage(new SDKMsgTagLongC(isis::TAG_IMAGELENGTH, m_lines.GetLong(0)));
+    }
+    void ScanReadData(SDKMsgC** msg, DWORD) override {
+        const uint32_t width = static_cast<uint32_t>(m_width.GetLong(0));
+        const uint32_t total = width * static_cast<uint32_t>(m_lines.GetLong(0));
+        if (m_sent >= total) {
+            Note("ScanReadData end");
+            throw static_cast<int>(isis::kEndOfZone);
+        }
+        uint32_t n = static_cast<uint32_t>(m_piece.GetLong(0));
+        if (n > total - m_sent) n = total - m_sent;
+        std::vector<uint8_t> bytes(n);
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint32_t at = m_sent + i;
+            bytes[i] = static_cast<uint8_t>((at % width) * 4 + m_page);  // a gradient that differs per page
+        }
+        m_sent += n;
+        *msg = SDKMsgDataC::Create(bytes.data(), n);
+    }
+    void ScanPageFinish(DWORD) override {
+        Note("ScanPageFinish");
+        PutScanMessage(new SDKMsgTagLongC(isis::TAG_JOBSEPDETECTED, m_page));
+    }
+    void ScanPageToAppFinish(DWORD) override { Note("ScanPageToAppFinish"); }
+    void ScanBatchFinish(DWORD) override { Note("ScanBatchFinish"); }
+    void ScanCancel(DWORD) override { Note("ScanCancel"); }
+
+private:
+    SDKStdTagRatC m_xres, m_yres;
+    CChoiceTag m_width;
+    CUnsaved<SDKStdTagLongC> m_length, m_bits, m_samples, m_photometric;
+    CCompressionTag m_compression;
+    CKFactorTag m_kfactor;
+    CWindowTag m_window;
+    CBrightnessTag m_brightness;
+    CContrastTag m_contrast;
+    SDKStdTagAsciiC m_pageSize, m_scannerId;
+    CUnsaved<SDKStdTagLongC> m_jobSep;
+    CChoiceTag m_pages, m_failPage, m_lines, m_piece;
+    CSettingTag m_setting;
+    int m_page = 0;
+    uint32_t m_sent = 0;
+};
+}  // namespace
+
+SDKDriverBaseC* NewSDKDriver() { return new CTestDriver(); }
+
+extern "C" const char* __stdcall TestDriverLog() {
+    static std::string copy;
+    std::lock_guard<std::mutex> lock(g_logLock);
+    copy = g_log;
+    return copy.c_str();
+}
+
+extern "C" void __stdcall TestDriverReset() {
+    std::lock_guard<std::mutex> lock(g_logLock);
+    g_log.clear();
+}
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }

@@ -1,0 +1,22 @@
+// A small driver module built on the kit, for the kit's, the runtime's and
+// isisscan's tests: a few standard tags, a tag with a stepped range, a tag
+// disabled by another, a tag indexed by the window, and a scanner that
+// produces gray gradient pages.
+#pragma once
+
+#include <cstdint>
+
+// Private tags of the test driver.
+constexpr uint16_t kTagTestPages = 6001;      // pages in the feeder (default 2)
+constexpr uint16_t kTagTestFailPage = 6002;   // ScanPageStart of this page (1-based) fails with -4431
+constexpr uint16_t kTagTestLength = 6003;     // lines per page (default 40)
+constexpr uint16_t kTagTestPiece = 6004;      // bytes per ScanReadData (default 1000)
+constexpr uint16_t kTagTestSetting = 6005;    // a saved text setting
+
+constexpr int32_t kTestDefaultWidth = 64;     // pixels: ImageWidth's default
+constexpr int32_t kTestDefaultLines = 40;
+
+// Exports of testdrv.pxn besides PixMain: the calls the kit made, one name a
+// line ("ScanBatchStart", ...), and a reset of that record.
+using TestDriverLogFn = const char*(__stdcall*)();
+using TestDriverResetFn = void(__stdcall*)();
