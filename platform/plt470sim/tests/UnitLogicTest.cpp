@@ -407,6 +407,35 @@ TEST(UnitCommands, ScanCountsPagesInNvm)
     expectSense(unit.read(0x00, 100), 5, 0x2C);  // RELEASE ended the page
 }
 
+TEST(UnitCommands, FeederAnswersNextPageReadyWhilePagesAreLeft)
+{
+    UnitConfig config;
+    config.feederPages = 2;
+    Unit unit(config);
+    ScanWindow window = grayWindow(100, 2);
+    window.feeder = true;
+    unit.run({op::kSetWindow, 0, 0, 0, 0, 0, 0, 0, 70}, window.encode());
+    for (std::uint8_t left : {1, 0}) {
+        EXPECT_EQ(unit.run({op::kScan, 0, 0, 0, 1}).status, kStatusGood);
+        unit.read(0x00, 200);
+        unit.run({op::kReleaseUnit});
+        EXPECT_EQ(unit.run({op::kStatusRead, 0, 0, 0, 1}).dataIn, Bytes{left});
+    }
+}
+
+TEST(UnitCommands, ButtonPollBetweenImageReadsKeepsTheCursor)
+{
+    Unit unit;
+    ScanWindow window = grayWindow(2550, 4);
+    unit.run({op::kSetWindow, 0, 0, 0, 0, 0, 0, 0, 70}, window.encode());
+    unit.run({op::kScan, 0, 0, 0, 1});
+    Bytes first = unit.read(0x00, 2548).dataIn;
+    unit.core.pressButton(1);
+    EXPECT_EQ(unit.read(0xA1, 16).dataIn[1], 1);
+    Bytes rest = unit.read(0x00, 2550 * 4 - 2548).dataIn;
+    EXPECT_EQ(concat(first, rest), renderLines(TestPage::instance(), window, Side::Front, 0, 4));
+}
+
 TEST(UnitCommands, LampWarmsUpAfterSwitchingOn)
 {
     UnitConfig config;

@@ -8,6 +8,7 @@ namespace plt470sim {
 namespace {
 constexpr unsigned kHeaderLength = 8;
 constexpr std::uint16_t kMaxResolution = 4800;  // dpi the unit's optics can serve
+constexpr std::uint8_t kWindowFeederBit = 0x80;  // byte 42, sources 1, 4 and 5
 
 bool validDepth(Composition composition, std::uint8_t depth)
 {
@@ -60,6 +61,7 @@ std::optional<ScanWindow> decodeWindow(const Bytes& data, WindowError& error)
     std::uint8_t composition = w[25];
     window.bitDepth = w[26];
     window.negative = (w[29] & 0x80) != 0;
+    window.feeder = (w[42] & kWindowFeederBit) != 0;
     window.flags = w[49];
     window.source = w[57];
     window.bytesPerLine = readBe16(w + 45) | (std::uint32_t(w[59]) << 16);
@@ -103,7 +105,8 @@ Bytes ScanWindow::encode() const
     w[29] = negative ? 0x83 : 0x03;
     w[40] = 0xFF;
     w[41] = 0x14;
-    w[42] = 0x40 | (composition == Composition::Colour ? 0x20 : static_cast<std::uint8_t>(channel));
+    w[42] = 0x40 | (composition == Composition::Colour ? 0x20 : static_cast<std::uint8_t>(channel))
+            | (feeder ? kWindowFeederBit : 0);
     writeBe16(w + 45, bytesPerLine & 0xFFFF);
     writeBe16(w + 47, lineCount & 0xFFFF);
     w[49] = flags;

@@ -42,6 +42,7 @@ struct ScanWindow {
     std::uint8_t bitDepth = 8;        // per sample; 12 means 16-bit samples
     bool negative = false;
     MonoChannel channel = MonoChannel::Luma;
+    bool feeder = false;              // byte 42 bit 7: the page comes from the feeder
     std::uint8_t flags = 0;           // byte 49
     std::uint8_t source = 0;          // byte 57
     std::uint32_t bytesPerLine = 0;   // per side

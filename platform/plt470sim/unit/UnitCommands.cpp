@@ -129,7 +129,7 @@ void UnitCore::statusRead(Command& command)
     std::uint8_t item = command.cdb[3];
     Bytes& data = command.dataIn;
     if (item == kItemFeederPaper && data.size() >= 1) {
-        data[0] = config_.feederPaper ? 1 : 0;
+        data[0] = (config_.feederPaper || config_.feederPages > 0) ? 1 : 0;
     } else if (item == kItemPinStatus && data.size() >= 1) {
         data[0] = config_.pinStatus;
     } else if (item == kItemPaperSize && data.size() >= 8) {
@@ -175,6 +175,8 @@ void UnitCore::scan(Command& command)
     bool interleave = (config_.inquiry[94] & kInterleaveBit) != 0;
     stream_ = std::make_unique<ImageStream>(page(), *window_, config_.documentLines, interleave,
                                             config_.endOfPageCount);
+    if (window_->feeder && config_.feederPages > 0)
+        --config_.feederPages;
     writeBe32(&nvm_[nvm::kTotalCounter], readBe32(&nvm_[nvm::kTotalCounter]) + 1);
     saveNvm();
 }

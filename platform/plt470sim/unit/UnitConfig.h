@@ -49,7 +49,11 @@ struct UnitConfig {
     // What lies on the glass; null is the built-in test page.
     std::shared_ptr<const PageSource> page;
 
-    bool feederPaper = false;         // status read item 0
+    // Status read item 0: paper in the feeder. A SCAN of a feeder window
+    // takes one of `feederPages`; the item answers 1 while paper is left
+    // ("next page ready" between the pages of a batch).
+    bool feederPaper = false;
+    std::uint32_t feederPages = 0;
     std::uint8_t pinStatus = 0;       // status read item 4
     std::uint8_t paperSize[2] = {0, 0};  // status read item 1, reply bytes 5-6
     bool accessoryPresent = false;    // READ 0x64 byte 0 bit 0
