@@ -77,3 +77,16 @@ TEST(ApiWithoutUnit, AFreshLoadStartsWithoutError) {
     // No scanner object and no last error: the status exports have nothing to ask.
     EXPECT_EQ(-2, kestrel.StatusEx());
 }
+
+TEST(ApiWithoutUnit, LoadingFailsWhenTheApiMutexCannotBeMade) {
+    // Another kind of object under the mutex's name: neither created nor opened.
+    HANDLE squatter = CreateEventA(nullptr, TRUE, FALSE, "PreventSynchronism");
+    ASSERT_NE(nullptr, squatter);
+    {
+        KestrelLibrary kestrel;
+        EXPECT_FALSE(kestrel.loaded());
+    }
+    CloseHandle(squatter);
+    KestrelLibrary kestrel;
+    EXPECT_TRUE(kestrel.loaded());
+}
