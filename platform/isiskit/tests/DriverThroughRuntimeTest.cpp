@@ -140,6 +140,7 @@ size_t IndexOf(const std::vector<Received>& r, uint16_t msg, int32_t p1 = -1, si
 
 TEST_F(DriverThroughRuntime, ScansTwoPagesAndCallsTheScanOperationsInOrder) {
     Link();
+    ASSERT_EQ(Send(PIX_TAG_SET_LONG, TAG_BITSPERSAMPLE, 8), 0);
     std::vector<std::vector<uint8_t>> pages;
     while (PageLoaded() == kStackPageLoaded) {
         int end = 0;
@@ -192,12 +193,13 @@ TEST_F(DriverThroughRuntime, AFailingPageEndsItsDataWithTheCodeAndTheBatchGoesOn
     EXPECT_TRUE(ReadPage(&end).empty());
     EXPECT_EQ(end, -4431);
     ASSERT_EQ(PageLoaded(), kStackPageLoaded);
-    EXPECT_EQ(ReadPage(&end).size(), static_cast<size_t>(kTestDefaultWidth * kTestDefaultLines));
+    EXPECT_EQ(ReadPage(&end).size(), static_cast<size_t>(kTestDefaultWidth / 8 * kTestDefaultLines)) << "1 bit";
     EXPECT_EQ(end, kEndOfZone);
     EXPECT_EQ(PageLoaded(), kStackNoPage);
 }
 
 TEST_F(DriverThroughRuntime, ClearingTheScanAheadMidPageCancelsTheBatch) {
+    ASSERT_EQ(Send(PIX_TAG_SET_LONG, TAG_BITSPERSAMPLE, 8), 0);
     ASSERT_EQ(Send(PIX_TAG_SET_LONG, kTagTestLength, 2000), 0);
     ASSERT_EQ(Send(PIX_TAG_SET_LONG, TAG_IMAGEWIDTH, 4096), 0);  // 8 MB: more than the queue holds
     ASSERT_EQ(PageLoaded(), kStackPageLoaded);

@@ -138,6 +138,7 @@ public:
           m_failPage(this, "TestFailPage", kTagTestFailPage, [] { return new SDKChoiceRangeC(0, 20, 1, 0); }),
           m_lines(this, "TestLines", kTagTestLength, [] { return new SDKChoiceRangeC(1, 2000, 1, kTestDefaultLines); }),
           m_piece(this, "TestPiece", kTagTestPiece, [] { return new SDKChoiceRangeC(1, 65536, 1, 1000); }),
+          m_failCode(this, "TestFailCode", kTagTestFailCode, [] { return new SDKChoiceRangeC(-32768, 0, 1, -4431); }),
           m_setting(this) {}
 
     const SDKCapabilityC* GetCapabilities() override { return kCapabilities; }
@@ -167,7 +168,7 @@ public:
     void ScanPageStart(DWORD) override {
         ++m_page;
         Note("ScanPageStart");
-        if (m_failPage.GetLong(0) == m_page) throw -4431;
+        if (m_failPage.GetLong(0) == m_page) throw static_cast<int>(m_failCode.GetLong(0));
         m_sent = 0;
     }
     void ScanForwardTags(DWORD flags) override {
@@ -176,7 +177,8 @@ public:
         PutScanMessage(new SDKMsgTagLongC(isis::TAG_IMAGELENGTH, m_lines.GetLong(0)));
     }
     void ScanReadData(SDKMsgC** msg, DWORD) override {
-        const uint32_t width = static_cast<uint32_t>(m_width.GetLong(0));
+        const uint32_t bits = static_cast<uint32_t>(m_bits.GetLong(0) * m_samples.GetLong(0));
+        const uint32_t width = (static_cast<uint32_t>(m_width.GetLong(0)) * bits + 7) / 8;  // bytes per line
         const uint32_t total = width * static_cast<uint32_t>(m_lines.GetLong(0));
         if (m_sent >= total) {
             Note("ScanReadData end");
@@ -211,7 +213,7 @@ private:
     CContrastTag m_contrast;
     SDKStdTagAsciiC m_pageSize, m_scannerId;
     CUnsaved<SDKStdTagLongC> m_jobSep;
-    CChoiceTag m_pages, m_failPage, m_lines, m_piece;
+    CChoiceTag m_pages, m_failPage, m_lines, m_piece, m_failCode;
     CSettingTag m_setting;
     int m_page = 0;
     uint32_t m_sent = 0;

@@ -8,7 +8,8 @@
 
 // Private tags of the test driver.
 constexpr uint16_t kTagTestPages = 6001;      // pages in the feeder (default 2)
-constexpr uint16_t kTagTestFailPage = 6002;   // ScanPageStart of this page (1-based) fails with -4431
+constexpr uint16_t kTagTestFailPage = 6002;   // ScanPageStart of this page (1-based) fails
+constexpr uint16_t kTagTestFailCode = 6006;   // ... with this code (default -4431)
 constexpr uint16_t kTagTestLength = 6003;     // lines per page (default 40)
 constexpr uint16_t kTagTestPiece = 6004;      // bytes per ScanReadData (default 1000)
 constexpr uint16_t kTagTestSetting = 6005;    // a saved text setting

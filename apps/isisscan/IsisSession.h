@@ -1,0 +1,63 @@
+// One ISIS driver instance as an application drives it: loaded and started
+// through the ISIS runtime, with isisscan's own mini driver linked behind it
+// to receive the page's tags.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "TiffWriter.h"
+#include "orv/IsisMessages.h"
+#include "orv/IsisTags.h"
+
+namespace isisscan {
+
+class IsisSession {
+public:
+    IsisSession() = default;
+    ~IsisSession();
+    IsisSession(const IsisSession&) = delete;
+    IsisSession& operator=(const IsisSession&) = delete;
+
+    // Loads the runtime and the driver and starts it; 0 or an ISIS code.
+    int Open(const std::string& driver);
+    void Close();
+
+    int Send(uint16_t msg, int32_t p1, int32_t p2);
+    // A tag set from text by the tag's type; 0 or an ISIS code.
+    int SetTag(uint16_t tag, uint16_t index, const std::string& value);
+    // One line per tag: number, type, value and choices.
+    std::vector<std::string> ListTags();
+
+    // PIX_DRV_STACK: is a page loaded?
+    int PageLoaded(bool* loaded);
+    // Reads one page; the image tags the driver sent come in tags.
+    int ReadPage(std::vector<uint8_t>* bytes, volatile LONG* cancel);
+    PageFormat Format();
+    bool IsJpeg();
+    int ClearScanAhead();
+
+    // Tags received by the mini driver for the current page.
+    static std::map<uint16_t, int32_t>& ReceivedTags();
+
+private:
+    int LinkMiniDriver();
+    std::string ValueText(uint16_t tag, uint16_t type);
+    std::string ChoicesText(uint16_t tag, uint16_t type);
+    int32_t TagLong(uint16_t tag, int32_t fallback);
+
+    HMODULE m_runtime = nullptr;
+    HMODULE m_kitRuntime = nullptr;
+    orv::isis::runtime::PixDrvLoadFn m_load = nullptr;
+    orv::isis::runtime::PixDrvInitializeFn m_init = nullptr;
+    orv::isis::runtime::PixDrvUnloadFn m_unload = nullptr;
+    orv::isis::PixDrvHandle m_driver{};
+    orv::isis::PixDrvHandle m_mini{};
+    bool m_linked = false;
+};
+
+}  // namespace isisscan

@@ -1,0 +1,31 @@
+// isisscan's command line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace isisscan {
+
+struct TagSetting {
+    uint16_t tag = 0;
+    uint16_t index = 0;
+    std::string value;  // as given: a number, "num/den" or a text
+};
+
+struct Options {
+    std::string driver;             // driver name or path of the .pxn
+    std::vector<TagSetting> tags;   // --tag N=V or --tag N[I]=V
+    std::string outFolder = ".";
+    std::string prefix = "page";
+    bool list = false;
+    int maxPages = 0;               // 0: every page the driver has
+};
+
+const char* Usage();
+// False with a reason for a command line it cannot take.
+bool ParseOptions(const std::vector<std::string>& args, Options* options, std::string* error);
+// "300" -> 300/1, "600/2" -> 600/2; false when not a number.
+bool ParseNumber(const std::string& text, int32_t* numerator, int32_t* denominator);
+
+}  // namespace isisscan

@@ -1,0 +1,204 @@
+// isisscan as a user runs it: the installed program, the kit's test driver
+// beside this test, page files read back as TIFF.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Options.h"
+
+namespace {
+constexpr const char* kIsisScan = "C:\\NorviTools\\isisscan.exe";
+constexpr DWORD kRunTimeoutMs = 60000;
+
+std::string ProgramFolder() {
+    char path[MAX_PATH];
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string s(path);
+    return s.substr(0, s.find_last_of('\\') + 1);
+}
+
+struct RunResult {
+    DWORD exitCode = 0xFFFFFFFF;
+    std::string output;  // stdout and stderr
+};
+
+RunResult RunIsisScan(const std::string& arguments) {
+    RunResult run;
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    HANDLE readEnd, writeEnd;
+    if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) return run;
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = writeEnd;
+    si.hStdError = writeEnd;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION pi{};
+    std::string command = std::string("\"") + kIsisScan + "\" " + arguments;
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+        CloseHandle(readEnd);
+        CloseHandle(writeEnd);
+        return run;
+    }
+    CloseHandle(writeEnd);
+    char buf[4096];
+    DWORD n;
+    while (ReadFile(readEnd, buf, sizeof buf, &n, nullptr) && n) run.output.append(buf, n);
+    CloseHandle(readEnd);
+    WaitForSingleObject(pi.hProcess, kRunTimeoutMs);
+    GetExitCodeProcess(pi.hProcess, &run.exitCode);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    return run;
+}
+
+// A baseline TIFF read back: its directory entries (value or offset) and bytes.
+struct Tiff {
+    std::map<uint16_t, uint32_t> fields;
+    std::vector<uint8_t> bytes;
+    bool ok = false;
+
+    uint32_t Rational(uint16_t tag) const {
+        const auto it = fields.find(tag);
+        if (it == fields.end() || it->second + 8 > bytes.size()) return 0;
+        uint32_t n;
+        std::memcpy(&n, &bytes[it->second], 4);
+        return n;
+    }
+    const uint8_t* Strip() const { return bytes.data() + fields.at(273); }
+};
+
+Tiff ReadTiff(const std::string& path) {
+    Tiff t;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return t;
+    unsigned char chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) t.bytes.insert(t.bytes.end(), chunk, chunk + n);
+    std::fclose(f);
+    auto u16 = [&](size_t at) { return static_cast<uint32_t>(t.bytes[at] | t.bytes[at + 1] << 8); };
+    auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+    if (t.bytes.size() < 8 || t.bytes[0] != 'I' || t.bytes[1] != 'I' || u16(2) != 42) return t;
+    const uint32_t ifd = u32(4);
+    if (ifd + 2 > t.bytes.size()) return t;
+    const uint32_t count = u16(ifd);
+    for (uint32_t i = 0; i < count; ++i) {
+        const size_t e = ifd + 2 + 12 * i;
+        const uint32_t type = u16(e + 2), items = u32(e + 4);
+        t.fields[static_cast<uint16_t>(u16(e))] = (type == 3 && items == 1) ? u16(e + 8) : u32(e + 8);
+    }
+    t.ok = t.fields.count(273) && t.fields.count(279) && t.fields[273] + t.fields[279] <= t.bytes.size();
+    return t;
+}
+
+class IsisScanRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char temp[MAX_PATH];
+        GetTempPathA(MAX_PATH, temp);
+        m_out = std::string(temp) + "isisscan-test";
+        CreateDirectoryA(m_out.c_str(), nullptr);
+        for (int i = 1; i <= 3; ++i) DeleteFileA(Page(i).c_str());
+        m_driver = "--driver \"" + ProgramFolder() + "testdrv.pxn\" --out \"" + m_out + "\" ";
+    }
+    std::string Page(int n, const char* ext = ".tif") {
+        char name[32];
+        std::snprintf(name, sizeof name, "\\page%04d%s", n, ext);
+        return m_out + name;
+    }
+    std::string m_out, m_driver;
+};
+}  // namespace
+
+TEST_F(IsisScanRun, ScansTwoPagesIntoUncompressedTiffs) {
+    const RunResult run = RunIsisScan(m_driver + "--tag 258=8 --tag 262=1 --tag 282=300 --tag 283=300");
+    ASSERT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_NE(run.output.find("page 1: 64 x 40, 8 bit, 2560 bytes"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("page 2: 64 x 40, 8 bit, 2560 bytes"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("2 page(s)"), std::string::npos) << run.output;
+    for (int page = 1; page <= 2; ++page) {
+        const Tiff t = ReadTiff(Page(page));
+        ASSERT_TRUE(t.ok) << page;
+        EXPECT_EQ(t.fields.at(256), 64u);
+        EXPECT_EQ(t.fields.at(257), 40u);
+        EXPECT_EQ(t.fields.at(258), 8u);
+        EXPECT_EQ(t.fields.at(259), 1u) << "uncompressed";
+        EXPECT_EQ(t.fields.at(262), 1u) << "black is zero";
+        EXPECT_EQ(t.fields.at(279), 2560u);
+        EXPECT_EQ(t.Rational(282), 300u);
+        EXPECT_EQ(t.Strip()[64 + 5], static_cast<uint8_t>(5 * 4 + page)) << "the driver's gradient, line 2";
+    }
+    EXPECT_EQ(GetFileAttributesA(Page(3).c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(IsisScanRun, BilevelPagesAndAPageLimit) {
+    const RunResult run = RunIsisScan(m_driver + "--pages 1 --tag 256=100");
+    ASSERT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_NE(run.output.find("1 page(s)"), std::string::npos) << run.output;
+    const Tiff t = ReadTiff(Page(1));
+    ASSERT_TRUE(t.ok);
+    EXPECT_EQ(t.fields.at(258), 1u);
+    EXPECT_EQ(t.fields.at(262), 0u) << "white is zero";
+    EXPECT_EQ(t.fields.at(279), 13u * 40u) << "100 pixels in 13 bytes a line";
+    EXPECT_EQ(GetFileAttributesA(Page(2).c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(IsisScanRun, ListsTagsWithValuesAndChoices) {
+    const RunResult run = RunIsisScan(m_driver + "--tag 1281=44 --list");
+    ASSERT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_NE(run.output.find(" 1281 long     40  choices: 10..200 step 10"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(" 1294 ascii    \"A4\"  choices: \"Letter\", \"A4\", \"Legal\""), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("  282 rational 200  choices: 100, 200, 300"), std::string::npos) << run.output;
+}
+
+TEST_F(IsisScanRun, ClearErrors) {
+    struct Case {
+        std::string arguments;
+        DWORD exitCode;
+        const char* text;
+    } cases[] = {
+        {"--driver nosuchdriver", 2, "nosuchdriver: driver not found"},
+        {m_driver + "--tag 4321=1", 6, "tag 4321=1: no such tag"},
+        {m_driver + "--tag 6002=1 --tag 6006=-4536", 3, "page 1: no device"},
+        {m_driver + "--tag 6002=2 --tag 6006=-4539", 4, "page 2: device in use"},
+        {m_driver + "--tag 6002=1 --tag 6006=-4526", 5, "page 1: cancelled"},
+        {m_driver + "--tag 6002=1", 6, "page 1: error -4431"},
+        {"--tag 282", 1, "bad tag setting"},
+        {"--out x", 1, "--driver is missing"},
+    };
+    for (const auto& c : cases) {
+        const RunResult run = RunIsisScan(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.text), std::string::npos) << c.arguments << "\n" << run.output;
+    }
+}
+
+TEST(IsisScanOptions, TagSettingsAndNumbers) {
+    isisscan::Options o;
+    std::string error;
+    ASSERT_TRUE(isisscan::ParseOptions({"--driver", "PLT470", "--tag", "282=300", "--tag", "1690[2]=-1", "--tag",
+                                        "1294=A4 Letter"},
+                                       &o, &error))
+        << error;
+    ASSERT_EQ(o.tags.size(), 3u);
+    EXPECT_EQ(o.tags[1].tag, 1690);
+    EXPECT_EQ(o.tags[1].index, 2);
+    EXPECT_EQ(o.tags[1].value, "-1");
+    EXPECT_EQ(o.tags[2].value, "A4 Letter");
+    int32_t n = 0, d = 0;
+    EXPECT_TRUE(isisscan::ParseNumber("600/2", &n, &d));
+    EXPECT_EQ(n, 600);
+    EXPECT_EQ(d, 2);
+    EXPECT_FALSE(isisscan::ParseNumber("3/0", &n, &d));
+    EXPECT_FALSE(isisscan::ParseNumber("12x", &n, &d));
+    EXPECT_FALSE(isisscan::ParseOptions({"--driver", "x", "--tag", "70000=1"}, &o, &error));
+    EXPECT_FALSE(isisscan::ParseOptions({"--driver", "x", "--pages", "0"}, &o, &error));
+}
