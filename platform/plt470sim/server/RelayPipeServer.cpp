@@ -1,5 +1,7 @@
 #include "RelayPipeServer.h"
 
+#include <exception>
+
 namespace plt470sim {
 
 namespace {
@@ -141,7 +143,14 @@ void RelayPipeServer::serve(HANDLE pipe)
         Bytes payload(request.length);
         if (request.length && !transfer(pipe, false, payload.data(), request.length))
             break;
-        RelayAnswer answer = dispatchRelayRequest(host_, connection, request, payload);
+        RelayAnswer answer;
+        try {
+            answer = dispatchRelayRequest(host_, connection, request, payload);
+        } catch (const std::exception&) {
+            // A request the unit cannot hold in memory fails alone.
+            answer = RelayAnswer{};
+            answer.status = ORV_RELAY_IO_ERROR;
+        }
         OrvRelayReply reply{};
         reply.status = answer.status;
         reply.value = answer.value;

@@ -89,6 +89,7 @@ TEST(ScanWindow, DecodesWhatItEncodes)
     window.flags = kWindowBackSide | kWindowBackDirection1 | kWindowSkipCalibration;
     window.source = kWindowTwoSided;
     window.threshold = 99;
+    window.bitDepth = 12;  // 16-bit samples: 37282 pixels per line
     WindowError error{};
     auto decoded = decodeWindow(window.encode(), error);
     ASSERT_TRUE(decoded);
@@ -114,6 +115,7 @@ TEST(ScanWindow, RefusesWhatTheUnitCannotScan)
         {"short data", [](Bytes& d) { d.resize(40); }, sense::kAscInvalidParameter},
         {"no bytes per line", [](Bytes& d) { d[8 + 45] = d[8 + 46] = d[8 + 59] = 0; }, sense::kAscInvalidField},
         {"x resolution 0", [](Bytes& d) { d[8 + 2] = d[8 + 3] = 0; }, sense::kAscInvalidField},
+        {"a line of 8 million pixels", [](Bytes& d) { d[8 + 59] = 0xFF; }, sense::kAscInvalidField},
     };
     for (const Case& c : cases) {
         Bytes data = grayWindow(300, 10).encode();

@@ -9,6 +9,8 @@ namespace {
 constexpr unsigned kHeaderLength = 8;
 constexpr std::uint16_t kMaxResolution = 4800;  // dpi the unit's optics can serve
 constexpr std::uint8_t kWindowFeederBit = 0x80;  // byte 42, sources 1, 4 and 5
+// 4800 dpi across the glass is 41472 pixels; longer lines are not the unit's.
+constexpr unsigned kMaxPixelsPerLine = 65536;
 
 bool validDepth(Composition composition, std::uint8_t depth)
 {
@@ -81,7 +83,7 @@ std::optional<ScanWindow> decodeWindow(const Bytes& data, WindowError& error)
     if (window.xResolution == 0 || window.yResolution == 0 || window.xResolution > kMaxResolution
         || window.yResolution > kMaxResolution)
         return std::nullopt;
-    if (window.bytesPerLine == 0 || window.lineCount == 0)
+    if (window.bytesPerLine == 0 || window.lineCount == 0 || window.pixelsPerLine() > kMaxPixelsPerLine)
         return std::nullopt;
     return window;
 }
