@@ -49,6 +49,11 @@ std::string KitTranslate(const char* text) {
     return out;
 }
 
+std::string KitCopyrightText() {
+    constexpr char kCopyrightSign = static_cast<char>(169);  // in the ANSI code page
+    return KitTranslate("Copyright") + ' ' + kCopyrightSign;
+}
+
 uint16_t KitGetLanguage() {
     static auto get = Bind<rt::GetLanguageFn>(rt::kKitRuntimeLibrary, rt::kOrdGetLanguage);
     return get ? get() : rt::kLanguageEnglish;

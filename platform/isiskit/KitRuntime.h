@@ -18,6 +18,11 @@ int32_t RuntimeDefaultHandler(uint32_t data, uint16_t msg, int32_t p1, int32_t p
 // the runtime has no translation.
 std::string KitTranslate(const char* text);
 
+// The kit's own version text, and the localised copyright word followed by a
+// blank and the copyright sign.
+constexpr const char* kKitVersionText = "QuickDriver Version 1.0.10905.13001";
+std::string KitCopyrightText();
+
 uint16_t KitGetLanguage();                 // 1033 without the runtime
 int32_t KitSetLanguage(uint16_t language);  // 0, or an ISIS code
 // The value the runtime keeps for a driver's data word; false when the call

@@ -143,3 +143,81 @@ TEST(Choices, RationalRangeStepsInFractions) {
     EXPECT_EQ(ReduceRational(3000000, 2000000).numerator, 3);
     EXPECT_EQ(ReduceRational(600, 0).denominator, 1);
 }
+
+namespace {
+const char* const kVendorText = "Maker";
+const SDKCapabilityC kCaps[] = {
+    {0xFFFFFFFFu, 149}, {5004, 111},                      // another section: not the kit's
+    {0xFFFFFFFFu, 150}, {5004, 300}, {13000, 1}, {14001 | 0x80000000u, reinterpret_cast<uintptr_t>(kVendorText)},
+    {5004, 600},                                          // a later row with the same identifier loses
+    {0, 0},
+};
+
+class UnitDriver : public SDKDriverBaseC, public SDKSTIPassthroughC {
+public:
+    const SDKCapabilityC* GetCapabilities() override { return kCaps; }
+};
+}  // namespace
+
+TEST(Capabilities, FirstRowOfTheKitSectionWins) {
+    UnitDriver driver;
+    EXPECT_EQ(driver.CapabilityValue(5004), 300u);
+    EXPECT_EQ(driver.CapabilityValue(0xFFFFFFFFu), 149u) << "the section row's value";
+    EXPECT_STREQ(driver.CapabilityText(14001), "Maker");
+    EXPECT_EQ(driver.CapabilityValue(4242, 7), 7u);
+    EXPECT_EQ(driver.CapabilityText(4242), nullptr);
+    EXPECT_EQ(driver.OpenTimeout(), 1000u) << "the device part reads the same table, with its defaults";
+}
+
+// The STI device part against the STI layer and its configured devices.
+TEST(StiDevice, OpensByInstanceLocksAndAnswersItsName) {
+    UnitDriver driver;
+    driver.Init();
+    driver.Open("STI - 0001");
+    ASSERT_TRUE(driver.IsOpen());
+    EXPECT_EQ(driver.CountStiDevices(), 2);
+    EXPECT_STREQ(driver.STIDeviceNames[0].szName, "NORVI PLT-470 USB") << "the device in use comes first";
+    EXPECT_EQ(std::wstring(driver.STIDeviceNames[0].szDeviceKey).substr(39), L"0001");
+    EXPECT_TRUE(driver.Lock(3000));
+    char name[64] = {};
+    EXPECT_EQ(driver.SendCustom(reinterpret_cast<DWORD>(name), sizeof name, 0x8003, 0, 0), 0);
+    EXPECT_STREQ(name, "NORVI PLT-470");
+    // Device commands do not travel through the STI layer.
+    const uint8_t testUnitReady[6] = {};
+    int code = 0;
+    try {
+        driver.Exec(testUnitReady, 0, nullptr, 0, kDirNone);
+    } catch (int c) {
+        code = c;
+    }
+    EXPECT_EQ(code, isis::kLibraryLoadFailed);
+    driver.Unlock();
+    driver.Close();
+    code = 0;
+    try {
+        driver.Open("STI - 0042");
+    } catch (int c) {
+        code = c;
+    }
+    EXPECT_EQ(code, isis::kNoDevice);
+    driver.Uninit();
+}
+
+TEST(DeviceStatus, OnlyUnknownStatusAsksForSense) {
+    UnitDriver driver;
+    const uint8_t good = 0x00, busy = 0x08, check = 0x02;
+    struct Case {
+        int result;
+        const uint8_t* status;
+        int thrown;
+    } cases[] = {{0, &good, 0}, {0, &busy, isis::kDeviceInUse}, {0, &check, kErrCommandStatus}, {-4400, &good, -4400}};
+    for (const auto& c : cases) {
+        int thrown = 0;
+        try {
+            driver.CheckCommandStatus(c.result, c.status);
+        } catch (int code) {
+            thrown = code;
+        }
+        EXPECT_EQ(thrown, c.thrown);
+    }
+}
