@@ -72,36 +72,10 @@ SDKChoiceC* MakeStockChoices(const StockTagDef& def, SDKDriverBaseC* driver) {
     }
 }
 
-namespace {
-std::string StockName(uint16_t number, const char* name) {
+std::string StockTagName(uint16_t number, const char* name) {
     if (name) return name;
     if (const StockTagDef* def = FindStockTag(number)) return def->name;
     return "Tag" + std::to_string(number);
-}
-}  // namespace
-
-SDKStdTagLongC::SDKStdTagLongC(SDKDriverBaseC* driver, uint16_t number, const char* name)
-    : SDKTagLongC(driver, StockName(number, name).c_str()), m_number(number) {}
-
-SDKChoiceC* SDKStdTagLongC::GetChoiceList() {
-    const StockTagDef* def = FindStockTag(m_number);
-    return def ? MakeStockChoices(*def, m_pKitDriver) : SDKTagLongC::GetChoiceList();
-}
-
-SDKStdTagRatC::SDKStdTagRatC(SDKDriverBaseC* driver, uint16_t number, const char* name)
-    : SDKTagRatC(driver, StockName(number, name).c_str()), m_number(number) {}
-
-SDKChoiceC* SDKStdTagRatC::GetChoiceList() {
-    const StockTagDef* def = FindStockTag(m_number);
-    return def ? MakeStockChoices(*def, m_pKitDriver) : SDKTagRatC::GetChoiceList();
-}
-
-SDKStdTagAsciiC::SDKStdTagAsciiC(SDKDriverBaseC* driver, uint16_t number, const char* name)
-    : SDKTagAsciiC(driver, StockName(number, name).c_str()), m_number(number) {}
-
-SDKChoiceC* SDKStdTagAsciiC::GetChoiceList() {
-    const StockTagDef* def = FindStockTag(m_number);
-    return def ? MakeStockChoices(*def, m_pKitDriver) : SDKTagAsciiC::GetChoiceList();
 }
 
 }  // namespace orv::kit

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "SDKTag.h"
 
@@ -33,36 +34,28 @@ const StockTagDef* FindStockTag(uint16_t number);
 // The stock choice list of a row, for a driver.
 SDKChoiceC* MakeStockChoices(const StockTagDef& def, SDKDriverBaseC* driver);
 
-// Standard tag classes: number, name and choices from the table (any value
-// when the number has no row).
-class SDKStdTagLongC : public SDKTagLongC {
+// The settings-file name of a standard tag: the given one, else the table's.
+std::string StockTagName(uint16_t number, const char* name);
+
+// Standard tag classes: number, name and choices from the table (the base
+// class's choices when the number has no row).
+template <typename Base>
+class SDKStdTagC : public Base {
 public:
-    SDKStdTagLongC(SDKDriverBaseC* driver, uint16_t number, const char* name = nullptr);
+    SDKStdTagC(SDKDriverBaseC* driver, uint16_t number, const char* name = nullptr)
+        : Base(driver, StockTagName(number, name).c_str()), m_number(number) {}
     uint16_t TagNumber() override { return m_number; }
-    SDKChoiceC* GetChoiceList() override;
+    SDKChoiceC* GetChoiceList() override {
+        const StockTagDef* def = FindStockTag(m_number);
+        return def ? MakeStockChoices(*def, this->m_pKitDriver) : Base::GetChoiceList();
+    }
 
 protected:
     uint16_t m_number;
 };
 
-class SDKStdTagRatC : public SDKTagRatC {
-public:
-    SDKStdTagRatC(SDKDriverBaseC* driver, uint16_t number, const char* name = nullptr);
-    uint16_t TagNumber() override { return m_number; }
-    SDKChoiceC* GetChoiceList() override;
-
-protected:
-    uint16_t m_number;
-};
-
-class SDKStdTagAsciiC : public SDKTagAsciiC {
-public:
-    SDKStdTagAsciiC(SDKDriverBaseC* driver, uint16_t number, const char* name = nullptr);
-    uint16_t TagNumber() override { return m_number; }
-    SDKChoiceC* GetChoiceList() override;
-
-protected:
-    uint16_t m_number;
-};
+using SDKStdTagLongC = SDKStdTagC<SDKTagLongC>;
+using SDKStdTagRatC = SDKStdTagC<SDKTagRatC>;
+using SDKStdTagAsciiC = SDKStdTagC<SDKTagAsciiC>;
 
 }  // namespace orv::kit
