@@ -6,6 +6,10 @@ namespace plt470sim {
 
 namespace {
 constexpr DWORD kPipeBufferBytes = 64 * 1024;  // one buffer per direction and instance
+// Wine lets a second process create instances of a pipe that already has
+// some (it ignores FILE_FLAG_FIRST_PIPE_INSTANCE), so a named object marks
+// the one server; it goes when its last handle does, also on a crash.
+constexpr char kServerMarkPrefix[] = "plt470sim_server_";
 }
 
 RelayPipeServer::RelayPipeServer(RelayHost& host, std::string pipeName)
@@ -32,9 +36,23 @@ bool RelayPipeServer::start()
 {
     if (stopEvent_)
         return true;
-    HANDLE first = createInstance(true);
-    if (first == INVALID_HANDLE_VALUE)
+    std::string markName = kServerMarkPrefix;
+    for (char c : pipeName_)
+        markName += (c == '\\') ? '_' : c;
+    serverMark_ = CreateEventA(nullptr, TRUE, FALSE, markName.c_str());
+    if (!serverMark_ || GetLastError() == ERROR_ALREADY_EXISTS) {
+        if (serverMark_)
+            CloseHandle(serverMark_);
+        serverMark_ = nullptr;
+        SetLastError(ERROR_PIPE_BUSY);
         return false;
+    }
+    HANDLE first = createInstance(true);
+    if (first == INVALID_HANDLE_VALUE) {
+        CloseHandle(serverMark_);
+        serverMark_ = nullptr;
+        return false;
+    }
     stopEvent_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     listener_ = std::thread([this, first] { listen(first); });
     return true;
@@ -53,6 +71,8 @@ void RelayPipeServer::stop()
     }
     CloseHandle(stopEvent_);
     stopEvent_ = nullptr;
+    CloseHandle(serverMark_);
+    serverMark_ = nullptr;
 }
 
 void RelayPipeServer::listen(HANDLE instance)

@@ -36,6 +36,7 @@ private:
     RelayHost& host_;
     std::string pipeName_;
     HANDLE stopEvent_ = nullptr;
+    HANDLE serverMark_ = nullptr;  // named: exists while a unit serves the pipe
     std::thread listener_;
     // Connection threads run detached (a handle lives for one command); stop()
     // waits until the count of running ones is back to zero.

@@ -68,6 +68,11 @@ TEST(PltSimExe, ServesTheUnitUntilToldToQuit)
     ASSERT_TRUE(exe.started());
     ASSERT_TRUE(waitUntilServing());
 
+    // A second unit cannot serve the prefix at the same time.
+    SimulatedUnitFixture second;
+    EXPECT_FALSE(second.start());
+    EXPECT_NE(second.error().find("served by someone else"), std::string::npos) << second.error();
+
     DeviceFileClient device("\\\\.\\USBSCAN4");
     const Bytes ready(10, 0);
     EXPECT_EQ(device.run(ready).status, kStatusGood);

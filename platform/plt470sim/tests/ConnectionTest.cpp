@@ -1,0 +1,142 @@
+// The command protocol of one device handle and the control commands, on a
+// SimulatedUnit without pipes or device files.
+#include <gtest/gtest.h>
+
+#include "ControlCommands.h"
+#include "SimulatedUnit.h"
+#include "orv/DeviceIdentity.h"
+
+using namespace plt470sim;
+
+namespace {
+Bytes block(std::initializer_list<std::uint8_t> bytes)
+{
+    Bytes cdb(bytes);
+    cdb.resize(10, 0);
+    return cdb;
+}
+
+struct Handle {
+    std::unique_ptr<RelayConnection> connection;
+    Handle(SimulatedUnit& unit, unsigned number) { EXPECT_EQ(unit.open(number, connection), 0u); }
+    RelayAnswer write(const Bytes& data) { return connection->write(data); }
+    RelayAnswer read(std::uint32_t size) { return connection->read(size); }
+};
+
+std::string control(SimulatedUnit& unit, const std::string& line)
+{
+    bool quit = false;
+    return runControlCommand(unit, line, quit);
+}
+}  // namespace
+
+TEST(UnitConnection, DataOutMayComeInPieces)
+{
+    SimulatedUnit unit;
+    Handle handle(unit, 0);
+    Bytes nvm(kNvmLength, 0x33);
+    EXPECT_EQ(handle.write(block({0x2A, 0, 0x85, 0, 0, 0, 0, 0, 128})).value, 10u);
+    EXPECT_EQ(handle.write(Bytes(nvm.begin(), nvm.begin() + 100)).value, 100u);
+    EXPECT_EQ(unit.nvm(), defaultNvm());  // not yet carried out
+    EXPECT_EQ(handle.write(Bytes(nvm.begin() + 100, nvm.end())).value, 28u);
+    EXPECT_EQ(handle.read(1).payload, Bytes{kStatusGood});
+    EXPECT_EQ(unit.nvm(), nvm);
+}
+
+TEST(UnitConnection, DataInMayBeTakenInPiecesThenTheStatus)
+{
+    SimulatedUnit unit;
+    Handle handle(unit, 0);
+    handle.write(block({0x12, 0, 0, 0, 96}));
+    Bytes first = handle.read(40).payload;
+    Bytes rest = handle.read(1000).payload;
+    EXPECT_EQ(first.size(), 40u);
+    EXPECT_EQ(rest.size(), 56u);
+    EXPECT_EQ(handle.read(1).payload, Bytes{kStatusGood});
+    EXPECT_EQ(handle.read(1).status, ORV_RELAY_IO_ERROR);  // nothing left to read
+}
+
+TEST(UnitConnection, NewCommandBlockDropsWhatTheHostDidNotTake)
+{
+    SimulatedUnit unit;
+    Handle handle(unit, 0);
+    handle.write(block({0x12, 0, 0, 0, 96}));
+    handle.write(block({0x00}));
+    EXPECT_EQ(handle.read(96).payload, Bytes{kStatusGood});
+    EXPECT_EQ(unit.commandLog().front().transferred, 0u);
+    EXPECT_FALSE(unit.commandLog().front().statusDelivered);
+}
+
+TEST(UnitConnection, UnpluggedHandleIsDisconnected)
+{
+    SimulatedUnit unit;
+    Handle handle(unit, 0);
+    unit.unplug();
+    EXPECT_EQ(handle.write(block({0x00})).status, ORV_RELAY_DISCONNECTED);
+    EXPECT_EQ(handle.connection->control(ORV_IOCTL_GET_DEVICE_DESCRIPTOR, {}, 8).status, ORV_RELAY_DISCONNECTED);
+    std::unique_ptr<RelayConnection> none;
+    EXPECT_EQ(unit.open(0, none), ORV_RELAY_NO_DEVICE);
+    unit.replug(5);
+    EXPECT_EQ(unit.open(0, none), ORV_RELAY_NO_DEVICE);
+    EXPECT_EQ(unit.open(5, none), 0u);
+}
+
+TEST(UnitConnection, WatchReportsThePresentNumbers)
+{
+    UnitConfig config;
+    config.deviceNumber = 7;
+    config.foreignNumbers = {2};
+    SimulatedUnit unit(config);
+    RelayAnswer first = unit.watch(0);
+    EXPECT_EQ(first.payload.size(), std::size_t(ORV_RELAY_DEVICE_COUNT));
+    EXPECT_EQ(first.payload[7], 1);
+    EXPECT_EQ(first.payload[2], 1);
+    EXPECT_EQ(first.payload[0], 0);
+    unit.unplug();
+    RelayAnswer second = unit.watch(first.value);
+    EXPECT_NE(second.value, first.value);
+    EXPECT_EQ(second.payload[7], 0);
+    EXPECT_FALSE(unit.waitForDriver(0));
+    unit.watch(second.value);  // the driver applied it
+    EXPECT_TRUE(unit.waitForDriver(0));
+}
+
+TEST(ControlCommands, ChangeTheUnit)
+{
+    SimulatedUnit unit;
+    EXPECT_EQ(control(unit, "lock on"), "ok\n");
+    EXPECT_TRUE(unit.lockSwitch());
+    EXPECT_EQ(control(unit, "replug 9"), "ok\n");
+    EXPECT_EQ(unit.deviceNumber(), 9u);
+    EXPECT_EQ(control(unit, "document 12"), "ok\n");
+    EXPECT_EQ(unit.config().documentLines, 12u);
+    EXPECT_EQ(control(unit, "delay 0x20"), "ok\n");
+    EXPECT_EQ(unit.config().readDelayMs, 32u);
+    EXPECT_EQ(control(unit, "lock off"), "ok\n");
+
+    EXPECT_EQ(control(unit, "sense 3 0x80 1 0x28 0x69"), "ok\n");
+    Handle handle(unit, 9);
+    handle.write(block({0x28, 0, 0x69, 0, 0x0A, 0x0D, 0, 0, 128}));
+    handle.read(128);
+    EXPECT_EQ(handle.read(1).payload, Bytes{kStatusCheckCondition});
+    EXPECT_EQ(unit.commandLog().back().sense, (Sense{3, 0x80, 0x01, 0}));
+
+    EXPECT_EQ(control(unit, "fault status 0"), "ok\n");
+    handle.write(block({0x00}));
+    EXPECT_EQ(handle.read(1).payload, Bytes{0x08});
+
+    bool quit = false;
+    EXPECT_EQ(runControlCommand(unit, "quit", quit), "ok\n");
+    EXPECT_TRUE(quit);
+}
+
+TEST(ControlCommands, RefuseWhatTheyDoNotKnow)
+{
+    SimulatedUnit unit;
+    for (const char* line : {"", "bogus", "replug 51", "replug -1", "fault bogus", "lock maybe", "sense 1 2",
+                             "button", "delay -5"}) {
+        EXPECT_EQ(control(unit, line).rfind("error:", 0), 0u) << line;
+    }
+    EXPECT_EQ(unit.deviceNumber(), 0u);
+    EXPECT_FALSE(unit.lockSwitch());
+}
