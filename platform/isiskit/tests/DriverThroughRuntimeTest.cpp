@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -385,4 +386,32 @@ TEST_F(DriverThroughRuntime, SettingsFileKeepsSavedTagsPerWindow) {
     EXPECT_EQ(g_written[0].substr(0, g_written[0].find('|')), "testdrv-Unit7");
     EXPECT_EQ(Profile(file, "Chosen", "Contrast"), "20");
     DeleteFileA(file.c_str());
+}
+
+TEST_F(DriverThroughRuntime, ReadsGammaFilesAsTextOrBytes) {
+    const std::string text = TempFile("isiskit-gamma.txt");
+    {
+        std::string numbers;
+        for (int i = 255; i >= 0; --i) numbers += std::to_string(i) + (i % 16 ? " " : ",\r\n");
+        FILE* f = std::fopen(text.c_str(), "wb");
+        std::fwrite(numbers.data(), 1, numbers.size(), f);
+        std::fclose(f);
+    }
+    const std::string bytes = TempFile("isiskit-gamma.bin");
+    {
+        unsigned char table[256];
+        for (int i = 0; i < 256; ++i) table[i] = static_cast<unsigned char>(i / 2);
+        FILE* f = std::fopen(bytes.c_str(), "wb");
+        std::fwrite(table, 1, sizeof table, f);
+        std::fclose(f);
+    }
+    uint8_t out[256] = {};
+    ASSERT_EQ(Send(PIX_DRV_READGAMMAFILE, Ptr(out), Ptr(text.c_str())), 0);
+    EXPECT_EQ(out[0], 255);
+    EXPECT_EQ(out[255], 0);
+    ASSERT_EQ(Send(PIX_DRV_READGAMMAFILE, Ptr(out), Ptr(bytes.c_str())), 0);
+    EXPECT_EQ(out[201], 100);
+    EXPECT_EQ(Send(PIX_DRV_READGAMMAFILE, Ptr(out), Ptr("C:\\no\\such\\gamma.txt")), kEmptyEntry);
+    DeleteFileA(text.c_str());
+    DeleteFileA(bytes.c_str());
 }

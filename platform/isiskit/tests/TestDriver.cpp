@@ -139,7 +139,9 @@ public:
           m_lines(this, "TestLines", kTagTestLength, [] { return new SDKChoiceRangeC(1, 2000, 1, kTestDefaultLines); }),
           m_piece(this, "TestPiece", kTagTestPiece, [] { return new SDKChoiceRangeC(1, 65536, 1, 1000); }),
           m_failCode(this, "TestFailCode", kTagTestFailCode, [] { return new SDKChoiceRangeC(-32768, 0, 1, -4431); }),
-          m_setting(this) {}
+          m_setting(this),
+          m_gamma(this, "GammaTableBuffer", 0, [] { return new SDKChoiceRangeC(0, 255, 1, 0); }),
+          m_gammaLength(this, "GammaTableBufferLength", 0, [] { return new SDKChoiceAnyLongC(0); }) {}
 
     const SDKCapabilityC* GetCapabilities() override { return kCapabilities; }
 
@@ -215,6 +217,7 @@ private:
     CUnsaved<SDKStdTagLongC> m_jobSep;
     CChoiceTag m_pages, m_failPage, m_lines, m_piece, m_failCode;
     CSettingTag m_setting;
+    CChoiceTag m_gamma, m_gammaLength;  // reached by name only
     int m_page = 0;
     uint32_t m_sent = 0;
 };
