@@ -69,6 +69,21 @@ TEST_F(DeviceFileTest, DescriptorAnswersTheUnitsIdentity)
     EXPECT_EQ(words.language, ORV_PLT470_LANGUAGE);
 }
 
+TEST_F(DeviceFileTest, OtherControlCodesAreRefused)
+{
+    HANDLE handle = client().open();
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    Bytes out(8);
+    DWORD got = 0;
+    const DWORD otherBuffered = 0x80002008, neither = 0x80002003;
+    EXPECT_FALSE(DeviceIoControl(handle, otherBuffered, nullptr, 0, out.data(), 8, &got, nullptr));
+    EXPECT_FALSE(DeviceIoControl(handle, neither, nullptr, 0, out.data(), 8, &got, nullptr));
+    // A short output buffer gets what fits.
+    EXPECT_TRUE(DeviceIoControl(handle, ORV_IOCTL_GET_DEVICE_DESCRIPTOR, nullptr, 0, out.data(), 4, &got, nullptr));
+    EXPECT_EQ(got, 4u);
+    CloseHandle(handle);
+}
+
 TEST_F(DeviceFileTest, ForeignDeviceAnswersAnotherIdentity)
 {
     Bytes descriptor = DeviceFileClient("\\\\.\\USBSCAN2").descriptor();
