@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Options.h"
+#include "TestDriver.h"
 
 namespace {
 constexpr const char* kIsisScan = "C:\\NorviTools\\isisscan.exe";
@@ -150,10 +151,27 @@ TEST_F(IsisScanRun, BilevelPagesAndAPageLimit) {
     EXPECT_EQ(GetFileAttributesA(Page(2).c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+TEST_F(IsisScanRun, JpegPagesAreWrittenAsTheDriverSentThem) {
+    DeleteFileA(Page(1, ".jpg").c_str());
+    const RunResult run = RunIsisScan(m_driver + "--pages 1 --tag 259=7");
+    ASSERT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_NE(run.output.find("page 1: JPEG, 10 bytes"), std::string::npos) << run.output;
+    FILE* f = std::fopen(Page(1, ".jpg").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    uint8_t bytes[32] = {};
+    const size_t n = std::fread(bytes, 1, sizeof bytes, f);
+    std::fclose(f);
+    ASSERT_EQ(n, sizeof kTestJpegStream);
+    EXPECT_EQ(std::memcmp(bytes, kTestJpegStream, n), 0);
+    EXPECT_EQ(GetFileAttributesA(Page(1).c_str()), INVALID_FILE_ATTRIBUTES) << "no TIFF for JPEG data";
+    DeleteFileA(Page(1, ".jpg").c_str());
+}
+
 TEST_F(IsisScanRun, ListsTagsWithValuesAndChoices) {
     const RunResult run = RunIsisScan(m_driver + "--tag 1281=44 --list");
     ASSERT_EQ(run.exitCode, 0u) << run.output;
     EXPECT_NE(run.output.find(" 1281 long     40  choices: 10..200 step 10"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("  259 long     1  choices: 1, 3, 7"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(" 1294 ascii    \"A4\"  choices: \"Letter\", \"A4\", \"Legal\""), std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find("  282 rational 200  choices: 100, 200, 300"), std::string::npos) << run.output;

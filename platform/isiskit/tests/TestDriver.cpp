@@ -98,7 +98,7 @@ public:
 class CCompressionTag : public SDKStdTagLongC {
 public:
     explicit CCompressionTag(SDKDriverBaseC* d) : SDKStdTagLongC(d, isis::TAG_COMPRESSION) {}
-    SDKChoiceC* GetChoiceList() override { return new SDKChoiceListLongC({1, 3}, 1); }
+    SDKChoiceC* GetChoiceList() override { return new SDKChoiceListLongC({1, 3, 7}, 1); }
     BOOL IsSavedToFile() override { return FALSE; }
 };
 
@@ -179,6 +179,13 @@ public:
         PutScanMessage(new SDKMsgTagLongC(isis::TAG_IMAGELENGTH, m_lines.GetLong(0)));
     }
     void ScanReadData(SDKMsgC** msg, DWORD) override {
+        if (m_compression.GetLong(0) == isis::kCompressionJpeg) {
+            // The page as the compressed stream a JPEG-producing driver hands over, in one piece.
+            if (m_sent) throw static_cast<int>(isis::kEndOfZone);
+            m_sent = sizeof kTestJpegStream;
+            *msg = SDKMsgDataC::Create(kTestJpegStream, sizeof kTestJpegStream);
+            return;
+        }
         const uint32_t bits = static_cast<uint32_t>(m_bits.GetLong(0) * m_samples.GetLong(0));
         const uint32_t width = (static_cast<uint32_t>(m_width.GetLong(0)) * bits + 7) / 8;  // bytes per line
         const uint32_t total = width * static_cast<uint32_t>(m_lines.GetLong(0));

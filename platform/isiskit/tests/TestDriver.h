@@ -14,6 +14,10 @@ constexpr uint16_t kTagTestLength = 6003;     // lines per page (default 40)
 constexpr uint16_t kTagTestPiece = 6004;      // bytes per ScanReadData (default 1000)
 constexpr uint16_t kTagTestSetting = 6005;    // a saved text setting
 
+// With compression 7 a page is this byte stream (start and end markers of a
+// JPEG stream around a few bytes).
+constexpr uint8_t kTestJpegStream[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 'T', 'D', 0xFF, 0xD9};
+
 constexpr int32_t kTestDefaultWidth = 64;     // pixels: ImageWidth's default
 constexpr int32_t kTestDefaultLines = 40;
 
