@@ -63,6 +63,13 @@ int SDKChoiceC::Count() const {
 bool SDKChoiceC::GetRational(uint16_t index, Rational* out) const {
     switch (m_kind) {
     case kChoiceListRat:
+        if ((index == isis::kChoiceLow || index == isis::kChoiceHigh) && !m_rats.empty()) {
+            Rational v = m_rats[0];
+            for (const Rational& x : m_rats)
+                if (index == isis::kChoiceLow ? Compare(x, v) < 0 : Compare(x, v) > 0) v = x;
+            *out = v;
+            return true;
+        }
         if (index >= m_rats.size()) return false;
         *out = m_rats[index];
         return true;

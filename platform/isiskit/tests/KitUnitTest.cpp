@@ -128,6 +128,12 @@ TEST(Choices, NormalisationClampsSnapsAndFallsBack) {
     int32_t v = 0;
     ASSERT_TRUE(list.GetLong(isis::kChoiceHigh, &v));
     EXPECT_EQ(v, 8);
+    SDKChoiceListRatC rats({{300, 1}, {100, 1}, {600, 1}}, {300, 1});
+    isis::Rational r{};
+    ASSERT_TRUE(rats.GetRational(isis::kChoiceLow, &r));
+    EXPECT_EQ(r.numerator, 100);
+    ASSERT_TRUE(rats.GetLong(isis::kChoiceHigh, &v));
+    EXPECT_EQ(v, 600);
     SDKChoiceListAsciiC texts({{"Letter", 0, 0}, {"A4", 1, 0}}, 1);
     EXPECT_EQ(texts.NormaliseAscii("a4"), "A4");
     EXPECT_EQ(texts.NormaliseAscii("Tabloid"), "A4");
