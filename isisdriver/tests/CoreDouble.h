@@ -1,0 +1,30 @@
+// A test double of the ISIS core (magpie.dll) for the driver module's tests:
+// it records every call the driver makes, runs the kit's default handling for
+// every message, and scans pages of generated data. Tests copy it as
+// magpie.dll into the folder the driver module looks in.
+#pragma once
+
+#include <cstdint>
+
+#include "orv/OrvPxnDriver.h"
+
+// Tags the double puts into the scan queue from each scan step (PutBuffer,
+// LONG, value = the page number), so that the application sees where the
+// core's step ran against the kit's.
+constexpr uint16_t kMarkBatchStart = 0x7001;
+constexpr uint16_t kMarkPageStart = 0x7002;
+constexpr uint16_t kMarkForwardTags = 0x7003;
+constexpr uint16_t kMarkPageFinish = 0x7004;
+constexpr uint16_t kMarkPageToAppFinish = 0x7005;
+constexpr uint16_t kMarkBatchFinish = 0x7006;
+
+// The page data the double writes: byte i of page p (1-based).
+inline uint8_t CoreDoublePageByte(int page, uint32_t i) { return static_cast<uint8_t>((i * 7 + page) & 0xFF); }
+
+// Exports besides CreateISISCore.
+using CoreDoubleRecordFn = const char*(__stdcall*)();   // one call a line
+using CoreDoubleResetFn = void(__stdcall*)();            // clears the record and the settings
+// Settings: "pages" (default 2), "pageBytes" (3000), "piece" (1000),
+// "failCreate", "noTagHook", "newDriverFails", "callTwice" (0 or 1).
+using CoreDoubleSetFn = void(__stdcall*)(const char* key, int value);
+using CoreDoubleDriverFn = orv::IOrvPxnDriver*(__stdcall*)();  // the call-back object of NewDriver

@@ -1,0 +1,486 @@
+// PLT470.pxn as an ISIS application reaches it: loaded through the ISIS
+// runtime under a name of its own, with a core double copied as magpie.dll
+// into the folder of that name below the maker's install folder.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CoreDouble.h"
+#include "InfoLog.h"
+#include "RegistryGuard.h"
+#include "SDKMsg.h"
+#include "orv/IsisCore.h"
+#include "orv/IsisErrors.h"
+#include "orv/IsisKitLayout.h"
+#include "orv/IsisMessages.h"
+#include "orv/IsisTags.h"
+#include "orv/OrvSDKDriver.h"
+
+using namespace orv;
+using namespace orv::isis;
+namespace rt = orv::isis::runtime;
+
+namespace {
+constexpr const char* kInstallFolder = "C:\\Program Files\\Norvi Electronics\\";
+constexpr const char* kDoubleFile = "pxncoredouble.dll";
+
+template <typename Fn>
+Fn Export(HMODULE module, const char* name) {
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+template <typename Fn>
+Fn Ordinal(HMODULE module, int ordinal) {
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(ordinal))));
+}
+int32_t Ptr(const void* p) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(p)); }
+
+std::string WindowsFolder() {
+    char folder[MAX_PATH] = "";
+    GetWindowsDirectoryA(folder, MAX_PATH);
+    return std::string(folder) + "\\";
+}
+
+// What the driver sends on to the next driver of its chain: the page's tags.
+struct Received {
+    uint16_t msg;
+    uint16_t tag;
+    int32_t value;  // SET_LONG value; SET_RATIONAL numerator
+    int32_t denominator;
+};
+std::vector<Received> g_received;
+
+int32_t ORV_STDCALL RecorderEntry(uint32_t, uint32_t message, int32_t p1, int32_t p2) {
+    const uint16_t msg = static_cast<uint16_t>(message);
+    if (msg == PIX_DRV_NDRIVER || msg == PIX_DRV_SDRIVER || msg == PIX_DRV_EDRIVER) return kOk;
+    Received r{msg, TagOf(p1), p2, 0};
+    if (msg == PIX_TAG_SET_RATIONAL && p2) {
+        r.value = reinterpret_cast<const int32_t*>(static_cast<intptr_t>(p2))[0];
+        r.denominator = reinterpret_cast<const int32_t*>(static_cast<intptr_t>(p2))[1];
+    }
+    g_received.push_back(r);
+    return kOk;
+}
+
+// The text the log file of this process gained since the mark.
+class LogWatch {
+public:
+    LogWatch() {
+        CInfoLogger& logger = CInfoLogger::Instance();
+        if (logger.handle() && logger.dll().OrvInfoGetLogPathA)
+            logger.dll().OrvInfoGetLogPathA(logger.handle(), m_path, MAX_PATH);
+        m_start = Read().size();
+    }
+    std::string Since() const {
+        const std::string all = Read();
+        return all.size() > m_start ? all.substr(m_start) : std::string();
+    }
+
+private:
+    std::string Read() const {
+        std::ifstream in(m_path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    char m_path[MAX_PATH] = "";
+    size_t m_start = 0;
+};
+
+class DriverModule : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { OpenInfoLog(GetModuleHandleA(nullptr), "MAIN", InfoLogPath::BareName); }
+    static void TearDownTestSuite() { CloseInfoLog(); }
+
+    void SetUp() override {
+        m_runtime = LoadLibraryA(rt::kDefaultLibrary);
+        ASSERT_NE(m_runtime, nullptr);
+        m_load = Ordinal<rt::PixDrvLoadFn>(m_runtime, rt::kOrdLoad);
+        m_unload = Ordinal<rt::PixDrvUnloadFn>(m_runtime, rt::kOrdUnload);
+        ASSERT_TRUE(m_load && m_unload);
+        g_received.clear();
+    }
+    void TearDown() override {
+        if (m_recorder.entry) {
+            Send(PIX_DRV_SETNEXT, 0, 0);
+            m_unload(&m_recorder);
+        }
+        if (m_driver.entry) {
+            Send(PIX_DRV_EDRIVER, 0, 0);
+            m_unload(&m_driver);
+        }
+        if (m_double) FreeLibrary(m_double);
+        FreeLibrary(m_runtime);
+        if (!m_name.empty()) {
+            DeleteFileA((orvtest::ProgramFolder() + m_name + ".pxn").c_str());
+            DeleteFileA(CorePath().c_str());
+            RemoveDirectoryA((kInstallFolder + m_name).c_str());
+        }
+    }
+
+    std::string CorePath() const { return kInstallFolder + m_name + "\\magpie.dll"; }
+
+    // The module copied beside this program as <name>.pxn, with the core double
+    // as <install folder>\<name>\magpie.dll when withCore.
+    void InstallAs(const std::string& name, bool withCore) {
+        m_name = name;
+        const std::string module = orvtest::ProgramFolder() + name + ".pxn";
+        ASSERT_TRUE(CopyFileA((WindowsFolder() + "PLT470.pxn").c_str(), module.c_str(), FALSE)) << GetLastError();
+        DeleteFileA(CorePath().c_str());
+        if (!withCore) return;
+        orvtest::CopyFixture(kDoubleFile, CorePath());
+        // Our own reference: the double's record outlives each driver instance.
+        m_double = LoadLibraryA(CorePath().c_str());
+        ASSERT_NE(m_double, nullptr);
+        m_record = Export<CoreDoubleRecordFn>(m_double, "CoreDoubleRecord");
+        m_set = Export<CoreDoubleSetFn>(m_double, "CoreDoubleSet");
+        m_driverOf = Export<CoreDoubleDriverFn>(m_double, "CoreDoubleDriver");
+        Export<CoreDoubleResetFn>(m_double, "CoreDoubleReset")();
+    }
+    void Load() { ASSERT_EQ(m_load(nullptr, m_name.c_str(), &m_driver, kLoadByName), 0); }
+    // Load, PIX_DRV_NDRIVER and PIX_DRV_SDRIVER, each expected to succeed.
+    void Start() {
+        Load();
+        ASSERT_EQ(Send(PIX_DRV_NDRIVER, 0, 0), 0);
+        ASSERT_EQ(Send(PIX_DRV_SDRIVER, 0, 0), 0);
+    }
+    void End() {
+        EXPECT_EQ(Send(PIX_DRV_EDRIVER, 0, 0), 0);
+        EXPECT_EQ(m_unload(&m_driver), 0);
+    }
+    int32_t Send(uint16_t msg, int32_t p1, int32_t p2) { return m_driver.entry(m_driver.data, msg, p1, p2); }
+    std::string Record() const { return m_record ? m_record() : ""; }
+
+    void Link() {
+        ASSERT_EQ(m_load(nullptr, reinterpret_cast<const void*>(&RecorderEntry), &m_recorder, kLoadByEntry), 0);
+        ASSERT_EQ(Send(PIX_DRV_SETNEXT, Ptr(&m_recorder), 0), 0);
+    }
+    std::vector<uint8_t> ReadPage(int* endCode) {
+        PixDrvHandle stack{}, page{}, zone{};
+        std::vector<uint8_t> bytes;
+        EXPECT_EQ(Send(PIX_DRV_NSTACK, 0, Ptr(&stack)), 0);
+        EXPECT_EQ(Send(PIX_DRV_NPAGE, 0, Ptr(&page)), 0);
+        EXPECT_EQ(Send(PIX_DRV_NZONE, 0, Ptr(&zone)), 0);
+        EXPECT_EQ(zone.entry(zone.data, PIX_DRV_FORWARD, 0, 0), 0);
+        EXPECT_EQ(zone.entry(zone.data, PIX_DRV_NDATA, 0, 0), 0);
+        constexpr uint16_t kChunk = 700, kWait = 42;
+        std::vector<uint8_t> buf(kChunk);
+        for (;;) {
+            const int32_t n = zone.entry(zone.data, PIX_DRV_DATA, MakeDataArg(kChunk, kWait), Ptr(buf.data()));
+            if (n < 0) {
+                *endCode = DataErrorCode(n);
+                break;
+            }
+            bytes.insert(bytes.end(), buf.begin(), buf.begin() + n);
+        }
+        EXPECT_EQ(zone.entry(zone.data, PIX_DRV_EZONE, 0, 0), 0);
+        EXPECT_EQ(page.entry(page.data, PIX_DRV_EPAGE, 0, 0), 0);
+        EXPECT_EQ(stack.entry(stack.data, PIX_DRV_ESTACK, 0, 0), 0);
+        return bytes;
+    }
+    int32_t PageLoaded() {
+        int32_t answer = 0;
+        EXPECT_EQ(Send(PIX_DRV_STACK, 1, Ptr(&answer)), 0);
+        return answer;
+    }
+
+    HMODULE m_runtime = nullptr;
+    HMODULE m_double = nullptr;
+    rt::PixDrvLoadFn m_load = nullptr;
+    rt::PixDrvUnloadFn m_unload = nullptr;
+    CoreDoubleRecordFn m_record = nullptr;
+    CoreDoubleSetFn m_set = nullptr;
+    CoreDoubleDriverFn m_driverOf = nullptr;
+    PixDrvHandle m_driver{}, m_recorder{};
+    std::string m_name;
+};
+
+size_t Find(const std::string& text, const std::string& what) {
+    const size_t at = text.find(what);
+    return at == std::string::npos ? text.size() + 1 : at;
+}
+}  // namespace
+
+TEST_F(DriverModule, WithoutCoreTheDriverComesUpButDoesNotStart) {
+    InstallAs("PXNNOCORE", false);
+    Load();
+    const LogWatch log;
+    EXPECT_EQ(Send(PIX_DRV_NDRIVER, 0, 0), 0);
+    EXPECT_EQ(Send(PIX_DRV_SDRIVER, 0, 0), kEmptyEntry);
+    End();
+    const std::string lines = log.Since();
+    EXPECT_NE(lines.find("m_isis is NULL in SDK_DRIVERC::NewDriver()"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("magpie.dll\xE3\x81\x8C\xE8\xA6\x8B\xE3\x81\xA4\xE3\x81\x8B\xE3\x82\x8A"), std::string::npos)
+        << "the missing-core line is written in UTF-8";
+}
+
+TEST_F(DriverModule, AModuleCopiedUnderAnotherNameLoadsTheCoreOfThatFolder) {
+    InstallAs("PXNSPY", true);
+    Start();
+    End();
+    EXPECT_EQ(Record(),
+              "CreateISISCore\nNewDriver Simulation=0\nkit NewDriver 0, again 0\nStartDriver\nEndDriver\nRelease core\n");
+}
+
+TEST_F(DriverModule, CoreFailuresAtStart) {
+    struct Case {
+        const char* setting;
+        int startResult;
+        const char* record;
+    } cases[] = {
+        {"failCreate", kEmptyEntry, "CreateISISCore failed\n"},
+        {"noTagHook", kBadArgument, "StartDriver"},
+        // The kit's start-up already ran through the invoker: it does not run twice.
+        {"newDriverFails", kOk, "kit NewDriver 0, again 0\nStartDriver"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        InstallAs("PXNFAIL", true);
+        m_set(c.setting, 1);
+        Load();
+        EXPECT_EQ(Send(PIX_DRV_NDRIVER, 0, 0), 0);
+        EXPECT_EQ(Send(PIX_DRV_SDRIVER, 0, 0), c.startResult);
+        EXPECT_NE(Record().find(c.record), std::string::npos) << Record();
+        End();
+        FreeLibrary(m_double);
+        m_double = nullptr;
+    }
+}
+
+TEST_F(DriverModule, ScansPagesThatTheCoreWrites) {
+    InstallAs("PXNSCAN", true);
+    Start();
+    Link();
+    const LogWatch log;
+    std::vector<std::vector<uint8_t>> pages;
+    while (PageLoaded() == kStackPageLoaded) {
+        int end = 0;
+        pages.push_back(ReadPage(&end));
+        EXPECT_EQ(end, kEndOfZone);
+        ASSERT_LE(pages.size(), 2u);
+    }
+    ASSERT_EQ(pages.size(), 2u);
+    for (int p = 0; p < 2; ++p) {
+        ASSERT_EQ(pages[p].size(), 3000u);
+        for (uint32_t i = 0; i < pages[p].size(); ++i)
+            ASSERT_EQ(pages[p][i], CoreDoublePageByte(p + 1, i)) << "page " << p + 1 << " byte " << i;
+    }
+    EXPECT_EQ(Send(PIX_DRV_SCANAHEADCLEAR, 0, 0), 0);
+
+    const std::string page =
+        "ScanPageLoaded yes\nScanPageStart\nScanForwardTags\nScanReadData end\nScanPageFinish\nScanPageToAppFinish\n";
+    const std::string record = Record();
+    const std::string scan = record.substr(record.find("ScanBatchStart"));
+    EXPECT_EQ(scan, "ScanBatchStart\n" + page + page + "ScanPageLoaded no\nScanBatchFinish\n");
+
+    // The core's resolution reached the application reduced.
+    bool sawResolution = false;
+    for (const Received& r : g_received) {
+        if (r.msg == PIX_TAG_SET_RATIONAL && r.tag == TAG_XRESOLUTION) {
+            EXPECT_EQ(r.value, 3);
+            EXPECT_EQ(r.denominator, 2);
+            sawResolution = true;
+        }
+    }
+    EXPECT_TRUE(sawResolution);
+
+    // Kit first at batch start, kit last at batch finish.
+    const std::string lines = log.Since();
+    EXPECT_LT(Find(lines, "SDKBaseClassC::ScanBatchStart() end"), Find(lines, "COrvSDKDriverC::PutBuffer(0x7001"));
+    EXPECT_LT(Find(lines, "COrvSDKDriverC::PutBuffer(0x7006"), Find(lines, "SDKBaseClassC::ScanBatchFinish() start"));
+    EXPECT_NE(lines.find("[HandleMessage]in  ----------:         , PIX_DRV_STACK, 0x000001, pointer 0x"),
+              std::string::npos);
+}
+
+TEST_F(DriverModule, MessagesAreTracedInAndOut) {
+    InstallAs("PXNTRACE", true);
+    Start();
+    const LogWatch log;
+    int32_t value = 0;
+    Send(PIX_TAG_GET_LONG | 0x1000, TAG_XRESOLUTION, Ptr(&value));
+    // The kit's unknown-tag failure inside the core's call-back comes back as the result.
+    EXPECT_EQ(Send(PIX_TAG_GET_LONG, TAG_XRESOLUTION, Ptr(&value)), kNoSuchTag);
+    const std::string lines = log.Since();
+    EXPECT_NE(lines.find("[HandleMessage]in  ----------:         , PIX_TAG_GET_LONG | PIX_DRV_NODUP, "
+                         "TAG_XRESOLUTION, pointer 0x"),
+              std::string::npos)
+        << lines;
+    EXPECT_NE(lines.find("HandleMessage(0x0310) received exception 0xffffee6a"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("[HandleMessage]out         : 0xffffee6a, PIX_TAG_GET_LONG, TAG_XRESOLUTION, "),
+              std::string::npos);
+    End();
+}
+
+// --- the call-back object as the core sees it ---
+
+class CallBackObject : public DriverModule {
+protected:
+    void SetUp() override {
+        DriverModule::SetUp();
+        InstallAs("PXNCB", true);
+        Start();
+        m_cb = m_driverOf();
+        ASSERT_NE(m_cb, nullptr);
+        ASSERT_EQ(m_cb->QueryInterface(IID_IOrvPxnServices, reinterpret_cast<void**>(&m_services)), S_OK);
+        ASSERT_EQ(m_cb->QueryInterface(IID_IOrvPxnSti, reinterpret_cast<void**>(&m_sti)), S_OK);
+    }
+    kit::SDKMaxByteQueueC* Queue() {
+        void* queue = nullptr;
+        m_cb->GetScanQueue(&queue);
+        return static_cast<kit::SDKMaxByteQueueC*>(queue);
+    }
+    IOrvPxnDriver* m_cb = nullptr;
+    IOrvPxnServices* m_services = nullptr;
+    IOrvPxnSti* m_sti = nullptr;
+};
+
+TEST_F(CallBackObject, EveryInterfaceHandsOutTheSameThree) {
+    for (IUnknown* from : {static_cast<IUnknown*>(m_cb), static_cast<IUnknown*>(m_services),
+                           static_cast<IUnknown*>(m_sti)}) {
+        void* out = nullptr;
+        EXPECT_EQ(from->QueryInterface(IID_IOrvPxnSti, &out), S_OK);
+        EXPECT_EQ(out, m_sti);
+        EXPECT_EQ(from->QueryInterface(IID_IUnknown, &out), S_OK);
+        EXPECT_EQ(out, m_cb);
+        EXPECT_EQ(from->QueryInterface(IID_IOrvScanCtrlEx, &out), E_NOINTERFACE);
+        EXPECT_EQ(from->QueryInterface(IID_IOrvPxnDriver, nullptr), E_POINTER);
+    }
+    EXPECT_EQ(m_cb->AddRef(), 1u);
+    EXPECT_EQ(m_cb->Release(), 1u);
+}
+
+TEST_F(CallBackObject, PutBufferQueuesEachKind) {
+    kit::SDKMaxByteQueueC* queue = Queue();
+    queue->Clear();
+    struct Rat {
+        int32_t in[2];
+        int32_t num, den;
+    } rats[] = {{{3000000, 2000000}, 3, 2}, {{25400000, 20000001}, 254000, 200000}, {{600, 0}, 600, 1}, {{-6, 4}, -3, 2}};
+    for (Rat& r : rats) {
+        ASSERT_EQ(m_cb->PutBuffer(TAG_XRESOLUTION, ORV_PUT_RATIONAL, r.in), 0);
+        kit::SDKMsgC* msg = queue->GetBuffer(0);
+        ASSERT_NE(msg, nullptr);
+        ASSERT_EQ(msg->Type(), kit::kMsgTagRational);
+        auto* rat = static_cast<kit::SDKMsgTagRatC*>(msg);
+        EXPECT_EQ(rat->m_wTag, TAG_XRESOLUTION);
+        EXPECT_EQ(rat->m_lNumerator, r.num) << r.in[0] << "/" << r.in[1];
+        EXPECT_EQ(rat->m_lDenominator, r.den) << r.in[0] << "/" << r.in[1];
+        msg->Destroy();
+    }
+    EXPECT_EQ(m_cb->PutBuffer(TAG_XRESOLUTION, ORV_PUT_RATIONAL, nullptr), kBadArgument);
+    EXPECT_EQ(m_cb->PutBuffer(TAG_SCANNERID, ORV_PUT_ASCII, nullptr), kBadArgument);
+    EXPECT_EQ(m_cb->PutBuffer(1, 6, nullptr), kOutOfMemory);
+    EXPECT_TRUE(m_cb->GetScanQueue(nullptr));
+
+    ASSERT_EQ(m_cb->PutBuffer(TAG_BRIGHTNESS, ORV_PUT_LONG, reinterpret_cast<void*>(-7)), 0);
+    ASSERT_EQ(m_cb->PutBuffer(TAG_SCANNERID, ORV_PUT_ASCII, const_cast<char*>("front")), 0);
+    for (WORD kind : {ORV_PUT_BARDATAREADY, ORV_PUT_ENDORSER_START, ORV_PUT_ENDORSER_READY})
+        ASSERT_EQ(m_cb->PutBuffer(0, kind, nullptr), 0);
+    EXPECT_FALSE(m_cb->GetScanQueue(nullptr));
+    const int kinds[] = {kit::kMsgTagLong, kit::kMsgTagAscii, kit::kMsgBardataReady, kit::kMsgEndorserDataStart,
+                         kit::kMsgEndorserDataReady};
+    for (int kind : kinds) {
+        kit::SDKMsgC* msg = queue->GetBuffer(0);
+        ASSERT_NE(msg, nullptr);
+        EXPECT_EQ(msg->Type(), kind);
+        if (kind == kit::kMsgTagLong) {
+            EXPECT_EQ(static_cast<kit::SDKMsgTagLongC*>(msg)->m_lValue, -7);
+        }
+        if (kind == kit::kMsgTagAscii) {
+            EXPECT_EQ(static_cast<kit::SDKMsgTagAsciiC*>(msg)->m_text, "front");
+        }
+        msg->Destroy();
+    }
+}
+
+TEST_F(CallBackObject, DrvSendRefusals) {
+    const int32_t kUntouched = 0x5A5A5A5A;
+    int32_t out = kUntouched;
+    struct Case {
+        WORD msg;
+        LONG p1;
+        LONG p2;
+        int result;
+    } cases[] = {
+        {0x313, TAG_XRESOLUTION, Ptr(&out), kBadArgument},             // not a message the kit is asked
+        {0x999, 0, 0, kBadArgument},
+        {PIX_TAG_GET_FLAGS, TAG_XRESOLUTION, Ptr(&out), kBadArgument},
+        {PIX_TAG_GET_LONG, TAG_XRESOLUTION, 0, kBadArgument},         // null answer pointers
+        {PIX_CHOICE_GET_ASCII, TAG_XRESOLUTION, 0, kBadArgument},
+        {PIX_TAG_SET_ASCII, TAG_SCANNERID, 0, kBadArgument},
+        {PIX_TAG_GET_TYPE, TAG_XRESOLUTION, 0, kBadArgument},
+        {PIX_TAG_GET_LONG, 5555, Ptr(&out), kNoSuchTag},               // a tag the driver does not have
+        {PIX_CHOICE_GET_FLAGS, TAG_XRESOLUTION, Ptr(&out), kOk},       // answered without an answer
+        {PXN_MSG_RESET_SIDE_LISTS, 0, 0, kOk},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(m_cb->DrvSend(c.msg, c.p1, c.p2), c.result) << std::hex << c.msg;
+        EXPECT_EQ(out, kUntouched) << std::hex << c.msg;
+    }
+    char text[128];
+    std::memset(text, 'x', sizeof text);
+    EXPECT_EQ(m_cb->DrvSend(PIX_DRV_GET_STRING, 4711, Ptr(text)), kOutOfMemory);
+    EXPECT_EQ(text[0], '\0');
+    EXPECT_EQ(m_cb->DrvSend(PIX_DRV_GET_STRING, kStringVersion, Ptr(text)), kOk);
+    EXPECT_STREQ(text, "Driver Version 1.0.11204.24001");
+}
+
+TEST_F(CallBackObject, CapabilityValues) {
+    EXPECT_EQ(m_cb->GetCapabilityValue(5004), 300);
+    EXPECT_EQ(m_cb->GetCapabilityValue(0xFFFFFFFF), 150);
+    EXPECT_EQ(m_cb->GetCapabilityValue(424242), 0);
+    const char* none = reinterpret_cast<const char*>(static_cast<intptr_t>(m_cb->GetCapabilityValue(0x80000000 + 1050)));
+    ASSERT_NE(none, nullptr);
+    EXPECT_STREQ(none, "None");
+    // The core adjusted the table once, at the first request.
+    EXPECT_NE(Record().find("adjusted 132 rows\n"), std::string::npos) << Record();
+    EXPECT_EQ(Record().find("adjusted again"), std::string::npos);
+}
+
+TEST_F(CallBackObject, InquiryIsAnsweredFromTheIdentity) {
+    const uint8_t inquiry[6] = {0x12, 0, 0, 0, 96, 0};
+    uint8_t big[96];
+    std::memset(big, 0xCC, sizeof big);
+    ASSERT_EQ(m_sti->ExecIn(const_cast<uint8_t*>(inquiry), big, sizeof big), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(big + 8), 28), "NORVI   XB-490          1.00");
+    EXPECT_EQ(std::vector<uint8_t>(big, big + 8), (std::vector<uint8_t>{0x06, 0, 0x02, 0x02, 0x3B, 0, 0, 0x01}));
+    for (size_t i = 36; i < sizeof big; ++i) ASSERT_EQ(big[i], 0xCC) << i;
+    uint8_t small[5] = {};
+    ASSERT_EQ(m_sti->ExecIn(const_cast<uint8_t*>(inquiry), small, sizeof small), 0);
+    EXPECT_EQ(std::vector<uint8_t>(small, small + 5), (std::vector<uint8_t>{0x06, 0x00, 0x02, 0x02, 0x3B}));
+    // Other commands need the device, which this driver instance has not opened.
+    const uint8_t testUnitReady[6] = {};
+    EXPECT_NE(m_sti->ExecNoData(const_cast<uint8_t*>(testUnitReady), 0), 0);
+    EXPECT_EQ(m_sti->SendCustom(0, 0, 0x8003, 0, 0), kBadArgument);
+    EXPECT_EQ(m_sti->LockDevice(10), 0);  // no STI object: counts as locked
+}
+
+TEST_F(CallBackObject, ServicesNameTheModuleAndReachTheProfile) {
+    EXPECT_STREQ(m_services->GetHelpFileName(), "PXNCB");
+    EXPECT_STREQ(m_services->GetProfileSection(), "PXNCB-");
+    char buffer[MAX_PATH] = "";
+    EXPECT_STREQ(m_services->GetDriverProfileName(buffer, sizeof buffer), (WindowsFolder() + "setscan.ini").c_str());
+    ASSERT_NE(m_services->WriteDriverProfileString("DriverTestKey", "42"), 0);
+    EXPECT_EQ(m_services->GetDriverProfileInt("DriverTestKey", 7), 42);
+    EXPECT_EQ(m_services->GetDriverProfileString("DriverTestKey", "", buffer, sizeof buffer), 2);
+    EXPECT_STREQ(buffer, "42");
+    char ini[64] = "";
+    GetPrivateProfileStringA("PXNCB", "DriverTestKey", "", ini, sizeof ini, (WindowsFolder() + "setscan.ini").c_str());
+    EXPECT_STREQ(ini, "42");
+    m_services->WriteDriverProfileString("DriverTestKey", nullptr);
+    EXPECT_EQ(m_services->GetDriverProfileInt("DriverTestKey", 7), 7);
+
+    EXPECT_TRUE(m_services->GetDriverString(0, buffer));
+    EXPECT_STREQ(buffer, "QuickDriver Version 1.0.10905.13001");
+    EXPECT_TRUE(m_services->GetDriverString(1, buffer));
+    EXPECT_STREQ(buffer, "Copyright \xA9");
+    EXPECT_NE(m_services->GetHelpModule(), nullptr);
+    EXPECT_EQ(m_services->GetHelpModule(), reinterpret_cast<HMODULE>(static_cast<uintptr_t>(m_driver.module)));
+    EXPECT_TRUE(m_services->CheckRuntimeValue());
+    EXPECT_FALSE(m_services->IsSimulationMode());
+}

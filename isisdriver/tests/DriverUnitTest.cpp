@@ -1,0 +1,214 @@
+// The driver class, its call-back object and its pieces in this process.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "BaseDriverCallBack.h"
+#include "InstallFolder.h"
+#include "OrvSDKDriverC.h"
+#include "ReadDataStream.h"
+#include "Registry.h"
+#include "RegistryGuard.h"
+#include "SDKDriver.h"
+#include "ScanCtrlDll.h"
+#include "SenseErrorMap.h"
+#include "StockTags.h"
+#include "orv/IsisErrors.h"
+#include "orv/IsisMessages.h"
+
+using namespace orv;
+using namespace orv::isis;
+using namespace orv::pxn;
+
+namespace {
+int32_t Ptr(const void* p) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(p)); }
+
+std::unique_ptr<SDK_DRIVERC> MakeDriver() {
+    return std::unique_ptr<SDK_DRIVERC>(static_cast<SDK_DRIVERC*>(NewSDKDriver()));
+}
+
+// Fixed-format sense bytes with key, ASC/ASCQ and the ILI bit.
+void SetSense(SDK_DRIVERC* d, uint8_t key, uint16_t qualifier, bool ili = false, uint32_t information = 0) {
+    uint8_t s[18] = {0xF0, 0, static_cast<uint8_t>(key | (ili ? 0x20 : 0)),
+                     static_cast<uint8_t>(information >> 24), static_cast<uint8_t>(information >> 16),
+                     static_cast<uint8_t>(information >> 8), static_cast<uint8_t>(information), 10, 0, 0, 0, 0,
+                     static_cast<uint8_t>(qualifier >> 8), static_cast<uint8_t>(qualifier)};
+    std::memcpy(d->m_sense, s, sizeof s);
+    d->m_senseLength = sizeof s;
+}
+
+int StatusCheck(SDK_DRIVERC* d, int result, uint8_t status) {
+    try {
+        d->CheckCommandStatus(result, &status);
+        return 0;
+    } catch (int code) {
+        return code;
+    }
+}
+}  // namespace
+
+TEST(SenseMap, ConditionsToCodes) {
+    struct Case {
+        uint8_t key;
+        uint16_t qualifier;
+        int code;
+    } cases[] = {
+        {0, 0x0000, -4523}, {1, 0x3700, -4523}, {1, 0x1234, -4523}, {2, 0x0401, -4400}, {2, 0x0500, -4400},
+        {3, 0x3A00, -4401}, {3, 0x3600, -4791}, {3, 0x8105, -4709}, {3, 0x9999, -4523}, {4, 0x8003, -4431},
+        {5, 0x2C00, -4438}, {5, 0x2C01, -4408}, {5, 0x5500, -4708}, {6, 0x2900, -4400}, {9, 0x0000, -4523},
+        {11, 0x8000, -4410}, {11, 0x1111, -4523}, {14, 0x3B0E, -4762}, {7, 0x0101, -4763}, {7, 0x0103, -4432},
+    };
+    auto d = MakeDriver();
+    for (const Case& c : cases) {
+        EXPECT_EQ(MapSenseError(c.key, c.qualifier), c.code) << int(c.key) << " " << std::hex << c.qualifier;
+        SetSense(d.get(), c.key, c.qualifier);
+        EXPECT_EQ(StatusCheck(d.get(), 0, 0x02), c.code) << int(c.key) << " " << std::hex << c.qualifier;
+    }
+    EXPECT_EQ(kSenseErrorMapRows, 42u);
+}
+
+TEST(SenseMap, StatusCheckReadsSenseOnlyForUnknownStatus) {
+    auto d = MakeDriver();
+    SetSense(d.get(), 3, 0x3A00, /*ili=*/true);
+    EXPECT_EQ(StatusCheck(d.get(), 0, 0x02), -4700);  // incorrect length wins over the key
+    SetSense(d.get(), 3, 0x3A00);
+    EXPECT_EQ(StatusCheck(d.get(), 0, 0x00), 0);
+    EXPECT_EQ(StatusCheck(d.get(), -4431, 0x02), -4431);  // the kit's own code passes unchanged
+    EXPECT_EQ(StatusCheck(d.get(), 0, 0x08), kDeviceInUse);
+}
+
+TEST(CallBack, SenseDataAndInformation) {
+    auto d = MakeDriver();
+    COrvSDKDriverC cb(d.get());
+    SetSense(d.get(), 5, 0x2400, false, 0x01020304);
+    uint8_t buffer[8];
+    std::memset(buffer, 0xEE, sizeof buffer);
+    EXPECT_EQ(cb.GetSenseData(buffer, 4), 0);
+    EXPECT_EQ(buffer[2], 5);
+    EXPECT_EQ(buffer[3], 0x01);
+    EXPECT_EQ(buffer[4], 0xEE);  // only 4 bytes copied
+    EXPECT_EQ(cb.GetSenseInformation(), 0x01020304u);
+}
+
+TEST(CallBack, TagTypeIsAnswered16Bits) {
+    auto d = MakeDriver();
+    COrvSDKDriverC cb(d.get());
+    auto tag = std::make_unique<kit::SDKStdTagLongC>(d.get(), TAG_BRIGHTNESS);
+    uint32_t out = 0xAAAAAAAAu;
+    EXPECT_EQ(cb.DrvSend(PIX_TAG_GET_TYPE, TAG_BRIGHTNESS, Ptr(&out)), 0);
+    EXPECT_EQ(out, 0xAAAA0000u | kTagTypeLong);
+    EXPECT_EQ(cb.DrvSend(PIX_TAG_SET_LONG, TAG_BRIGHTNESS, 77), 0);
+    int32_t value = 0;
+    EXPECT_EQ(cb.DrvSend(PIX_TAG_GET_LONG, TAG_BRIGHTNESS, Ptr(&value)), 0);
+    EXPECT_EQ(value, 77);
+    tag.reset();
+}
+
+TEST(CallBack, ProfileSectionIsCutToItsCache) {
+    auto d = MakeDriver();
+    COrvSDKDriverC cb(d.get());
+    auto id = std::make_unique<kit::SDKStdTagAsciiC>(d.get(), TAG_SCANNERID);
+    const std::string scanner(200, 'S');
+    ASSERT_EQ(cb.DrvSend(PIX_TAG_SET_ASCII, TAG_SCANNERID, Ptr(scanner.c_str())), 0);
+    const std::string section = cb.GetProfileSection();
+    EXPECT_EQ(section.size(), COrvSDKDriverC::kCacheBytes - 1);
+    EXPECT_EQ(section.substr(0, 25), "isisdriver_unit_tests-SSS");
+    // Cached: a later ScannerID does not change it.
+    ASSERT_EQ(cb.DrvSend(PIX_TAG_SET_ASCII, TAG_SCANNERID, Ptr("other")), 0);
+    EXPECT_EQ(std::string(cb.GetProfileSection()), section);
+    id.reset();
+}
+
+TEST(CallBack, OneShotCallBacks) {
+    auto d = MakeDriver();
+    const int32_t args[4] = {0, PIX_TAG_GET_LONG, 5555, 0};
+    int32_t value = 0;
+    CBaseHandleMessageCallBack next(d.get(), args);
+    EXPECT_EQ(next.HandleMessage(PIX_TAG_GET_LONG, 5555, Ptr(&value)), kNoSuchTag);
+    EXPECT_EQ(next.HandleMessage(PIX_TAG_GET_LONG, 5555, Ptr(&value)), 0);
+    void* out = nullptr;
+    EXPECT_EQ(next.QueryInterface(IID_IUnknown, &out), S_OK);
+    EXPECT_EQ(next.QueryInterface(IID_IOrvPxnDriver, &out), E_NOINTERFACE);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(next.QueryInterface(IID_IUnknown, nullptr), E_POINTER);
+
+    CBaseDriverCallBack invoker(d.get());
+    EXPECT_EQ(invoker.StartDriver(), 0);
+    EXPECT_EQ(invoker.EndDriver(), 0);  // the flag is shared by the three steps
+    EXPECT_EQ(invoker.AddRef(), 1u);
+    EXPECT_EQ(invoker.Release(), 1u);
+}
+
+TEST(ReadDataStream, WritesKeepTheLastPiece) {
+    auto* stream = new CReadDataStream();
+    EXPECT_EQ(stream->Write(nullptr, 4), kBadArgument);
+    EXPECT_EQ(stream->Take(), nullptr);
+    EXPECT_EQ(stream->Write("", 0), 0);
+    CReadDataMsg* empty = stream->Take();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->m_dwCount, 0u);
+    EXPECT_EQ(empty->Type(), kit::kMsgData);
+    empty->Destroy();
+    EXPECT_EQ(stream->Write("first", 5), 0);
+    EXPECT_EQ(stream->Write("second", 6), 0);
+    IOrvDataStream* again = nullptr;
+    ASSERT_EQ(stream->QueryInterface(IID_IOrvDataStream, reinterpret_cast<void**>(&again)), S_OK);
+    EXPECT_EQ(again->Release(), 1u);
+    CReadDataMsg* msg = stream->Take();
+    ASSERT_NE(msg, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(msg->Bytes()), msg->m_dwCount), "second");
+    kit::SDKMsgC* clone = msg->Clone();
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(static_cast<CReadDataMsg*>(clone)->Bytes()), 6), "second");
+    clone->Destroy();
+    msg->Destroy();
+    EXPECT_EQ(stream->Release(), 0u);
+}
+
+// The maker's folders: these tests change the registry and put it back.
+class Folders : public ::testing::Test {
+protected:
+    orvtest::RegistryKeyGuard m_maker{kMakerKey};
+    orvtest::RegistryKeyGuard m_shared{kSharedFilesKey};
+    orvtest::RegistryKeyGuard m_windows{kWindowsVersionKey};
+};
+
+TEST_F(Folders, InstallFolderEndsWithABackslash) {
+    char folder[MAX_PATH];
+    orvtest::SetHklmString(kMakerKey, nullptr, "C:\\Makers\\Norvi");
+    ASSERT_EQ(GetInstallFolder(folder, MAX_PATH, 0), 0);
+    EXPECT_STREQ(folder, "C:\\Makers\\Norvi\\");
+    orvtest::SetHklmString(kMakerKey, nullptr, "C:\\Makers\\Norvi\\");
+    ASSERT_EQ(GetInstallFolder(folder, MAX_PATH, 0), 0);
+    EXPECT_STREQ(folder, "C:\\Makers\\Norvi\\");
+}
+
+TEST_F(Folders, WithoutTheMakersKeyTheProgramFilesFolderServes) {
+    char folder[MAX_PATH];
+    orvtest::DeleteHklmValue(kSharedFilesKey, "");
+    orvtest::DeleteHklmValue(kMakerKey, "");
+    orvtest::SetHklmString(kWindowsVersionKey, kProgramFilesDirValue, "C:\\PF");
+    ASSERT_EQ(GetInstallFolder(folder, MAX_PATH, 1), 0);
+    EXPECT_STREQ(folder, "C:\\PF\\Norvi Electronics\\Shared Files\\");
+    EXPECT_EQ(GetInstallFolder(folder, MAX_PATH, 3), ERROR_INVALID_PARAMETER);
+
+    char core[MAX_PATH];
+    ASSERT_TRUE(CorePathFor("C:\\windows\\XB9.pxn", core, sizeof core));
+    EXPECT_STREQ(core, "C:\\PF\\Norvi Electronics\\XB9\\magpie.dll");
+}
+
+// Without any install folder the core is not looked for by a relative name.
+TEST_F(Folders, WithoutAnyInstallFolderTheCoreCountsAsMissing) {
+    orvtest::DeleteHklmValue(kMakerKey, "");
+    orvtest::DeleteHklmValue(kWindowsVersionKey, kProgramFilesDirValue);
+    char folder[MAX_PATH] = "";
+    EXPECT_NE(GetInstallFolder(folder, MAX_PATH, 0), 0);
+    CScanCtrlDll core;
+    EXPECT_EQ(core.load(), static_cast<int32_t>(0x80070002));
+    EXPECT_FALSE(core.loaded());
+    auto d = MakeDriver();
+    EXPECT_EQ(d->create_isis_core(), kBadArgument);
+    EXPECT_EQ(d->Core(), nullptr);
+}
