@@ -174,9 +174,22 @@ public:
     }
     int STDMETHODCALLTYPE ScanForwardTags(int) override {
         Note("ScanForwardTags");
+        // The page as a gray image of kPageWidth pixels a line.
+        const int32_t bytes = Setting("pageBytes", 3000);
+        const struct {
+            uint16_t tag;
+            int32_t value;
+        } tags[] = {{isis::TAG_IMAGEWIDTH, kCoreDoublePageWidth},
+                    {isis::TAG_IMAGELENGTH, bytes / kCoreDoublePageWidth},
+                    {isis::TAG_BITSPERSAMPLE, 8},
+                    {isis::TAG_SAMPLESPERPIXEL, 1},
+                    {isis::TAG_PHOTOMETRICINTERPRETATION, isis::kPhotometricBlackIsZero}};
+        for (const auto& t : tags)
+            g_driver->PutBuffer(t.tag, ORV_PUT_LONG, reinterpret_cast<void*>(static_cast<intptr_t>(t.value)));
         // A resolution as the flatbed reports it, in millionths.
-        int32_t resolution[2] = {3000000, 2000000};
+        int32_t resolution[2] = {600000000, 2000000};
         g_driver->PutBuffer(isis::TAG_XRESOLUTION, ORV_PUT_RATIONAL, resolution);
+        g_driver->PutBuffer(isis::TAG_YRESOLUTION, ORV_PUT_RATIONAL, resolution);
         return Mark(kMarkForwardTags);
     }
     int STDMETHODCALLTYPE ScanPageStart(int) override {

@@ -18,6 +18,9 @@ constexpr uint16_t kMarkPageFinish = 0x7004;
 constexpr uint16_t kMarkPageToAppFinish = 0x7005;
 constexpr uint16_t kMarkBatchFinish = 0x7006;
 
+// Pixels a line of the double's gray pages (a page of 3000 bytes has 30 lines).
+constexpr int32_t kCoreDoublePageWidth = 100;
+
 // The page data the double writes: byte i of page p (1-based).
 inline uint8_t CoreDoublePageByte(int page, uint32_t i) { return static_cast<uint8_t>((i * 7 + page) & 0xFF); }
 

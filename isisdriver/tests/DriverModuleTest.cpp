@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -282,8 +283,8 @@ TEST_F(DriverModule, ScansPagesThatTheCoreWrites) {
     bool sawResolution = false;
     for (const Received& r : g_received) {
         if (r.msg == PIX_TAG_SET_RATIONAL && r.tag == TAG_XRESOLUTION) {
-            EXPECT_EQ(r.value, 3);
-            EXPECT_EQ(r.denominator, 2);
+            EXPECT_EQ(r.value, 300);
+            EXPECT_EQ(r.denominator, 1);
             sawResolution = true;
         }
     }
@@ -483,4 +484,78 @@ TEST_F(CallBackObject, ServicesNameTheModuleAndReachTheProfile) {
     EXPECT_EQ(m_services->GetHelpModule(), reinterpret_cast<HMODULE>(static_cast<uintptr_t>(m_driver.module)));
     EXPECT_TRUE(m_services->CheckRuntimeValue());
     EXPECT_FALSE(m_services->IsSimulationMode());
+}
+
+TEST_F(CallBackObject, CertifiedMarkIsPlacedIntoTheWindow) {
+    HWND parent = CreateWindowExA(0, "STATIC", "About", WS_OVERLAPPEDWINDOW, 0, 0, 200, 80, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(m_cb->DrvSend(PIX_DRV_ABOUT, Ptr(parent), 3), 0);
+    HWND mark = FindWindowExA(parent, nullptr, "SDKCertified", nullptr);
+    ASSERT_NE(mark, nullptr);
+    RECT rect{};
+    GetWindowRect(mark, &rect);
+    EXPECT_EQ(rect.right - rect.left, 200);
+    DestroyWindow(parent);
+    EXPECT_EQ(m_cb->DrvSend(PIX_DRV_ABOUT, 0, 3), 0);  // the class is unregistered again
+    WNDCLASSA wc;
+    EXPECT_FALSE(GetClassInfoA(reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(m_driver.module)), "SDKCertified", &wc));
+}
+
+TEST_F(CallBackObject, StiInitialisationNeverFails) {
+    EXPECT_EQ(m_sti->InitSTI(nullptr), 0);
+    EXPECT_EQ(m_sti->InitSTI("no such scanner"), 0);  // logged, not returned
+    m_sti->UninitSTI();
+}
+
+// The real ISIS core beside the installed driver module, under its own name.
+TEST_F(DriverModule, TheInstalledDriverLoadsTheRealCore) {
+    m_name.clear();
+    const LogWatch log;
+    ASSERT_EQ(m_load(nullptr, "PLT470", &m_driver, kLoadByName), 0);
+    EXPECT_EQ(Send(PIX_DRV_NDRIVER, 0, 0), 0);
+    const std::string lines = log.Since();
+    EXPECT_NE(lines.find("[CISIS]CISIS::NewDriver() start"), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("m_isis is NULL"), std::string::npos) << lines;
+    EXPECT_EQ(Send(PIX_DRV_EDRIVER, 0, 0), 0);
+    EXPECT_EQ(m_unload(&m_driver), 0);
+}
+
+// An ISIS application in a process of its own: isisscan writes the core's pages.
+TEST_F(DriverModule, IsisScanWritesThePagesOfTheCore) {
+    InstallAs("PXNAPP", true);
+    FreeLibrary(m_double);  // the application's process loads its own
+    m_double = nullptr;
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    const std::string out = std::string(temp) + "pxn-isisscan";
+    CreateDirectoryA(out.c_str(), nullptr);
+    const std::string page1 = out + "\\page0001.tif", page2 = out + "\\page0002.tif";
+    DeleteFileA(page1.c_str());
+    DeleteFileA(page2.c_str());
+
+    std::string command = "\"C:\\NorviTools\\isisscan.exe\" --driver \"" + orvtest::ProgramFolder() +
+                          "PXNAPP.pxn\" --out \"" + out + "\"";
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    constexpr DWORD kRunTimeoutMs = 60000;
+    ASSERT_EQ(WaitForSingleObject(pi.hProcess, kRunTimeoutMs), WAIT_OBJECT_0);
+    DWORD exitCode = 1;
+    GetExitCodeProcess(pi.hProcess, &exitCode);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    EXPECT_EQ(exitCode, 0u);
+    for (const std::string& path : {page1, page2}) {
+        std::ifstream in(path, std::ios::binary);
+        ASSERT_TRUE(in.good()) << path;
+        const std::string tiff((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(tiff.size(), 3000u) << path;
+        EXPECT_EQ(tiff.substr(0, 4), std::string("II*\0", 4));
+        const int page = path == page1 ? 1 : 2;
+        std::string expected(3000, '\0');
+        for (uint32_t i = 0; i < 3000; ++i) expected[i] = static_cast<char>(CoreDoublePageByte(page, i));
+        EXPECT_NE(tiff.find(expected), std::string::npos) << "the core's bytes in " << path;
+    }
 }
