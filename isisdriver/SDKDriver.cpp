@@ -25,6 +25,8 @@ void ReleaseAndClear(T*& p) {
 // Whatever the core's HRESULT, the driver reports a missing interface.
 int IsisCodeFromCoreHresult(HRESULT) { return kBadArgument; }
 
+// The Japanese texts are the system's own; the log receives them as UTF-8
+// bytes (the source's encoding), as it receives every text.
 void LogClassMissing(HRESULT hr) {
     LogError("magpie.dllからクラスが取得できませんでした。0x%x %s %d", static_cast<unsigned>(hr), __FILE__, __LINE__);
 }

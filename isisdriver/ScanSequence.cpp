@@ -14,6 +14,17 @@ using namespace isis;
 namespace {
 constexpr UINT32 kStateLoaded = 2;  // the core's answer for a loaded page
 constexpr SHORT kKeyDown = static_cast<SHORT>(0x8000);
+
+// A driver whose start failed has no core; an application that scans anyway
+// gets the missing-core code instead of a crash.
+IOrvScanCtrlEx& ScanOf(IOrvScanCtrlEx* scan) {
+    if (!scan) throw static_cast<int>(kEmptyEntry);
+    return *scan;
+}
+// The finishing steps only log failures, and a missing core is none.
+int CoreOrNothing(IOrvScanCtrlEx* scan, int (STDMETHODCALLTYPE IOrvScanCtrlEx::*step)(int), DWORD flags) {
+    return scan ? (scan->*step)(static_cast<int>(flags)) : kOk;
+}
 }  // namespace
 
 void SDK_DRIVERC::ScanBatchStart(DWORD flags) {
@@ -22,7 +33,7 @@ void SDK_DRIVERC::ScanBatchStart(DWORD flags) {
     LogTrace("SDKBaseClassC::ScanBatchStart() start");
     SDKBaseClassC::ScanBatchStart(flags);
     LogTrace("SDKBaseClassC::ScanBatchStart() end");
-    const int rc = m_scan->ScanBatchStart(static_cast<int>(flags));
+    const int rc = ScanOf(m_scan).ScanBatchStart(static_cast<int>(flags));
     if (rc != kOk) {
         LogError("ScanBatchStart error %d", rc);
         throw rc;
@@ -40,7 +51,7 @@ BOOL SDK_DRIVERC::ScanPageLoaded(DWORD flags) {
         return FALSE;
     }
     UINT32 state = 0;
-    const int rc = m_scan->ScanPageLoaded(static_cast<int>(flags), &state);
+    const int rc = ScanOf(m_scan).ScanPageLoaded(static_cast<int>(flags), &state);
     if (rc != kOk) {
         LogError("ScanPageLoaded error %d", rc);
         throw rc;
@@ -54,7 +65,7 @@ void SDK_DRIVERC::ScanPageStart(DWORD flags) {
     kit::SDKTagBaseC* window = FindTag(TAG_WINDOW);
     LogTrace("Current Window is %d", window ? static_cast<int>(window->GetLong(0)) : 0);
     SDKBaseClassC::ScanPageStart(flags);
-    const int rc = m_scan->ScanPageStart(static_cast<int>(flags));
+    const int rc = ScanOf(m_scan).ScanPageStart(static_cast<int>(flags));
     if (rc != kOk) {
         LogAt(rc == kNoPage ? kLogTrace : kLogError, "ScanPageStart error %d", rc);
         throw rc;
@@ -65,7 +76,7 @@ void SDK_DRIVERC::ScanPageStart(DWORD flags) {
 void SDK_DRIVERC::ScanReadData(kit::SDKMsgC** msg, DWORD flags) {
     if (msg) *msg = nullptr;
     auto* stream = new CReadDataStream();
-    const int rc = m_scan->ScanReadData(stream, static_cast<int>(flags));
+    const int rc = m_scan ? m_scan->ScanReadData(stream, static_cast<int>(flags)) : kEmptyEntry;
     if (rc != kOk) {
         stream->Release();  // a piece written before the failure goes with it
         if (rc == kEndOfZone) LogTrace("PIX_ERR_ENDZONE");
@@ -80,7 +91,7 @@ void SDK_DRIVERC::ScanReadData(kit::SDKMsgC** msg, DWORD flags) {
 
 void SDK_DRIVERC::ScanPageFinish(DWORD flags) {
     LogTrace("SDK_DRIVERC::ScanPageFinish(%d) start", static_cast<int>(flags));
-    const int rc = m_scan->ScanPageFinish(static_cast<int>(flags));
+    const int rc = CoreOrNothing(m_scan, &IOrvScanCtrlEx::ScanPageFinish, flags);
     if (rc != kOk) LogError("ScanPageFinish(dwFlags) error %d", rc);
     SDKBaseClassC::ScanPageFinish(flags);
     LogTrace("SDK_DRIVERC::ScanPageFinish() end");
@@ -89,14 +100,14 @@ void SDK_DRIVERC::ScanPageFinish(DWORD flags) {
 void SDK_DRIVERC::ScanPageToAppFinish(DWORD flags) {
     LogTrace("SDK_DRIVERC::ScanPageToAppFinish(%d) start", static_cast<int>(flags));
     SDKBaseClassC::ScanPageToAppFinish(flags);
-    const int rc = m_scan->ScanPageToAppFinish(static_cast<int>(flags));
+    const int rc = CoreOrNothing(m_scan, &IOrvScanCtrlEx::ScanPageToAppFinish, flags);
     if (rc != kOk) LogError("m_scan->ScanPageToAppFinish(%d) error %d", static_cast<int>(flags), rc);
     LogTrace("SDK_DRIVERC::ScanPageToAppFinish() end");
 }
 
 void SDK_DRIVERC::ScanBatchFinish(DWORD flags) {
     LogTrace("SDK_DRIVERC::ScanBatchFinish(%d) start", static_cast<int>(flags));
-    const int rc = m_scan->ScanBatchFinish(static_cast<int>(flags));
+    const int rc = CoreOrNothing(m_scan, &IOrvScanCtrlEx::ScanBatchFinish, flags);
     if (rc != kOk) LogError("ScanBatchFinish(dwFlags) error %d", rc);
     LogTrace("SDKBaseClassC::ScanBatchFinish() start");
     SDKBaseClassC::ScanBatchFinish(flags);
@@ -107,7 +118,7 @@ void SDK_DRIVERC::ScanBatchFinish(DWORD flags) {
 void SDK_DRIVERC::ScanCancel(DWORD flags) {
     LogTrace("SDK_DRIVERC::ScanCancel(%d) start", static_cast<int>(flags));
     SDKBaseClassC::ScanCancel(flags);
-    const int rc = m_scan->ScanCancel(static_cast<int>(flags));
+    const int rc = ScanOf(m_scan).ScanCancel(static_cast<int>(flags));
     if (rc != kOk) {
         LogError("ScanCancel() error %d", rc);
         throw rc;
@@ -118,7 +129,7 @@ void SDK_DRIVERC::ScanCancel(DWORD flags) {
 void SDK_DRIVERC::ScanStop(DWORD flags) {
     LogTrace("SDK_DRIVERC::ScanStop(%d) start", static_cast<int>(flags));
     SDKBaseClassC::ScanStop(flags);
-    const int rc = m_scan->ScanStop(static_cast<int>(flags));
+    const int rc = ScanOf(m_scan).ScanStop(static_cast<int>(flags));
     if (rc != kOk) {
         LogError("ScanStop() error %d", rc);
         throw rc;
@@ -129,7 +140,7 @@ void SDK_DRIVERC::ScanStop(DWORD flags) {
 void SDK_DRIVERC::ScanForwardTags(DWORD flags) {
     LogTrace("SDK_DRIVERC::ScanForwardTags(%d) start", static_cast<int>(flags));
     SDKBaseClassC::ScanForwardTags(flags);
-    const int rc = m_scan->ScanForwardTags(static_cast<int>(flags));
+    const int rc = ScanOf(m_scan).ScanForwardTags(static_cast<int>(flags));
     if (rc != kOk) {
         LogError("ScanForwardTags error %d", rc);
         throw rc;

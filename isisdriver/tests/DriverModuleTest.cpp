@@ -213,6 +213,9 @@ TEST_F(DriverModule, WithoutCoreTheDriverComesUpButDoesNotStart) {
     const LogWatch log;
     EXPECT_EQ(Send(PIX_DRV_NDRIVER, 0, 0), 0);
     EXPECT_EQ(Send(PIX_DRV_SDRIVER, 0, 0), kEmptyEntry);
+    // An application that scans anyway is told the core is missing.
+    int32_t answer = 0;
+    EXPECT_EQ(Send(PIX_DRV_STACK, 1, Ptr(&answer)), kEmptyEntry);
     End();
     const std::string lines = log.Since();
     EXPECT_NE(lines.find("m_isis is NULL in SDK_DRIVERC::NewDriver()"), std::string::npos) << lines;
@@ -223,7 +226,9 @@ TEST_F(DriverModule, WithoutCoreTheDriverComesUpButDoesNotStart) {
 TEST_F(DriverModule, AModuleCopiedUnderAnotherNameLoadsTheCoreOfThatFolder) {
     InstallAs("PXNSPY", true);
     Start();
+    EXPECT_NE(GetModuleHandleA("orvhelp.dll"), nullptr) << "kept loaded with the module";
     End();
+    EXPECT_EQ(GetModuleHandleA("orvhelp.dll"), nullptr);
     EXPECT_EQ(Record(),
               "CreateISISCore\nNewDriver Simulation=0\nkit NewDriver 0, again 0\nStartDriver\nEndDriver\nRelease core\n");
 }
