@@ -32,6 +32,8 @@ constexpr uint32_t kSplitSegmentUnit = 64;  // image READs of multiples of this 
 constexpr uint32_t kWindowBlockBytes = 80;
 constexpr int kSerialSourceOffset = 4;
 constexpr int kSerialChars = 24;
+constexpr const char* kBatchRegistryKey = "Software\\Holmvard\\TWAIN";
+constexpr const char* kBatchRegistryValue = "BATCHSCAN";
 
 }  // namespace
 
@@ -224,6 +226,7 @@ BOOL CGenericScanner::SetGamma16BitTable(const uint16_t* table, uint32_t channel
     const uint16_t qualifier = (ch >= 1 && ch <= 3) ? ch - 1 : 1;
     uint8_t data[kGamma16Bytes];
     for (uint32_t i = 0; i < kGammaEntries; ++i) StoreBe16(data + 2 * i, table[i]);
+    KeepGammaCopy(qualifier, data, kGamma16Bytes);
     return Send(kSendGamma, qualifier, data, kGamma16Bytes) ? TRUE : FALSE;
 }
 
@@ -440,11 +443,33 @@ BOOL CGenericScanner::SetWindow(const orv::LldScanParameter& p) {
     const WindowData window = BuildWindowData(p, m_ability.HalftonePatternCount, percent);
     std::vector<uint8_t> block(kWindowBlockBytes, 0);
     std::memcpy(block.data(), window.data(), window.size());
+    DecideBatchMode(p, block);
     if (!RunOut(SetWindowBlock(kWindowDataBytes), block.data(), kWindowDataBytes)) return FALSE;
 
     m_scanMode = p.ScanMode;
     m_planeBytes = p.ScanMode == 4 ? m_deviceBytesPerLine / 3 : m_deviceBytesPerLine;
     return TRUE;
+}
+
+/* Batch mode: the caller's request, or the registry's "BATCHSCAN" when present; never glass or accessory. */
+void CGenericScanner::DecideBatchMode(const orv::LldScanParameter& p, const std::vector<uint8_t>& block) {
+    int32_t batch = p.BatchRequest != 0;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kBatchRegistryKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+        DWORD value = 0, size = sizeof(value), type = 0;
+        if (RegQueryValueExA(key, kBatchRegistryValue, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) ==
+                ERROR_SUCCESS &&
+            type == REG_DWORD)
+            batch = value != 0;
+        RegCloseKey(key);
+    }
+    if (p.Source == 0 || p.Source == 2) batch = 0;
+    m_batchMode = batch;
+    m_windowCopy.clear();
+    if (!batch) return;
+    m_pagesExpected = m_pagesDone = 0;
+    m_batchActive = 0;
+    if (!(m_capabilities & orv::kCapNoWindowCopyInBatch)) m_windowCopy.assign(block.begin(), block.begin() + kWindowDataBytes);
 }
 
 /* DoCalibration: dark and white reference lines to shading tables. */

@@ -6,10 +6,13 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "CommandBlock.h"
 #include "DeviceTransport.h"
+#include "LineFunctions.h"
 #include "ScanValues.h"
+#include "ScanSegment.h"
 #include "ScannerDevice.h"
 #include "WindowDescriptor.h"
 
@@ -36,6 +39,16 @@ enum DataType : uint8_t {
     kReadBackImageInfo = 0x80,
     kReadLamp = 0xA0,
     kReadButtons = 0xA1,
+    kReadFlashInfo = 0x6A,
+    kReadFlashData = 0x6B,
+    kReadFlashSizeInfo = 0x70,
+    kReadFlashWhole = 0x71,
+    kReadRawInfo = 0x99,
+    kReadPrnuRaw = 0x9A,
+    kReadBackgroundRaster = 0x9B,
+    kSendOffset = 0x88,
+    kSendFirmware = 0x86,
+    kSendRawSetup = 0x93,
     kSendGamma = 0x81,
     kSendShading = 0x82,
     kSendNvm = 0x85,
@@ -90,8 +103,16 @@ public:
     BOOL GetPinStatus(uint8_t* status) override;
     BOOL GetPaperSize(uint16_t* size) override;
 
-    /* 85 */ virtual BOOL AllocateScanBuffer() { return FALSE; }
-    /* 86 */ virtual BOOL AllocateBatchBuffer() { return FALSE; }
+    // Scan reading: the reading thread fills a ring of segments, ReadScan empties it.
+    BOOL ReadScan(uint32_t first, uint8_t* buffer, uint32_t count) override;
+    BOOL StartScan() override;
+    BOOL StopScan() override;
+    BOOL DoCancel() override;
+    void EndBatchPage() override;
+    void CountBatchPage() override;
+
+    /* 85 */ virtual BOOL AllocateScanBuffer();
+    /* 86 */ virtual BOOL AllocateBatchBuffer();
 
     // What the API layer asks of every model.
     bool IsBatchActive() const { return m_batchActive != 0; }
@@ -100,6 +121,27 @@ public:
 
 protected:
     BOOL SetWindow(const orv::LldScanParameter& p);
+    void DecideBatchMode(const orv::LldScanParameter& p, const std::vector<uint8_t>& block);
+
+    // The reading thread and its parts.
+    static DWORD WINAPI ReadingThreadEntry(void* self);
+    void ReadingThread();
+    bool ReadPage(bool interleaved);
+    bool ReadBatch();
+    bool ReadSegment(uint32_t bytes, uint32_t lines, bool rear);
+    bool BuildRing(uint32_t segmentCount);
+    void FreeScanBuffer();
+    void CloseScanHandles();
+    // Wakes the reading thread and waits until it has ended.
+    void EndReadingThread();
+    // Waits until the segment at the read position is filled; false when none will be.
+    bool WaitForSegment(ScanSegment& segment);
+    void ReleaseSegment(ScanSegment& segment);
+    void ResetPageState();
+    // Batch mode: what SET WINDOW and the gamma tables were, for the next page.
+    void KeepGammaCopy(uint32_t slot, const uint8_t* data, uint32_t length);
+    bool ResendBatchSetup();
+    uint32_t DeviceBytesPerLine() const { return m_deviceBytesPerLine; }
 
     // Each stores the transport's result as the last device result.
     bool Run(const CommandBlock10& block);
@@ -150,6 +192,44 @@ protected:
     uint16_t m_background[3] = {};
     int32_t m_backgroundKnown = 0;
     uint32_t m_segmentCount;
+
+    // Reading state of one scan.
+    uint8_t* m_scanBuffer = nullptr;
+    uint32_t m_scanBufferSize = 0;
+    std::vector<ScanSegment> m_segments;
+    ScanSegment* m_writePosition = nullptr;
+    ScanSegment* m_readPosition = nullptr;
+    uint32_t m_linesPerSegment = 0;
+    uint32_t m_segmentBytes = 0;
+    uint32_t m_linesRead = 0;    // by the reading thread, this page
+    uint32_t m_linesTaken = 0;   // by the consumer, this page
+    volatile LONG m_pageEnded = 0;
+    volatile LONG m_stop = 0;
+    volatile LONG m_threadEnded = 0;
+    int32_t m_cancel = 0;
+    int32_t m_endOfData = 0;
+    uint32_t m_padLines = 0;
+    uint32_t m_pageLineCount = 0;
+    // The segment being consumed.
+    ScanSegment* m_chunkSegment = nullptr;
+    uint8_t* m_chunk = nullptr;
+    uint32_t m_chunkLines = 0;
+    bool m_chunkPrepared = false;
+    HANDLE m_eventCancel = nullptr;
+    HANDLE m_eventImage2Mem = nullptr;
+    HANDLE m_eventReadScan = nullptr;
+    HANDLE m_eventBatch = nullptr;
+    HANDLE m_thread = nullptr;
+    DWORD m_threadId = 0;
+    // Batch mode.
+    int32_t m_batchMode = 0;
+    uint32_t m_pagesExpected = 0;
+    uint32_t m_pagesDone = 0;
+    std::vector<uint8_t> m_windowCopy;
+    std::array<std::vector<uint8_t>, 4> m_gammaCopies;
+    uint32_t m_gammaCopyLength = 0;
+    ScaleModes m_scaleModes;
+    LineScalerY m_scaleY;
 };
 
 }  // namespace kestrel

@@ -270,10 +270,11 @@ TEST_F(DriverOnUnit, APixelStepOfZeroFailsTheParametersInsteadOfDividing) {
     EXPECT_EQ(1, k().SetScanParameter(&p));
 }
 
-TEST_F(DriverOnUnit, SetScanParameterSendsTheWindowAndChecksTheLamp) {
+TEST_F(DriverOnUnit, SetScanParameterChecksTheLampAndSendsTheWindow) {
     orv::LldScanParameter p = Gray300();
     ASSERT_EQ(1, k().SetScanParameter(&p)) << k().StatusEx();
-    EXPECT_EQ((std::vector<std::string>{"24", "28 A0"}), Opcodes(unit().commandLog()));
+    // The flatbed model checks the lamp first and sends the window of the device resolution last.
+    EXPECT_EQ((std::vector<std::string>{"28 A0", "24"}), Opcodes(unit().commandLog()));
     const auto window = unit().commandLog(op::kSetWindow);
     ASSERT_EQ(1u, window.size());
     EXPECT_EQ("24 00 00 00 00 00 00 00 46 00", Cdb(window[0]));
@@ -291,7 +292,7 @@ TEST_F(DriverOnUnit, LampOffIsSwitchedOnAndWarmingFailsWith164) {
     orv::LldScanParameter p = Gray300();
     EXPECT_EQ(0, k().SetScanParameter(&p));
     EXPECT_EQ(164, k().StatusByte());
-    EXPECT_EQ((std::vector<std::string>{"24", "28 A0", "2A A0", "00"}), Opcodes(unit().commandLog()));
+    EXPECT_EQ((std::vector<std::string>{"28 A0", "2A A0", "00"}), Opcodes(unit().commandLog()));
     EXPECT_EQ("01", Data(unit().commandLog(op::kSend10).at(0)));
     EXPECT_EQ(2, unit().lampState());  // warming up
     EXPECT_EQ(0, k().SetScanParameter(&p));
@@ -494,7 +495,7 @@ TEST_F(DriverOnUnit, TheApiLockMakesASecondProcessWaitFiveSecondsAndFailWith2000
     EXPECT_EQ(150, k().StatusByte());
 }
 
-TEST_F(DriverOnUnit, EightBitGammaGoesOutWideAndInvertedForLineart) {
+TEST_F(DriverOnUnit, FlatbedGammaGoesOutAsTheCallersBytes) {
     uint8_t table[256];
     for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(i);
     struct Case {
@@ -503,10 +504,9 @@ TEST_F(DriverOnUnit, EightBitGammaGoesOutWideAndInvertedForLineart) {
         unsigned qualifier;
         const char* firstEntries;
     } cases[] = {
-        {2, 8, 1, 0, "00 00 01 00 02 00"},
-        {2, 8, 3, 2, "00 00 01 00 02 00"},
-        {2, 8, 0x104, 1, "00 00 01 00 02 00"},  // channel 4 (low byte) has no plane: qualifier 1
-        {0, 1, 1, 0, "FF FF FE FF FD FF"},      // lineart
+        {2, 8, 1, 0, "00 01 02 03 04 05"},
+        {2, 8, 0x103, 2, "00 01 02 03 04 05"},  // the low byte is the channel
+        {0, 1, 1, 0, "00 01 02 03 04 05"},      // lineart: not inverted either
     };
     for (const Case& c : cases) {
         orv::LldScanParameter p = Gray300();
@@ -518,7 +518,7 @@ TEST_F(DriverOnUnit, EightBitGammaGoesOutWideAndInvertedForLineart) {
         const auto sends = unit().commandLog(op::kSend10);
         ASSERT_EQ(1u, sends.size());
         EXPECT_EQ(c.qualifier, sends[0].qualifier()) << c.channel;
-        EXPECT_EQ(512u, sends[0].transferred);
+        EXPECT_EQ(256u, sends[0].transferred);
         EXPECT_EQ(c.firstEntries, ToHex(sends[0].data.data(), 6)) << int(c.scanMode);
     }
 }

@@ -55,6 +55,12 @@ KestrelLibrary::KestrelLibrary() {
     KESTREL_BIND(GetLightStatus);
     KESTREL_BIND(SendEdgeData);
     KESTREL_BIND(SetPosition);
+    KESTREL_BIND(ReadScanEx);
+    KESTREL_BIND(DoCancel);
+    KESTREL_BIND(ReadPushButton);
+    KESTREL_BIND(WriteFlashRAMData);
+    KESTREL_BIND(ReadFlashRAMData);
+    KESTREL_BIND(ReadFlashRAMInfo);
 }
 
 KestrelLibrary::~KestrelLibrary() {

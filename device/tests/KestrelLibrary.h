@@ -77,6 +77,13 @@ public:
     Fn1 GetLightStatus = nullptr;
     EdgeFn SendEdgeData = nullptr;
     Fn1 SetPosition = nullptr;
+    Fn1 ReadScanEx = nullptr;
+    Fn0 DoCancel = nullptr;
+    Fn1 ReadPushButton = nullptr;
+    Fn3 WriteFlashRAMData = nullptr;
+    using FlashReadFn = int(__stdcall*)(uint8_t*, uint32_t, uint32_t);
+    FlashReadFn ReadFlashRAMData = nullptr;
+    Fn1 ReadFlashRAMInfo = nullptr;
 
 private:
     char* SharedSection() const;

@@ -1,0 +1,508 @@
+#include "FlatbedModel.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "ByteOrder.h"
+#include "Calibration.h"
+#include "DriverState.h"
+#include "ErrorNumbers.h"
+#include "InfoLog.h"
+#include "LineFunctions.h"
+#include "RawDataAnalysis.h"
+#include "SpoolFile.h"
+#include "orv/LldScanRecords.h"
+
+namespace kestrel {
+
+namespace {
+
+constexpr uint16_t kBinariseBelowDpi = 100;  // lineart and halftone below this are scanned as gray
+constexpr uint8_t kBinariseThreshold = 127;
+constexpr uint16_t kBackgroundUnknown = 0xFFFF;  // also the padding of glass scans: white paper
+constexpr uint32_t kRearPieceLines = 60;
+constexpr uint32_t kButtonStatusBytes = 16;
+constexpr uint32_t kButtonStatusCopied = 7;
+constexpr uint32_t kFlashPiece = 0x8000;
+constexpr uint32_t kFlashWholeImage = 0xFF;
+constexpr uint8_t kFlashWholeQualifier = 2;
+constexpr uint32_t kFlashWholeMode = 3;
+constexpr uint32_t kFlashInfoBytes = 40;
+constexpr uint32_t kFlashSizeInfoBytes = 32;
+constexpr uint32_t kRawSetupBytes = 16;
+constexpr uint32_t kRawInfoBytes = 32;
+constexpr uint32_t kOffsetBytes = 10;
+constexpr uint16_t kRawSetupResolution = 600;
+constexpr uint32_t kRawLinesDefault = 4;
+constexpr int32_t kResultGood = 1;
+
+}  // namespace
+
+CFlatbedModel::~CFlatbedModel() { m_scaleY.Free(); }
+
+BOOL CFlatbedModel::SetGammaTable(const uint8_t* table, uint32_t channel, uint32_t size) {
+    if (RearPass()) return TRUE;
+    KeepGammaCopy(channel, table, size);
+    const uint16_t qualifier = static_cast<uint16_t>((channel & 0xFF) - 1);
+    return Send(kSendGamma, qualifier, table, size) ? TRUE : FALSE;
+}
+
+/* SetScanParameter: native resolutions, binarised low resolutions, then SET WINDOW. */
+BOOL CFlatbedModel::SetScanParameter(orv::LldScanParameter* record) {
+    orv::LogTrace("CFlatbedModel::SetScanParameter() start");
+    if (RearPass()) return TRUE;
+    m_sendWindow = 0;
+    orv::LldScanParameter copy = *record;
+    m_binarise = 0;
+    m_binaryBytesPerLine = 0;
+    m_binaryPixels = 0;
+    if (copy.ScanMode <= 1 && copy.XRes < kBinariseBelowDpi) {
+        m_binarise = 1;
+        m_binaryPixels = copy.PixelNum;
+        m_binaryBytesPerLine = uint32_t(copy.PixelNum) * copy.BitsPerPixel / 8;
+        copy.ScanMode = 2;
+        copy.BitsPerPixel = 8;
+    }
+    if (!CGenericScanner::SetScanParameter(&copy)) return FALSE;
+
+    m_scaleY.Free();
+    m_scaleModes = AdjustToDeviceResolution(m_param, m_pixelStep, DeviceResolution(m_param.XRes),
+                                            DeviceResolution(m_param.YRes));
+    record->WindowByte61 = 1;
+    m_devicePixels = m_param.PixelNum;
+    m_deviceLines = m_param.LineNum;
+    m_deviceBytesPerLine = uint32_t(m_param.PixelNum) * m_param.BitsPerPixel / 8;
+    if (m_deviceBytesPerLine == 0) return FALSE;
+    const BOOL result = SetWindow(m_param);
+    orv::LogTrace("CFlatbedModel::SetScanParameter() end %d", result);
+    return result;
+}
+
+/* StartScan: vertical scaling, rear buffer, background, then the generic start. */
+BOOL CFlatbedModel::StartScan() {
+    if (RearPass()) return TRUE;
+    const uint32_t bytesPerPixel = std::max<uint32_t>(1, m_param.BitsPerPixel / 8);
+    if (m_scaleModes.y != kScaleNone &&
+        !m_scaleY.Init(m_deviceLines, m_requestedLines, 8, bytesPerPixel, m_deviceBytesPerLine, m_callerBytesPerLine)) {
+        SetError(kErrAllocation, kDetailAllocation);
+        return FALSE;
+    }
+    if (m_source == 4 && m_scaleModes.x != kScaleNone) {
+        try {
+            m_rearBuffer.assign(size_t(m_deviceBytesPerLine) * kRearPieceLines + 100, 0);
+        } catch (const std::bad_alloc&) {
+            SetError(kErrAllocation, kDetailAllocation);
+            return FALSE;
+        }
+    }
+    if (!m_backgroundKnown) {
+        for (int c = 0; c < 3; ++c) m_background[c] = m_backgroundRear[c] = kBackgroundUnknown;
+        if (m_source != 0 && !MeasureBackground()) return FALSE;
+    }
+    m_buttonCache.fill(0);
+    m_buttonCacheFilled = false;
+    return CGenericScanner::StartScan();
+}
+
+bool CFlatbedModel::MeasureBackground() {
+    if (m_scanMode <= 1) return true;  // stays 0xFFFF
+    const uint32_t lineBytes = m_param.PixelNum * (m_scanMode >= 3 ? 3u : 1u);
+    const uint32_t lines = (m_param.WindowByte61 ? m_param.WindowByte61 : 1) * (m_source == 4 ? 2u : 1u);
+    std::vector<uint8_t> work;
+    try {
+        work.assign(size_t(lineBytes) * lines + 100, 0);
+    } catch (const std::bad_alloc&) {
+        SetError(kErrWorkBuffer, kDetailAllocation);
+        return false;
+    }
+    return GetBackgroundRaster(work.data(), lineBytes * lines) != FALSE;
+}
+
+/* GetBackgroundRaster: READ 0x9B, then the mean of the per-line reduced averages per channel. */
+BOOL CFlatbedModel::GetBackgroundRaster(uint8_t* buffer, uint32_t length) {
+    const uint32_t channels = m_scanMode >= 3 ? 3 : 1;
+    const uint32_t lineBytes = m_param.PixelNum * channels;
+    const uint32_t lines = m_param.WindowByte61 ? m_param.WindowByte61 : 1;
+    const uint32_t sides = m_source == 4 ? 2 : 1;
+    const uint32_t samples = std::min<uint32_t>(m_param.XRes * 2 / 3, m_param.PixelNum);
+    if (length < lines * lineBytes * sides) {
+        SetLastDriverError(kErrNoPaper);
+        return FALSE;
+    }
+    for (uint32_t side = 0; side < sides; ++side)
+        if (!Read(kReadBackgroundRaster, 0, buffer + side * lines * lineBytes, lines * lineBytes)) return FALSE;
+    std::vector<uint16_t> values(samples);
+    for (uint32_t side = 0; side < sides; ++side) {
+        uint16_t* target = side == 0 ? m_background : m_backgroundRear;
+        for (uint32_t c = 0; c < channels; ++c) {
+            uint32_t sum = 0;
+            for (uint32_t line = 0; line < lines; ++line) {
+                const uint8_t* row = buffer + (side * lines + line) * lineBytes;
+                for (uint32_t i = 0; i < samples; ++i) values[i] = row[i * channels + c];
+                sum += ReducedAverage(values.data(), values.size());
+            }
+            target[c] = static_cast<uint16_t>(sum / lines);
+        }
+        if (channels == 1) target[1] = target[2] = target[0];
+    }
+    m_backgroundKnown = 1;
+    return TRUE;
+}
+
+uint32_t CFlatbedModel::Pad(uint8_t* out, uint32_t lines, bool rear) {
+    const uint32_t bpl = DeliveredBytesPerLine();
+    if (m_binarise) {
+        const uint16_t none[3] = {};
+        return FillPadLines(0, 1, bpl, out, lines * bpl, none, 0);
+    }
+    return FillPadLines(m_param.ScanMode, m_param.BitsPerPixel, bpl, out, lines * bpl,
+                        rear ? m_backgroundRear : m_background, 0);
+}
+
+void CFlatbedModel::Deliver(const uint8_t* lines, uint32_t count, uint8_t* out) {
+    if (!m_binarise) {
+        std::memcpy(out, lines, size_t(count) * m_callerBytesPerLine);
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i)
+        BinarizeLine(out + size_t(i) * m_binaryBytesPerLine, lines + size_t(i) * m_callerBytesPerLine,
+                     kBinariseThreshold, m_binaryPixels);
+}
+
+bool CFlatbedModel::SpoolSegment(const ScanSegment& segment) {
+    return AppendToFile(segment.data, segment.bytes, m_spoolPath);
+}
+
+// Rear segments that the plain reader put into the ring after the front page go to the spool.
+bool CFlatbedModel::DrainRearSegments() {
+    while (m_readPosition) {
+        ScanSegment& segment = *m_readPosition;
+        if (!WaitForSegment(segment)) return segment.filled == 0 && m_threadEnded;
+        const bool last = segment.pageEnd != 0;
+        if (segment.rear && !SpoolSegment(segment)) return false;
+        m_readPosition = segment.next;
+        ReleaseSegment(segment);
+        if (last) return true;
+    }
+    return true;
+}
+
+/* The rear page of a two-sided scan, from the spool file. */
+BOOL CFlatbedModel::ReadRear(uint8_t* buffer, uint32_t lines) {
+    if (!DrainRearSegments()) return FALSE;
+    const uint32_t bpl = DeliveredBytesPerLine();
+    if (m_scaleModes.x == kScaleNone && !m_binarise) {
+        const uint32_t want = lines * bpl;
+        const uint32_t got = ReadFromFile(buffer, want, m_spoolOffset, m_spoolPath);
+        m_spoolOffset += got;
+        if (got < want) {
+            const uint32_t whole = got / bpl;
+            Pad(buffer + whole * bpl, lines - whole, true);
+            m_endOfData = 1;
+        }
+        return TRUE;
+    }
+    uint32_t done = 0;
+    while (done < lines) {
+        const uint32_t piece = std::min(kRearPieceLines, lines - done);
+        if (m_rearBuffer.size() < size_t(piece) * m_deviceBytesPerLine)
+            m_rearBuffer.assign(size_t(m_deviceBytesPerLine) * kRearPieceLines + 100, 0);
+        const uint32_t got =
+            ReadFromFile(m_rearBuffer.data(), piece * m_deviceBytesPerLine, m_spoolOffset, m_spoolPath);
+        const uint32_t whole = got / m_deviceBytesPerLine;
+        m_spoolOffset += uint64_t(whole) * m_deviceBytesPerLine;
+        if (whole == 0) {
+            Pad(buffer + done * bpl, lines - done, true);
+            m_endOfData = 1;
+            return TRUE;
+        }
+        if (m_scaleModes.x == kScaleReduce)
+            ScaleLinesX(m_devicePixels, m_requestedPixels, m_rearBuffer.data(), m_rearBuffer.data(),
+                        m_param.BitsPerPixel / 8, whole, m_scaleModes.x);
+        Deliver(m_rearBuffer.data(), whole, buffer + done * bpl);
+        done += whole;
+    }
+    return TRUE;
+}
+
+/* ReadScan: whole lines from the ring, reduced to the request, binarised or smoothed. */
+BOOL CFlatbedModel::ReadScan(uint32_t, uint8_t* buffer, uint32_t count) {
+    const uint32_t bpl = DeliveredBytesPerLine();
+    // No scan (never started, or stopped): nothing to read from.
+    if (!m_scanBuffer || m_segments.empty() || bpl == 0 || !buffer) return FALSE;
+    uint32_t lines = count / bpl;
+    if (m_batchMode) m_pageLineCount += lines;
+    m_padLines = 0;
+    if (m_endOfData) {
+        Pad(buffer, lines, RearPass());
+        m_padLines = lines;
+        return TRUE;
+    }
+    if (m_source == 4 && !m_spoolStarted) {
+        m_spoolOffset = 0;
+        m_spoolPath = RearSpoolPath();
+        TruncateFile(m_spoolPath);
+        m_spoolStarted = 1;
+    }
+    if (RearPass()) return ReadRear(buffer, lines);
+
+    uint8_t* out = buffer;
+    uint32_t delivered = 0;
+    while (lines > 0) {
+        if (m_chunkSegment && m_chunkLines > 0) {
+            if (!m_chunkPrepared) {
+                if (m_scaleModes.x == kScaleReduce)
+                    ScaleLinesX(m_devicePixels, m_requestedPixels, m_chunk, m_chunk, m_param.BitsPerPixel / 8,
+                                m_chunkLines, m_scaleModes.x);
+                if (m_scaleModes.y == kScaleReduce) m_chunkLines = m_scaleY.Scale(m_chunk, m_chunk, m_chunkLines);
+                m_chunkPrepared = true;
+                continue;
+            }
+            const uint32_t n = std::min(lines, m_chunkLines);
+            const uint32_t stride = m_scaleModes.x == kScaleReduce ? m_callerBytesPerLine : m_deviceBytesPerLine;
+            if (stride == m_callerBytesPerLine) {
+                Deliver(m_chunk, n, out);
+            } else {
+                for (uint32_t i = 0; i < n; ++i) Deliver(m_chunk + size_t(i) * stride, 1, out + size_t(i) * bpl);
+            }
+            m_chunk += size_t(n) * stride;
+            m_chunkLines -= n;
+            out += size_t(n) * bpl;
+            lines -= n;
+            delivered += n;
+            continue;
+        }
+        if (m_chunkSegment) {
+            ScanSegment& segment = *m_chunkSegment;
+            const bool pageComplete = segment.pageEnd || m_linesTaken >= m_deviceLines;
+            m_chunkSegment = nullptr;
+            if (pageComplete) {
+                m_padLines = lines;
+                Pad(out, lines, false);
+                m_endOfData = 1;
+                segment.ClearPageEnd();
+                ReleaseSegment(segment);
+                break;
+            }
+            ReleaseSegment(segment);
+            continue;
+        }
+        ScanSegment& segment = *m_readPosition;
+        if (!WaitForSegment(segment)) {
+            orv::LogError("no image data: segment %u result %d", segment.index, static_cast<int>(segment.result));
+            m_batchActive = 0;
+            m_frontPass = 0;
+            return FALSE;
+        }
+        m_readPosition = segment.next;
+        if (segment.rear) {
+            SpoolSegment(segment);
+            ReleaseSegment(segment);
+            continue;
+        }
+        uint32_t chunkLines = segment.pageEnd ? segment.validLines
+                                              : std::min(m_linesPerSegment, m_deviceLines - m_linesTaken);
+        m_linesTaken += chunkLines;
+        m_chunkSegment = &segment;
+        m_chunk = segment.data;
+        m_chunkLines = chunkLines;
+        m_chunkPrepared = false;
+    }
+    if (!m_binarise && (m_param.BitsPerPixel == 8 || m_param.BitsPerPixel == 24))
+        SmoothLines(buffer, delivered, bpl, m_param.ScanMode);
+    return TRUE;
+}
+
+BOOL CFlatbedModel::ReadScanEx(void* record) {
+    auto* r = static_cast<orv::ReadScanExRecord*>(record);
+    const uint32_t bpl = DeliveredBytesPerLine();
+    if (!r || bpl == 0) return FALSE;
+    const uint32_t lines = r->BytesAsked / bpl;
+    const BOOL ok = ReadScan(0, r->Buffer, r->BytesAsked);
+    r->LinesDelivered = ok && m_endOfData ? lines - std::min(lines, m_padLines) : lines;
+    if (!ok) r->LinesDelivered = 0;
+    r->BytesDelivered = r->LinesDelivered * bpl;
+    return ok;
+}
+
+/* StopScan: after the front page of a two-sided scan, switch to the rear pass. */
+BOOL CFlatbedModel::StopScan() {
+    if (m_source == 4 && m_frontPass == 1 && m_frontPage == 1 && m_scanBuffer) {
+        m_rearSide = 1;
+        m_frontPass = 0;
+        m_frontPage = 0;
+        m_linesTaken = 0;
+        m_endOfData = 0;
+        m_padLines = 0;
+        if (m_scaleModes.y != kScaleNone)
+            m_scaleY.Init(m_deviceLines, m_requestedLines, 8, 1, m_deviceBytesPerLine, m_callerBytesPerLine);
+        return TRUE;
+    }
+    m_rearBuffer.clear();
+    m_rearBuffer.shrink_to_fit();
+    m_scaleY.Free();
+    m_endOfData = 0;
+    m_rearSide = 0;
+    m_spoolStarted = 0;
+    const BOOL result = CGenericScanner::StopScan();
+    m_buttonCache.fill(0);
+    m_buttonCacheFilled = false;
+    return result;
+}
+
+void CFlatbedModel::EndBatchPage() {
+    CGenericScanner::EndBatchPage();
+    if (m_source == 4) {
+        m_rearSide = m_rearSide ? 0 : 1;
+        m_spoolStarted = m_rearSide;
+    }
+}
+
+BOOL CFlatbedModel::GetADFStatus(uint8_t* status) {
+    if (RearPass()) {
+        *status = 1;
+        return TRUE;
+    }
+    return CGenericScanner::GetADFStatus(status);
+}
+
+/* ReadPushButton: during a scan from the cache the reading thread fills, else from the unit. */
+BOOL CFlatbedModel::ReadPushButton(orv::ButtonStatus* status) {
+    status->Pressed = 0;
+    status->ButtonNumber = 0;
+    if (g_Shared.ScanInProgress == 1) {
+        std::memcpy(status, m_buttonCache.data(), kButtonStatusCopied);
+        return TRUE;
+    }
+    uint8_t reply[kButtonStatusBytes] = {};
+    if (!Read(kReadButtons, 0, reply, kButtonStatusBytes)) return FALSE;
+    std::memcpy(status, reply, kButtonStatusCopied);
+    return TRUE;
+}
+
+BOOL CFlatbedModel::WriteFlashRAMData(const uint8_t* data, uint32_t size, uint32_t mode) {
+    if (mode == kFlashWholeImage) return Send(kSendFirmware, kFlashWholeQualifier, data, size) ? TRUE : FALSE;
+    for (uint32_t done = 0; done < size; done += kFlashPiece) {
+        const uint32_t piece = std::min(kFlashPiece, size - done);
+        if (!Send(kSendFirmware, static_cast<uint16_t>(mode), data + done, piece)) return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CFlatbedModel::ReadFlashRAMData(uint8_t* buffer, uint32_t size, uint32_t mode) {
+    if (mode == kFlashWholeMode) {
+        // The whole flash is as large as the unit said; the caller's buffer may be smaller.
+        std::memset(buffer, 0, size);
+        if (m_flashDataSize == 0) {
+            SetError(kErrBadParameter);
+            return FALSE;
+        }
+        std::vector<uint8_t> whole;
+        try {
+            whole.assign(m_flashDataSize, 0);
+        } catch (const std::bad_alloc&) {
+            SetError(kErrAllocation, kDetailAllocation);
+            return FALSE;
+        }
+        if (!Read(kReadFlashWhole, 0, whole.data(), m_flashDataSize)) return FALSE;
+        if (size < m_flashDataSize)
+            orv::LogError("flash data of %u bytes cut to the caller's %u", m_flashDataSize, size);
+        std::memcpy(buffer, whole.data(), std::min(size, m_flashDataSize));
+        return TRUE;
+    }
+    for (uint32_t done = 0; done < size; done += kFlashPiece) {
+        const uint32_t piece = std::min(kFlashPiece, size - done);
+        if (!Read(kReadFlashData, static_cast<uint8_t>(mode), buffer + done, piece)) return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CFlatbedModel::ReadFlashRAMInfo(void* record) {
+    uint8_t* r = static_cast<uint8_t*>(record);
+    if (!Read(kReadFlashInfo, 0, r, kFlashInfoBytes)) return FALSE;
+    for (int i = 0; i < 8; ++i) {
+        const uint32_t value = LoadBe32(r + 2 + 4 * i);
+        std::memcpy(r + 2 + 4 * i, &value, 4);
+    }
+    std::memcpy(&m_flashDataSize, r + 10, 4);
+    uint8_t reply[kFlashSizeInfoBytes] = {};
+    if (!Read(kReadFlashSizeInfo, 0, reply, kFlashSizeInfoBytes)) return FALSE;
+    r[1] |= orv::kFlashInfoDriverBit;
+    const uint32_t size = uint32_t(reply[2]) * 3 * LoadBe16(reply);
+    uint32_t field;
+    std::memcpy(&field, r + 10, 4);
+    if (size != field) std::memcpy(r + 10, &size, 4);
+    return TRUE;
+}
+
+BOOL CFlatbedModel::SendRawDataControl(const uint8_t* block) {
+    std::memcpy(m_rawControl, block, sizeof(m_rawControl));
+    return TRUE;
+}
+
+/* ShadingCalibration: the raw setup from the control block, then the position offset. */
+BOOL CFlatbedModel::ShadingCalibration(uint32_t value) {
+    uint8_t setup[kRawSetupBytes] = {};
+    std::memcpy(setup, m_rawControl, 9);
+    setup[8] = m_rawControl[16];
+    setup[9] = static_cast<uint8_t>(value);
+    uint16_t first;
+    std::memcpy(&first, m_rawControl, 2);
+    StoreBe16(setup, first);
+    if (!Send(kSendRawSetup, 0, setup, kRawSetupBytes)) return FALSE;
+    int32_t position;
+    std::memcpy(&position, m_rawControl + 8, 4);
+    const int32_t d = position - m_lastRawPosition;
+    m_lastRawPosition = position;
+    const uint32_t magnitude = d < 0 ? uint32_t(-int64_t(d)) : uint32_t(d);
+    uint8_t offset[kOffsetBytes] = {};
+    offset[4] = static_cast<uint8_t>((d < 0 ? 0x80 : 0) | ((magnitude >> 16) & 0x7F));
+    offset[5] = static_cast<uint8_t>(magnitude >> 8);
+    offset[6] = static_cast<uint8_t>(magnitude);
+    return Send(kSendOffset, 0, offset, kOffsetBytes) ? TRUE : FALSE;
+}
+
+BOOL CFlatbedModel::ReadPRNURaw(uint8_t* buffer, uint32_t* length) {
+    return Read(kReadPrnuRaw, 0, buffer, *length) ? TRUE : FALSE;
+}
+
+/* GetRawDataInfo: raw sensor lines, their histogram levels and window means. */
+BOOL CFlatbedModel::GetRawDataInfo(void* record) {
+    auto* r = static_cast<orv::RawDataInfo*>(record);
+    const bool oneChannel = r->Flags & 1;
+    uint8_t setup[kRawSetupBytes] = {};
+    StoreBe16(setup, kRawSetupResolution);
+    setup[2] = setup[3] = setup[4] = 1;
+    setup[5] = setup[6] = setup[7] = 32;
+    setup[8] = oneChannel ? 2 : 4;
+    setup[9] = static_cast<uint8_t>(r->Flags & 2);
+    uint8_t info[kRawInfoBytes] = {};
+    if (!Send(kSendRawSetup, 0, setup, kRawSetupBytes) || !Read(kReadRawInfo, 0, info, kRawInfoBytes)) return FALSE;
+    RawGeometry g;
+    g.pixels = LoadBe16(info);
+    g.start = LoadBe16(info + 4);
+    g.end = LoadBe16(info + 8);
+    if (r->Flags & 4) {
+        r->Entry[0] = static_cast<uint16_t>(g.pixels);
+        r->Entry[1] = static_cast<uint16_t>(g.start);
+        r->Entry[2] = static_cast<uint16_t>(g.end - g.start);
+        return TRUE;
+    }
+    g.channels = oneChannel ? 1 : 3;
+    g.lines = r->Entry[1] ? r->Entry[1] : kRawLinesDefault;
+    uint32_t lineBytes = g.channels * g.pixels;
+    std::vector<uint8_t> raw;
+    try {
+        raw.assign(size_t(lineBytes) * g.lines, 0);
+    } catch (const std::bad_alloc&) {
+        SetLastDriverError(kErrWorkBuffer);
+        return FALSE;
+    }
+    for (uint32_t line = 0; line < g.lines; ++line)
+        if (!ReadPRNURaw(raw.data() + size_t(line) * lineBytes, &lineBytes)) return FALSE;
+    AnalyseRawData(raw.data(), g, r->Entry);
+    return TRUE;
+}
+
+}  // namespace kestrel

@@ -1,0 +1,493 @@
+// The scan reading machinery of the generic model: start and stop of a scan,
+// the ring of segments, the reading thread and batch mode.
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "DriverState.h"
+#include "AbilityParser.h"
+#include "ErrorNumbers.h"
+#include "GenericScanner.h"
+#include "InfoLog.h"
+
+namespace kestrel {
+
+namespace {
+
+constexpr uint32_t kScanSegments = 6;
+constexpr uint32_t kSegmentBase = 0x330000;       // bytes of whole lines per segment at most
+constexpr uint32_t kSegmentBaseOldBus = 0xFFFF;   // ASPI and SCSI interfaces
+constexpr uint32_t kScanControlBuffer = 0x3C000;  // the scan-control option reads in one small buffer
+constexpr uint32_t kAllocationSlack = 100;
+constexpr uint32_t kBatchBaseGray = 0x80000;
+constexpr uint32_t kBatchBaseLineart = 0x10000;
+constexpr uint32_t kBatchMinimumSegments = 6;
+constexpr uint32_t kButtonStatusBytes = 16;
+constexpr uint8_t kScanControlScanOption = 0x40;
+constexpr uint8_t kScanControlSpeedMode = 0x80;
+constexpr uint8_t kStatusItemPaper = 0;
+constexpr int32_t kResultGood = 1;
+
+constexpr const char* kEventCancel = "EventCancel";
+constexpr const char* kEventImage2Mem = "ReadImage2Mem";
+constexpr const char* kEventReadScan = "ReadScan";
+constexpr const char* kEventBatchScan = "BatchScan";
+
+void CloseAndClear(HANDLE& handle) {
+    if (handle) CloseHandle(handle);
+    handle = nullptr;
+}
+
+bool Empty(const std::array<uint8_t, 16>& cache) {
+    for (uint8_t b : cache)
+        if (b) return false;
+    return true;
+}
+
+}  // namespace
+
+void CGenericScanner::ResetPageState() {
+    m_linesRead = 0;
+    m_linesTaken = 0;
+    m_pageEnded = 0;
+    m_chunkSegment = nullptr;
+    m_chunk = nullptr;
+    m_chunkLines = 0;
+    m_chunkPrepared = false;
+    m_endOfData = 0;
+    m_padLines = 0;
+}
+
+/* StartScan: events, buffer, RESERVE UNIT and SCAN, then the reading thread. */
+BOOL CGenericScanner::StartScan() {
+    orv::LogTrace("CGenericScanner::StartScan() start");
+    if (!m_transport) return FALSE;
+    ResetPageState();
+    m_stop = 0;
+    m_threadEnded = 0;
+    m_cancel = 0;
+    m_pageLineCount = 0;
+    m_eventCancel = m_eventImage2Mem = m_eventReadScan = nullptr;
+    m_thread = nullptr;
+
+    m_eventCancel = CreateEventA(nullptr, FALSE, FALSE, kEventCancel);
+    m_eventImage2Mem = CreateEventA(nullptr, FALSE, FALSE, kEventImage2Mem);
+    m_eventReadScan = CreateEventA(nullptr, FALSE, FALSE, kEventReadScan);
+    if (!m_eventCancel || !m_eventImage2Mem || !m_eventReadScan) {
+        SetError(kErrTransfer, kErrTransfer);
+        m_lastResult = kErrTransfer;
+        return FALSE;
+    }
+    if (!AllocateScanBuffer()) return FALSE;
+
+    uint8_t control = 0;
+    if (m_scanControlOption) control |= kScanControlScanOption;
+    if (m_speedMode) control |= kScanControlSpeedMode;
+    if (!Run(ReserveUnitBlock()) || !Run(ScanBlock(control))) return FALSE;
+
+    m_writePosition = m_readPosition = &m_segments.front();
+    m_lastResult = kResultGood;
+    m_thread = CreateThread(nullptr, 0, ReadingThreadEntry, this, 0, &m_threadId);
+    if (!m_thread) {
+        SetError(kErrTransfer, kErrTransfer);
+        m_lastResult = kErrTransfer;
+        return FALSE;
+    }
+    orv::LogTrace("CGenericScanner::StartScan() end");
+    return TRUE;
+}
+
+BOOL CGenericScanner::AllocateScanBuffer() {
+    if (m_batchMode) return AllocateBatchBuffer();
+    if (m_deviceBytesPerLine == 0) return FALSE;
+    const int type = m_transport ? m_transport->GetInterfaceType() : 0;
+    const uint32_t base = (type == kIfAspi || type == kIfScsi) ? kSegmentBaseOldBus : kSegmentBase;
+    uint32_t segments = kScanSegments;
+    uint32_t size;
+    if (m_scanControlOption) {
+        size = kScanControlBuffer / m_deviceBytesPerLine * m_deviceBytesPerLine;
+    } else {
+        size = base / m_deviceBytesPerLine * m_deviceBytesPerLine * segments;
+    }
+    if (size == 0) return FALSE;  // a line longer than a segment
+    FreeScanBuffer();
+    m_scanBuffer = static_cast<uint8_t*>(std::calloc(size + kAllocationSlack, 1));
+    if (!m_scanBuffer) {
+        SetError(kErrAllocation, kDetailAllocation);
+        return FALSE;
+    }
+    m_scanBufferSize = size;
+    return BuildRing(segments);
+}
+
+BOOL CGenericScanner::AllocateBatchBuffer() {
+    if (m_deviceBytesPerLine == 0) return FALSE;
+    MEMORYSTATUSEX memory{};
+    memory.dwLength = sizeof(memory);
+    GlobalMemoryStatusEx(&memory);
+    const uint64_t target = memory.ullTotalPhys / 10 * 5 - kAllocationSlack;
+    const int type = m_transport ? m_transport->GetInterfaceType() : 0;
+    uint32_t base = m_scanMode > 1 ? kBatchBaseGray : kBatchBaseLineart;
+    if (type == kIfAspi || type == kIfScsi) base = kSegmentBaseOldBus;
+    const uint32_t unit = m_deviceBytesPerLine * (base / m_deviceBytesPerLine);
+    if (unit == 0) return FALSE;
+    uint64_t count = (target / unit) & ~uint64_t(1);
+    FreeScanBuffer();
+    // A 32-bit process cannot hold more than its address space: start below that.
+    while (count >= kBatchMinimumSegments) {
+        const uint64_t bytes = uint64_t(unit) * count;
+        if (bytes + kAllocationSlack < 0x7FFFFFFF) {
+            m_scanBuffer = static_cast<uint8_t*>(std::calloc(size_t(bytes) + kAllocationSlack, 1));
+            if (m_scanBuffer) {
+                m_scanBufferSize = uint32_t(bytes);
+                return BuildRing(uint32_t(count));
+            }
+        }
+        count = (count / 2) & ~uint64_t(1);
+    }
+    SetError(kErrAllocation, kDetailAllocation);
+    return FALSE;
+}
+
+bool CGenericScanner::BuildRing(uint32_t segmentCount) {
+    m_segmentCount = segmentCount;
+    m_segmentBytes = m_scanBufferSize / segmentCount;
+    m_linesPerSegment = m_segmentBytes / m_deviceBytesPerLine;
+    m_segmentBytes = m_linesPerSegment * m_deviceBytesPerLine;
+    try {
+        m_segments.assign(segmentCount, ScanSegment());
+    } catch (const std::bad_alloc&) {
+        SetError(kErrAllocation, kDetailAllocation);
+        return false;
+    }
+    for (uint32_t i = 0; i < segmentCount; ++i) {
+        ScanSegment& s = m_segments[i];
+        s.index = static_cast<uint16_t>(i);
+        s.data = m_scanBuffer + size_t(i) * (m_scanBufferSize / segmentCount);
+        s.linesPerSegment = static_cast<uint16_t>(m_linesPerSegment);
+        s.segmentBytes = m_segmentBytes;
+        s.result = kResultGood;
+        s.next = &m_segments[(i + 1) % segmentCount];
+        s.previous = &m_segments[(i + segmentCount - 1) % segmentCount];
+    }
+    return true;
+}
+
+void CGenericScanner::FreeScanBuffer() {
+    m_segments.clear();
+    m_writePosition = m_readPosition = nullptr;
+    m_chunkSegment = nullptr;
+    m_chunk = nullptr;
+    m_chunkLines = 0;
+    std::free(m_scanBuffer);
+    m_scanBuffer = nullptr;
+    m_scanBufferSize = 0;
+}
+
+DWORD WINAPI CGenericScanner::ReadingThreadEntry(void* self) {
+    static_cast<CGenericScanner*>(self)->ReadingThread();
+    return 0;
+}
+
+void CGenericScanner::ReadingThread() {
+    if (m_batchMode)
+        ReadBatch();
+    else
+        ReadPage((m_modelFlags & kModelInterleavedDuplex) != 0);
+    InterlockedExchange(&m_stop, 1);
+    InterlockedExchange(&m_threadEnded, 1);
+    SetEvent(m_eventReadScan);
+    SetEvent(m_eventCancel);
+}
+
+/* One page; for two-sided scans the front page, then the rear page (or both in
+   turn, segment by segment, when the unit interleaves them). */
+bool CGenericScanner::ReadPage(bool interleaved) {
+    const bool twoSided = m_source == 4;
+    if (twoSided && interleaved) {
+        uint32_t rearRead = 0;
+        m_linesRead = 0;
+        m_pageEnded = 0;
+        bool rearEnded = false;
+        while (!m_stop && !(m_pageEnded && rearEnded)) {
+            const uint32_t left = m_deviceLines - m_linesRead;
+            const uint32_t lines = left < m_linesPerSegment ? left : m_linesPerSegment;
+            if (lines >= left) m_pageEnded = 1;
+            if (!ReadSegment(lines * m_deviceBytesPerLine, lines, false)) return false;
+            if (m_stop) break;
+            const uint32_t rearLeft = m_deviceLines - rearRead;
+            const uint32_t rearLines = rearLeft < m_linesPerSegment ? rearLeft : m_linesPerSegment;
+            const LONG frontEnded = m_pageEnded;
+            m_pageEnded = 0;
+            if (!ReadSegment(rearLines * m_deviceBytesPerLine, rearLines, true)) return false;
+            rearRead += rearLines;
+            rearEnded = rearLines >= rearLeft || m_pageEnded;
+            m_pageEnded = frontEnded;
+        }
+        return true;
+    }
+    for (int side = 0; side < (twoSided ? 2 : 1); ++side) {
+        m_linesRead = 0;
+        m_pageEnded = 0;
+        while (!m_pageEnded && !m_stop) {
+            const uint32_t left = m_deviceLines - m_linesRead;
+            const uint32_t lines = left < m_linesPerSegment ? left : m_linesPerSegment;
+            if (lines >= left) m_pageEnded = 1;
+            if (!ReadSegment(lines * m_deviceBytesPerLine, lines, side == 1)) return false;
+        }
+    }
+    return true;
+}
+
+/* One segment: wait until it is free, READ it, poll the button, mark the end of the page. */
+bool CGenericScanner::ReadSegment(uint32_t bytes, uint32_t lines, bool rear) {
+    ScanSegment& segment = *m_writePosition;
+    while (segment.filled) {
+        if (m_stop) return true;
+        WaitForSingleObject(m_eventImage2Mem, INFINITE);
+    }
+    if (m_stop) return true;
+    const bool read = ReadImageData(segment.data, bytes);
+    segment.result = m_lastResult;
+    const int error = m_transport->GetStatus()->GetErrorCode();
+    const int32_t detail = m_transport->GetStatus()->GetDetailCode();
+    const uint32_t information = m_transport->GetSenseInformation();
+
+    if (Empty(m_buttonCache)) {
+        uint8_t status[kButtonStatusBytes] = {};
+        const int32_t kept = m_lastResult;
+        if (Read(kReadButtons, 0, status, kButtonStatusBytes)) {
+            std::memcpy(m_buttonCache.data(), status, kButtonStatusBytes);
+            m_buttonCacheFilled = true;
+        }
+        m_lastResult = kept;
+    }
+
+    if (!read) {
+        if (error == kErrEndOfPage || detail == kDetailEndOfPage) {
+            // The unit's end-of-page report: its information field counts the
+            // image bytes in the segment. More than was asked cannot be image data.
+            const uint32_t valid = information > bytes ? bytes : information;
+            if (information > bytes)
+                orv::LogError("end of page reports %u bytes in a segment of %u; taken as %u", information, bytes,
+                              valid);
+            segment.validBytes = valid;
+            segment.validLines = static_cast<uint16_t>(valid / m_deviceBytesPerLine);
+            segment.endOfData = segment.data + valid;
+            segment.missingBytes = bytes - valid;
+            segment.missingLines = static_cast<uint16_t>(m_linesPerSegment - segment.validLines);
+            segment.pageEnd = 1;
+            m_pageEnded = 1;
+            lines = segment.validLines;
+        } else {
+            InterlockedExchange(&m_stop, 1);
+            SetEvent(m_eventReadScan);
+            return false;
+        }
+    }
+    if (m_stop) return true;
+    m_linesRead += lines;
+    segment.rear = rear ? 1 : 0;
+    segment.bytes = segment.pageEnd ? segment.validBytes : bytes;
+    InterlockedExchange(&segment.filled, 1);
+    m_writePosition = segment.next;
+    SetEvent(m_eventReadScan);
+    return true;
+}
+
+bool CGenericScanner::WaitForSegment(ScanSegment& segment) {
+    while (!segment.filled) {
+        if (segment.result != kResultGood && !segment.pageEnd) return false;
+        // A thread that has ended (cancelled, failed, done) fills nothing more.
+        if (m_threadEnded && !segment.filled) return false;
+        WaitForSingleObject(m_eventReadScan, INFINITE);
+    }
+    return segment.result == kResultGood || segment.pageEnd;
+}
+
+void CGenericScanner::ReleaseSegment(ScanSegment& segment) {
+    segment.ClearPageEnd();
+    segment.result = kResultGood;
+    InterlockedExchange(&segment.filled, 0);
+    SetEvent(m_eventImage2Mem);
+}
+
+/* ReadScan of models that read without the thread: whole lines straight into the scan buffer. */
+BOOL CGenericScanner::ReadScan(uint32_t, uint8_t* buffer, uint32_t count) {
+    if (!m_scanBuffer || m_callerBytesPerLine == 0 || m_deviceBytesPerLine == 0) return FALSE;
+    uint32_t lines = count / m_callerBytesPerLine;
+    while (lines > 0) {
+        if (m_chunkLines == 0) {
+            if (m_linesRead >= m_deviceLines) return FALSE;  // asked past the end of the page
+            uint32_t n = m_scanBufferSize / m_deviceBytesPerLine;
+            if (n > m_deviceLines - m_linesRead) n = m_deviceLines - m_linesRead;
+            if (!Read(kReadImage, 0, m_scanBuffer, n * m_deviceBytesPerLine)) return FALSE;
+            m_linesRead += n;
+            m_chunk = m_scanBuffer;
+            m_chunkLines = n;
+        }
+        const uint32_t n = lines < m_chunkLines ? lines : m_chunkLines;
+        for (uint32_t i = 0; i < n; ++i) {
+            std::memcpy(buffer, m_chunk, m_callerBytesPerLine);
+            buffer += m_callerBytesPerLine;
+            m_chunk += m_deviceBytesPerLine;
+        }
+        m_chunkLines -= n;
+        lines -= n;
+    }
+    return TRUE;
+}
+
+void CGenericScanner::EndReadingThread() {
+    if (!m_thread) return;
+    InterlockedExchange(&m_stop, 1);
+    SetEvent(m_eventImage2Mem);
+    // The thread itself, not only its last event: its handles are closed after this.
+    WaitForSingleObject(m_thread, INFINITE);
+}
+
+void CGenericScanner::CloseScanHandles() {
+    CloseAndClear(m_eventCancel);
+    CloseAndClear(m_eventImage2Mem);
+    CloseAndClear(m_eventReadScan);
+    CloseAndClear(m_thread);
+}
+
+/* StopScan: wake and end the thread, RELEASE UNIT, free the ring and events. */
+BOOL CGenericScanner::StopScan() {
+    orv::LogTrace("CGenericScanner::StopScan() start");
+    m_cancel = 0;
+    m_endOfData = 0;
+    m_pageLineCount = 0;
+    m_chunkLines = 0;
+    m_frontPass = 1;
+    m_frontPage = 1;
+    EndReadingThread();
+    const bool released = Run(ReleaseUnitBlock());
+    FreeScanBuffer();
+    ResetPageState();
+    CloseScanHandles();
+    m_stop = 0;
+    m_threadEnded = 0;
+    m_windowCopy.clear();
+    for (auto& copy : m_gammaCopies) copy.clear();
+    orv::LogTrace("CGenericScanner::StopScan() end %d", released ? 1 : 0);
+    return released ? TRUE : FALSE;
+}
+
+/* DoCancel: end the thread early and release the unit; StopScan still follows. */
+BOOL CGenericScanner::DoCancel() {
+    m_cancel = 1;
+    m_batchActive = 0;
+    m_frontPass = 0;
+    EndReadingThread();
+    return Run(ReleaseUnitBlock()) ? TRUE : FALSE;
+}
+
+void CGenericScanner::KeepGammaCopy(uint32_t slot, const uint8_t* data, uint32_t length) {
+    if (!m_batchMode || (m_capabilities & orv::kCapNoGammaCopyInBatch) || slot > 3) return;
+    m_gammaCopies[slot].assign(data, data + length);
+    m_gammaCopyLength = length;
+}
+
+bool CGenericScanner::ResendBatchSetup() {
+    if (!(m_capabilities & orv::kCapNoGammaCopyInBatch)) {
+        static constexpr uint16_t kSlotQualifier[4] = {0, 0, 1, 2};
+        for (uint32_t slot = 0; slot < 4; ++slot) {
+            const auto& copy = m_gammaCopies[slot];
+            if (copy.empty()) continue;
+            const uint32_t length = m_gammaCopyLength < copy.size() ? m_gammaCopyLength : uint32_t(copy.size());
+            if (!Send(kSendGamma, kSlotQualifier[slot], copy.data(), length)) return false;
+        }
+    }
+    uint8_t control = 0;
+    if (m_scanControlOption) control |= kScanControlScanOption;
+    if (m_speedMode) control |= kScanControlSpeedMode;
+    return Run(ReserveUnitBlock()) && Run(ScanBlock(control));
+}
+
+/* The batch thread: page after page while the unit reports the next one ready. */
+bool CGenericScanner::ReadBatch() {
+    ScanSegment& first = m_segments.front();
+    m_pagesExpected = m_source == 4 ? 2 : 1;
+    m_batchActive = 1;
+    m_eventBatch = CreateEventA(nullptr, FALSE, FALSE, kEventBatchScan);
+    if (!m_eventBatch) {
+        m_lastResult = kErrTransfer;
+        first.result = kErrTransfer;
+        m_transport->GetStatus()->SetErrorCode(kErrTransfer);
+        return false;
+    }
+    const bool interleaved = (m_modelFlags & kModelInterleavedDuplex) != 0;
+    bool ok = true;
+    for (;;) {
+        if (!ReadPage(interleaved)) {
+            ok = false;
+            break;
+        }
+        if (!Run(ReleaseUnitBlock())) {
+            m_writePosition->result = m_transport->GetStatus()->GetDetailCode();
+            ok = false;
+            break;
+        }
+        if (m_stop) break;
+        uint8_t next = 0;
+        if (!StatusRead(kStatusItemPaper, &next, 1)) {
+            m_writePosition->result = m_transport->GetStatus()->GetDetailCode();
+            ok = false;
+            break;
+        }
+        if (next == 0) break;
+        m_pagesExpected += m_source == 4 ? 2 : 1;
+        PulseEvent(m_eventBatch);
+        if (!(m_capabilities & orv::kCapNoWindowCopyInBatch) && !m_windowCopy.empty()) {
+            if (!RunOut(SetWindowBlock(kWindowDataBytes), m_windowCopy.data(), kWindowDataBytes)) {
+                m_writePosition->result = m_transport->GetStatus()->GetDetailCode();
+                ok = false;
+                break;
+            }
+        }
+        if (m_stop) break;
+        if (!ResendBatchSetup()) {
+            m_writePosition->result = m_transport->GetStatus()->GetDetailCode();
+            ok = false;
+            break;
+        }
+        if (next != 1 || m_stop) break;
+    }
+    SetEvent(m_eventBatch);
+    return ok;
+}
+
+void CGenericScanner::EndBatchPage() {
+    m_linesTaken = 0;
+    m_chunkLines = 0;
+    m_chunk = nullptr;
+    m_pageLineCount = 0;
+    m_endOfData = 0;
+    ++m_pagesDone;
+    if (m_pagesDone >= m_pagesExpected) {
+        if (m_eventBatch) WaitForSingleObject(m_eventBatch, INFINITE);
+        if (m_pagesDone == m_pagesExpected) {
+            m_batchActive = 0;
+            m_frontPass = 0;
+            m_pagesExpected = m_pagesDone = 0;
+            CloseAndClear(m_eventBatch);
+        }
+    }
+}
+
+void CGenericScanner::CountBatchPage() {
+    if (!m_batchMode) return;
+    ++m_pagesDone;
+    if (m_pagesDone >= m_pagesExpected) {
+        if (m_eventBatch) WaitForSingleObject(m_eventBatch, INFINITE);
+        if (m_pagesDone == m_pagesExpected) {
+            m_batchActive = 0;
+            m_frontPass = 0;
+        }
+    }
+}
+
+}  // namespace kestrel
