@@ -30,6 +30,18 @@ int IsisCodeFromCoreHresult(HRESULT) { return kBadArgument; }
 void LogClassMissing(HRESULT hr) {
     LogError("magpie.dllからクラスが取得できませんでした。0x%x %s %d", static_cast<unsigned>(hr), __FILE__, __LINE__);
 }
+
+// One of the core's interfaces into *slot, releasing the earlier one; 0 or
+// the ISIS code of a missing interface (logged).
+template <typename T>
+int QueryCore(IISISCore* core, REFIID iid, T** slot) {
+    ReleaseAndClear(*slot);
+    const HRESULT hr = core->QueryInterface(iid, reinterpret_cast<void**>(slot));
+    if (SUCCEEDED(hr) && *slot) return kOk;
+    *slot = nullptr;
+    LogClassMissing(hr);
+    return IsisCodeFromCoreHresult(hr);
+}
 }  // namespace
 
 SDK_DRIVERC::SDK_DRIVERC() {
@@ -90,13 +102,8 @@ int SDK_DRIVERC::create_isis_core() {
         LogError("error out of memory %s %d", __FILE__, __LINE__);
         return kOutOfMemory;
     }
-    ReleaseAndClear(m_scan);
-    hr = m_isis->QueryInterface(IID_IOrvScanCtrlEx, reinterpret_cast<void**>(&m_scan));
-    if (FAILED(hr) || !m_scan) {
-        m_scan = nullptr;
-        LogClassMissing(hr);
-        return IsisCodeFromCoreHresult(hr);
-    }
+    const int rc = QueryCore(m_isis, IID_IOrvScanCtrlEx, &m_scan);
+    if (rc != kOk) return rc;
     LogTrace("SDK_DRIVERC::create_isis_core() end");
     return kOk;
 }
@@ -133,20 +140,8 @@ void SDK_DRIVERC::StartDriver() {
         LogError("m_isis->StartDriver() error %d", rc);
         throw rc;
     }
-    ReleaseAndClear(m_uiHook);
-    HRESULT hr = m_isis->QueryInterface(IID_IOrvUIHook, reinterpret_cast<void**>(&m_uiHook));
-    if (FAILED(hr) || !m_uiHook) {
-        m_uiHook = nullptr;
-        LogClassMissing(hr);
-        throw IsisCodeFromCoreHresult(hr);
-    }
-    ReleaseAndClear(m_tagHook);
-    hr = m_isis->QueryInterface(IID_IOrvTagHook, reinterpret_cast<void**>(&m_tagHook));
-    if (FAILED(hr) || !m_tagHook) {
-        m_tagHook = nullptr;
-        LogClassMissing(hr);
-        throw IsisCodeFromCoreHresult(hr);
-    }
+    for (int hook : {QueryCore(m_isis, IID_IOrvUIHook, &m_uiHook), QueryCore(m_isis, IID_IOrvTagHook, &m_tagHook)})
+        if (hook != kOk) throw hook;
     LogTrace("SDK_DRIVERC::StartDriver() end");
 }
 

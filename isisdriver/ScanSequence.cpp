@@ -21,6 +21,14 @@ IOrvScanCtrlEx& ScanOf(IOrvScanCtrlEx* scan) {
     if (!scan) throw static_cast<int>(kEmptyEntry);
     return *scan;
 }
+// A step whose core failure is logged and thrown to the kit.
+void ThrowingStep(IOrvScanCtrlEx* scan, int (STDMETHODCALLTYPE IOrvScanCtrlEx::*step)(int), DWORD flags,
+                  const char* errorFormat) {
+    const int rc = (ScanOf(scan).*step)(static_cast<int>(flags));
+    if (rc == kOk) return;
+    LogError(errorFormat, rc);
+    throw rc;
+}
 // The finishing steps only log failures, and a missing core is none.
 int CoreOrNothing(IOrvScanCtrlEx* scan, int (STDMETHODCALLTYPE IOrvScanCtrlEx::*step)(int), DWORD flags) {
     return scan ? (scan->*step)(static_cast<int>(flags)) : kOk;
@@ -33,11 +41,7 @@ void SDK_DRIVERC::ScanBatchStart(DWORD flags) {
     LogTrace("SDKBaseClassC::ScanBatchStart() start");
     SDKBaseClassC::ScanBatchStart(flags);
     LogTrace("SDKBaseClassC::ScanBatchStart() end");
-    const int rc = ScanOf(m_scan).ScanBatchStart(static_cast<int>(flags));
-    if (rc != kOk) {
-        LogError("ScanBatchStart error %d", rc);
-        throw rc;
-    }
+    ThrowingStep(m_scan, &IOrvScanCtrlEx::ScanBatchStart, flags, "ScanBatchStart error %d");
     LogTrace("SDK_DRIVERC::ScanBatchStart() end");
 }
 
@@ -118,33 +122,21 @@ void SDK_DRIVERC::ScanBatchFinish(DWORD flags) {
 void SDK_DRIVERC::ScanCancel(DWORD flags) {
     LogTrace("SDK_DRIVERC::ScanCancel(%d) start", static_cast<int>(flags));
     SDKBaseClassC::ScanCancel(flags);
-    const int rc = ScanOf(m_scan).ScanCancel(static_cast<int>(flags));
-    if (rc != kOk) {
-        LogError("ScanCancel() error %d", rc);
-        throw rc;
-    }
+    ThrowingStep(m_scan, &IOrvScanCtrlEx::ScanCancel, flags, "ScanCancel() error %d");
     LogTrace("SDK_DRIVERC::ScanCancel() end");
 }
 
 void SDK_DRIVERC::ScanStop(DWORD flags) {
     LogTrace("SDK_DRIVERC::ScanStop(%d) start", static_cast<int>(flags));
     SDKBaseClassC::ScanStop(flags);
-    const int rc = ScanOf(m_scan).ScanStop(static_cast<int>(flags));
-    if (rc != kOk) {
-        LogError("ScanStop() error %d", rc);
-        throw rc;
-    }
+    ThrowingStep(m_scan, &IOrvScanCtrlEx::ScanStop, flags, "ScanStop() error %d");
     LogTrace("SDK_DRIVERC::ScanStop() end");
 }
 
 void SDK_DRIVERC::ScanForwardTags(DWORD flags) {
     LogTrace("SDK_DRIVERC::ScanForwardTags(%d) start", static_cast<int>(flags));
     SDKBaseClassC::ScanForwardTags(flags);
-    const int rc = ScanOf(m_scan).ScanForwardTags(static_cast<int>(flags));
-    if (rc != kOk) {
-        LogError("ScanForwardTags error %d", rc);
-        throw rc;
-    }
+    ThrowingStep(m_scan, &IOrvScanCtrlEx::ScanForwardTags, flags, "ScanForwardTags error %d");
     LogTrace("SDK_DRIVERC::ScanForwardTags() end");
 }
 

@@ -108,7 +108,7 @@ protected:
     }
     void TearDown() override {
         if (m_recorder.entry) {
-            Send(PIX_DRV_SETNEXT, 0, 0);
+            if (m_driver.entry) Send(PIX_DRV_SETNEXT, 0, 0);
             m_unload(&m_recorder);
         }
         if (m_driver.entry) {
@@ -301,6 +301,26 @@ TEST_F(DriverModule, ScansPagesThatTheCoreWrites) {
     EXPECT_LT(Find(lines, "COrvSDKDriverC::PutBuffer(0x7006"), Find(lines, "SDKBaseClassC::ScanBatchFinish() start"));
     EXPECT_NE(lines.find("[HandleMessage]in  ----------:         , PIX_DRV_STACK, 0x000001, pointer 0x"),
               std::string::npos);
+}
+
+// The core's failures at a page's end are only logged: the batch goes on.
+TEST_F(DriverModule, AFailingPageFinishDoesNotStopTheBatch) {
+    InstallAs("PXNFINISH", true);
+    m_set("pageFinishFails", 1);
+    m_set("pages", 3);
+    m_set("pageBytes", 500);
+    Start();
+    Link();
+    int pages = 0;
+    while (PageLoaded() == kStackPageLoaded && pages < 4) {
+        int end = 0;
+        EXPECT_EQ(ReadPage(&end).size(), 500u);
+        EXPECT_EQ(end, kEndOfZone);
+        ++pages;
+    }
+    EXPECT_EQ(pages, 3);
+    EXPECT_EQ(Send(PIX_DRV_SCANAHEADCLEAR, 0, 0), 0);
+    End();
 }
 
 TEST_F(DriverModule, MessagesAreTracedInAndOut) {

@@ -1,6 +1,7 @@
 // The driver class, its call-back object and its pieces in this process.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -104,6 +105,32 @@ TEST(CallBack, TagTypeIsAnswered16Bits) {
     EXPECT_EQ(cb.DrvSend(PIX_TAG_GET_LONG, TAG_BRIGHTNESS, Ptr(&value)), 0);
     EXPECT_EQ(value, 77);
     tag.reset();
+}
+
+TEST(CallBack, GammaFileIntoTheGammaTags) {
+    auto d = MakeDriver();
+    COrvSDKDriverC cb(d.get());
+    uint8_t table[256];
+    EXPECT_NE(cb.DrvSend(PIX_DRV_READGAMMAFILE, Ptr(table), Ptr("C:\\nowhere.gam")), 0);  // no gamma tags
+    auto buffer = std::make_unique<kit::SDKStdTagLongC>(d.get(), 0, "GammaTableBuffer");
+    auto length = std::make_unique<kit::SDKStdTagLongC>(d.get(), 0, "GammaTableBufferLength");
+    char path[MAX_PATH];
+    GetTempPathA(MAX_PATH, path);
+    std::strcat(path, "pxn-gamma.txt");
+    std::string text;
+    for (int i = 0; i < 256; ++i) text += std::to_string(255 - i) + " ";
+    FILE* f = std::fopen(path, "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    std::memset(table, 0, sizeof table);
+    EXPECT_EQ(cb.DrvSend(PIX_DRV_READGAMMAFILE, Ptr(table), Ptr(path)), 0);
+    EXPECT_EQ(table[0], 255);
+    EXPECT_EQ(table[255], 0);
+    EXPECT_EQ(cb.DrvSend(PIX_DRV_READGAMMAFILE, Ptr(table), Ptr("C:\\nowhere.gam")), kEmptyEntry);
+    DeleteFileA(path);
+    buffer.reset();
+    length.reset();
 }
 
 TEST(CallBack, ProfileSectionIsCutToItsCache) {
