@@ -21,10 +21,12 @@ enum Exit { kExitOk = 0, kExitUsage = 1, kExitNoDriver = 2, kExitNoUnit = 3, kEx
 constexpr const char* kInstalledRobin = "C:\\Program Files\\Norvi Electronics\\PLT470\\robin.dll";
 constexpr uint32_t kLinesPerRead = 64;         // lines asked of each ReadScan
 constexpr uint32_t kProgressFromLines = 1000;  // pages this long show a progress line
+constexpr uint32_t kProgressStepPercent = 10;  // one progress line per step
 
 // Status bytes of GetScannerStatus that callers tell apart.
 constexpr int kStatusNoDevice1 = 1;
 constexpr int kStatusNoDevice2 = 155;
+constexpr int kStatusNotFound = 129;          // the driver's search found no unit
 constexpr int kStatusLockTimeout = 150;       // the driver's lock stayed taken
 constexpr int kStatusLockTimeoutLow = 2000 & 0xFF;
 constexpr int kStatusLockSwitch = 179;
@@ -71,6 +73,7 @@ int Fail(Robin& robin, const char* step) {
     switch (status) {
     case kStatusNoDevice1:
     case kStatusNoDevice2:
+    case kStatusNotFound:
         std::fprintf(stderr, "robinscan: %s: no PLT-470 unit is connected (status %d)\n", step, status);
         return kExitNoUnit;
     case kStatusLockTimeout:
@@ -91,18 +94,19 @@ int Fail(Robin& robin, const char* step) {
 bool ReadPage(Robin& robin, const LineFormat& format, bool quiet, std::vector<uint8_t>& page) {
     page.assign(size_t(format.bytesPerLine) * format.lines, 0);
     const bool progress = !quiet && format.lines >= kProgressFromLines;
+    uint32_t shown = 0;  // per cent last shown
     uint8_t status = 0;
     for (uint32_t line = 0; line < format.lines;) {
         const uint32_t lines = std::min(kLinesPerRead, format.lines - line);
-        if (!robin.ReadScan(&status, page.data() + size_t(line) * format.bytesPerLine, lines * format.bytesPerLine)) {
-            if (progress) std::fprintf(stderr, "\n");
+        if (!robin.ReadScan(&status, page.data() + size_t(line) * format.bytesPerLine, lines * format.bytesPerLine))
             return false;
-        }
         line += lines;
-        if (progress) std::fprintf(stderr, "\rrobinscan: %u of %u lines (%u%%)", line, format.lines,
-                                   line * 100 / format.lines);
+        const uint32_t percent = line * 100 / format.lines;
+        if (progress && percent >= shown + kProgressStepPercent) {
+            shown = percent / kProgressStepPercent * kProgressStepPercent;
+            std::fprintf(stderr, "robinscan: %u of %u lines (%u%%)\n", line, format.lines, percent);
+        }
     }
-    if (progress) std::fprintf(stderr, "\n");
     return true;
 }
 

@@ -1,0 +1,224 @@
+// Scanning through robin: buttons, and whole pages by robinscan compared with
+// the unit's test page.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "PageRenderer.h"
+#include "RobinLibrary.h"
+#include "SimulatedUnitFixture.h"
+#include "TestPage.h"
+#include "TiffPage.h"
+
+using namespace robintest;
+namespace op = plt470sim::op;
+
+namespace {
+
+constexpr const char* kRobinScan = "C:\\NorviTools\\robinscan.exe";
+constexpr DWORD kToolTimeoutMs = 400000;
+
+struct ToolRun {
+    DWORD exitCode = 0xFFFFFFFF;
+    std::string output;  // standard output and error together
+};
+
+// Runs robinscan with `arguments` and waits for it.
+ToolRun RunRobinScan(const std::string& arguments) {
+    ToolRun run;
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    const std::string outputPath = std::string(temp) + "robinscan-output.txt";
+    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+    HANDLE output = CreateFileA(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (output == INVALID_HANDLE_VALUE) return run;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = output;
+    startup.hStdError = output;
+    PROCESS_INFORMATION process{};
+    std::string command = std::string("\"") + kRobinScan + "\" " + arguments;
+    if (CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+        if (WaitForSingleObject(process.hProcess, kToolTimeoutMs) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
+        GetExitCodeProcess(process.hProcess, &run.exitCode);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(output);
+    std::ifstream in(outputPath, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    run.output = text.str();
+    DeleteFileA(outputPath.c_str());
+    return run;
+}
+
+std::string TempFile(const char* name) {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    return std::string(temp) + name;
+}
+
+// How far a scanned page lies from the page it should show, byte by byte.
+constexpr int kEdgeDifference = 32;  // a sample this far off lies on an edge the scan moved
+struct Similarity {
+    int maxDifference = 0;
+    double meanDifference = 0;
+    double beyondEdgePercent = 0;
+};
+
+Similarity Compare(const plt470sim::Bytes& expected, const std::vector<uint8_t>& got) {
+    Similarity s;
+    uint64_t sum = 0, beyond = 0;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const int d = std::abs(int(expected[i]) - int(got[i]));
+        s.maxDifference = std::max(s.maxDifference, d);
+        sum += d;
+        beyond += d > kEdgeDifference;
+    }
+    s.meanDifference = expected.empty() ? 0 : double(sum) / expected.size();
+    s.beyondEdgePercent = expected.empty() ? 0 : 100.0 * beyond / expected.size();
+    return s;
+}
+
+class RobinScanning : public plt470sim::SimulatedUnitTest {
+protected:
+    void SetUp() override {
+        SimulatedUnitTest::SetUp();
+        if (HasFatalFailure()) return;
+        m_robin = std::make_unique<RobinLibrary>();
+        ASSERT_TRUE(m_robin->loaded()) << m_robin->loadError();
+    }
+    void TearDown() override {
+        m_robin.reset();
+        SimulatedUnitTest::TearDown();
+    }
+    void Initialize() {
+        ASSERT_EQ(1, r().InitializeDriver()) << r().StatusByte();
+        ASSERT_EQ(1, r().InitializeScanner()) << r().StatusByte();
+    }
+    RobinLibrary& r() { return *m_robin; }
+
+    std::unique_ptr<RobinLibrary> m_robin;
+    ProcessLog m_log;
+};
+
+TEST_F(RobinScanning, ButtonsTwoAndThreeAndTheReset) {
+    Initialize();
+    orv::RobinButton record{};
+    ASSERT_EQ(1, r().ReadPushButton(&record));
+    EXPECT_EQ(0, record.Pressed);
+    EXPECT_EQ(0, record.Buttons);
+
+    struct Step {
+        uint8_t press;  // 0: none
+        uint8_t pressed, buttons;
+    } steps[] = {
+        {3, 0x80, 0x10},
+        {0, 0x00, 0x10},  // released: bit 7 cleared, the button bits stay
+        {2, 0x80, 0x18},
+        {1, 0x80, 0x18},  // button 1 has no bit of its own
+    };
+    for (const Step& s : steps) {
+        if (s.press) unit().pressButton(s.press);
+        else unit().releaseButton();
+        const size_t start = m_log.Size();
+        ASSERT_EQ(1, r().ReadPushButton(&record)) << int(s.press);
+        EXPECT_EQ(s.pressed, record.Pressed) << int(s.press);
+        EXPECT_EQ(s.buttons, record.Buttons) << int(s.press);
+        const bool reset = m_log.TextSince(start).find("[LLD]ResetPushButton() end") != std::string::npos;
+        EXPECT_EQ(s.press != 0, reset) << int(s.press);
+        unit().releaseButton();
+    }
+    EXPECT_EQ(0, r().ReadPushButton(nullptr));
+    r().TerminateDriver();
+}
+
+// The demo's two pages: A4 at 300 dpi colour and at 200 dpi gray.
+TEST_F(RobinScanning, RobinScanPagesAreTheUnitsTestPage) {
+    struct Case {
+        const char* arguments;
+        const char* file;
+        uint16_t resolution;
+        uint32_t width, length;
+        uint16_t samples;
+        // The unit scans 300 dpi as asked, up to rounding in the driver's colour
+        // path; 200 dpi the driver resamples from the unit's 300 dpi, which
+        // moves edges by up to a pixel.
+        int maxDifference;
+        double meanDifference, beyondEdgePercent;
+    } cases[] = {
+        {"--resolution 300 --mode colour", "robin-a4-300-colour.tif", 300, 2480, 3508, 3, 1, 0.05, 0.0},
+        {"--resolution 200 --mode gray", "robin-a4-200-gray.tif", 200, 1648, 2338, 1, 255, 4.0, 3.0},
+    };
+    m_robin.reset();  // the tool is the only user of the driver
+    for (const Case& c : cases) {
+        const std::string path = TempFile(c.file);
+        DeleteFileA(path.c_str());
+        const ToolRun run = RunRobinScan(std::string(c.arguments) + " --output \"" + path + "\"");
+        ASSERT_EQ(0u, run.exitCode) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("robinscan: wrote")) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("lines (100%)")) << "a long page shows its progress";
+
+        TiffPage page;
+        ASSERT_TRUE(ReadTiffPage(path, page)) << path;
+        EXPECT_EQ(c.width, page.width);
+        EXPECT_EQ(c.length, page.length);
+        EXPECT_EQ(8, page.bitsPerSample);
+        EXPECT_EQ(c.samples, page.samplesPerPixel);
+
+        // The unit's test page sampled as the page asks, whatever window the
+        // driver scanned it with.
+        const auto window = unit().window();
+        ASSERT_TRUE(window.has_value());
+        plt470sim::ScanWindow asked = *window;
+        asked.xResolution = asked.yResolution = c.resolution;
+        asked.bytesPerLine = c.width * c.samples;
+        asked.lineCount = c.length;
+        const plt470sim::Bytes expected =
+            plt470sim::renderLines(plt470sim::TestPage::instance(), asked, plt470sim::Side::Front, 0, c.length);
+        ASSERT_EQ(expected.size(), page.pixels.size()) << c.file;
+        const Similarity similarity = Compare(expected, page.pixels);
+        EXPECT_LE(similarity.maxDifference, c.maxDifference) << c.file;
+        EXPECT_LE(similarity.meanDifference, c.meanDifference) << c.file;
+        EXPECT_LE(similarity.beyondEdgePercent, c.beyondEdgePercent) << c.file;
+        DeleteFileA(path.c_str());
+    }
+}
+
+TEST_F(RobinScanning, RobinScanSaysWhenTheUnitIsMissingOrBusy) {
+    m_robin.reset();
+    ASSERT_TRUE(fixture().unplug());
+    ToolRun run = RunRobinScan("--quiet --output nothing.tif");
+    EXPECT_EQ(3u, run.exitCode) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("no PLT-470 unit is connected")) << run.output;
+    ASSERT_TRUE(fixture().replug());
+
+    // A scan in progress here holds the driver's lock across processes.
+    m_robin = std::make_unique<RobinLibrary>();
+    Initialize();
+    orv::ScanParameter p;
+    std::memset(&p, 0, sizeof(p));
+    p.XRes = p.YRes = 300;
+    p.Width = 2400;
+    p.Length = 1200;
+    p.ScanMode = 2;
+    p.BitsPerPixel = 8;
+    ASSERT_EQ(1, r().SetScanParameter(&p));
+    ASSERT_EQ(1, r().StartScanEx(0));
+    run = RunRobinScan("--quiet --output nothing.tif");
+    EXPECT_EQ(4u, run.exitCode) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("the unit is busy")) << run.output;
+    r().StopScanEx(0);
+    r().TerminateDriver();
+}
+
+}  // namespace
