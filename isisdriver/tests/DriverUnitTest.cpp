@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "BaseDriverCallBack.h"
 #include "InstallFolder.h"
@@ -238,4 +239,58 @@ TEST_F(Folders, WithoutAnyInstallFolderTheCoreCountsAsMissing) {
     auto d = MakeDriver();
     EXPECT_EQ(d->create_isis_core(), kBadArgument);
     EXPECT_EQ(d->Core(), nullptr);
+}
+
+namespace {
+// The core's scanner information as far as the STI name goes.
+class FakeScannerInformation : public IOrvScannerInformation {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override { return *out = nullptr, E_NOINTERFACE; }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    const char* STDMETHODCALLTYPE GetFullName() override { return "Full"; }
+    char* STDMETHODCALLTYPE CopyName(char* buffer, int) override { return buffer; }
+    const char* STDMETHODCALLTYPE GetFeederDriverName() override { return ""; }
+    const char* STDMETHODCALLTYPE GetFeederScannerName() override { return ""; }
+    const char* STDMETHODCALLTYPE GetFlatbedName() override { return ""; }
+    const char* STDMETHODCALLTYPE GetStiDeviceName() override { return "PLT-470 Flatbed"; }
+    const wchar_t* STDMETHODCALLTYPE GetDeviceKey() override { return L"{6BDD1FC6}\\0003"; }
+    BOOL STDMETHODCALLTYPE IsFlatbedPresent() override { return TRUE; }
+    BOOL STDMETHODCALLTYPE IsFeederConnected() override { return FALSE; }
+    void STDMETHODCALLTYPE Destroy() override {}
+};
+
+kit::STIDeviceNameC Entry(const char* name) {
+    kit::STIDeviceNameC e{};
+    std::strcpy(e.szName, name);
+    wcscpy(e.szDeviceKey, L"old key");
+    return e;
+}
+}  // namespace
+
+TEST(StiNames, FirstNameFollowsTheCore) {
+    FakeScannerInformation info;
+    struct Case {
+        std::vector<const char*> names;
+        bool withInfo;
+        const char* first;
+        const wchar_t* key;
+    } cases[] = {
+        {{"other"}, false, "other", L"old key"},
+        {{"other", "second"}, true, "other", L"old key"},              // two devices: left alone
+        {{""}, true, "", L"old key"},
+        {{"PLT-470 Flatbed"}, true, "PLT-470 Flatbed", L"old key"},    // already the core's
+        {{"plt-470 flatbed"}, true, "PLT-470 Flatbed", L"{6BDD1FC6}\\0003"},  // case counts
+        {{"other"}, true, "PLT-470 Flatbed", L"{6BDD1FC6}\\0003"},
+    };
+    auto d = MakeDriver();
+    for (const Case& c : cases) {
+        d->STIDeviceNames.clear();
+        for (const char* n : c.names) d->STIDeviceNames.push_back(Entry(n));
+        ScsiIoTypeSTI2::change(d.get(), c.withInfo ? &info : nullptr);
+        EXPECT_STREQ(d->STIDeviceNames[0].szName, c.first) << c.names[0];
+        EXPECT_STREQ(d->STIDeviceNames[0].szDeviceKey, c.key) << c.names[0];
+    }
+    d->STIDeviceNames.clear();
+    EXPECT_FALSE(d->MatchSTI("PLT-470 Flatbed"));  // no core
 }
