@@ -199,6 +199,7 @@ BOOL CFlatbedModel::ReadRear(uint8_t* buffer, uint32_t lines) {
         if (got < want) {
             const uint32_t whole = got / bpl;
             Pad(buffer + whole * bpl, lines - whole, true);
+            m_padLines = lines - whole;
             m_endOfData = 1;
         }
         return TRUE;
@@ -214,6 +215,7 @@ BOOL CFlatbedModel::ReadRear(uint8_t* buffer, uint32_t lines) {
         m_spoolOffset += uint64_t(whole) * m_deviceBytesPerLine;
         if (whole == 0) {
             Pad(buffer + done * bpl, lines - done, true);
+            m_padLines = lines - done;
             m_endOfData = 1;
             return TRUE;
         }

@@ -61,6 +61,9 @@ KestrelLibrary::KestrelLibrary() {
     KESTREL_BIND(WriteFlashRAMData);
     KESTREL_BIND(ReadFlashRAMData);
     KESTREL_BIND(ReadFlashRAMInfo);
+    KESTREL_BIND(SendRawDataControl);
+    KESTREL_BIND(ShadingCalibration);
+    KESTREL_BIND(GetRawDataInfo);
 }
 
 KestrelLibrary::~KestrelLibrary() {

@@ -84,6 +84,9 @@ public:
     using FlashReadFn = int(__stdcall*)(uint8_t*, uint32_t, uint32_t);
     FlashReadFn ReadFlashRAMData = nullptr;
     Fn1 ReadFlashRAMInfo = nullptr;
+    Fn1 SendRawDataControl = nullptr;
+    ValueFn ShadingCalibration = nullptr;
+    Fn1 GetRawDataInfo = nullptr;
 
 private:
     char* SharedSection() const;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <string>
 #include <functional>
 #include <cstring>
 #include <memory>
@@ -110,6 +112,16 @@ protected:
     KestrelLibrary& k() { return *m_kestrel; }
     std::unique_ptr<KestrelLibrary> m_kestrel;
 };
+
+std::string ToHexBytes(const Bytes& bytes) {
+    std::string text;
+    char part[4];
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        std::snprintf(part, sizeof(part), i ? " %02X" : "%02X", bytes[i]);
+        text += part;
+    }
+    return text;
+}
 
 Bytes Smoothed(Bytes line, uint8_t mode) {
     kestrel::SmoothLines(line.data(), 1, static_cast<uint32_t>(line.size()), mode);
@@ -339,4 +351,99 @@ TEST_F(ScanOnUnit, FlashIsWrittenInPiecesOrWholeAndReadWithinTheCallersSize) {
     ASSERT_EQ(1, k().ReadFlashRAMData(part.data(), 100, 3));
     EXPECT_EQ(0, std::memcmp(whole.data(), part.data(), 100));
     for (size_t i = 100; i < part.size(); ++i) ASSERT_EQ(kUntouched, part[i]) << i;
+}
+
+TEST_F(ScanOnUnit, TwoSidedScanSpoolsTheRearAndPadsItWithTheMeasuredBackground) {
+    auto p = Param(2, 8, 300, 800, 8);
+    p.Source = 4;
+    Start(p);
+    std::vector<uint8_t> buffer(10 * 800, kUntouched);
+    orv::ReadScanExRecord r{buffer.data(), 10 * 800, 0, 0};
+    ASSERT_EQ(1, k().ReadScanEx(&r));
+    EXPECT_EQ(8u, r.LinesDelivered);
+    for (uint32_t line = 0; line < 8; ++line) {
+        const Bytes want = Smoothed(DeviceLine(line), 2);
+        EXPECT_EQ(0, std::memcmp(want.data(), buffer.data() + line * 800, 800)) << line;
+    }
+    // The lid as the unit's background raster shows it pads the page.
+    for (uint32_t i = 8 * 800; i < 10 * 800; ++i) ASSERT_EQ(72, buffer[i]) << i;
+
+    // The first StopScan switches to the rear page; its parameters and start are the front's.
+    ASSERT_EQ(1, k().StopScan());
+    ASSERT_EQ(1, k().SetScanParameter(&p));
+    ASSERT_EQ(1, k().StartScan());
+    std::fill(buffer.begin(), buffer.end(), kUntouched);
+    r = {buffer.data(), 10 * 800, 0, 0};
+    ASSERT_EQ(1, k().ReadScanEx(&r));
+    EXPECT_EQ(8u, r.LinesDelivered);
+    const auto window = unit().window();
+    for (uint32_t line = 0; line < 8; ++line) {
+        Bytes want(800);
+        plt470sim::renderLine(plt470sim::TestPage::instance(), *window, plt470sim::Side::Rear, line, want.data());
+        EXPECT_EQ(0, std::memcmp(want.data(), buffer.data() + line * 800, 800)) << "rear " << line;
+    }
+    for (uint32_t i = 8 * 800; i < 10 * 800; ++i) ASSERT_EQ(72, buffer[i]) << i;
+    ASSERT_EQ(1, k().StopScan());
+    const auto log = unit().commandLog();
+    EXPECT_EQ(1u, Count(log, op::kScan));
+    EXPECT_EQ(1u, Count(log, op::kReleaseUnit));
+}
+
+TEST_F(ScanOnUnit, DoCancelEndsTheThreadAndReadingStopsAtTheLastFilledSegment) {
+    auto p = Param(2, 8, 300, 2400, 3000);
+    p.ExtScanParam = orv::kExtScanValid | orv::kExtScanControlOption;
+    Start(p);
+    std::vector<uint8_t> buffer(2400);
+    ASSERT_EQ(1, k().ReadScan(0, buffer.data(), 2400));
+    ASSERT_EQ(1, k().DoCancel());
+    EXPECT_EQ(1u, Count(unit().commandLog(), op::kReleaseUnit));
+    // At most the six segments read before the cancel are left; then no wait for more.
+    std::vector<uint8_t> rest(2999 * 2400);
+    EXPECT_EQ(0, k().ReadScan(0, rest.data(), static_cast<uint32_t>(rest.size())));
+    EXPECT_EQ(1, k().StopScan());
+}
+
+TEST_F(ScanOnUnit, ShadingCalibrationSendsTheSetupAndThePositionChange) {
+    uint8_t block[33] = {};
+    block[0] = 0x58;  // 600, host order
+    block[1] = 0x02;
+    block[2] = 1;
+    block[16] = 9;
+    int32_t position = 0x012345;
+    std::memcpy(block + 8, &position, 4);
+    ASSERT_EQ(1, k().SendRawDataControl(block));
+    ASSERT_EQ(1, k().ShadingCalibration(0x104));
+    position = 0x012345 - 0x20000;  // negative change next time
+    std::memcpy(block + 8, &position, 4);
+    ASSERT_EQ(1, k().SendRawDataControl(block));
+    ASSERT_EQ(1, k().ShadingCalibration(0));
+    const auto sends = unit().commandLog(op::kSend10);
+    ASSERT_EQ(4u, sends.size());
+    EXPECT_EQ(0x93, sends[0].dataType());
+    EXPECT_EQ("02 58 01 00 00 00 00 00 09 04 00 00 00 00 00 00", ToHexBytes(sends[0].data));
+    EXPECT_EQ(0x88, sends[1].dataType());
+    EXPECT_EQ("00 00 00 00 01 23 45 00 00 00", ToHexBytes(sends[1].data));
+    EXPECT_EQ("00 00 00 00 82 00 00 00 00 00", ToHexBytes(sends[3].data));
+}
+
+TEST_F(ScanOnUnit, RawDataInfoGivesTheValidAreaAndTheBrightLevels) {
+    orv::RawDataInfo info{};
+    info.Flags = 4;
+    ASSERT_EQ(1, k().GetRawDataInfo(&info));
+    EXPECT_EQ(5400, info.Entry[0]);
+    EXPECT_EQ(100, info.Entry[1]);
+    EXPECT_EQ(5200, info.Entry[2]);
+    const auto setup = unit().commandLog(op::kSend10).at(0);
+    EXPECT_EQ("02 58 01 01 01 20 20 20 04 00 00 00 00 00 00 00", ToHexBytes(setup.data));
+
+    orv::RawDataInfo levels{};
+    levels.Flags = 1;           // one channel
+    levels.Entry[0] = 9000;     // the brightest 10 %
+    levels.Entry[6] = 100;      // a window: its mean level
+    levels.Entry[7] = 200;
+    ASSERT_EQ(1, k().GetRawDataInfo(&levels));
+    EXPECT_GT(levels.Entry[0], 0);
+    EXPECT_LE(levels.Entry[0], 25500);
+    EXPECT_GT(levels.Entry[6], 0);
+    EXPECT_EQ(4u, Count(unit().commandLog(), op::kRead10, 0x9A));  // four raw lines by default
 }
