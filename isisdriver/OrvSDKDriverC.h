@@ -23,8 +23,8 @@ public:
 
     // IUnknown (all three interfaces)
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(m_refs); }
+    ULONG STDMETHODCALLTYPE Release() override { return static_cast<ULONG>(m_refs); }
 
     // IOrvPxnDriver
     int STDMETHODCALLTYPE PutBuffer(WORD tag, WORD kind, void* value) override;
@@ -76,7 +76,7 @@ private:
     // The certified window of PIX_DRV_ABOUT with p2 = 3.
     void PlaceCertifiedWindow(HWND parent);
 
-    LONG m_refs = 1;
+    const LONG m_refs = 1;  // the driver owns the object: the count never changes
     char m_section[kCacheBytes] = {};
     char m_helpFile[kCacheBytes] = {};
     SDK_DRIVERC* m_pDriver;
