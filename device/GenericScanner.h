@@ -141,6 +141,7 @@ protected:
     // Batch mode: what SET WINDOW and the gamma tables were, for the next page.
     void KeepGammaCopy(uint32_t slot, const uint8_t* data, uint32_t length);
     bool ResendBatchSetup();
+    bool CountPageDone();
     uint32_t DeviceBytesPerLine() const { return m_deviceBytesPerLine; }
 
     // Each stores the transport's result as the last device result.

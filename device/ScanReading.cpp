@@ -460,34 +460,32 @@ bool CGenericScanner::ReadBatch() {
     return ok;
 }
 
+// A page of the batch taken: when it was the last one expected, wait for the
+// batch thread's word and leave batch mode. True when batch mode was left.
+bool CGenericScanner::CountPageDone() {
+    ++m_pagesDone;
+    if (m_pagesDone < m_pagesExpected) return false;
+    if (m_eventBatch) WaitForSingleObject(m_eventBatch, INFINITE);
+    if (m_pagesDone != m_pagesExpected) return false;
+    m_batchActive = 0;
+    m_frontPass = 0;
+    return true;
+}
+
 void CGenericScanner::EndBatchPage() {
     m_linesTaken = 0;
     m_chunkLines = 0;
     m_chunk = nullptr;
     m_pageLineCount = 0;
     m_endOfData = 0;
-    ++m_pagesDone;
-    if (m_pagesDone >= m_pagesExpected) {
-        if (m_eventBatch) WaitForSingleObject(m_eventBatch, INFINITE);
-        if (m_pagesDone == m_pagesExpected) {
-            m_batchActive = 0;
-            m_frontPass = 0;
-            m_pagesExpected = m_pagesDone = 0;
-            CloseAndClear(m_eventBatch);
-        }
+    if (CountPageDone()) {
+        m_pagesExpected = m_pagesDone = 0;
+        CloseAndClear(m_eventBatch);
     }
 }
 
 void CGenericScanner::CountBatchPage() {
-    if (!m_batchMode) return;
-    ++m_pagesDone;
-    if (m_pagesDone >= m_pagesExpected) {
-        if (m_eventBatch) WaitForSingleObject(m_eventBatch, INFINITE);
-        if (m_pagesDone == m_pagesExpected) {
-            m_batchActive = 0;
-            m_frontPass = 0;
-        }
-    }
+    if (m_batchMode) CountPageDone();
 }
 
 }  // namespace kestrel

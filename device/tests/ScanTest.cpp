@@ -447,3 +447,42 @@ TEST_F(ScanOnUnit, RawDataInfoGivesTheValidAreaAndTheBrightLevels) {
     EXPECT_GT(levels.Entry[6], 0);
     EXPECT_EQ(4u, Count(unit().commandLog(), op::kRead10, 0x9A));  // four raw lines by default
 }
+
+// Batch mode: two feeder pages under one start; the reading thread goes on
+// to the next page while the unit reports one ready.
+class BatchScanOnUnit : public ScanOnUnit {
+protected:
+    plt470sim::UnitConfig unitConfig() const override {
+        plt470sim::UnitConfig config = ScanOnUnit::unitConfig();
+        config.inquiry = plt470sim::defaultInquiry();
+        config.inquiry[plt470sim::inquiry::kBatch] |= 0x01;
+        config.inquiry[62] |= 0x04;  // a feeder
+        config.feederPages = 2;
+        return config;
+    }
+};
+
+TEST_F(BatchScanOnUnit, TwoFeederPagesUnderOneStart) {
+    auto p = Param(2, 8, 300, 800, 8);
+    p.Source = 1;
+    p.BatchRequest = 1;
+    Start(p);
+    std::vector<uint8_t> buffer(8 * 800);
+    for (int page = 0; page < 2; ++page) {
+        if (page == 1) {
+            ASSERT_EQ(1, k().SetScanParameter(&p));  // batch active: nothing to do
+            ASSERT_EQ(1, k().StartScan());
+        }
+        orv::ReadScanExRecord r{buffer.data(), 8 * 800, 0, 0};
+        ASSERT_EQ(1, k().ReadScanEx(&r)) << "page " << page;
+        EXPECT_EQ(8u, r.LinesDelivered) << "page " << page;
+        const Bytes first = Smoothed(DeviceLine(0), 2);
+        EXPECT_EQ(0, std::memcmp(first.data(), buffer.data(), 800)) << "page " << page;
+        ASSERT_EQ(1, k().StopScan()) << "page " << page;
+    }
+    const auto log = unit().commandLog();
+    EXPECT_EQ(2u, Count(log, op::kScan));
+    EXPECT_EQ(2u, Count(log, op::kReserveUnit));
+    EXPECT_GE(Count(log, op::kReleaseUnit), 2u);
+    EXPECT_EQ(2u, Count(log, op::kSetWindow));  // the kept window again for the second page
+}
