@@ -144,23 +144,9 @@ int Scan(Robin& robin, const ScanRequest& request) {
     tiff.width = format.pixels;
     tiff.length = format.lines;
     tiff.xdpi = tiff.ydpi = request.resolution;
-    switch (request.mode) {
-    case Mode::Colour:
-        tiff.bitsPerSample = 8;
-        tiff.samplesPerPixel = 3;
-        tiff.photometric = 2;
-        break;
-    case Mode::Gray:
-        tiff.bitsPerSample = 8;
-        tiff.samplesPerPixel = 1;
-        tiff.photometric = 1;
-        break;
-    case Mode::Lineart:  // a set bit is a dark pixel
-        tiff.bitsPerSample = 1;
-        tiff.samplesPerPixel = 1;
-        tiff.photometric = 0;
-        break;
-    }
+    tiff.bitsPerSample = FormatOf(request.mode).bitsPerSample;
+    tiff.samplesPerPixel = FormatOf(request.mode).samplesPerPixel;
+    tiff.photometric = FormatOf(request.mode).photometric;
     std::string error;
     if (!isisscan::WriteTiff(request.output, tiff, page, &error)) {
         std::fprintf(stderr, "robinscan: cannot write %s: %s\n", request.output.c_str(), error.c_str());

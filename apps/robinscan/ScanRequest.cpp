@@ -23,6 +23,18 @@ bool ParseNumber(const std::string& text, uint32_t max, uint16_t& out) {
 
 }  // namespace
 
+const ModeFormat& FormatOf(Mode mode) {
+    static const ModeFormat kColour{4, 24, 8, 3, 2};
+    static const ModeFormat kGray{2, 8, 8, 1, 1};
+    static const ModeFormat kLineart{0, 1, 1, 1, 0};
+    switch (mode) {
+    case Mode::Gray: return kGray;
+    case Mode::Lineart: return kLineart;
+    case Mode::Colour: break;
+    }
+    return kColour;
+}
+
 const char* Usage() {
     return "usage: robinscan [--resolution DPI] [--mode colour|gray|lineart]\n"
            "                 [--area LEFT,TOP,WIDTH,LENGTH (1/1200 inch)] [--output FILE.tif]\n"
@@ -94,20 +106,8 @@ orv::ScanParameter BuildScanParameter(const ScanRequest& r) {
     // Widest width whose pixel count is a multiple of 8.
     const uint32_t pixels = uint32_t(r.width) * r.resolution / kUnitsPerInch / kPixelAlignment * kPixelAlignment;
     p.Width = static_cast<uint16_t>((pixels * kUnitsPerInch + r.resolution - 1) / r.resolution);
-    switch (r.mode) {
-    case Mode::Colour:
-        p.ScanMode = 4;
-        p.BitsPerPixel = 24;
-        break;
-    case Mode::Gray:
-        p.ScanMode = 2;
-        p.BitsPerPixel = 8;
-        break;
-    case Mode::Lineart:
-        p.ScanMode = 0;
-        p.BitsPerPixel = 1;
-        break;
-    }
+    p.ScanMode = FormatOf(r.mode).scanMode;
+    p.BitsPerPixel = FormatOf(r.mode).bitsPerPixel;
     return p;
 }
 

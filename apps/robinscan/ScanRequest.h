@@ -12,6 +12,15 @@ namespace robinscan {
 
 enum class Mode { Colour, Gray, Lineart };
 
+// What a mode is for the driver and in the TIFF file.
+struct ModeFormat {
+    uint8_t scanMode;       // the driver's image type
+    uint8_t bitsPerPixel;
+    uint16_t bitsPerSample, samplesPerPixel;
+    uint16_t photometric;   // 0 white is zero (a set lineart bit is dark), 1 black is zero, 2 RGB
+};
+const ModeFormat& FormatOf(Mode mode);
+
 // A4 in 1/1200 inch (210 x 297 mm); the length is all the glass holds.
 constexpr uint16_t kA4Width = 9921;
 constexpr uint16_t kA4Length = 14032;

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "RobinLibrary.h"
-#include "SimulatedUnitFixture.h"
+#include "RobinUnitTest.h"
+#include "TestBytes.h"
 
 using namespace robintest;
+using kestreltest::ToHex;
 using plt470sim::Bytes;
 using plt470sim::CommandRecord;
 namespace op = plt470sim::op;
@@ -21,16 +22,6 @@ constexpr uint8_t kNvmDataType = 0x69;
 constexpr uint8_t kPowerOffDataType = 0xA5;
 constexpr uint8_t kGammaDataType = 0x81;
 constexpr DWORD kBeyondNvmCacheMs = 5300;  // robin keeps its NVM copy 5000 ms
-
-std::string ToHex(const uint8_t* data, size_t length) {
-    std::string text;
-    char cell[4];
-    for (size_t i = 0; i < length; ++i) {
-        std::snprintf(cell, sizeof(cell), i ? " %02X" : "%02X", data[i]);
-        text += cell;
-    }
-    return text;
-}
 
 bool Contains(const std::string& text, const std::string& line) { return text.find(line) != std::string::npos; }
 
@@ -51,33 +42,15 @@ orv::ScanParameter Area(uint16_t xres, uint16_t width, uint16_t length, uint8_t 
     return p;
 }
 
-// The unit on USBSCAN0 and robin loaded and initialised against it.
-class RobinOnUnit : public plt470sim::SimulatedUnitTest {
+// Robin initialised against the unit, with a clean command log.
+class RobinOnUnit : public RobinUnitTest {
 protected:
     void SetUp() override {
-        SimulatedUnitTest::SetUp();
+        RobinUnitTest::SetUp();
         if (HasFatalFailure()) return;
-        m_robin = std::make_unique<RobinLibrary>();
-        ASSERT_TRUE(m_robin->loaded()) << m_robin->loadError();
-        m_logStart = m_log.Size();
-        ASSERT_EQ(1, r().InitializeDriver()) << r().StatusByte();
-        ASSERT_EQ(1, r().InitializeScanner()) << r().StatusByte();
+        Initialize();
         unit().clearCommandLog();
     }
-
-    void TearDown() override {
-        if (m_robin && m_robin->loaded()) r().TerminateDriver();
-        m_robin.reset();
-        SimulatedUnitTest::TearDown();
-    }
-
-    RobinLibrary& r() { return *m_robin; }
-    std::string LogText() { return m_log.TextSince(m_logStart); }
-    void MarkLog() { m_logStart = m_log.Size(); }
-
-    std::unique_ptr<RobinLibrary> m_robin;
-    ProcessLog m_log;
-    size_t m_logStart = 0;
 };
 
 TEST(RobinModule, EveryExportAtItsOrdinalWithTheStubResults) {
@@ -381,6 +354,15 @@ TEST_F(RobinOnUnit, StatusIsTheLowByteOfTheLastDeviceError) {
         EXPECT_TRUE(Contains(log, "[LLD]GetScannerStatusEx() end Succeeded")) << log;
     }
     EXPECT_EQ(1, r().GetScannerStatus(nullptr));
+}
+
+TEST_F(RobinOnUnit, ReadScanOutsideAScanFailsAndSaysSo) {
+    uint8_t status = 0x5A;
+    uint8_t buffer[600] = {};
+    EXPECT_EQ(0, r().ReadScan(&status, buffer, sizeof(buffer)));
+    EXPECT_EQ(0x5A, status);  // the caller's, never written
+    EXPECT_TRUE(Contains(LogText(), "ReadScan() status is 0 error")) << LogText();
+    EXPECT_TRUE(unit().commandLog(op::kRead10).empty());
 }
 
 }  // namespace

@@ -11,8 +11,7 @@
 #include <string>
 
 #include "PageRenderer.h"
-#include "RobinLibrary.h"
-#include "SimulatedUnitFixture.h"
+#include "RobinUnitTest.h"
 #include "TestPage.h"
 #include "TiffPage.h"
 
@@ -89,27 +88,7 @@ Similarity Compare(const plt470sim::Bytes& expected, const std::vector<uint8_t>&
     return s;
 }
 
-class RobinScanning : public plt470sim::SimulatedUnitTest {
-protected:
-    void SetUp() override {
-        SimulatedUnitTest::SetUp();
-        if (HasFatalFailure()) return;
-        m_robin = std::make_unique<RobinLibrary>();
-        ASSERT_TRUE(m_robin->loaded()) << m_robin->loadError();
-    }
-    void TearDown() override {
-        m_robin.reset();
-        SimulatedUnitTest::TearDown();
-    }
-    void Initialize() {
-        ASSERT_EQ(1, r().InitializeDriver()) << r().StatusByte();
-        ASSERT_EQ(1, r().InitializeScanner()) << r().StatusByte();
-    }
-    RobinLibrary& r() { return *m_robin; }
-
-    std::unique_ptr<RobinLibrary> m_robin;
-    ProcessLog m_log;
-};
+using RobinScanning = RobinUnitTest;
 
 TEST_F(RobinScanning, ButtonsTwoAndThreeAndTheReset) {
     Initialize();
