@@ -128,6 +128,7 @@ extern "C" int ORV_STDCALL GetScannerAbilityEx(orv::ScannerAbility* record) {
         }
         copy.data = nvm;
         copy.readAt = GetTickCount();
+        copy.powerOffKnown = true;
     }
     CopyNvm(*record, copy.data);
     return TRUE;
@@ -213,7 +214,8 @@ extern "C" int ORV_STDCALL StopScanEx(uint32_t) {
 extern "C" int ORV_STDCALL SetPowerOffTime(uint16_t time) {
     REQUIRE_BOUND(SetPowerOffTime);
     NvmCopy& copy = ModuleNvm();
-    if (time == copy.data.PowerOffTime) {
+    // Before the record was ever read its zero says nothing of the unit.
+    if (copy.powerOffKnown && time == copy.data.PowerOffTime) {
         LogInfo("PowerOffTime(2) %d", time);
         return TRUE;
     }
@@ -225,6 +227,7 @@ extern "C" int ORV_STDCALL SetPowerOffTime(uint16_t time) {
         LogInfo("[LLD]SetPowerOffTime() end");
         // The unit now holds this time: the next comparison must see it.
         copy.data.PowerOffTime = time;
+        copy.powerOffKnown = true;
     } else {
         LogError("[LLD]SetPowerOffTime() error");
     }

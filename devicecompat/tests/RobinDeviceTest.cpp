@@ -246,6 +246,10 @@ TEST_F(RobinOnUnit, AbilityReadsTheNvmAtMostEvery5000Ms) {
 }
 
 TEST_F(RobinOnUnit, PowerOffTimeIsSentOnlyWhenTheUnitHasAnother) {
+    // Nothing read yet: even 0 goes out, as the unit may hold another time.
+    EXPECT_EQ(1, r().SetPowerOffTime(0));
+    EXPECT_EQ(1u, CountOf(unit().commandLog(op::kSend10), kPowerOffDataType));
+    EXPECT_EQ(1, r().SetPowerOffTime(15));  // back to the unit's time
     orv::ScannerAbility ability{};
     ASSERT_EQ(1, r().GetScannerAbilityEx(&ability));
     ASSERT_EQ(15, ability.PowerOffTime);
