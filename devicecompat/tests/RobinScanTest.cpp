@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "LineFunctions.h"
 #include "PageRenderer.h"
 #include "RobinUnitTest.h"
 #include "TestPage.h"
@@ -129,13 +130,12 @@ TEST_F(RobinScanning, RobinScanPagesAreTheUnitsTestPage) {
         uint16_t resolution;
         uint32_t width, length;
         uint16_t samples;
-        // The unit scans 300 dpi as asked, up to rounding in the driver's colour
-        // path; 200 dpi the driver resamples from the unit's 300 dpi, which
-        // moves edges by up to a pixel.
+        // The unit scans 300 dpi as asked; 200 dpi the driver resamples from
+        // the unit's 300 dpi, which moves edges by up to a pixel.
         int maxDifference;
         double meanDifference, beyondEdgePercent;
     } cases[] = {
-        {"--resolution 300 --mode colour", "robin-a4-300-colour.tif", 300, 2480, 3508, 3, 1, 0.05, 0.0},
+        {"--resolution 300 --mode colour", "robin-a4-300-colour.tif", 300, 2480, 3508, 3, 0, 0.0, 0.0},
         {"--resolution 200 --mode gray", "robin-a4-200-gray.tif", 200, 1648, 2338, 1, 255, 4.0, 3.0},
     };
     m_robin.reset();  // the tool is the only user of the driver
@@ -155,15 +155,16 @@ TEST_F(RobinScanning, RobinScanPagesAreTheUnitsTestPage) {
         EXPECT_EQ(c.samples, page.samplesPerPixel);
 
         // The unit's test page sampled as the page asks, whatever window the
-        // driver scanned it with.
+        // driver scanned it with, and smoothed as the driver smooths every line.
         const auto window = unit().window();
         ASSERT_TRUE(window.has_value());
         plt470sim::ScanWindow asked = *window;
         asked.xResolution = asked.yResolution = c.resolution;
         asked.bytesPerLine = c.width * c.samples;
         asked.lineCount = c.length;
-        const plt470sim::Bytes expected =
+        plt470sim::Bytes expected =
             plt470sim::renderLines(plt470sim::TestPage::instance(), asked, plt470sim::Side::Front, 0, c.length);
+        kestrel::SmoothLines(expected.data(), c.length, asked.bytesPerLine, c.samples == 3 ? 4 : 2);
         ASSERT_EQ(expected.size(), page.pixels.size()) << c.file;
         const Similarity similarity = Compare(expected, page.pixels);
         EXPECT_LE(similarity.maxDifference, c.maxDifference) << c.file;
