@@ -67,8 +67,15 @@ BOOL CFlatbedModel::SetScanParameter(orv::LldScanParameter* record) {
     if (!CGenericScanner::SetScanParameter(&copy)) return FALSE;
 
     m_scaleY.Free();
-    m_scaleModes = AdjustToDeviceResolution(m_param, m_pixelStep, DeviceResolution(m_param.XRes),
-                                            DeviceResolution(m_param.YRes));
+    m_scaleModes = ScaleModes();
+    // The lines are resampled byte by byte: only 8-bit samples can be. Other
+    // depths are scanned at the resolution asked, which the unit accepts.
+    if (m_param.BitsPerPixel == 8 || m_param.BitsPerPixel == 24)
+        m_scaleModes = AdjustToDeviceResolution(m_param, m_pixelStep, DeviceResolution(m_param.XRes),
+                                                DeviceResolution(m_param.YRes));
+    else if (DeviceResolution(m_param.XRes) != m_param.XRes || DeviceResolution(m_param.YRes) != m_param.YRes)
+        orv::LogDetail("%u-bit pixels at %u x %u dpi: scanned as asked, not resampled", m_param.BitsPerPixel,
+                       m_param.XRes, m_param.YRes);
     record->WindowByte61 = 1;
     m_devicePixels = m_param.PixelNum;
     m_deviceLines = m_param.LineNum;

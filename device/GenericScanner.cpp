@@ -50,7 +50,13 @@ CGenericScanner::CGenericScanner(const char* modelName, uint16_t vendorId, uint1
     }
 }
 
-CGenericScanner::~CGenericScanner() = default;
+// A scanner dropped while it scans (TerminateDriver without StopScan) first ends its reading thread.
+CGenericScanner::~CGenericScanner() {
+    EndReadingThread();
+    CloseScanHandles();
+    CloseHandleIfOpen(m_eventBatch);
+    FreeScanBuffer();
+}
 
 void CGenericScanner::SetError(uint8_t error, int32_t detail) {
     if (!m_transport) return;

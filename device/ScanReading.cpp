@@ -34,10 +34,6 @@ constexpr const char* kEventImage2Mem = "ReadImage2Mem";
 constexpr const char* kEventReadScan = "ReadScan";
 constexpr const char* kEventBatchScan = "BatchScan";
 
-void CloseAndClear(HANDLE& handle) {
-    if (handle) CloseHandle(handle);
-    handle = nullptr;
-}
 
 bool Empty(const std::array<uint8_t, 16>& cache) {
     for (uint8_t b : cache)
@@ -348,10 +344,10 @@ void CGenericScanner::EndReadingThread() {
 }
 
 void CGenericScanner::CloseScanHandles() {
-    CloseAndClear(m_eventCancel);
-    CloseAndClear(m_eventImage2Mem);
-    CloseAndClear(m_eventReadScan);
-    CloseAndClear(m_thread);
+    CloseHandleIfOpen(m_eventCancel);
+    CloseHandleIfOpen(m_eventImage2Mem);
+    CloseHandleIfOpen(m_eventReadScan);
+    CloseHandleIfOpen(m_thread);
 }
 
 /* StopScan: wake and end the thread, RELEASE UNIT, free the ring and events. */
@@ -480,7 +476,7 @@ void CGenericScanner::EndBatchPage() {
     m_endOfData = 0;
     if (CountPageDone()) {
         m_pagesExpected = m_pagesDone = 0;
-        CloseAndClear(m_eventBatch);
+        CloseHandleIfOpen(m_eventBatch);
     }
 }
 

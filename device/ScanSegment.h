@@ -37,4 +37,9 @@ struct ScanSegment {
     }
 };
 
+inline void CloseHandleIfOpen(HANDLE& handle) {
+    if (handle) CloseHandle(handle);
+    handle = nullptr;
+}
+
 }  // namespace kestrel

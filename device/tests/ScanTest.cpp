@@ -486,3 +486,39 @@ TEST_F(BatchScanOnUnit, TwoFeederPagesUnderOneStart) {
     EXPECT_GE(Count(log, op::kReleaseUnit), 2u);
     EXPECT_EQ(2u, Count(log, op::kSetWindow));  // the kept window again for the second page
 }
+
+TEST_F(ScanOnUnit, LineartAbove100DpiOffTheNativeResolutionsIsScannedAsAsked) {
+    // 1-bit lines cannot be resampled byte by byte: the unit scans 200 dpi itself.
+    Start(Param(0, 1, 200, 400, 20));
+    const auto window = unit().window();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(200, window->xResolution);
+    EXPECT_EQ(plt470sim::Composition::Lineart, window->composition);
+    std::vector<uint8_t> buffer(20 * 50);
+    ASSERT_EQ(1, k().ReadScan(0, buffer.data(), static_cast<uint32_t>(buffer.size())));
+    for (uint32_t line = 0; line < 20; ++line) {
+        const Bytes want = DeviceLine(line);
+        ASSERT_EQ(50u, want.size());
+        EXPECT_EQ(0, std::memcmp(want.data(), buffer.data() + line * 50, 50)) << line;
+    }
+    EXPECT_EQ(1, k().StopScan());
+}
+
+TEST_F(ScanOnUnit, TerminateDriverDuringAScanEndsTheReadingThreadFirst) {
+    auto p = Param(2, 8, 300, 2400, 3000);
+    p.ExtScanParam = orv::kExtScanValid | orv::kExtScanControlOption;
+    Start(p);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Count(unit().commandLog(), op::kRead10, 0) < 6 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(1, k().TerminateDriver());
+    // A fresh driver object scans again.
+    ASSERT_EQ(1, k().InitializeDriver());
+    ASSERT_EQ(1, k().InitializeScanner());
+    orv::LldScannerAbility ability;
+    ASSERT_EQ(1, k().GetScannerAbilityEx(&ability));
+    Start(Param(2, 8, 300, 800, 8));
+    std::vector<uint8_t> buffer(800);
+    ASSERT_EQ(1, k().ReadScan(0, buffer.data(), 800));
+    EXPECT_EQ(1, k().StopScan());
+}
