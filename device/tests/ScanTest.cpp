@@ -353,7 +353,22 @@ TEST_F(ScanOnUnit, FlashIsWrittenInPiecesOrWholeAndReadWithinTheCallersSize) {
     for (size_t i = 100; i < part.size(); ++i) ASSERT_EQ(kUntouched, part[i]) << i;
 }
 
-TEST_F(ScanOnUnit, TwoSidedScanSpoolsTheRearAndPadsItWithTheMeasuredBackground) {
+// Two-sided scans, with the rear page after the front one or, when the unit
+// interleaves the sides, segment by segment.
+class TwoSidedScanOnUnit : public ScanOnUnit, public ::testing::WithParamInterface<bool> {
+protected:
+    plt470sim::UnitConfig unitConfig() const override {
+        plt470sim::UnitConfig config = ScanOnUnit::unitConfig();
+        config.inquiry = plt470sim::defaultInquiry();
+        if (GetParam()) config.inquiry[plt470sim::inquiry::kInterleave] |= 0x10;
+        return config;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Sides, TwoSidedScanOnUnit, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Interleaved" : "RearAfterFront"; });
+
+TEST_P(TwoSidedScanOnUnit, SpoolsTheRearAndPadsItWithTheMeasuredBackground) {
     auto p = Param(2, 8, 300, 800, 8);
     p.Source = 4;
     Start(p);
