@@ -109,6 +109,18 @@ protected:
         }
     }
 
+    // A long gray page with the scan-control option, which reads into one small
+    // buffer: the ring is full after 6 x 17 lines, each segment (40800 bytes, not
+    // a multiple of 64) in one READ. Returns once the unit has seen six READs.
+    void StartAndFillTheRing() {
+        auto p = Param(2, 8, 300, 2400, 3000);
+        p.ExtScanParam = orv::kExtScanValid | orv::kExtScanControlOption;
+        Start(p);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (Count(unit().commandLog(), op::kRead10, 0) < 6 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+
     KestrelLibrary& k() { return *m_kestrel; }
     std::unique_ptr<KestrelLibrary> m_kestrel;
 };
@@ -253,14 +265,7 @@ TEST_F(ScanOnUnit, ValidByteCountBeyondTheSegmentIsClampedToIt) {
 }
 
 TEST_F(ScanOnUnit, StopScanWakesAThreadWaitingForAFreeSegmentAndClosesTheEvents) {
-    auto p = Param(2, 8, 300, 2400, 3000);
-    // The scan-control option reads into one small buffer: the ring fills after 6 x 17 lines,
-    // each segment (40800 bytes, not a multiple of 64) in one READ.
-    p.ExtScanParam = orv::kExtScanValid | orv::kExtScanControlOption;
-    Start(p);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (Count(unit().commandLog(), op::kRead10, 0) < 6 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    StartAndFillTheRing();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const size_t reads = Count(unit().commandLog(), op::kRead10, 0);
     EXPECT_EQ(6u, reads);  // six segments, then the thread waits for a free one
@@ -405,9 +410,7 @@ TEST_P(TwoSidedScanOnUnit, SpoolsTheRearAndPadsItWithTheMeasuredBackground) {
 }
 
 TEST_F(ScanOnUnit, DoCancelEndsTheThreadAndReadingStopsAtTheLastFilledSegment) {
-    auto p = Param(2, 8, 300, 2400, 3000);
-    p.ExtScanParam = orv::kExtScanValid | orv::kExtScanControlOption;
-    Start(p);
+    StartAndFillTheRing();
     std::vector<uint8_t> buffer(2400);
     ASSERT_EQ(1, k().ReadScan(0, buffer.data(), 2400));
     ASSERT_EQ(1, k().DoCancel());
@@ -520,12 +523,7 @@ TEST_F(ScanOnUnit, LineartAbove100DpiOffTheNativeResolutionsIsScannedAsAsked) {
 }
 
 TEST_F(ScanOnUnit, TerminateDriverDuringAScanEndsTheReadingThreadFirst) {
-    auto p = Param(2, 8, 300, 2400, 3000);
-    p.ExtScanParam = orv::kExtScanValid | orv::kExtScanControlOption;
-    Start(p);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (Count(unit().commandLog(), op::kRead10, 0) < 6 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    StartAndFillTheRing();
     EXPECT_EQ(1, k().TerminateDriver());
     // A fresh driver object scans again.
     ASSERT_EQ(1, k().InitializeDriver());
