@@ -64,6 +64,7 @@ KestrelLibrary::KestrelLibrary() {
     KESTREL_BIND(SendRawDataControl);
     KESTREL_BIND(ShadingCalibration);
     KESTREL_BIND(GetRawDataInfo);
+    KESTREL_BIND(GetBackgroundRaster);
 }
 
 KestrelLibrary::~KestrelLibrary() {

@@ -87,6 +87,7 @@ public:
     Fn1 SendRawDataControl = nullptr;
     ValueFn ShadingCalibration = nullptr;
     Fn1 GetRawDataInfo = nullptr;
+    BufferFn GetBackgroundRaster = nullptr;
 
 private:
     char* SharedSection() const;

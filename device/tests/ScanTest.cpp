@@ -535,3 +535,15 @@ TEST_F(ScanOnUnit, TerminateDriverDuringAScanEndsTheReadingThreadFirst) {
     ASSERT_EQ(1, k().ReadScan(0, buffer.data(), 800));
     EXPECT_EQ(1, k().StopScan());
 }
+
+TEST_F(ScanOnUnit, BackgroundRasterNeedsRoomForItsLinesAndReadsTheLid) {
+    auto p = Param(4, 24, 300, 800, 8);
+    ASSERT_EQ(1, k().SetScanParameter(&p));
+    std::vector<uint8_t> buffer(3 * 800);
+    EXPECT_EQ(0, k().GetBackgroundRaster(buffer.data(), 3 * 800 - 1));
+    EXPECT_EQ(151, k().StatusEx());
+    EXPECT_EQ(0u, Count(unit().commandLog(), op::kRead10, 0x9B));
+    ASSERT_EQ(1, k().GetBackgroundRaster(buffer.data(), 3 * 800));
+    EXPECT_EQ(1u, Count(unit().commandLog(), op::kRead10, 0x9B));
+    EXPECT_EQ(72, buffer[0]);
+}
