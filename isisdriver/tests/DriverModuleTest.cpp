@@ -15,6 +15,7 @@
 #include "CoreDouble.h"
 #include "InfoLog.h"
 #include "RegistryGuard.h"
+#include "RuntimeApplicationTest.h"
 #include "SDKMsg.h"
 #include "orv/IsisCore.h"
 #include "orv/IsisErrors.h"
@@ -25,7 +26,6 @@
 
 using namespace orv;
 using namespace orv::isis;
-namespace rt = orv::isis::runtime;
 
 namespace {
 constexpr const char* kInstallFolder = "C:\\Program Files\\Norvi Electronics\\";
@@ -35,11 +35,7 @@ template <typename Fn>
 Fn Export(HMODULE module, const char* name) {
     return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
-template <typename Fn>
-Fn Ordinal(HMODULE module, int ordinal) {
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(ordinal))));
-}
-int32_t Ptr(const void* p) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(p)); }
+using orvtest::Ptr;
 
 std::string WindowsFolder() {
     char folder[MAX_PATH] = "";
@@ -93,30 +89,23 @@ private:
     size_t m_start = 0;
 };
 
-class DriverModule : public ::testing::Test {
+class DriverModule : public orvtest::RuntimeApplicationTest {
 protected:
     static void SetUpTestSuite() { OpenInfoLog(GetModuleHandleA(nullptr), "MAIN", InfoLogPath::BareName); }
     static void TearDownTestSuite() { CloseInfoLog(); }
 
     void SetUp() override {
-        m_runtime = LoadLibraryA(rt::kDefaultLibrary);
-        ASSERT_NE(m_runtime, nullptr);
-        m_load = Ordinal<rt::PixDrvLoadFn>(m_runtime, rt::kOrdLoad);
-        m_unload = Ordinal<rt::PixDrvUnloadFn>(m_runtime, rt::kOrdUnload);
-        ASSERT_TRUE(m_load && m_unload);
+        OpenRuntime();
         g_received.clear();
     }
     void TearDown() override {
-        if (m_recorder.entry) {
-            if (m_driver.entry) Send(PIX_DRV_SETNEXT, 0, 0);
-            m_unload(&m_recorder);
-        }
+        UnlinkRecorder();
         if (m_driver.entry) {
             Send(PIX_DRV_EDRIVER, 0, 0);
             m_unload(&m_driver);
         }
         if (m_double) FreeLibrary(m_double);
-        FreeLibrary(m_runtime);
+        CloseRuntime();
         if (!m_name.empty()) {
             DeleteFileA((orvtest::ProgramFolder() + m_name + ".pxn").c_str());
             DeleteFileA(CorePath().c_str());
@@ -154,50 +143,15 @@ protected:
         EXPECT_EQ(Send(PIX_DRV_EDRIVER, 0, 0), 0);
         EXPECT_EQ(m_unload(&m_driver), 0);
     }
-    int32_t Send(uint16_t msg, int32_t p1, int32_t p2) { return m_driver.entry(m_driver.data, msg, p1, p2); }
     std::string Record() const { return m_record ? m_record() : ""; }
 
-    void Link() {
-        ASSERT_EQ(m_load(nullptr, reinterpret_cast<const void*>(&RecorderEntry), &m_recorder, kLoadByEntry), 0);
-        ASSERT_EQ(Send(PIX_DRV_SETNEXT, Ptr(&m_recorder), 0), 0);
-    }
-    std::vector<uint8_t> ReadPage(int* endCode) {
-        PixDrvHandle stack{}, page{}, zone{};
-        std::vector<uint8_t> bytes;
-        EXPECT_EQ(Send(PIX_DRV_NSTACK, 0, Ptr(&stack)), 0);
-        EXPECT_EQ(Send(PIX_DRV_NPAGE, 0, Ptr(&page)), 0);
-        EXPECT_EQ(Send(PIX_DRV_NZONE, 0, Ptr(&zone)), 0);
-        EXPECT_EQ(zone.entry(zone.data, PIX_DRV_FORWARD, 0, 0), 0);
-        EXPECT_EQ(zone.entry(zone.data, PIX_DRV_NDATA, 0, 0), 0);
-        constexpr uint16_t kChunk = 700, kWait = 42;
-        std::vector<uint8_t> buf(kChunk);
-        for (;;) {
-            const int32_t n = zone.entry(zone.data, PIX_DRV_DATA, MakeDataArg(kChunk, kWait), Ptr(buf.data()));
-            if (n < 0) {
-                *endCode = DataErrorCode(n);
-                break;
-            }
-            bytes.insert(bytes.end(), buf.begin(), buf.begin() + n);
-        }
-        EXPECT_EQ(zone.entry(zone.data, PIX_DRV_EZONE, 0, 0), 0);
-        EXPECT_EQ(page.entry(page.data, PIX_DRV_EPAGE, 0, 0), 0);
-        EXPECT_EQ(stack.entry(stack.data, PIX_DRV_ESTACK, 0, 0), 0);
-        return bytes;
-    }
-    int32_t PageLoaded() {
-        int32_t answer = 0;
-        EXPECT_EQ(Send(PIX_DRV_STACK, 1, Ptr(&answer)), 0);
-        return answer;
-    }
+    void Link() { RuntimeApplicationTest::Link(&RecorderEntry); }
+    std::vector<uint8_t> ReadPage(int* endCode) { return RuntimeApplicationTest::ReadPage(endCode, 700); }
 
-    HMODULE m_runtime = nullptr;
     HMODULE m_double = nullptr;
-    rt::PixDrvLoadFn m_load = nullptr;
-    rt::PixDrvUnloadFn m_unload = nullptr;
     CoreDoubleRecordFn m_record = nullptr;
     CoreDoubleSetFn m_set = nullptr;
     CoreDoubleDriverFn m_driverOf = nullptr;
-    PixDrvHandle m_driver{}, m_recorder{};
     std::string m_name;
 };
 

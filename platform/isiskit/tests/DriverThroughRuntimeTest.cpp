@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "RuntimeApplicationTest.h"
 #include "TestDriver.h"
 #include "orv/IsisErrors.h"
 #include "orv/IsisMessages.h"
@@ -16,7 +17,6 @@
 
 using namespace orv;
 using namespace orv::isis;
-namespace rt = orv::isis::runtime;
 
 namespace {
 // What the driver sends on to the next driver of its chain.
@@ -36,22 +36,12 @@ int32_t ORV_STDCALL RecorderEntry(uint32_t, uint32_t message, int32_t p1, int32_
     return kOk;
 }
 
-template <typename Fn>
-Fn Ordinal(HMODULE module, int ordinal) {
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(ordinal))));
-}
+using orvtest::Ptr;
 
-int32_t Ptr(const void* p) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(p)); }
-
-class DriverThroughRuntime : public ::testing::Test {
+class DriverThroughRuntime : public orvtest::RuntimeApplicationTest {
 protected:
     void SetUp() override {
-        m_runtime = LoadLibraryA(rt::kDefaultLibrary);
-        ASSERT_NE(m_runtime, nullptr);
-        m_load = Ordinal<rt::PixDrvLoadFn>(m_runtime, rt::kOrdLoad);
-        m_init = Ordinal<rt::PixDrvInitializeFn>(m_runtime, rt::kOrdInitialize);
-        m_unload = Ordinal<rt::PixDrvUnloadFn>(m_runtime, rt::kOrdUnload);
-        ASSERT_TRUE(m_load && m_init && m_unload);
+        OpenRuntime();
         ASSERT_EQ(m_load(nullptr, "testdrv", &m_driver, kLoadByName), 0);
         // Our own reference keeps the driver's record readable after its unload.
         HMODULE module = LoadLibraryA("testdrv.pxn");
@@ -63,18 +53,14 @@ protected:
         g_received.clear();
     }
     void TearDown() override {
-        if (m_recorder.entry) {
-            if (m_driver.entry) Send(PIX_DRV_SETNEXT, 0, 0);
-            m_unload(&m_recorder);
-        }
+        UnlinkRecorder();
         if (m_driver.entry) {
             EXPECT_EQ(m_unload(&m_driver), 0);
         }
-        FreeLibrary(m_runtime);
+        CloseRuntime();
         if (m_module) FreeLibrary(m_module);
     }
 
-    int32_t Send(uint16_t msg, int32_t p1, int32_t p2) { return m_driver.entry(m_driver.data, msg, p1, p2); }
     int32_t Long(uint16_t msg, uint16_t tag, uint16_t index = 0) {
         int32_t v = -12345;
         EXPECT_EQ(Send(msg, MakeTagArg(tag, index), Ptr(&v)), 0) << std::hex << msg << " " << std::dec << tag;
@@ -85,51 +71,18 @@ protected:
         EXPECT_EQ(Send(msg, MakeTagArg(tag, index), Ptr(buf)), 0) << std::hex << msg << " " << std::dec << tag;
         return buf;
     }
-    void Link() {
-        ASSERT_EQ(m_load(nullptr, reinterpret_cast<const void*>(&RecorderEntry), &m_recorder, kLoadByEntry), 0);
-        ASSERT_EQ(m_init(&m_recorder, nullptr, 0), 0);
-        ASSERT_EQ(Send(PIX_DRV_SETNEXT, Ptr(&m_recorder), 0), 0);
-    }
-    // One page as an application reads it; the page's bytes, or the code
-    // that ended it.
+    void Link() { RuntimeApplicationTest::Link(&RecorderEntry); }
+    // One page as an application reads it; the zone handle is the driver's own.
     std::vector<uint8_t> ReadPage(int* endCode) {
-        PixDrvHandle stack{}, page{}, zone{};
-        std::vector<uint8_t> bytes;
-        EXPECT_EQ(Send(PIX_DRV_NSTACK, 0, Ptr(&stack)), 0);
-        EXPECT_EQ(Send(PIX_DRV_NPAGE, 0, Ptr(&page)), 0);
-        EXPECT_EQ(Send(PIX_DRV_NZONE, 0, Ptr(&zone)), 0);
+        PixDrvHandle zone{};
+        std::vector<uint8_t> bytes = RuntimeApplicationTest::ReadPage(endCode, 8192, &zone);
         EXPECT_EQ(zone.entry, m_driver.entry);
         EXPECT_EQ(zone.data, m_driver.data);
-        EXPECT_EQ(zone.entry(zone.data, PIX_DRV_FORWARD, 0, 0), 0);
-        EXPECT_EQ(zone.entry(zone.data, PIX_DRV_NDATA, 0, 0), 0);
-        constexpr uint16_t kChunk = 8192, kWait = 42;
-        std::vector<uint8_t> buf(kChunk);
-        for (;;) {
-            const int32_t n = zone.entry(zone.data, PIX_DRV_DATA, MakeDataArg(kChunk, kWait), Ptr(buf.data()));
-            if (n < 0) {
-                *endCode = DataErrorCode(n);
-                break;
-            }
-            bytes.insert(bytes.end(), buf.begin(), buf.begin() + n);
-        }
-        EXPECT_EQ(zone.entry(zone.data, PIX_DRV_EZONE, 0, 0), 0);
-        EXPECT_EQ(page.entry(page.data, PIX_DRV_EPAGE, 0, 0), 0);
-        EXPECT_EQ(stack.entry(stack.data, PIX_DRV_ESTACK, 0, 0), 0);
         return bytes;
     }
-    int32_t PageLoaded() {
-        int32_t answer = 0;
-        EXPECT_EQ(Send(PIX_DRV_STACK, 1, Ptr(&answer)), 0);
-        return answer;
-    }
 
-    HMODULE m_runtime = nullptr;
     HMODULE m_module = nullptr;
-    rt::PixDrvLoadFn m_load = nullptr;
-    rt::PixDrvInitializeFn m_init = nullptr;
-    rt::PixDrvUnloadFn m_unload = nullptr;
     TestDriverLogFn m_log = nullptr;
-    PixDrvHandle m_driver{}, m_recorder{};
 };
 
 size_t IndexOf(const std::vector<Received>& r, uint16_t msg, int32_t p1 = -1, size_t from = 0) {
