@@ -55,7 +55,6 @@ protected:
     plt470sim::UnitConfig unitConfig() const override {
         plt470sim::UnitConfig config;
         config.deviceNumber = kUnitNumber;
-        config.endOfPageCount = plt470sim::EndOfPageCount::Segment;
         return config;
     }
 

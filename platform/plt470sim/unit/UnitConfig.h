@@ -40,7 +40,8 @@ struct UnitConfig {
 
     std::uint8_t endOfPageSenseKey = 0;   // with ASC 0x80 / ASCQ 0x04
     std::uint8_t lockSwitchSenseKey = 4;  // with ASC 0x15 / ASCQ 0x04
-    EndOfPageCount endOfPageCount = EndOfPageCount::Read;
+    // The driver reads the information as the bytes of its whole segment.
+    EndOfPageCount endOfPageCount = EndOfPageCount::Segment;
 
     unsigned readDelayMs = 0;  // before each image READ delivers
     // Lines of the document per side, when shorter than the window (0: the
