@@ -44,22 +44,24 @@ PACKAGES=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-i686-dev
           binutils-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth x11-utils
           cmake ninja-build googletest make file)
 
-ensure_arch_i386
-ensure_backports
-missing=$(missing_packages "${PACKAGES[@]}")
-if [ -n "$missing" ] || [ $need_update -eq 1 ]; then
-  log "apt-get update"
-  $SUDO apt-get update -qq
-fi
-missing=$(missing_packages "${PACKAGES[@]}")
-if [ -n "$missing" ]; then
-  log "installing:" $missing
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing >/dev/null
-fi
+# Can this kernel run 32-bit programs? A 93-byte i386 program that only exits
+# tells. If not, 32-bit programs are handed to qemu-i386 before anything
+# 32-bit is installed (package scripts of the i386 packages run such programs).
+native32_ok() {
+  local probe
+  probe=$(mktemp)
+  echo 'f0VMRgEBAQAAAAAAAAAAAAIAAwABAAAAVIAECDQAAAAAAAAAAAAAADQAIAABAAAAAAAAAAEAAAAAAAAAAIAECACABAhdAAAAXQAAAAUAAAAAEAAAuAEAAAAx282A' \
+    | base64 -d >"$probe"
+  chmod +x "$probe"
+  local rc=0
+  "$probe" >/dev/null 2>&1 || rc=1
+  rm -f "$probe"
+  return $rc
+}
 
-# Can this kernel run 32-bit programs? If not, hand them to qemu-i386.
-native32_ok() { /usr/lib/wine/wine --version >/dev/null 2>&1; }
-if ! native32_ok; then
+ensure_qemu_for_32bit() {
+  native32_ok && return 0
+  local qemu_ver
   qemu_ver=$(dpkg-query -W -f='${Version}' qemu-user-static 2>/dev/null || true)
   case "$qemu_ver" in
     1:[89]*|1:1[0-9]*) ;;
@@ -71,8 +73,9 @@ if ! native32_ok; then
   if [ ! -e /proc/sys/fs/binfmt_misc/register ]; then
     $SUDO mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
   fi
-  magic='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00'
-  mask='\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
+  local magic='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00'
+  local mask='\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
+  local kind name type
   for kind in exec:02 dyn:03; do
     name="orv-i386-${kind%%:*}"; type="${kind##*:}"
     [ -e "/proc/sys/fs/binfmt_misc/$name" ] && echo -1 | $SUDO tee "/proc/sys/fs/binfmt_misc/$name" >/dev/null
@@ -81,5 +84,21 @@ if ! native32_ok; then
   done
   native32_ok || { echo "[setup] 32-bit programs still do not run" >&2; exit 1; }
   log "32-bit programs run through qemu-i386"
+}
+
+ensure_arch_i386
+ensure_backports
+if [ $need_update -eq 1 ] || [ ! -d /var/lib/apt/lists ] || [ -z "$(ls /var/lib/apt/lists 2>/dev/null | grep -i backports)" ]; then
+  log "apt-get update"
+  $SUDO apt-get update -qq
+  need_update=0
 fi
+ensure_qemu_for_32bit
+missing=$(missing_packages "${PACKAGES[@]}")
+if [ -n "$missing" ]; then
+  log "installing:" $missing
+  # With recommends: Wine needs its fonts and libraries for windows and dialogs.
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $missing >/dev/null
+fi
+/usr/lib/wine/wine --version >/dev/null 2>&1 || { echo "[setup] Wine's 32-bit loader does not start" >&2; exit 1; }
 log "ready"
