@@ -6,6 +6,7 @@
 
 #include "ConfigText.h"
 #include "CoreConfig.h"
+#include "CriticalSectionLock.h"
 #include "InfoLog.h"
 #include "orv/HResultMap.h"
 
@@ -99,16 +100,7 @@ ULONG STDMETHODCALLTYPE COrvScannerInformation::Release() {
 
 void STDMETHODCALLTYPE COrvScannerInformation::Destroy() { delete this; }
 
-namespace {
-class CLockScope {
-public:
-    explicit CLockScope(CRITICAL_SECTION& cs) : m_cs(cs) { EnterCriticalSection(&m_cs); }
-    ~CLockScope() { LeaveCriticalSection(&m_cs); }
-
-private:
-    CRITICAL_SECTION& m_cs;
-};
-}  // namespace
+using CLockScope = CriticalSectionLock;
 
 const char* STDMETHODCALLTYPE COrvScannerInformation::GetFullName() {
     CLockScope scope(m_lock);

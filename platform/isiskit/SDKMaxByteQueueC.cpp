@@ -1,17 +1,11 @@
+#include "CriticalSectionLock.h"
 #include "orv/IsisErrors.h"
 #include "orv/IsisKitLayout.h"
 
 namespace orv::kit {
 
 namespace {
-class Lock {
-public:
-    explicit Lock(CRITICAL_SECTION& cs) : m_cs(cs) { EnterCriticalSection(&m_cs); }
-    ~Lock() { LeaveCriticalSection(&m_cs); }
-
-private:
-    CRITICAL_SECTION& m_cs;
-};
+using Lock = orv::CriticalSectionLock;
 
 uint32_t DataBytes(const SDKMsgC* msg) {
     return msg->Type() == kMsgData ? static_cast<const SDKMsgDataC*>(msg)->m_dwCount : 0;

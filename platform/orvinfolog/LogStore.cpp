@@ -2,20 +2,14 @@
 
 #include <cstdio>
 
+#include "CriticalSectionLock.h"
 #include "orv/InfoLogApi.h"
 
 namespace orvinfolog {
 
 namespace {
 
-class Lock {
-public:
-    explicit Lock(CRITICAL_SECTION& cs) : m_cs(cs) { EnterCriticalSection(&m_cs); }
-    ~Lock() { LeaveCriticalSection(&m_cs); }
-
-private:
-    CRITICAL_SECTION& m_cs;
-};
+using Lock = orv::CriticalSectionLock;
 
 std::string BaseName(const char* path) {
     const char* slash = strrchr(path, '\\');
