@@ -10,6 +10,7 @@
 
 #include "KestrelLibrary.h"
 #include "SimulatedUnitFixture.h"
+#include "ScanParameters.h"
 #include "TestBytes.h"
 
 using namespace kestreltest;
@@ -35,17 +36,7 @@ std::vector<std::string> Opcodes(const std::vector<CommandRecord>& log) {
     return codes;
 }
 
-orv::LldScanParameter Gray300() {
-    orv::LldScanParameter p{};
-    p.Width = 2400;
-    p.Length = 3000;
-    p.PixelNum = 2400;
-    p.LineNum = 3000;
-    p.ScanMode = 2;
-    p.BitsPerPixel = 8;
-    p.XRes = p.YRes = 300;
-    return p;
-}
+orv::LldScanParameter Gray300() { return Param(2, 8, 300, 2400, 3000); }
 
 // The unit on USBSCAN7 with a foreign still-image device on USBSCAN2, and the
 // driver loaded and initialised against it.

@@ -16,7 +16,9 @@
 #include "KestrelLibrary.h"
 #include "LineFunctions.h"
 #include "PageRenderer.h"
+#include "ScanParameters.h"
 #include "SimulatedUnitFixture.h"
+#include "TestBytes.h"
 #include "TestPage.h"
 #include "orv/LldScanRecords.h"
 
@@ -30,18 +32,6 @@ namespace {
 constexpr unsigned kUnitNumber = 7;
 constexpr uint8_t kGlassPadding = 0xFF;  // pages on the glass are padded white
 constexpr uint8_t kUntouched = 0xAB;
-
-orv::LldScanParameter Param(uint8_t mode, uint8_t bitsPerPixel, uint16_t dpi, uint16_t pixels, uint16_t lines) {
-    orv::LldScanParameter p{};
-    p.Width = static_cast<uint16_t>(pixels * 300 / dpi);
-    p.Length = static_cast<uint16_t>(lines * 300 / dpi);
-    p.PixelNum = pixels;
-    p.LineNum = lines;
-    p.ScanMode = mode;
-    p.BitsPerPixel = bitsPerPixel;
-    p.XRes = p.YRes = dpi;
-    return p;
-}
 
 size_t Count(const std::vector<CommandRecord>& log, uint8_t opcode, int dataType = -1) {
     size_t n = 0;
@@ -123,16 +113,6 @@ protected:
     KestrelLibrary& k() { return *m_kestrel; }
     std::unique_ptr<KestrelLibrary> m_kestrel;
 };
-
-std::string ToHexBytes(const Bytes& bytes) {
-    std::string text;
-    char part[4];
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        std::snprintf(part, sizeof(part), i ? " %02X" : "%02X", bytes[i]);
-        text += part;
-    }
-    return text;
-}
 
 Bytes Smoothed(Bytes line, uint8_t mode) {
     kestrel::SmoothLines(line.data(), 1, static_cast<uint32_t>(line.size()), mode);
@@ -437,10 +417,10 @@ TEST_F(ScanOnUnit, ShadingCalibrationSendsTheSetupAndThePositionChange) {
     const auto sends = unit().commandLog(op::kSend10);
     ASSERT_EQ(4u, sends.size());
     EXPECT_EQ(0x93, sends[0].dataType());
-    EXPECT_EQ("02 58 01 00 00 00 00 00 09 04 00 00 00 00 00 00", ToHexBytes(sends[0].data));
+    EXPECT_EQ("02 58 01 00 00 00 00 00 09 04 00 00 00 00 00 00", ToHex(sends[0].data));
     EXPECT_EQ(0x88, sends[1].dataType());
-    EXPECT_EQ("00 00 00 00 01 23 45 00 00 00", ToHexBytes(sends[1].data));
-    EXPECT_EQ("00 00 00 00 82 00 00 00 00 00", ToHexBytes(sends[3].data));
+    EXPECT_EQ("00 00 00 00 01 23 45 00 00 00", ToHex(sends[1].data));
+    EXPECT_EQ("00 00 00 00 82 00 00 00 00 00", ToHex(sends[3].data));
 }
 
 TEST_F(ScanOnUnit, RawDataInfoGivesTheValidAreaAndTheBrightLevels) {
@@ -451,7 +431,7 @@ TEST_F(ScanOnUnit, RawDataInfoGivesTheValidAreaAndTheBrightLevels) {
     EXPECT_EQ(100, info.Entry[1]);
     EXPECT_EQ(5200, info.Entry[2]);
     const auto setup = unit().commandLog(op::kSend10).at(0);
-    EXPECT_EQ("02 58 01 01 01 20 20 20 04 00 00 00 00 00 00 00", ToHexBytes(setup.data));
+    EXPECT_EQ("02 58 01 01 01 20 20 20 04 00 00 00 00 00 00 00", ToHex(setup.data));
 
     orv::RawDataInfo levels{};
     levels.Flags = 1;           // one channel
