@@ -8,7 +8,8 @@ namespace plt470sim {
 
 namespace {
 constexpr DWORD kControlBufferBytes = 4096;
-constexpr DWORD kConnectWaitMs = 5000;
+constexpr DWORD kConnectWaitMs = 5000;  // a command waits this long for the unit
+constexpr DWORD kRetryPauseMs = 10;     // between two tries to reach it
 constexpr std::size_t kMaxLine = 1024;
 
 bool writeAll(HANDLE pipe, const std::string& text)
@@ -57,11 +58,22 @@ bool serveControlPipe(SimulatedUnit& unit)
 
 bool sendControlCommand(const std::string& line, std::string& reply)
 {
-    if (!WaitNamedPipeA(kControlPipeName, kConnectWaitMs))
-        return false;
-    HANDLE pipe = CreateFileA(kControlPipeName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (pipe == INVALID_HANDLE_VALUE)
-        return false;
+    // The server has one instance and makes it anew after each command: between
+    // two commands the name is briefly absent (WaitNamedPipe then fails at once)
+    // or the instance is taken by another client. Both pass; keep trying.
+    HANDLE pipe = INVALID_HANDLE_VALUE;
+    const DWORD start = GetTickCount();
+    while (pipe == INVALID_HANDLE_VALUE) {
+        if (WaitNamedPipeA(kControlPipeName, kConnectWaitMs))
+            pipe = CreateFileA(kControlPipeName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (pipe != INVALID_HANDLE_VALUE)
+            break;
+        const DWORD error = GetLastError();
+        if ((error != ERROR_FILE_NOT_FOUND && error != ERROR_PIPE_BUSY && error != ERROR_SEM_TIMEOUT)
+            || GetTickCount() - start >= kConnectWaitMs)
+            return false;
+        Sleep(kRetryPauseMs);
+    }
     bool ok = writeAll(pipe, line + "\n");
     reply.clear();
     char buffer[kControlBufferBytes];
