@@ -63,7 +63,9 @@ function(orv_test_dll name)
   cmake_parse_arguments(A "" "DEF;FOR;OUTPUT_NAME" "SOURCES;LIBS" ${ARGN})
   add_library(${name} SHARED ${A_SOURCES} ${A_DEF})
   get_target_property(dir ${A_FOR} RUNTIME_OUTPUT_DIRECTORY)
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir})
+  # A double named like a deliverable must not share its import library.
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir}
+    ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/importlibs/${name})
   if(A_OUTPUT_NAME)
     set_target_properties(${name} PROPERTIES OUTPUT_NAME ${A_OUTPUT_NAME})
   endif()

@@ -6,6 +6,9 @@ namespace orv::isis {
 constexpr int kOk = 0;
 constexpr int kNotSupported = -4400;
 constexpr int kNoPage = -4401;
+constexpr int kDeviceNotAnswering = -4405;  // the flatbed unit's status 155
+constexpr int kNoImageData = -4426;      // nothing to read (a simulated flatbed)
+constexpr int kDeviceParameterError = -4431;
 constexpr int kBadArgument = -4433;      // also: missing interface
 constexpr int kOutOfMemory = -4500;
 constexpr int kNoSuchTag = -4502;
@@ -17,6 +20,8 @@ constexpr int kCancelled = -4526;
 constexpr int kNoDevice = -4536;
 constexpr int kDeviceInUse = -4539;      // the exclusion mutex is held
 constexpr int kDeviceLockFailed = -4630;
+constexpr int kCalibrationFailed = -4802;
+constexpr int kLockSwitchOn = -4803;     // the flatbed unit's transport lock
 constexpr int kFeederNotConnected = -4804;
 
 }  // namespace orv::isis

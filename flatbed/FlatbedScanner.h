@@ -1,0 +1,79 @@
+// The flatbed scan control's one device object: everything Glassbed asks of
+// the flatbed unit goes through it, over the older low-level driver interface.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "ButtonInfo.h"
+#include "DeviceClock.h"
+#include "FlatbedScanSettings.h"
+#include "LLDCtrl.h"
+#include "mfc/SyncObjects.h"
+#include "orv/OrvImage.h"
+#include "orv/RobinRecords.h"
+
+namespace glassbed {
+
+class CFlatbedScanner {
+public:
+    explicit CFlatbedScanner(IDeviceClock& clock = SystemClock());
+    ~CFlatbedScanner();
+    CFlatbedScanner(const CFlatbedScanner&) = delete;
+    CFlatbedScanner& operator=(const CFlatbedScanner&) = delete;
+
+    // A device name connects the unit; without one the object simulates when
+    // asked to, else searches the unit when "EnableFindScannerLoop" is on.
+    int Init(const char* deviceName, BOOL simulation);
+
+    // Per page, in this order: the request, parameters and gamma, calibration,
+    // the scan, the reads, the end. After scan_end, tell_scanner prepares the
+    // back-side pass.
+    int set_scanparam(const FlatbedScanSettings* request);
+    int tell_scanner();
+    int calibration();
+    int scan_start();
+    int read(orv::IOrvImage* image);           // top-down
+    int backward_read(orv::IOrvImage* image);  // turned by 180 degrees
+    int scan_end();
+
+    int get_button_info(BUTTONINFO* info);
+
+    // Texts into the caller's buffer (8, 8 and 24 bytes), which is returned.
+    char* get_firmware_version(char* out);
+    char* get_firmware_version_v1(char* out);
+    char* get_serial_number(char* out);
+    uint32_t get_total_counter();
+    uint32_t get_power_off_time();
+    uint8_t is_power_off_available();
+
+    // The low-level layer (null before Init); its owner ends it before deleting this object.
+    CLLDCtrl* lldctrl() { return m_lldctrl.get(); }
+    bool is_simulation() const { return m_simulation != 0; }
+
+    // The current page's front-side record and the lines still to read.
+    const orv::ScanParameter& scan_parameter() const { return m_info; }
+    int32_t remaining_lines() const { return m_remaining_lines; }
+    int32_t read_line() const { return m_read_line; }
+
+private:
+    bool IsCalibration(const orv::ScanParameter& previous);
+    int set_second_gamma();
+    // The older interface's ability record, zeroed when the read fails.
+    orv::ScannerAbility ReadAbility();
+    uint8_t ReadLines(uint8_t* destination, int32_t lines, int32_t sync);
+
+    IDeviceClock& m_clock;
+    std::unique_ptr<CLLDCtrl> m_lldctrl;
+    orv::ScanParameter m_info{};
+    int32_t m_remaining_lines = 0;
+    uint8_t m_new_param = 0;
+    int32_t m_unit = 1200;
+    int32_t m_read_line;
+    uint32_t m_calibration_time = 0;
+    mfc::CMutex m_button_mutex;
+    mfc::CCriticalSection m_lock;
+    uint8_t m_simulation = 0;
+};
+
+}  // namespace glassbed
