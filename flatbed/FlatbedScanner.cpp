@@ -340,31 +340,32 @@ orv::ScannerAbility CFlatbedScanner::ReadAbility() {
     return ability;
 }
 
+// The texts fill the caller's whole buffer: the text, then zeros.
 char* CFlatbedScanner::get_firmware_version(char* out) {
-    out[0] = '\0';
+    std::memset(out, 0, kFirmwareTextBytes);
     if (m_simulation) return out;
     mfc::CSingleLock lock(&m_lock, TRUE);
-    char text[kFirmwareTextBytes];
+    char text[kFirmwareTextBytes] = {};
     FirmwareText(ReadAbility(), text);
     std::memcpy(out, text, sizeof(text));
     return out;
 }
 
 char* CFlatbedScanner::get_firmware_version_v1(char* out) {
-    out[0] = '\0';
+    std::memset(out, 0, kFirmwareTextBytes);
     if (m_simulation) return out;
     mfc::CSingleLock lock(&m_lock, TRUE);
-    char text[kFirmwareTextBytes];
+    char text[kFirmwareTextBytes] = {};
     FirmwareTextFirstForm(ReadAbility(), text);
     std::memcpy(out, text, sizeof(text));
     return out;
 }
 
 char* CFlatbedScanner::get_serial_number(char* out) {
-    out[0] = '\0';
+    std::memset(out, 0, kSerialTextBytes);
     if (m_simulation) return out;
     LogTrace("CFlatbedScanner::get_serial_number() start");
-    char text[kSerialTextBytes];
+    char text[kSerialTextBytes] = {};
     SerialNumberText(ReadAbility(), text);
     std::memcpy(out, text, sizeof(text));
     LogTrace("CFlatbedScanner::get_serial_number() end %s", out);
