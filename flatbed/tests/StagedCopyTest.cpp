@@ -11,6 +11,7 @@
 
 #include "ControlDoubles.h"
 #include "RobinDoubleControl.h"
+#include "StagedCopy.h"
 #include "orv/IsisCore.h"
 #include "orv/IsisErrors.h"
 #include "orv/IsisMessages.h"
@@ -21,58 +22,7 @@ namespace isis = orv::isis;
 
 namespace {
 
-constexpr const char* kStagedGlassbed = "C:\\Program Files\\Norvi Electronics\\PLT470\\Glassbed.dll";
-
-// A folder of copies under the temporary folder; its files go with it.
-class CopyFolder {
-public:
-    explicit CopyFolder(const std::string& name) {
-        char temp[MAX_PATH] = {};
-        GetTempPathA(MAX_PATH, temp);
-        const std::string parent = std::string(temp) + "glassbed-copies";
-        CreateDirectoryA(parent.c_str(), nullptr);
-        m_path = parent + "\\" + name + "\\";
-        CreateDirectoryA(m_path.c_str(), nullptr);
-    }
-    ~CopyFolder() {
-        for (const std::string& file : m_files) DeleteFileA(file.c_str());
-        RemoveDirectoryA(m_path.c_str());
-    }
-    bool Copy(const std::string& source, const std::string& name) {
-        const std::string target = m_path + name;
-        m_files.push_back(target);
-        return CopyFileA(source.c_str(), target.c_str(), FALSE) != 0;
-    }
-    const std::string& path() const { return m_path; }
-
-private:
-    std::string m_path;
-    std::vector<std::string> m_files;
-};
-
-// Glassbed.dll of a copy folder, with its factory.
-class GlassbedCopy {
-public:
-    explicit GlassbedCopy(const std::string& folder) {
-        m_module = LoadLibraryA((folder + "Glassbed.dll").c_str());
-        if (m_module)
-            m_create = reinterpret_cast<orv::CreateGlassbedFn>(
-                reinterpret_cast<void*>(GetProcAddress(m_module, "CreateGlassbed")));
-    }
-    ~GlassbedCopy() {
-        if (m_module) FreeLibrary(m_module);
-    }
-    bool ready() const { return m_create != nullptr; }
-    orv::IOrvGlassbed* Create() {
-        orv::IOrvGlassbed* object = nullptr;
-        return m_create(&object) == S_OK ? object : nullptr;
-    }
-    orv::CreateGlassbedFn create() const { return m_create; }
-
-private:
-    HMODULE m_module = nullptr;
-    orv::CreateGlassbedFn m_create = nullptr;
-};
+const std::string kStagedGlassbed = std::string(kProductFolder) + "Glassbed.dll";
 
 TEST(StagedGlassbed, TheFactoryMakesOneObjectWithOneReference) {
     CopyFolder folder("factory");

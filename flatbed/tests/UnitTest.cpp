@@ -1,0 +1,244 @@
+// The device object and the staged Glassbed.dll on the simulated unit,
+// through the real robin.dll and kestrel.dll.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ControlDoubles.h"
+#include "DeviceTestSupport.h"
+#include "FlatbedScanner.h"
+#include "LineFunctions.h"
+#include "PageRenderer.h"
+#include "RobinDoubleControl.h"
+#include "SimulatedUnitFixture.h"
+#include "StagedCopy.h"
+#include "TestPage.h"
+#include "orv/IsisErrors.h"
+#include "orv/IsisMessages.h"
+#include "orv/IsisTags.h"
+#include "orv/OrvDeviceInfo.h"
+
+using glassbed::CFlatbedScanner;
+using glassbed::FlatbedScanSettings;
+using namespace glassbedtest;
+namespace isis = orv::isis;
+namespace op = plt470sim::op;
+
+namespace {
+
+constexpr const char* kDeviceName = "\\\\.\\USBSCAN0";
+
+// One inch in from the glass's corner, 2560 x 1200 (1/1200 inch): 640 x 300
+// pixels at 300 dpi and 320 x 150 at 150 dpi, both multiples of 8.
+FlatbedScanSettings PageRequest() {
+    FlatbedScanSettings r = Request(3);
+    r.left = 1200;
+    r.top = 1200;
+    r.width = 2560;
+    r.length = 1200;
+    return r;
+}
+
+// What the unit shows through a window, smoothed as the device driver smooths delivered lines.
+std::vector<uint8_t> Rendered(const plt470sim::ScanWindow& window, plt470sim::Side side, uint32_t lines) {
+    plt470sim::Bytes bytes = plt470sim::renderLines(plt470sim::TestPage::instance(), window, side, 0, lines);
+    kestrel::SmoothLines(bytes.data(), lines, window.bytesPerLine, 4);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+// The same lines turned by 180 degrees (3-byte pixels keep their byte order).
+std::vector<uint8_t> Turned(const std::vector<uint8_t>& lines, uint32_t bytesPerLine) {
+    std::vector<uint8_t> turned(lines.size());
+    const size_t count = lines.size() / bytesPerLine, pixels = bytesPerLine / 3;
+    for (size_t y = 0; y < count; ++y)
+        for (size_t x = 0; x < pixels; ++x)
+            std::memcpy(&turned[(count - 1 - y) * bytesPerLine + (pixels - 1 - x) * 3],
+                        &lines[y * bytesPerLine + x * 3], 3);
+    return turned;
+}
+
+// Bytes that differ between two images of the same size.
+size_t Differences(const std::vector<uint8_t>& expected, const uint8_t* got) {
+    size_t n = 0;
+    for (size_t i = 0; i < expected.size(); ++i) n += expected[i] != got[i];
+    return n;
+}
+
+class OnTheUnit : public plt470sim::SimulatedUnitTest {
+protected:
+    void SetUp() override {
+        SimulatedUnitTest::SetUp();
+        if (HasFatalFailure()) return;
+        SetAlwaysDoCalibration(nullptr);
+        m_device = std::make_unique<CFlatbedScanner>();
+        ASSERT_EQ(0, m_device->Init(kDeviceName, FALSE));
+    }
+    void TearDown() override {
+        if (m_device && m_device->lldctrl()) m_device->lldctrl()->Uninit();
+        m_device.reset();
+        SimulatedUnitTest::TearDown();
+    }
+
+    // The front side of a page read turned, into `image`; the window it was scanned with.
+    plt470sim::ScanWindow ScanFront(const FlatbedScanSettings& request, orv::IOrvImage* image) {
+        EXPECT_EQ(0, m_device->set_scanparam(&request));
+        EXPECT_EQ(0, m_device->tell_scanner());
+        EXPECT_EQ(0, m_device->calibration());
+        EXPECT_EQ(0, m_device->scan_start());
+        EXPECT_EQ(0, m_device->backward_read(image));
+        EXPECT_EQ(0, m_device->scan_end());
+        return unit().window().value_or(plt470sim::ScanWindow());
+    }
+
+    std::unique_ptr<CFlatbedScanner> m_device;
+};
+
+TEST_F(OnTheUnit, TheFrontAndItsBackPassAreTheUnitsRendering) {
+    const FlatbedScanSettings request = PageRequest();
+    orv::CImg* front = NewImage(640, 300, 24);
+    orv::CImg* back = NewImage(320, 150, 24);
+    ASSERT_TRUE(front && back);
+
+    const plt470sim::ScanWindow frontWindow = ScanFront(request, front);
+    EXPECT_EQ(300, frontWindow.xResolution);
+    EXPECT_FALSE(frontWindow.backSide());
+    const std::vector<uint8_t> expectedFront = Turned(Rendered(frontWindow, plt470sim::Side::Front, 300), 640 * 3);
+    EXPECT_EQ(0u, Differences(expectedFront, front->get_data())) << "the front, turned by 180 degrees";
+
+    ASSERT_EQ(0, m_device->tell_scanner());
+    ASSERT_EQ(150, m_device->remaining_lines());
+    ASSERT_EQ(0, m_device->scan_start());
+    ASSERT_EQ(0, m_device->read(back));
+    ASSERT_EQ(0, m_device->scan_end());
+    const plt470sim::ScanWindow backWindow = unit().window().value_or(plt470sim::ScanWindow());
+    EXPECT_EQ(150, backWindow.xResolution);
+    EXPECT_TRUE(backWindow.backSide());
+    EXPECT_EQ(0u, Differences(Rendered(backWindow, plt470sim::Side::Rear, 150), back->get_data())) << "the back";
+    front->Release();
+    back->Release();
+}
+
+// The unit calibrates for a window that does not say it may skip calibration.
+int Calibrations(const std::vector<plt470sim::CommandRecord>& log) {
+    int n = 0;
+    for (const plt470sim::CommandRecord& r : log) {
+        if (r.opcode() != op::kSetWindow) continue;
+        plt470sim::WindowError error{};
+        const auto window = plt470sim::decodeWindow(r.data, error);
+        n += window && !window->skipCalibration();
+    }
+    return n;
+}
+
+TEST_F(OnTheUnit, TwoIdenticalPagesCalibrateOnce) {
+    const FlatbedScanSettings request = PageRequest();
+    orv::CImg* front = NewImage(640, 300, 24);
+    ASSERT_NE(nullptr, front);
+    unit().clearCommandLog();
+    ScanFront(request, front);
+    EXPECT_EQ(1, Calibrations(unit().commandLog())) << "the first page";
+    unit().clearCommandLog();
+    ScanFront(request, front);
+    const auto second = unit().commandLog();
+    EXPECT_EQ(0, Calibrations(second)) << "the same page again";
+    EXPECT_EQ(1u, unit().commandLog(op::kSetWindow).size());
+    front->Release();
+}
+
+TEST_F(OnTheUnit, TheLockSwitchGives4803) {
+    unit().setLockSwitch(true);
+    const FlatbedScanSettings request = PageRequest();
+    ASSERT_EQ(0, m_device->set_scanparam(&request));
+    EXPECT_EQ(isis::kLockSwitchOn, m_device->tell_scanner());
+    EXPECT_NE(0, m_device->scan_start());
+    EXPECT_EQ(0, m_device->scan_end()) << "a failed start still ends";
+    unit().setLockSwitch(false);
+}
+
+// The staged Glassbed.dll with the staged robin, kestrel and Almanac beside
+// it (and a Retouch.dll double: the image processing library comes later).
+class StagedOnTheUnit : public plt470sim::SimulatedUnitTest {
+protected:
+    void SetUp() override {
+        SimulatedUnitTest::SetUp();
+        if (HasFatalFailure()) return;
+        for (const char* file : {"Glassbed.dll", "robin.dll", "kestrel.dll", "Almanac.dll"})
+            ASSERT_TRUE(m_folder.Copy(std::string(kProductFolder) + file, file)) << file;
+        ASSERT_TRUE(m_folder.Copy(ProgramFolder() + "retouch_double.dll", "Retouch.dll"));
+        m_glassbed = std::make_unique<GlassbedCopy>(m_folder.path());
+        ASSERT_TRUE(m_glassbed->ready());
+        m_object = m_glassbed->Create();
+        ASSERT_NE(nullptr, m_object);
+    }
+    void TearDown() override {
+        if (m_object) {
+            m_object->UnInit();
+            m_object->Release();
+        }
+        m_glassbed.reset();
+        SimulatedUnitTest::TearDown();
+    }
+
+    orv::ORVDEVICEINFO Info() {
+        orv::ORVDEVICEINFO info;
+        std::memset(&info, 0, sizeof(info));
+        info.dwSize = sizeof(info);
+        m_object->GetInfo(&info);
+        return info;
+    }
+
+    CopyFolder m_folder{"on-the-unit"};
+    std::unique_ptr<GlassbedCopy> m_glassbed;
+    orv::IOrvGlassbed* m_object = nullptr;
+    AdapterDouble m_adapter;
+};
+
+uint32_t Be32(const plt470sim::Bytes& b, size_t at) {
+    return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
+
+TEST_F(StagedOnTheUnit, ConnectsAnswersTheUnitsFactsAndFollowsRemovalAndReturn) {
+    ASSERT_EQ(0, m_object->Init(&m_adapter));
+
+    char name[256] = {};
+    EXPECT_EQ(0, m_object->DrvSend(isis::PIX_DRV_GET_STRING, static_cast<LONG>(0xFF7F0000),
+                                   static_cast<LONG>(reinterpret_cast<LONG_PTR>(name))));
+    EXPECT_STREQ("Norvi Flatbed Scanner Unit 360 Driver", name);
+
+    // The facts come from the unit's INQUIRY and NVM.
+    const plt470sim::Bytes nvm = unit().nvm();
+    const std::string serial(reinterpret_cast<const char*>(&nvm[46]), 23);
+    orv::ORVDEVICEINFO info = Info();
+    EXPECT_STREQ("1.05", info.firmware);
+    EXPECT_EQ(1u, info.version);
+    EXPECT_EQ(serial.c_str(), std::string(info.serial));
+    EXPECT_EQ(Be32(nvm, 12), info.total_counter);
+    EXPECT_EQ(1, info.power_off_available);
+
+    LONG bits = 0x10;
+    unit().pressButton(2);
+    EXPECT_EQ(0, m_object->DrvSend(isis::PIX_TAG_GET_LONG, isis::TAG_USER23,
+                                   static_cast<LONG>(reinterpret_cast<LONG_PTR>(&bits))));
+    EXPECT_EQ(0x11, bits) << "button 2 is the start button";
+    unit().releaseButton();
+
+    const uint32_t time = info.power_off_time == 45 ? 50 : 45;
+    EXPECT_EQ(0, m_object->DrvSend(isis::PIX_TAG_SET_LONG, isis::TAG_POWER_OFF_TIME, static_cast<LONG>(time)));
+    EXPECT_EQ(time, Info().power_off_time);
+
+    // Unplugged, the core reports the removal; back, its return.
+    orv::IOrvDeviceChange* change = nullptr;
+    ASSERT_EQ(S_OK, m_object->QueryInterface(orv::IID_IOrvDeviceChange, reinterpret_cast<void**>(&change)));
+    ASSERT_TRUE(fixture().unplug());
+    EXPECT_EQ(0, change->Remove());
+    ASSERT_TRUE(fixture().replug());
+    EXPECT_EQ(0, change->Arrival(&m_adapter));
+    change->Release();
+    EXPECT_STREQ("1.05", Info().firmware) << "connected again";
+}
+
+}  // namespace
