@@ -340,35 +340,27 @@ orv::ScannerAbility CFlatbedScanner::ReadAbility() {
     return ability;
 }
 
-// The texts fill the caller's whole buffer: the text, then zeros.
-char* CFlatbedScanner::get_firmware_version(char* out) {
-    std::memset(out, 0, kFirmwareTextBytes);
+// The texts fill the caller's whole buffer (size bytes): the text, then zeros.
+// The firmware texts read the unit under the device lock; the serial number does not.
+template <size_t Size>
+char* CFlatbedScanner::AbilityText(char* out, bool locked, void (*text)(const orv::ScannerAbility&, char (&)[Size])) {
+    std::memset(out, 0, Size);
     if (m_simulation) return out;
-    mfc::CSingleLock lock(&m_lock, TRUE);
-    char text[kFirmwareTextBytes] = {};
-    FirmwareText(ReadAbility(), text);
-    std::memcpy(out, text, sizeof(text));
+    mfc::CSingleLock lock(&m_lock, locked);
+    char buffer[Size] = {};
+    text(ReadAbility(), buffer);
+    std::memcpy(out, buffer, Size);
     return out;
 }
 
-char* CFlatbedScanner::get_firmware_version_v1(char* out) {
-    std::memset(out, 0, kFirmwareTextBytes);
-    if (m_simulation) return out;
-    mfc::CSingleLock lock(&m_lock, TRUE);
-    char text[kFirmwareTextBytes] = {};
-    FirmwareTextFirstForm(ReadAbility(), text);
-    std::memcpy(out, text, sizeof(text));
-    return out;
-}
+char* CFlatbedScanner::get_firmware_version(char* out) { return AbilityText(out, true, FirmwareText); }
+
+char* CFlatbedScanner::get_firmware_version_v1(char* out) { return AbilityText(out, true, FirmwareTextFirstForm); }
 
 char* CFlatbedScanner::get_serial_number(char* out) {
-    std::memset(out, 0, kSerialTextBytes);
-    if (m_simulation) return out;
-    LogTrace("CFlatbedScanner::get_serial_number() start");
-    char text[kSerialTextBytes] = {};
-    SerialNumberText(ReadAbility(), text);
-    std::memcpy(out, text, sizeof(text));
-    LogTrace("CFlatbedScanner::get_serial_number() end %s", out);
+    if (!m_simulation) LogTrace("CFlatbedScanner::get_serial_number() start");
+    AbilityText(out, false, SerialNumberText);
+    if (!m_simulation) LogTrace("CFlatbedScanner::get_serial_number() end %s", out);
     return out;
 }
 

@@ -2,6 +2,7 @@
 // the flatbed unit goes through it, over the older low-level driver interface.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -61,6 +62,8 @@ private:
     int set_second_gamma();
     // The older interface's ability record, zeroed when the read fails.
     orv::ScannerAbility ReadAbility();
+    template <size_t Size>
+    char* AbilityText(char* out, bool locked, void (*text)(const orv::ScannerAbility&, char (&)[Size]));
     uint8_t ReadLines(uint8_t* destination, int32_t lines, int32_t sync);
 
     IDeviceClock& m_clock;

@@ -235,6 +235,12 @@ void STDMETHODCALLTYPE COrvGlassbed::GetInfo(orv::ORVDEVICEINFO* info) {
     LogTrace("COrvGlassbed::GetInfo() end");
 }
 
+bool COrvGlassbed::has_scan_ctrl() {
+    if (m_scan) return true;
+    LogError("m_scan.get()==NULL error");
+    return false;
+}
+
 bool COrvGlassbed::panel_scan() { return m_panel != nullptr && m_panel->IsPanelScan(kPanelModeFlatbed); }
 
 int STDMETHODCALLTYPE COrvGlassbed::ScanPageLoaded(int flags, UINT32* result) {
@@ -267,10 +273,7 @@ int STDMETHODCALLTYPE COrvGlassbed::ScanCancel(int flags) {
 
 int STDMETHODCALLTYPE COrvGlassbed::ScanBatchStart(int n) {
     LogTrace("COrvGlassbed::ScanBatchStart(%d) start", n);
-    if (!m_scan) {
-        LogError("m_scan.get()==NULL error");
-        return isis::kNoDevice;
-    }
+    if (!has_scan_ctrl()) return isis::kNoDevice;
     if (panel_scan()) {
         UINT32 loaded = 0;
         const int waited = ScanPageLoaded(n, &loaded);
@@ -284,10 +287,7 @@ int STDMETHODCALLTYPE COrvGlassbed::ScanBatchStart(int n) {
 
 int STDMETHODCALLTYPE COrvGlassbed::ScanForwardTags(int n) {
     LogTrace("COrvGlassbed::ScanForwardTags(%d) start", n);
-    if (!m_scan) {
-        LogError("m_scan.get()==NULL error");
-        return isis::kNoDevice;
-    }
+    if (!has_scan_ctrl()) return isis::kNoDevice;
     const int result = m_scan->ScanForwardTags(n);
     if (result != 0) return result;
     LogTrace("COrvGlassbed::ScanForwardTags() end");
@@ -296,10 +296,7 @@ int STDMETHODCALLTYPE COrvGlassbed::ScanForwardTags(int n) {
 
 int STDMETHODCALLTYPE COrvGlassbed::ScanPageStart(int n) {
     LogTrace("COrvGlassbed::ScanPageStart(%d) start", n);
-    if (!m_scan) {
-        LogError("m_scan.get()==NULL error");
-        return isis::kNoDevice;
-    }
+    if (!has_scan_ctrl()) return isis::kNoDevice;
     if (!panel_scan()) {
         const int result = m_scan->ScanPageStart(n);
         if (result == 0) LogTrace("COrvGlassbed::ScanPageStart() end");

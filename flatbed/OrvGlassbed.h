@@ -49,6 +49,8 @@ private:
     ~COrvGlassbed();
     int init_panel_scan_ctrl(IUnknown* driver);
     bool panel_scan();
+    // The scan calls need Init's scan controller (no Init, or the unit is away: -4536).
+    bool has_scan_ctrl();
 
     volatile LONG m_ref = 1;
     std::unique_ptr<CFlatbedScanner> m_flatbed;

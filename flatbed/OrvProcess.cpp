@@ -156,40 +156,26 @@ void COrvProcess::push_error(int32_t code) {
     LogTrace("COrvProcess::push_error() end");
 }
 
-void COrvProcess::push_img(orv::IOrvImage* image) {
-    LogTrace("COrvProcess::push_img(IOrvImage*) start");
-    COrvImgMsg* message = AllocateMsg<COrvImgMsg>(image);
+template <typename Message, typename Payload, typename... Args>
+void COrvProcess::push_taking(const char* name, Payload* payload, Args... args) {
+    LogTrace("COrvProcess::%s start", name);
+    Message* message = AllocateMsg<Message>(args..., payload);
     if (message == nullptr) {
         LogError("no memory %s %d", kSourceName, __LINE__);
-        if (image) image->Release();
+        // The message would have taken the reference over.
+        if (payload) payload->Release();
         return;
     }
     push(message);
-    LogTrace("COrvProcess::push_img(IOrvImage*) end");
+    LogTrace("COrvProcess::%s end", name);
 }
 
-void COrvProcess::push_img(orv::IOrvEnumImage* images) {
-    LogTrace("COrvProcess::push_img(IOrvEnumImage*) start");
-    COrvImgsMsg* message = AllocateMsg<COrvImgsMsg>(images);
-    if (message == nullptr) {
-        LogError("no memory %s %d", kSourceName, __LINE__);
-        if (images) images->Release();
-        return;
-    }
-    push(message);
-    LogTrace("COrvProcess::push_img(IOrvEnumImage*) end");
-}
+void COrvProcess::push_img(orv::IOrvImage* image) { push_taking<COrvImgMsg>("push_img()", image); }
+
+void COrvProcess::push_img(orv::IOrvEnumImage* images) { push_taking<COrvImgsMsg>("push_img()", images); }
 
 void COrvProcess::push_ptr(int32_t kind, IUnknown* pointer) {
-    LogTrace("COrvProcess::push_ptr(%d) start", kind);
-    COrvTagPtrMsg* message = AllocateMsg<COrvTagPtrMsg>(kind, pointer);
-    if (message == nullptr) {
-        LogError("no memory %s %d", kSourceName, __LINE__);
-        if (pointer) pointer->Release();
-        return;
-    }
-    push(message);
-    LogTrace("COrvProcess::push_ptr() end");
+    push_taking<COrvTagPtrMsg>("push_ptr()", pointer, kind);
 }
 
 int32_t COrvProcess::step() {

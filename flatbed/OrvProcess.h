@@ -74,6 +74,9 @@ protected:
     void push(COrvMsg* message);
     void push_plain(int32_t type, const char* name);
     void drain_input();
+    // A message that takes over `payload`; without memory the payload is released.
+    template <typename Message, typename Payload, typename... Args>
+    void push_taking(const char* name, Payload* payload, Args... args);
 
     uint8_t m_error_seen = 0;
     uint8_t m_batch_done = 0;

@@ -1,30 +1,11 @@
 #include "DeviceTestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
 
 #include "FlatbedSettings.h"
 #include "RobinDoubleControl.h"
 
 namespace glassbedtest {
-
-namespace {
-
-constexpr DWORD kThreadWaitMs = 10000;
-
-struct ThreadCall {
-    const std::function<int()>* body;
-    int result;
-};
-
-DWORD WINAPI RunCall(void* parameter) {
-    auto* call = static_cast<ThreadCall*>(parameter);
-    call->result = (*call->body)();
-    return 0;
-}
-
-}  // namespace
 
 void SetPfs(const char* key, const char* value) {
     const std::string path = ProgramFolder() + "PFS.ini";
@@ -76,16 +57,6 @@ orv::CImg* NewImage(int32_t width, int32_t length, int32_t bpp) {
     info.xres = info.yres = 300;
     info.bpp = bpp;
     return orv::create_image(info);
-}
-
-int OnOtherThread(const std::function<int()>& body) {
-    ThreadCall call{&body, -1};
-    HANDLE thread = CreateThread(nullptr, 0, RunCall, &call, 0, nullptr);
-    EXPECT_NE(nullptr, thread);
-    if (!thread) return -1;
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, kThreadWaitMs));
-    CloseHandle(thread);
-    return call.result;
 }
 
 }  // namespace glassbedtest

@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,8 +35,5 @@ glassbed::FlatbedScanSettings Request(int32_t spp = 3);
 
 // A new image with one reference.
 orv::CImg* NewImage(int32_t width, int32_t length, int32_t bpp);
-
-// Runs `body` on a thread of its own and returns its answer (10 s at most).
-int OnOtherThread(const std::function<int()>& body);
 
 }  // namespace glassbedtest

@@ -108,6 +108,15 @@ std::vector<std::string> Drain(CMsgOrvQueue& queue) {
     return types;
 }
 
+// An 8 x 2 gray image with one reference.
+orv::CImg* SmallImage() {
+    orv::ImageInfo info;
+    info.width = 8;
+    info.length = 2;
+    info.bpp = 8;
+    return orv::create_image(info);
+}
+
 COrvMsg* MessageOf(int32_t type) {
     switch (type) {
     case kMsgError: return new COrvErrorMsg(-4431);
@@ -287,11 +296,7 @@ DWORD WINAPI RunStage(void* stage) {
 TEST_F(Pipeline, WithoutMemoryThePageStillEndsBelow) {
     COrvProcess scan(nullptr, &m_a);
     ASSERT_TRUE(scan.is_ready());
-    orv::ImageInfo info;
-    info.width = 8;
-    info.length = 2;
-    info.bpp = 8;
-    orv::CImg* image = orv::create_image(info);
+    orv::CImg* image = SmallImage();
     ASSERT_NE(nullptr, image);
     image->AddRef();
 
@@ -321,11 +326,7 @@ TEST_F(Pipeline, WithoutMemoryThePageStillEndsBelow) {
 
 TEST_F(Pipeline, PushesTakeOverTheirReferences) {
     COrvProcess scan(nullptr, &m_a);
-    orv::ImageInfo info;
-    info.width = 8;
-    info.length = 2;
-    info.bpp = 8;
-    orv::CImg* image = orv::create_image(info);
+    orv::CImg* image = SmallImage();
     ASSERT_NE(nullptr, image);
     image->AddRef();
     scan.push_img(image);
