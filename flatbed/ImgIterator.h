@@ -1,5 +1,5 @@
 // How a flatbed page leaves Glassbed: the open page's iterator hands out the
-// forward tags, then the page data piece by piece, then the backward tags.
+// forward tags, then the page data chunk by chunk, then the backward tags.
 #pragma once
 
 #include <windows.h>
@@ -11,7 +11,7 @@
 
 namespace glassbed {
 
-// One piece of page data (at most 8192 bytes); the caller deletes it after writing it.
+// One chunk of page data (at most 8192 bytes); the caller deletes it after writing it.
 class CImgPiece {
 public:
     CImgPiece() = default;

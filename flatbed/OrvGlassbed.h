@@ -41,7 +41,7 @@ public:
     int STDMETHODCALLTYPE Arrival(IUnknown* driver) override;
     int STDMETHODCALLTYPE Remove() override;
 
-    // For tests of the parts below the interfaces.
+    // For tests of the objects below the interfaces.
     CFlatbedScanner* flatbed() { return m_flatbed.get(); }
     CScanCtrl* scan() { return m_scan.get(); }
 

@@ -216,9 +216,9 @@ int CScanCtrl::ScanReadData(orv::IOrvDataStream* stream) {
         return isis::kOutOfMemory;
     }
     if (!m_iiter->has_next()) return m_iiter->reason_of_no_next();
-    std::unique_ptr<CImgPiece> piece(m_iiter->next());
-    if (!piece) return isis::kOutOfMemory;
-    const int result = stream->Write(piece->get_data(), static_cast<UINT>(piece->get_size()));
+    std::unique_ptr<CImgPiece> chunk(m_iiter->next());
+    if (!chunk) return isis::kOutOfMemory;
+    const int result = stream->Write(chunk->get_data(), static_cast<UINT>(chunk->get_size()));
     if (result != 0) LogError("pStream->Write error %d", result);
     return result;
 }

@@ -37,7 +37,7 @@ public:
     int ScanBatchStart(int n);
     int ScanForwardTags(int n);
     int ScanPageStart(int n);
-    // One piece of the open page into the stream; -4522 after the last one.
+    // One chunk of the open page into the stream; -4522 after the last one.
     int ScanReadData(orv::IOrvDataStream* stream);
     // The page end: backward tags and the core's page end; never fails.
     int scan_end();

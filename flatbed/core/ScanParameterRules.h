@@ -1,5 +1,5 @@
 // How the device object turns a scan request into the older interface's scan
-// parameters, when the unit must calibrate, and how a side is read in pieces.
+// parameters, when the unit must calibrate, and how a side is read in chunks.
 // No Windows header: the rules also build natively.
 #pragma once
 

@@ -92,15 +92,15 @@ int STDMETHODCALLTYPE AdapterDouble::ClipBoard::get_from_clipboad(int id, IUnkno
 
 int STDMETHODCALLTYPE StreamDouble::Write(const void* data, UINT length) {
     if (!data) return isis::kBadArgument;
-    pieces.push_back(length);
+    chunks.push_back(length);
     return 0;
 }
 
 namespace {
 
-class RecordingPiece final : public glassbed::CImgPiece {
+class RecordingChunk final : public glassbed::CImgPiece {
 public:
-    explicit RecordingPiece(UINT size) : m_data(size, 0x5A) {}
+    explicit RecordingChunk(UINT size) : m_data(size, 0x5A) {}
     const uint8_t* get_data() override { return m_data.data(); }
     int32_t get_size() override { return static_cast<int32_t>(m_data.size()); }
 
@@ -115,8 +115,8 @@ public:
         Events().push_back("forward_tags");
         return 0;
     }
-    BOOL has_next() override { return m_next < kPiecesPerPage; }
-    glassbed::CImgPiece* next() override { return new RecordingPiece(kPieceSizes[m_next++]); }
+    BOOL has_next() override { return m_next < kChunksPerPage; }
+    glassbed::CImgPiece* next() override { return new RecordingChunk(kChunkSizes[m_next++]); }
     int reason_of_no_next() override { return isis::kEndOfZone; }
     int backward_tags() override {
         Events().push_back("backward_tags");

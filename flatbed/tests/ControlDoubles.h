@@ -118,7 +118,7 @@ private:
     ClipBoard m_clipBoard{*this};
 };
 
-// A data sink of the kit: records the size of each piece written.
+// A data sink of the kit: records the size of each chunk written.
 class StreamDouble final : public orv::IOrvDataStream {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
@@ -127,12 +127,12 @@ public:
     int STDMETHODCALLTYPE Write(const void* data, UINT length) override;
     void STDMETHODCALLTYPE Destroy() override {}
 
-    std::vector<UINT> pieces;
+    std::vector<UINT> chunks;
 };
 
-// The scan cores the factory makes; each page's iterator hands out three pieces.
+// The scan cores the factory makes; each page's iterator hands out three chunks.
 int RecordingCoreFactory(const glassbed::ScanCoreRequest& request, glassbed::IFlatbedScanCtrl** out);
-constexpr int kPiecesPerPage = 3;
-constexpr UINT kPieceSizes[kPiecesPerPage] = {8192, 8192, 100};
+constexpr int kChunksPerPage = 3;
+constexpr UINT kChunkSizes[kChunksPerPage] = {8192, 8192, 100};
 
 }  // namespace glassbedtest

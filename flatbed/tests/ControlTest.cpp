@@ -69,7 +69,7 @@ protected:
         return {inits, uninits};
     }
 
-    // One whole page read through the interface; the sizes of its pieces.
+    // One whole page read through the interface; the sizes of its chunks.
     std::vector<UINT> ReadPage() {
         StreamDouble stream;
         EXPECT_EQ(0, m_object->ScanForwardTags(0));
@@ -78,7 +78,7 @@ protected:
         }
         EXPECT_EQ(isis::kEndOfZone, result);
         EXPECT_EQ(0, m_object->ScanPageFinish(0));
-        return stream.pieces;
+        return stream.chunks;
     }
 
     AdapterDouble m_adapter;

@@ -48,7 +48,7 @@ TEST(DeviceTexts, TheSerialNumberEndsAtItsLastByteAtTheLatest) {
     orv::ScannerAbility a;
     std::memset(&a, 0, sizeof(a));
     std::memset(a.SerialNumber, 'N', sizeof(a.SerialNumber));
-    a.PowerOffTime = 0x4141;  // bytes after the serial number are not part of it
+    a.PowerOffTime = 0x4141;  // bytes after the serial number do not belong to it
     char serial[kSerialTextBytes];
     SerialNumberText(a, serial);
     EXPECT_STREQ("NNNNNNNNNNNNNNNNNNNNNNN", serial);

@@ -16,7 +16,7 @@ public:
 
     // Start-up; FALSE refuses the attach, so the module does not load.
     virtual BOOL InitInstance();
-    // Shut-down; the class library's own part is this base version.
+    // Shut-down; the class library's own shut-down is this base version.
     virtual int ExitInstance();
 
     HINSTANCE m_hInstance = nullptr;
