@@ -10,11 +10,13 @@ namespace kestrel {
 
 namespace {
 constexpr int kBaseInterfaceType = 129;
-constexpr int32_t kDetailBadField = 2005;
 }  // namespace
 
-CDeviceTransport::CDeviceTransport() : Status(new CTransportStatus) {}
-CDeviceTransport::~CDeviceTransport() { delete Status; }
+CDeviceTransport::CDeviceTransport() : Status(new CTransportStatus) { InitializeCriticalSection(&m_commandLock); }
+CDeviceTransport::~CDeviceTransport() {
+    delete Status;
+    DeleteCriticalSection(&m_commandLock);
+}
 
 int CDeviceTransport::GetInterfaceType() { return kBaseInterfaceType; }
 int CDeviceTransport::CommandIn(const uint8_t*, uint32_t, uint8_t*, uint32_t, uint32_t*) { return 0; }

@@ -45,6 +45,10 @@ public:
     CDeviceTransport& operator=(const CDeviceTransport&) = delete;
 
     CTransportStatus* GetStatus() { return Status; }
+    // The API's thread and a scan's reading thread share one transport. Each
+    // command holds this lock from its block to its status byte; a caller
+    // that must read the status its command left holds it around both.
+    CRITICAL_SECTION& CommandLock() { return m_commandLock; }
     uint32_t GetSenseInformation() const { return SenseInformation; }
 
     // Applies the sense data to the status object; returns the error number.
@@ -65,6 +69,9 @@ protected:
     uint8_t Unused[3] = {};
     uint8_t SenseArea[kSenseBytes] = {};
     uint16_t Word = 0;
+
+private:
+    CRITICAL_SECTION m_commandLock;
 };
 
 }  // namespace kestrel

@@ -26,6 +26,7 @@ constexpr uint32_t kButtonStatusBytes = 16;
 constexpr uint32_t kButtonStatusCopied = 7;
 constexpr uint32_t kFlashPiece = 0x8000;
 constexpr uint32_t kFlashWholeImage = 0xFF;
+constexpr uint32_t kMaxQualifier = 0xFFFF;
 constexpr uint8_t kFlashWholeQualifier = 2;
 constexpr uint32_t kFlashWholeMode = 3;
 constexpr uint32_t kFlashInfoBytes = 40;
@@ -35,7 +36,7 @@ constexpr uint32_t kRawInfoBytes = 32;
 constexpr uint32_t kOffsetBytes = 10;
 constexpr uint16_t kRawSetupResolution = 600;
 constexpr uint32_t kRawLinesDefault = 4;
-constexpr int32_t kResultGood = 1;
+constexpr uint64_t kMaxWorkBuffer = 0x7FFFFFFF;  // bytes a 32-bit process might hold at most
 
 }  // namespace
 
@@ -48,19 +49,27 @@ BOOL CFlatbedModel::SetGammaTable(const uint8_t* table, uint32_t channel, uint32
     return Send(kSendGamma, qualifier, table, size) ? TRUE : FALSE;
 }
 
-/* SetScanParameter: native resolutions, binarised low resolutions, then SET WINDOW. */
+/* SetScanParameter: native resolutions, converted depths, then SET WINDOW. */
 BOOL CFlatbedModel::SetScanParameter(orv::LldScanParameter* record) {
     orv::LogTrace("CFlatbedModel::SetScanParameter() start");
     if (RearPass()) return TRUE;
     m_sendWindow = 0;
     orv::LldScanParameter copy = *record;
     m_binarise = 0;
-    m_binaryBytesPerLine = 0;
-    m_binaryPixels = 0;
-    if (copy.ScanMode <= 1 && copy.XRes < kBinariseBelowDpi) {
-        m_binarise = 1;
-        m_binaryPixels = copy.PixelNum;
-        m_binaryBytesPerLine = uint32_t(copy.PixelNum) * copy.BitsPerPixel / 8;
+    m_packNibbles = 0;
+    m_convertedBytesPerLine = 0;
+    m_convertedPixels = 0;
+    // Only whole 8-bit or 16-bit samples can be resampled: lineart, halftone and
+    // 4-bit gray off the unit's resolutions are scanned as 8-bit gray and
+    // converted after resampling.
+    const bool native = DeviceResolution(copy.XRes) == copy.XRes && DeviceResolution(copy.YRes) == copy.YRes;
+    const bool binarise = copy.ScanMode <= 1 && (copy.XRes < kBinariseBelowDpi || !native);
+    const bool pack = copy.ScanMode == 2 && copy.BitsPerPixel == 4 && !native;
+    if (binarise || pack) {
+        m_binarise = binarise ? 1 : 0;
+        m_packNibbles = pack ? 1 : 0;
+        m_convertedPixels = copy.PixelNum;
+        m_convertedBytesPerLine = uint32_t(copy.PixelNum) * copy.BitsPerPixel / 8;
         copy.ScanMode = 2;
         copy.BitsPerPixel = 8;
     }
@@ -68,14 +77,21 @@ BOOL CFlatbedModel::SetScanParameter(orv::LldScanParameter* record) {
 
     m_scaleY.Free();
     m_scaleModes = ScaleModes();
-    // The lines are resampled byte by byte: only 8-bit samples can be. Other
-    // depths are scanned at the resolution asked, which the unit accepts.
-    if (m_param.BitsPerPixel == 8 || m_param.BitsPerPixel == 24)
+    const uint32_t bits = m_param.BitsPerPixel;
+    if (bits == 8 || bits == 24 || bits == 16 || bits == 48) {
         m_scaleModes = AdjustToDeviceResolution(m_param, m_pixelStep, DeviceResolution(m_param.XRes),
                                                 DeviceResolution(m_param.YRes));
-    else if (DeviceResolution(m_param.XRes) != m_param.XRes || DeviceResolution(m_param.YRes) != m_param.YRes)
-        orv::LogDetail("%u-bit pixels at %u x %u dpi: scanned as asked, not resampled", m_param.BitsPerPixel,
-                       m_param.XRes, m_param.YRes);
+        if (!m_scaleModes.fits) {
+            // The unit's pixel or line count would not fit the record: refused, not wrapped.
+            orv::LogError("%u x %u at %u x %u dpi does not fit the unit's resolutions", m_param.PixelNum,
+                          m_param.LineNum, m_param.XRes, m_param.YRes);
+            m_scaleModes = ScaleModes();
+            SetError(kErrBadParameter, kDetailBadField);
+            return FALSE;
+        }
+    } else if (!native) {
+        orv::LogError("%u-bit pixels at %u x %u dpi cannot be resampled", bits, m_param.XRes, m_param.YRes);
+    }
     record->WindowByte61 = 1;
     m_devicePixels = m_param.PixelNum;
     m_deviceLines = m_param.LineNum;
@@ -86,16 +102,27 @@ BOOL CFlatbedModel::SetScanParameter(orv::LldScanParameter* record) {
     return result;
 }
 
+bool CFlatbedModel::InitVerticalScaling() {
+    if (m_scaleModes.y == kScaleNone) return true;
+    const uint32_t bytesPerPixel = std::max<uint32_t>(1, m_param.BitsPerPixel / 8);
+    return m_scaleY.Init(m_deviceLines, m_requestedLines, WideSamples() ? 16 : 8, bytesPerPixel, m_deviceBytesPerLine,
+                         m_callerBytesPerLine);
+}
+
 /* StartScan: vertical scaling, rear buffer, background, then the generic start. */
 BOOL CFlatbedModel::StartScan() {
     if (RearPass()) return TRUE;
-    const uint32_t bytesPerPixel = std::max<uint32_t>(1, m_param.BitsPerPixel / 8);
-    if (m_scaleModes.y != kScaleNone &&
-        !m_scaleY.Init(m_deviceLines, m_requestedLines, 8, bytesPerPixel, m_deviceBytesPerLine, m_callerBytesPerLine)) {
+    if (m_scanBuffer || m_thread) {
+        // A second start without StopScan: the running scan ends first, or its
+        // reading thread would fill a ring that is freed under it.
+        orv::LogError("StartScan while a scan runs: that scan is stopped first");
+        EndScan();
+    }
+    if (!InitVerticalScaling()) {
         SetError(kErrAllocation, kDetailAllocation);
         return FALSE;
     }
-    if (m_source == 4 && m_scaleModes.x != kScaleNone) {
+    if (m_source == 4 && (Scales() || Converts())) {
         try {
             m_rearBuffer.assign(size_t(m_deviceBytesPerLine) * kRearPieceLines + 100, 0);
         } catch (const std::bad_alloc&) {
@@ -103,12 +130,13 @@ BOOL CFlatbedModel::StartScan() {
             return FALSE;
         }
     }
+    m_rearChunk = nullptr;
+    m_rearChunkLines = 0;
     if (!m_backgroundKnown) {
         for (int c = 0; c < 3; ++c) m_background[c] = m_backgroundRear[c] = kBackgroundUnknown;
         if (m_source != 0 && !MeasureBackground()) return FALSE;
     }
-    m_buttonCache.fill(0);
-    m_buttonCacheFilled = false;
+    ClearButtonCache();
     return CGenericScanner::StartScan();
 }
 
@@ -159,26 +187,63 @@ BOOL CFlatbedModel::GetBackgroundRaster(uint8_t* buffer, uint32_t length) {
 
 uint32_t CFlatbedModel::Pad(uint8_t* out, uint32_t lines, bool rear) {
     const uint32_t bpl = DeliveredBytesPerLine();
+    const uint16_t* background = rear ? m_backgroundRear : m_background;
     if (m_binarise) {
         const uint16_t none[3] = {};
         return FillPadLines(0, 1, bpl, out, lines * bpl, none, 0);
     }
-    return FillPadLines(m_param.ScanMode, m_param.BitsPerPixel, bpl, out, lines * bpl,
-                        rear ? m_backgroundRear : m_background, 0);
+    if (m_packNibbles) return FillPadLines(2, 4, bpl, out, lines * bpl, background, 0);
+    return FillPadLines(m_param.ScanMode, m_param.BitsPerPixel, bpl, out, lines * bpl, background, 0);
 }
 
 void CFlatbedModel::Deliver(const uint8_t* lines, uint32_t count, uint8_t* out) {
-    if (!m_binarise) {
+    if (!Converts()) {
         std::memcpy(out, lines, size_t(count) * m_callerBytesPerLine);
         return;
     }
-    for (uint32_t i = 0; i < count; ++i)
-        BinarizeLine(out + size_t(i) * m_binaryBytesPerLine, lines + size_t(i) * m_callerBytesPerLine,
-                     kBinariseThreshold, m_binaryPixels);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t* target = out + size_t(i) * m_convertedBytesPerLine;
+        const uint8_t* source = lines + size_t(i) * m_callerBytesPerLine;
+        if (m_binarise)
+            BinarizeLine(target, source, kBinariseThreshold, m_convertedPixels);
+        else
+            PackNibbleLine(target, source, m_convertedPixels);
+    }
+}
+
+uint32_t CFlatbedModel::ReduceInPlace(uint8_t* lines, uint32_t count) {
+    if (m_scaleModes.x == kScaleReduce) {
+        if (WideSamples())
+            ScaleLinesX16(m_devicePixels, m_requestedPixels, reinterpret_cast<const uint16_t*>(lines),
+                          reinterpret_cast<uint16_t*>(lines), SamplesPerPixel(), count, m_scaleModes.x);
+        else
+            ScaleLinesX(m_devicePixels, m_requestedPixels, lines, lines, SamplesPerPixel(), count, m_scaleModes.x);
+    }
+    if (m_scaleModes.y == kScaleReduce) count = m_scaleY.Scale(lines, lines, count);
+    return count;
+}
+
+bool CFlatbedModel::StartSpool() {
+    m_spoolOffset = 0;
+    m_spoolPath = RearSpoolPath();
+    m_spoolStarted = 1;
+    if (TruncateFile(m_spoolPath)) return true;
+    orv::LogError("the rear spool %s cannot be written", m_spoolPath.c_str());
+    return false;
 }
 
 bool CFlatbedModel::SpoolSegment(const ScanSegment& segment) {
-    return AppendToFile(segment.data, segment.bytes, m_spoolPath);
+    if (AppendToFile(segment.data, segment.bytes, m_spoolPath)) return true;
+    orv::LogError("the rear spool %s cannot be written", m_spoolPath.c_str());
+    return false;
+}
+
+// A scan that cannot go on: the caller stops it.
+BOOL CFlatbedModel::FailRead(const char* why) {
+    orv::LogError("ReadScan fails: %s", why);
+    m_batchActive = 0;
+    m_frontPass = 0;
+    return FALSE;
 }
 
 // Rear segments that the plain reader put into the ring after the front page go to the spool.
@@ -195,11 +260,15 @@ bool CFlatbedModel::DrainRearSegments() {
     return true;
 }
 
-/* The rear page of a two-sided scan, from the spool file. */
+/* The rear page of a two-sided scan, from the spool file: in pieces of 60
+   device lines, each reduced both ways and converted like the front page. */
 BOOL CFlatbedModel::ReadRear(uint8_t* buffer, uint32_t lines) {
-    if (!DrainRearSegments()) return FALSE;
+    if (!DrainRearSegments()) {
+        SetError(kErrTransfer, kErrTransfer);
+        return FailRead("the rear page cannot be spooled");
+    }
     const uint32_t bpl = DeliveredBytesPerLine();
-    if (m_scaleModes.x == kScaleNone && !m_binarise) {
+    if (!Scales() && !Converts()) {
         const uint32_t want = lines * bpl;
         const uint32_t got = ReadFromFile(buffer, want, m_spoolOffset, m_spoolPath);
         m_spoolOffset += got;
@@ -211,31 +280,36 @@ BOOL CFlatbedModel::ReadRear(uint8_t* buffer, uint32_t lines) {
         }
         return TRUE;
     }
+    const uint32_t stride = m_scaleModes.x == kScaleReduce ? m_callerBytesPerLine : m_deviceBytesPerLine;
     uint32_t done = 0;
     while (done < lines) {
-        const uint32_t piece = std::min(kRearPieceLines, lines - done);
-        if (m_rearBuffer.size() < size_t(piece) * m_deviceBytesPerLine)
+        if (m_rearChunkLines > 0) {
+            const uint32_t n = std::min(lines - done, m_rearChunkLines);
+            for (uint32_t i = 0; i < n; ++i) Deliver(m_rearChunk + size_t(i) * stride, 1, buffer + size_t(done + i) * bpl);
+            m_rearChunk += size_t(n) * stride;
+            m_rearChunkLines -= n;
+            done += n;
+            continue;
+        }
+        if (m_rearBuffer.size() < size_t(kRearPieceLines) * m_deviceBytesPerLine)
             m_rearBuffer.assign(size_t(m_deviceBytesPerLine) * kRearPieceLines + 100, 0);
         const uint32_t got =
-            ReadFromFile(m_rearBuffer.data(), piece * m_deviceBytesPerLine, m_spoolOffset, m_spoolPath);
+            ReadFromFile(m_rearBuffer.data(), kRearPieceLines * m_deviceBytesPerLine, m_spoolOffset, m_spoolPath);
         const uint32_t whole = got / m_deviceBytesPerLine;
         m_spoolOffset += uint64_t(whole) * m_deviceBytesPerLine;
         if (whole == 0) {
-            Pad(buffer + done * bpl, lines - done, true);
+            Pad(buffer + size_t(done) * bpl, lines - done, true);
             m_padLines = lines - done;
             m_endOfData = 1;
             return TRUE;
         }
-        if (m_scaleModes.x == kScaleReduce)
-            ScaleLinesX(m_devicePixels, m_requestedPixels, m_rearBuffer.data(), m_rearBuffer.data(),
-                        m_param.BitsPerPixel / 8, whole, m_scaleModes.x);
-        Deliver(m_rearBuffer.data(), whole, buffer + done * bpl);
-        done += whole;
+        m_rearChunk = m_rearBuffer.data();
+        m_rearChunkLines = ReduceInPlace(m_rearChunk, whole);
     }
     return TRUE;
 }
 
-/* ReadScan: whole lines from the ring, reduced to the request, binarised or smoothed. */
+/* ReadScan: whole lines from the ring, reduced to the request, converted or smoothed. */
 BOOL CFlatbedModel::ReadScan(uint32_t, uint8_t* buffer, uint32_t count) {
     const uint32_t bpl = DeliveredBytesPerLine();
     // No scan (never started, or stopped): nothing to read from.
@@ -248,11 +322,9 @@ BOOL CFlatbedModel::ReadScan(uint32_t, uint8_t* buffer, uint32_t count) {
         m_padLines = lines;
         return TRUE;
     }
-    if (m_source == 4 && !m_spoolStarted) {
-        m_spoolOffset = 0;
-        m_spoolPath = RearSpoolPath();
-        TruncateFile(m_spoolPath);
-        m_spoolStarted = 1;
+    if (m_source == 4 && !m_spoolStarted && !StartSpool()) {
+        SetError(kErrTransfer, kErrTransfer);
+        return FailRead("no rear spool");
     }
     if (RearPass()) return ReadRear(buffer, lines);
 
@@ -261,10 +333,7 @@ BOOL CFlatbedModel::ReadScan(uint32_t, uint8_t* buffer, uint32_t count) {
     while (lines > 0) {
         if (m_chunkSegment && m_chunkLines > 0) {
             if (!m_chunkPrepared) {
-                if (m_scaleModes.x == kScaleReduce)
-                    ScaleLinesX(m_devicePixels, m_requestedPixels, m_chunk, m_chunk, m_param.BitsPerPixel / 8,
-                                m_chunkLines, m_scaleModes.x);
-                if (m_scaleModes.y == kScaleReduce) m_chunkLines = m_scaleY.Scale(m_chunk, m_chunk, m_chunkLines);
+                m_chunkLines = ReduceInPlace(m_chunk, m_chunkLines);
                 m_chunkPrepared = true;
                 continue;
             }
@@ -300,14 +369,16 @@ BOOL CFlatbedModel::ReadScan(uint32_t, uint8_t* buffer, uint32_t count) {
         ScanSegment& segment = *m_readPosition;
         if (!WaitForSegment(segment)) {
             orv::LogError("no image data: segment %u result %d", segment.index, static_cast<int>(segment.result));
-            m_batchActive = 0;
-            m_frontPass = 0;
-            return FALSE;
+            return FailRead("the unit's image data stopped");
         }
         m_readPosition = segment.next;
         if (segment.rear) {
-            SpoolSegment(segment);
+            const bool spooled = SpoolSegment(segment);
             ReleaseSegment(segment);
+            if (!spooled) {
+                SetError(kErrTransfer, kErrTransfer);
+                return FailRead("the rear page cannot be spooled");
+            }
             continue;
         }
         uint32_t chunkLines = segment.pageEnd ? segment.validLines
@@ -318,7 +389,7 @@ BOOL CFlatbedModel::ReadScan(uint32_t, uint8_t* buffer, uint32_t count) {
         m_chunkLines = chunkLines;
         m_chunkPrepared = false;
     }
-    if (!m_binarise && (m_param.BitsPerPixel == 8 || m_param.BitsPerPixel == 24))
+    if (!Converts() && (m_param.BitsPerPixel == 8 || m_param.BitsPerPixel == 24))
         SmoothLines(buffer, delivered, bpl, m_param.ScanMode);
     return TRUE;
 }
@@ -338,26 +409,45 @@ BOOL CFlatbedModel::ReadScanEx(void* record) {
 /* StopScan: after the front page of a two-sided scan, switch to the rear pass. */
 BOOL CFlatbedModel::StopScan() {
     if (m_source == 4 && m_frontPass == 1 && m_frontPage == 1 && m_scanBuffer) {
+        // A front segment whose last lines were taken by the last call is still
+        // held: given back, or the reading thread could not refill its place
+        // and the rear's segments would be drained out of order.
+        if (m_chunkSegment) ReleaseSegment(*m_chunkSegment);
+        m_chunkSegment = nullptr;
+        m_chunk = nullptr;
+        m_chunkLines = 0;
         m_rearSide = 1;
         m_frontPass = 0;
         m_frontPage = 0;
         m_linesTaken = 0;
         m_endOfData = 0;
         m_padLines = 0;
-        if (m_scaleModes.y != kScaleNone)
-            m_scaleY.Init(m_deviceLines, m_requestedLines, 8, 1, m_deviceBytesPerLine, m_callerBytesPerLine);
+        m_rearChunk = nullptr;
+        m_rearChunkLines = 0;
+        if (!InitVerticalScaling()) SetError(kErrAllocation, kDetailAllocation);
         return TRUE;
     }
+    return EndScan();
+}
+
+BOOL CFlatbedModel::EndScan() {
     m_rearBuffer.clear();
     m_rearBuffer.shrink_to_fit();
+    m_rearChunk = nullptr;
+    m_rearChunkLines = 0;
     m_scaleY.Free();
     m_endOfData = 0;
     m_rearSide = 0;
     m_spoolStarted = 0;
     const BOOL result = CGenericScanner::StopScan();
-    m_buttonCache.fill(0);
-    m_buttonCacheFilled = false;
+    ClearButtonCache();
     return result;
+}
+
+/* TerminateDriver: a scan still running ends as a whole, the unit released. */
+BOOL CFlatbedModel::TerminateDriver() {
+    if (m_scanBuffer || m_thread) EndScan();
+    return TRUE;
 }
 
 void CFlatbedModel::EndBatchPage() {
@@ -381,7 +471,7 @@ BOOL CFlatbedModel::ReadPushButton(orv::ButtonStatus* status) {
     status->Pressed = 0;
     status->ButtonNumber = 0;
     if (g_Shared.ScanInProgress == 1) {
-        std::memcpy(status, m_buttonCache.data(), kButtonStatusCopied);
+        CopyButtonCache(reinterpret_cast<uint8_t*>(status), kButtonStatusCopied);
         return TRUE;
     }
     uint8_t reply[kButtonStatusBytes] = {};
@@ -392,6 +482,12 @@ BOOL CFlatbedModel::ReadPushButton(orv::ButtonStatus* status) {
 
 BOOL CFlatbedModel::WriteFlashRAMData(const uint8_t* data, uint32_t size, uint32_t mode) {
     if (mode == kFlashWholeImage) return Send(kSendFirmware, kFlashWholeQualifier, data, size) ? TRUE : FALSE;
+    // Any other mode is the pieces' qualifier: one that does not fit its 16 bits is refused, not cut.
+    if (mode > kMaxQualifier) {
+        orv::LogError("flash block mode 0x%x does not fit a qualifier", mode);
+        SetError(kErrBadParameter, kDetailBadField);
+        return FALSE;
+    }
     for (uint32_t done = 0; done < size; done += kFlashPiece) {
         const uint32_t piece = std::min(kFlashPiece, size - done);
         if (!Send(kSendFirmware, static_cast<uint16_t>(mode), data + done, piece)) return FALSE;
@@ -501,10 +597,15 @@ BOOL CFlatbedModel::GetRawDataInfo(void* record) {
     g.channels = oneChannel ? 1 : 3;
     g.lines = r->Entry[1] ? r->Entry[1] : kRawLinesDefault;
     uint32_t lineBytes = g.channels * g.pixels;
+    // The caller's line count times the unit's pixel count: a size this
+    // process cannot hold is a work buffer that cannot be had.
+    const uint64_t total = uint64_t(lineBytes) * g.lines;
     std::vector<uint8_t> raw;
     try {
-        raw.assign(size_t(lineBytes) * g.lines, 0);
+        if (total > kMaxWorkBuffer) throw std::bad_alloc();
+        raw.assign(size_t(total), 0);
     } catch (const std::bad_alloc&) {
+        orv::LogError("raw data of %u lines of %u bytes cannot be held", g.lines, lineBytes);
         SetLastDriverError(kErrWorkBuffer);
         return FALSE;
     }

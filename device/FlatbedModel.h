@@ -20,6 +20,7 @@ public:
     BOOL ReadScanEx(void* record) override;
     BOOL StartScan() override;
     BOOL StopScan() override;
+    BOOL TerminateDriver() override;
     BOOL SendRawDataControl(const uint8_t* block) override;
     BOOL ShadingCalibration(uint32_t value) override;
     BOOL GetRawDataInfo(void* record) override;
@@ -34,25 +35,44 @@ public:
 
 private:
     bool RearPass() const { return m_source == 4 && m_frontPass == 0; }
-    uint32_t DeliveredBytesPerLine() const { return m_binarise ? m_binaryBytesPerLine : m_callerBytesPerLine; }
+    // Lines the unit scans 8-bit and the caller gets 1-bit or 4-bit.
+    bool Converts() const { return m_binarise || m_packNibbles; }
+    uint32_t DeliveredBytesPerLine() const { return Converts() ? m_convertedBytesPerLine : m_callerBytesPerLine; }
+    // 16-bit samples (48-bit colour, 16-bit gray) are resampled as 16-bit values.
+    bool WideSamples() const { return m_param.BitsPerPixel == 16 || m_param.BitsPerPixel == 48; }
+    uint32_t SamplesPerPixel() const { return m_param.BitsPerPixel / (WideSamples() ? 16 : 8); }
+    bool Scales() const { return m_scaleModes.x != kScaleNone || m_scaleModes.y != kScaleNone; }
+    bool InitVerticalScaling();
+    // Reduces `lines` device lines in place to the request; returns the lines produced.
+    uint32_t ReduceInPlace(uint8_t* lines, uint32_t count);
     bool MeasureBackground();
-    // Turns `lines` prepared lines (requested pixels, 8-bit when binarising) into delivered lines.
+    // Turns `count` prepared lines (requested pixels, 8-bit when converting) into delivered lines.
     void Deliver(const uint8_t* lines, uint32_t count, uint8_t* out);
     uint32_t Pad(uint8_t* out, uint32_t lines, bool rear);
     BOOL ReadRear(uint8_t* buffer, uint32_t lines);
+    bool StartSpool();
     bool SpoolSegment(const ScanSegment& segment);
     bool DrainRearSegments();
+    // Everything StopScan does when it ends the scan (not the switch to the rear page).
+    BOOL EndScan();
+    BOOL FailRead(const char* why);
 
-    // Binarised low resolutions: the unit scans 8-bit gray, the caller gets 1-bit lines.
+    // Lines converted after scanning: lineart and halftone below 100 dpi or off
+    // the native resolutions are scanned as 8-bit gray and binarised; 4-bit gray
+    // off the native resolutions is scanned as 8-bit gray and packed.
     int32_t m_binarise = 0;
-    uint32_t m_binaryBytesPerLine = 0;
-    uint32_t m_binaryPixels = 0;
+    int32_t m_packNibbles = 0;
+    uint32_t m_convertedBytesPerLine = 0;
+    uint32_t m_convertedPixels = 0;
     // Rear side of two-sided scans.
     int32_t m_rearSide = 0;
     int32_t m_spoolStarted = 0;
     uint64_t m_spoolOffset = 0;
     std::string m_spoolPath;
     std::vector<uint8_t> m_rearBuffer;
+    // Lines of the rear buffer that are scaled and not yet delivered.
+    uint8_t* m_rearChunk = nullptr;
+    uint32_t m_rearChunkLines = 0;
     uint16_t m_backgroundRear[3] = {};
     // Raw data control block and the position of the previous shading call.
     uint8_t m_rawControl[33] = {};

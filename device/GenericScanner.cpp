@@ -6,6 +6,7 @@
 #include "AbilityParser.h"
 #include "ByteOrder.h"
 #include "Calibration.h"
+#include "CriticalSectionLock.h"
 #include "DriverState.h"
 #include "ErrorNumbers.h"
 #include "InfoLog.h"
@@ -39,6 +40,7 @@ constexpr const char* kBatchRegistryValue = "BATCHSCAN";
 
 CGenericScanner::CGenericScanner(const char* modelName, uint16_t vendorId, uint16_t productId, int interfaceType)
     : m_segmentCount(kSegmentCountDefault) {
+    InitializeCriticalSection(&m_buttonLock);
     switch (interfaceType) {
         case kModelIfUsb:
         case kModelIfUsbAlternate:
@@ -56,6 +58,17 @@ CGenericScanner::~CGenericScanner() {
     CloseScanHandles();
     CloseHandleIfOpen(m_eventBatch);
     FreeScanBuffer();
+    DeleteCriticalSection(&m_buttonLock);
+}
+
+void CGenericScanner::ClearButtonCache() {
+    orv::CriticalSectionLock guard(m_buttonLock);
+    m_buttonCache.fill(0);
+}
+
+void CGenericScanner::CopyButtonCache(uint8_t* out, uint32_t bytes) {
+    orv::CriticalSectionLock guard(m_buttonLock);
+    std::memcpy(out, m_buttonCache.data(), bytes < m_buttonCache.size() ? bytes : m_buttonCache.size());
 }
 
 void CGenericScanner::SetError(uint8_t error, int32_t detail) {
@@ -107,10 +120,14 @@ bool CGenericScanner::StatusRead(uint8_t item, uint8_t* buffer, uint8_t length) 
     return RunIn(StatusReadBlock(item, length), buffer, length);
 }
 
-bool CGenericScanner::ReadImageData(uint8_t* buffer, uint32_t count) {
+bool CGenericScanner::ReadImageData(uint8_t* buffer, uint32_t count, uint32_t* before) {
+    if (before) *before = 0;
     if (count % kSplitSegmentUnit != 0 || count == 0) return Read(kReadImage, 0, buffer, count);
     const uint32_t first = (count / 4) * 2 - 2;
-    return Read(kReadImage, 0, buffer, first) && Read(kReadImage, 0, buffer + first, count - first);
+    if (!Read(kReadImage, 0, buffer, first)) return false;
+    if (Read(kReadImage, 0, buffer + first, count - first)) return true;
+    if (before) *before = first;
+    return false;
 }
 
 /* InitializeScanner: TEST UNIT READY, INQUIRY once per scanner object. */
@@ -218,18 +235,30 @@ BOOL CGenericScanner::TestNVM() {
 BOOL CGenericScanner::GetLightStatus(uint8_t* status) { return Read(kReadLamp, 0, status, 1) ? TRUE : FALSE; }
 
 BOOL CGenericScanner::SetGammaTable(const uint8_t* table, uint32_t channel, uint32_t size) {
+    // The whole table is read: a shorter one is refused, not read past its end.
+    if (!table || size < kGammaEntries) {
+        orv::LogError("gamma table of %u entries, %u needed", size, kGammaEntries);
+        SetError(kErrBadParameter, kDetailBadField);
+        return FALSE;
+    }
     uint16_t wide[kGammaEntries];
     const bool inverted = m_scanMode <= 1;  // lineart and halftone
     for (uint32_t i = 0; i < kGammaEntries; ++i) {
         const uint16_t value = static_cast<uint16_t>(table[i] * 256);
         wide[i] = inverted ? static_cast<uint16_t>(0xFFFF - value) : value;
     }
-    return SetGamma16BitTable(wide, channel, size);
+    return SetGamma16BitTable(wide, channel, kGamma16Bytes);
 }
 
 BOOL CGenericScanner::SetGamma16BitTable(const uint16_t* table, uint32_t channel, uint32_t size) {
     const uint8_t ch = static_cast<uint8_t>(channel);
     const uint16_t qualifier = (ch >= 1 && ch <= 3) ? ch - 1 : 1;
+    // The size is the caller's bytes: a table shorter than the unit's 256 entries is refused.
+    if (!table || size < kGamma16Bytes) {
+        orv::LogError("16-bit gamma table of %u bytes, %u needed", size, kGamma16Bytes);
+        SetError(kErrBadParameter, kDetailBadField);
+        return FALSE;
+    }
     uint8_t data[kGamma16Bytes];
     for (uint32_t i = 0; i < kGammaEntries; ++i) StoreBe16(data + 2 * i, table[i]);
     KeepGammaCopy(qualifier, data, kGamma16Bytes);
@@ -260,8 +289,7 @@ BOOL CGenericScanner::SetPowerOffTime(uint32_t time) {
 }
 
 BOOL CGenericScanner::ResetPushButton() {
-    m_buttonCacheFilled = false;
-    m_buttonCache.fill(0);
+    ClearButtonCache();
     return TRUE;
 }
 
@@ -338,7 +366,11 @@ BOOL CGenericScanner::GetPaperSize(uint16_t* size) {
     return TRUE;
 }
 
-BOOL CGenericScanner::TerminateDriver() { return TRUE; }
+/* TerminateDriver: a scan still running is stopped, which releases the unit. */
+BOOL CGenericScanner::TerminateDriver() {
+    if (m_scanBuffer || m_thread) StopScan();
+    return TRUE;
+}
 
 /* GetScannerStatus: the transport's last failure as one byte; reading it resets it. */
 BOOL CGenericScanner::GetScannerStatus(uint8_t* ppAddress, uint8_t* ppType, uint8_t* scanMode, uint8_t* errorCode) {
@@ -486,7 +518,20 @@ BOOL CGenericScanner::DoCalibration(uint32_t, uint32_t, uint32_t) {
     const CalibrationInfo info = ParseCalibrationInfo(raw);
     if ((m_scanControlOption && info.status != kCalStatusRequired) || info.status == kCalStatusNone) return TRUE;
 
+    // Sizes come from the unit: a sample size other than 1 or 2 bytes, or a
+    // transfer beyond what one READ carries, is refused instead of sized blindly.
+    if (info.bytesPerSample != 1 && info.bytesPerSample != 2) {
+        orv::LogError("calibration samples of %u bytes", info.bytesPerSample);
+        SetError(kErrBadParameter, kDetailBadField);
+        return FALSE;
+    }
     const CalibrationShape shape = ShapeFor(info, m_scanMode);
+    if (!shape.fits) {
+        orv::LogError("calibration data of %u lines of %u samples does not fit one transfer", shape.lines,
+                      shape.samples);
+        SetError(kErrBadParameter, kDetailBadField);
+        return FALSE;
+    }
     std::vector<uint8_t> dark, white;
     try {
         if (info.flags & kCalDarkStep) dark.resize(shape.transferBytes);

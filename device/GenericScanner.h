@@ -116,7 +116,7 @@ public:
 
     // What the API layer asks of every model.
     bool IsBatchActive() const { return m_batchActive != 0; }
-    bool IsCancelled() const { return m_batchCancel != 0; }
+    bool IsCancelled() const { return m_cancel != 0; }
     CDeviceTransport* Transport() const { return m_transport.get(); }
 
 protected:
@@ -138,6 +138,10 @@ protected:
     bool WaitForSegment(ScanSegment& segment);
     void ReleaseSegment(ScanSegment& segment);
     void ResetPageState();
+    // The button status the reading thread keeps during a scan; both threads
+    // reach it, always under its lock.
+    void ClearButtonCache();
+    void CopyButtonCache(uint8_t* out, uint32_t bytes);
     // Batch mode: what SET WINDOW and the gamma tables were, for the next page.
     void KeepGammaCopy(uint32_t slot, const uint8_t* data, uint32_t length);
     bool ResendBatchSetup();
@@ -153,15 +157,15 @@ protected:
     bool StatusRead(uint8_t item, uint8_t* buffer, uint8_t length);
     bool SendBe16(uint8_t dataType, uint16_t value);
     // READ 0x00 of image data, split in two when the count is a multiple of 64.
-    bool ReadImageData(uint8_t* buffer, uint32_t count);
+    // `before`: the bytes the first READ of a split delivered when the second failed, else 0.
+    bool ReadImageData(uint8_t* buffer, uint32_t count, uint32_t* before = nullptr);
     void SetError(uint8_t error, int32_t detail = -1);
 
     std::unique_ptr<CDeviceTransport> m_transport;
     std::unique_ptr<std::array<uint8_t, kInquiryBytes>> m_inquiry;
 
-    int32_t m_batchActive = 0;
-    int32_t m_batchCancel = 0;
-    int32_t m_lastResult = 0;
+    volatile LONG m_batchActive = 0;
+    volatile LONG m_lastResult = 0;
     uint32_t m_modelFlags = 0;
     uint32_t m_capabilities = 0;
     orv::LldScannerAbility m_ability{};
@@ -189,7 +193,7 @@ protected:
     ColorGains m_gains;
 
     std::array<uint8_t, 16> m_buttonCache{};
-    bool m_buttonCacheFilled = false;
+    CRITICAL_SECTION m_buttonLock;
     uint16_t m_background[3] = {};
     int32_t m_backgroundKnown = 0;
     uint32_t m_segmentCount;
@@ -207,7 +211,7 @@ protected:
     volatile LONG m_pageEnded = 0;
     volatile LONG m_stop = 0;
     volatile LONG m_threadEnded = 0;
-    int32_t m_cancel = 0;
+    volatile LONG m_cancel = 0;
     int32_t m_endOfData = 0;
     uint32_t m_padLines = 0;
     uint32_t m_pageLineCount = 0;

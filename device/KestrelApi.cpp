@@ -9,8 +9,8 @@
 #include "ErrorNumbers.h"
 #include "FlatbedModel.h"
 #include "InfoLog.h"
+#include "ModelSwitch.h"
 #include "orv/Abi.h"
-#include "orv/DeviceIdentity.h"
 
 using namespace kestrel;
 using orv::LldScanParameter;
@@ -18,17 +18,13 @@ using orv::LldScanParameter;
 namespace {
 
 constexpr int kModelIndex = 16;  // the PLT-470
-constexpr int kModelIndexFirst = 1;
-constexpr int kModelIndexLast = 22;
-// Model 22: the same unit sold under a second USB identity.
-constexpr uint16_t kSecondVendorId = 0x0A82;
-constexpr uint16_t kSecondProductId = 0x4713;
-constexpr const char* kModelName = "PLT470";
 constexpr int32_t kErrLockTimeoutReported = kErrLockTimeoutByte;
 
 CGenericScanner* g_scanner = nullptr;
 CApiMutex* g_apiMutex = nullptr;
 volatile LONG g_scanStarted = 0;  // set by StartScan, never cleared
+// The thread whose StartScan took the lock and keeps it until StopScan; 0 when none.
+volatile LONG g_scanLockThread = 0;
 
 BOOL Lock(const char* caller) { return g_apiMutex ? g_apiMutex->Lock(caller) : FALSE; }
 BOOL Unlock(const char* caller) { return g_apiMutex ? g_apiMutex->Unlock(caller) : FALSE; }
@@ -55,12 +51,13 @@ int Unlocked(const char* name, Operation operation) {
 
 bool BatchActive() { return g_scanner && g_scanner->IsBatchActive(); }
 
-CGenericScanner* CreateModel(int index) {
-    switch (index) {
-        case 16: return new CFlatbedModel(kModelName, ORV_PLT470_VENDOR_ID, ORV_PLT470_PRODUCT_ID, kModelIfUsb);
-        case 22: return new CFlatbedModel(kModelName, kSecondVendorId, kSecondProductId, kModelIfUsb);
-        default: return nullptr;  // other device models are not part of this driver
-    }
+bool ThisThreadHoldsTheScanLock() { return g_scanLockThread == LONG(GetCurrentThreadId()); }
+
+// The lock a scan of this thread kept is given back, and the scan is over.
+void ReleaseScanLock(const char* caller) {
+    Unlock(caller);
+    if (ThisThreadHoldsTheScanLock()) InterlockedExchange(&g_scanLockThread, 0);
+    InterlockedExchange(&g_Shared.ScanInProgress, 0);
 }
 
 }  // namespace
@@ -81,20 +78,11 @@ extern "C" int ORV_STDCALL InitializeDriver() {
         InterlockedExchange(&g_Shared.AttachCount, 0);
         return 0;
     }
-    int result = 1;
-    if (kModelIndex >= kModelIndexFirst && kModelIndex <= kModelIndexLast) {
-        delete g_scanner;
-        g_scanner = nullptr;
-        try {
-            g_scanner = CreateModel(kModelIndex);
-        } catch (const DriverError& error) {
-            SetLastDriverError(error.number);
-            result = 0;
-        } catch (const std::bad_alloc&) {
-            SetLastDriverError(kErrAllocation);
-            result = 0;
-        }
-    }
+    delete g_scanner;
+    g_scanner = nullptr;
+    const int32_t error = CreateScannerObject(kModelIndex, g_scanner);
+    if (error != 0) SetLastDriverError(error);
+    const int result = error == 0 ? 1 : 0;
     Unlock("InitializeDriver");
     orv::LogTrace("InitializeDriver() end %d", result);
     return result;
@@ -125,7 +113,12 @@ extern "C" int ORV_STDCALL StartScan() {
     if (!g_scanner) return 0;
     if (BatchActive()) return 1;
     InterlockedExchange(&g_scanStarted, 1);
-    if (!Lock("StartScan")) return 0;
+    // A second start on the thread that keeps the lock takes it no second
+    // time: one StopScan must give it back.
+    if (!ThisThreadHoldsTheScanLock()) {
+        if (!Lock("StartScan")) return 0;
+        InterlockedExchange(&g_scanLockThread, LONG(GetCurrentThreadId()));
+    }
     InterlockedExchange(&g_Shared.ScanInProgress, 1);
     if (g_scanner->StartScan()) return 1;
     InterlockedExchange(&g_Shared.ScanInProgress, 0);
@@ -150,8 +143,7 @@ extern "C" int ORV_STDCALL StopScan() {
         if (BatchActive() && !g_scanner->IsCancelled()) return 1;
     }
     const int result = g_scanner->StopScan();
-    Unlock("StopScan");
-    InterlockedExchange(&g_Shared.ScanInProgress, 0);
+    ReleaseScanLock("StopScan");
     return result;
 }
 
@@ -168,18 +160,20 @@ extern "C" int ORV_STDCALL SetGammaTable(const uint8_t* table, uint32_t channel,
 KESTREL_LOCKED(DoCalibration, (uint32_t a, uint32_t b, uint32_t c), (a, b, c))
 KESTREL_LOCKED(SetSpeedMode, (uint32_t flag), (flag))
 
+/* TerminateDriver: the object's own end stops a running scan; the lock that scan kept is given back. */
 extern "C" int ORV_STDCALL TerminateDriver() {
     if (g_scanner) {
         g_scanner->TerminateDriver();
         delete g_scanner;
     }
     g_scanner = nullptr;
+    if (ThisThreadHoldsTheScanLock()) ReleaseScanLock("TerminateDriver");
     return 1;
 }
 
 KESTREL_LOCKED(ReadFlashRAMData, (uint8_t * buffer, uint32_t size, uint32_t mode), (buffer, size, mode))
 KESTREL_LOCKED(ReadFlashRAMInfo, (void* record), (record))
-KESTREL_LOCKED(WriteFlashRAMData, (const uint8_t* data, uint32_t size, uint32_t mode), (data, size, mode & 0xFF))
+KESTREL_LOCKED(WriteFlashRAMData, (const uint8_t* data, uint32_t size, uint32_t mode), (data, size, mode))
 KESTREL_LOCKED(ReadNVMData, (orv::NvmData * record), (record))
 KESTREL_LOCKED(GetBackImageInfo, (orv::BackImageInfo * record), (record))
 KESTREL_LOCKED(GetColorMatrix, (void* matrix), (matrix))

@@ -7,6 +7,8 @@
 
 #include "DriverState.h"
 #include "AbilityParser.h"
+#include "CriticalSectionLock.h"
+#include "EndOfPage.h"
 #include "ErrorNumbers.h"
 #include "GenericScanner.h"
 #include "InfoLog.h"
@@ -59,6 +61,11 @@ void CGenericScanner::ResetPageState() {
 BOOL CGenericScanner::StartScan() {
     orv::LogTrace("CGenericScanner::StartScan() start");
     if (!m_transport) return FALSE;
+    if (m_scanBuffer || m_thread) {
+        // A running scan ends before its ring and thread are replaced.
+        orv::LogError("StartScan while a scan runs: that scan is stopped first");
+        CGenericScanner::StopScan();
+    }
     ResetPageState();
     m_stop = 0;
     m_threadEnded = 0;
@@ -244,18 +251,31 @@ bool CGenericScanner::ReadSegment(uint32_t bytes, uint32_t lines, bool rear) {
         WaitForSingleObject(m_eventImage2Mem, INFINITE);
     }
     if (m_stop) return true;
-    const bool read = ReadImageData(segment.data, bytes);
-    segment.result = m_lastResult;
-    const int error = m_transport->GetStatus()->GetErrorCode();
-    const int32_t detail = m_transport->GetStatus()->GetDetailCode();
-    const uint32_t information = m_transport->GetSenseInformation();
+    bool read;
+    int error;
+    int32_t detail;
+    uint32_t information, before = 0;
+    {
+        // The status read here must be this READ's, not that of a command of the API's thread.
+        orv::CriticalSectionLock guard(m_transport->CommandLock());
+        read = ReadImageData(segment.data, bytes, &before);
+        segment.result = m_lastResult;
+        error = m_transport->GetStatus()->GetErrorCode();
+        detail = m_transport->GetStatus()->GetDetailCode();
+        information = m_transport->GetSenseInformation();
+    }
 
-    if (Empty(m_buttonCache)) {
+    bool empty;
+    {
+        orv::CriticalSectionLock guard(m_buttonLock);
+        empty = Empty(m_buttonCache);
+    }
+    if (empty) {
         uint8_t status[kButtonStatusBytes] = {};
         const int32_t kept = m_lastResult;
         if (Read(kReadButtons, 0, status, kButtonStatusBytes)) {
+            orv::CriticalSectionLock guard(m_buttonLock);
             std::memcpy(m_buttonCache.data(), status, kButtonStatusBytes);
-            m_buttonCacheFilled = true;
         }
         m_lastResult = kept;
     }
@@ -263,11 +283,11 @@ bool CGenericScanner::ReadSegment(uint32_t bytes, uint32_t lines, bool rear) {
     if (!read) {
         if (error == kErrEndOfPage || detail == kDetailEndOfPage) {
             // The unit's end-of-page report: its information field counts the
-            // image bytes in the segment. More than was asked cannot be image data.
-            const uint32_t valid = information > bytes ? bytes : information;
-            if (information > bytes)
-                orv::LogError("end of page reports %u bytes in a segment of %u; taken as %u", information, bytes,
-                              valid);
+            // image bytes in the segment (or in the READ that reported it).
+            const uint32_t valid = EndOfPageValidBytes(information, before, bytes, m_deviceBytesPerLine);
+            if (valid != information)
+                orv::LogDetail("end of page reports %u bytes (%u before) in a segment of %u; taken as %u",
+                               information, before, bytes, valid);
             segment.validBytes = valid;
             segment.validLines = static_cast<uint16_t>(valid / m_deviceBytesPerLine);
             segment.endOfData = segment.data + valid;
@@ -374,10 +394,12 @@ BOOL CGenericScanner::StopScan() {
 
 /* DoCancel: end the thread early and release the unit; StopScan still follows. */
 BOOL CGenericScanner::DoCancel() {
-    m_cancel = 1;
-    m_batchActive = 0;
+    InterlockedExchange(&m_cancel, 1);
+    InterlockedExchange(&m_batchActive, 0);
     m_frontPass = 0;
     EndReadingThread();
+    // A batch thread that started after the cancel has set batch mode again.
+    InterlockedExchange(&m_batchActive, 0);
     return Run(ReleaseUnitBlock()) ? TRUE : FALSE;
 }
 
@@ -407,7 +429,8 @@ bool CGenericScanner::ResendBatchSetup() {
 bool CGenericScanner::ReadBatch() {
     ScanSegment& first = m_segments.front();
     m_pagesExpected = m_source == 4 ? 2 : 1;
-    m_batchActive = 1;
+    if (m_cancel || m_stop) return true;  // cancelled before this thread ran
+    InterlockedExchange(&m_batchActive, 1);
     m_eventBatch = CreateEventA(nullptr, FALSE, FALSE, kEventBatchScan);
     if (!m_eventBatch) {
         m_lastResult = kErrTransfer;

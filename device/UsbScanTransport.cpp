@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "CriticalSectionLock.h"
 #include "DriverState.h"
 #include "ErrorNumbers.h"
 #include "InfoLog.h"
@@ -188,6 +189,8 @@ void CUsbScanTransport::RequestSense(int& out) {
 
 int CUsbScanTransport::Execute(const uint8_t* cdb, uint32_t cdbLength, DataPhase phase, uint8_t* in,
                                const uint8_t* out, uint32_t length) {
+    // One command at a time: DeviceHandle belongs to the command that runs.
+    orv::CriticalSectionLock guard(CommandLock());
     const CommandBlock10 block = PadCommandBlock(cdb, cdbLength);
     if (!OpenDevice()) {
         Fail(kErrNoDevice);

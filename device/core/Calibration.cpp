@@ -11,6 +11,7 @@ namespace {
 
 constexpr uint32_t kUnityGain = 0x4000;
 constexpr uint16_t kDefaultWhiteTarget = 4095;
+constexpr uint64_t kMaxTransferBytes = 0xFFFFFF;  // the 24-bit length of READ(10)
 
 // The reduced average of each column (sample index) over all lines.
 std::vector<uint16_t> ColumnAverages(const uint8_t* data, const CalibrationShape& shape, uint8_t bytesPerSample) {
@@ -61,7 +62,9 @@ CalibrationShape ShapeFor(const CalibrationInfo& info, uint8_t scanMode) {
     shape.color = scanMode == 4 || (info.flags & kCalColorSamples);
     shape.samples = info.pixelCount * (shape.color ? 3u : 1u);
     shape.lines = shape.color ? info.lines / 3u : info.lines;
-    shape.transferBytes = uint32_t(info.bytesPerSample) * shape.samples * shape.lines;
+    const uint64_t bytes = uint64_t(info.bytesPerSample) * shape.samples * shape.lines;
+    shape.fits = bytes <= kMaxTransferBytes;
+    shape.transferBytes = shape.fits ? uint32_t(bytes) : 0;
     return shape;
 }
 

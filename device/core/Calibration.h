@@ -36,6 +36,7 @@ struct CalibrationShape {
     uint32_t samples = 0;  // per line
     uint32_t lines = 0;
     uint32_t transferBytes = 0;
+    bool fits = true;  // false: more than one READ(10) can carry (transferBytes is then 0)
 };
 CalibrationShape ShapeFor(const CalibrationInfo& info, uint8_t scanMode);
 

@@ -25,6 +25,7 @@ enum ErrorNumber : int32_t {
     kErrStatusNone = 255,
     kErrLockTimeout = 2000,
     kErrMutex = 2023,
+    kDetailBadField = 2005,
     kDetailAllocation = 2006,
     kDetailEndOfPage = 2022,
     kDetailNvmTest = 2024,

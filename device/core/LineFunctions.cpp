@@ -13,6 +13,7 @@ constexpr int64_t kFixedUnitX = 1000000;  // fixed-point unit of horizontal resa
 constexpr uint32_t kFixedUnitY = 1000000;
 constexpr uint32_t kFixedUnitY16 = 10000;  // 16-bit samples: a smaller unit keeps the sums in range
 constexpr uint16_t kNativeResolutions[] = {75, 150, 300, 600, 1200};
+constexpr uint64_t kMaxCount16 = 0xFFFF;  // pixel and line counts of the scan record
 constexpr int kGrayNeighbourLimit = 10;     // neighbours closer than this smooth a gray pixel
 constexpr int kColourNeighbourLimit = 100;  // the same for the 3R + 6G + B weights of colour
 constexpr int kSmoothSelfWeight = 6;
@@ -23,8 +24,9 @@ uint16_t RoundedLength(uint32_t count, uint16_t resolution) {
     return static_cast<uint16_t>((uint64_t(count) * 300 * 2 + resolution) / (2u * resolution));
 }
 
-// One line, one sample of each pixel (`spp` bytes apart).
-void ReduceLine(const uint8_t* src, uint8_t* dst, uint32_t d, uint32_t e, uint32_t spp, uint32_t c) {
+// One line, one sample of each pixel (`spp` samples apart).
+template <typename Sample>
+void ReduceLine(const Sample* src, Sample* dst, uint32_t d, uint32_t e, uint32_t spp, uint32_t c) {
     const int64_t step = int64_t(e) * kFixedUnitX / (d - 1);
     dst[c] = src[c];
     int64_t n = step, o = 0, m = 0;
@@ -33,7 +35,7 @@ void ReduceLine(const uint8_t* src, uint8_t* dst, uint32_t d, uint32_t e, uint32
         const int64_t s = src[std::min(i, d - 1) * spp + c];
         if (n >= kFixedUnitX) {
             const int64_t f = n - kFixedUnitX;
-            dst[produced * spp + c] = static_cast<uint8_t>((o + (kFixedUnitX - f) * s) / (m + kFixedUnitX - f));
+            dst[produced * spp + c] = static_cast<Sample>((o + (kFixedUnitX - f) * s) / (m + kFixedUnitX - f));
             ++produced;
             o = f * s;
             m = f;
@@ -47,7 +49,8 @@ void ReduceLine(const uint8_t* src, uint8_t* dst, uint32_t d, uint32_t e, uint32
     }
 }
 
-void EnlargeLine(const uint8_t* src, uint8_t* dst, uint32_t d, uint32_t e, uint32_t spp, uint32_t c) {
+template <typename Sample>
+void EnlargeLine(const Sample* src, Sample* dst, uint32_t d, uint32_t e, uint32_t spp, uint32_t c) {
     const int64_t step = int64_t(d) * kFixedUnitX / (e - 1);
     dst[c] = src[c];
     int64_t n = step;
@@ -56,15 +59,47 @@ void EnlargeLine(const uint8_t* src, uint8_t* dst, uint32_t d, uint32_t e, uint3
     while (produced < e) {
         if (n < kFixedUnitX) {
             const uint32_t left = i == 0 ? 0 : i - 1;
-            dst[produced++ * spp + c] = static_cast<uint8_t>(((kFixedUnitX - n) * at(left) + n * at(i)) / kFixedUnitX);
+            dst[produced++ * spp + c] = static_cast<Sample>(((kFixedUnitX - n) * at(left) + n * at(i)) / kFixedUnitX);
             n += step;
         } else if (n == kFixedUnitX) {
-            dst[produced++ * spp + c] = static_cast<uint8_t>(at(i));
+            dst[produced++ * spp + c] = static_cast<Sample>(at(i));
             if (i < d - 1) ++i;
             n = step;
         } else {
             if (i < d - 1) ++i;
             n -= kFixedUnitX;
+        }
+    }
+}
+
+template <typename Sample>
+void ScaleLines(uint32_t sourcePixels, uint32_t targetPixels, const Sample* source, Sample* target, uint32_t spp,
+                uint32_t lines, int mode, uint32_t trimLeft, uint32_t trimRight) {
+    const size_t sourceLine = size_t(sourcePixels + trimLeft + trimRight) * spp;
+    const size_t targetLine = size_t(targetPixels) * spp;
+    if (sourcePixels == 0 || targetPixels == 0) return;
+    // A reduction by one pixel writes target pixel k + 1 while it reads source
+    // pixel k: in place it would overwrite a pixel before reading it. Each
+    // source line is therefore read from a copy of its own.
+    std::vector<Sample> copy;
+    for (uint32_t line = 0; line < lines; ++line) {
+        const Sample* src = source + line * sourceLine + size_t(trimLeft) * spp;
+        Sample* dst = target + line * targetLine;
+        if (mode == kScaleCopyTrimmed || sourcePixels == targetPixels || sourcePixels == 1 || targetPixels == 1) {
+            std::memmove(dst, src, size_t(std::min(sourcePixels, targetPixels)) * spp * sizeof(Sample));
+            continue;
+        }
+        const Sample* srcEnd = src + size_t(sourcePixels) * spp;
+        const Sample* dstEnd = dst + targetLine;
+        if (src < dstEnd && dst < srcEnd) {
+            copy.assign(src, srcEnd);
+            src = copy.data();
+        }
+        for (uint32_t c = 0; c < spp; ++c) {
+            if (targetPixels < sourcePixels)
+                ReduceLine(src, dst, sourcePixels, targetPixels, spp, c);
+            else
+                EnlargeLine(src, dst, sourcePixels, targetPixels, spp, c);
         }
     }
 }
@@ -80,49 +115,44 @@ uint16_t DeviceResolution(uint16_t requested) {
 ScaleModes AdjustToDeviceResolution(orv::LldScanParameter& p, uint32_t pixelStep, uint16_t deviceX,
                                     uint16_t deviceY) {
     ScaleModes modes;
+    orv::LldScanParameter adjusted = p;
     if (deviceX != p.XRes && p.XRes != 0 && pixelStep != 0) {
-        const uint32_t scaled = uint32_t(p.PixelNum) * deviceX / p.XRes / pixelStep;
-        p.PixelNum = static_cast<uint16_t>(pixelStep * (scaled + 1));
-        p.Width = RoundedLength(p.PixelNum, deviceX);
+        const uint64_t pixels = uint64_t(pixelStep) * (uint64_t(p.PixelNum) * deviceX / p.XRes / pixelStep + 1);
+        if (pixels > kMaxCount16) modes.fits = false;
+        adjusted.PixelNum = static_cast<uint16_t>(pixels);
+        adjusted.Width = RoundedLength(adjusted.PixelNum, deviceX);
         modes.x = p.XRes < deviceX ? kScaleReduce : kScaleEnlarge;
-        p.XRes = deviceX;
+        adjusted.XRes = deviceX;
     }
     if (deviceY != p.YRes && p.YRes != 0) {
-        p.LineNum = static_cast<uint16_t>(uint32_t(p.LineNum) * deviceY / p.YRes);
-        p.Length = RoundedLength(p.LineNum, deviceY);
+        const uint64_t lines = uint64_t(p.LineNum) * deviceY / p.YRes;
+        if (lines > kMaxCount16) modes.fits = false;
+        adjusted.LineNum = static_cast<uint16_t>(lines);
+        adjusted.Length = RoundedLength(adjusted.LineNum, deviceY);
         modes.y = p.YRes < deviceY ? kScaleReduce : kScaleEnlarge;
-        p.YRes = deviceY;
+        adjusted.YRes = deviceY;
     }
+    // A count that wrapped would turn a reduction into an enlargement in place.
+    if (modes.fits) p = adjusted;
     return modes;
 }
 
 void ScaleLinesX(uint32_t sourcePixels, uint32_t targetPixels, const uint8_t* source, uint8_t* target,
                  uint32_t samplesPerPixel, uint32_t lines, int mode, uint32_t trimLeft, uint32_t trimRight) {
-    const uint32_t spp = samplesPerPixel;
-    const uint32_t sourceLine = (sourcePixels + trimLeft + trimRight) * spp;
-    const uint32_t targetLine = targetPixels * spp;
-    if (sourcePixels == 0 || targetPixels == 0) return;
-    for (uint32_t line = 0; line < lines; ++line) {
-        const uint8_t* src = source + size_t(line) * sourceLine + trimLeft * spp;
-        uint8_t* dst = target + size_t(line) * targetLine;
-        if (mode == kScaleCopyTrimmed || sourcePixels == targetPixels || sourcePixels == 1 || targetPixels == 1) {
-            std::memmove(dst, src, std::min(sourcePixels, targetPixels) * spp);
-            continue;
-        }
-        for (uint32_t c = 0; c < spp; ++c) {
-            if (targetPixels < sourcePixels)
-                ReduceLine(src, dst, sourcePixels, targetPixels, spp, c);
-            else
-                EnlargeLine(src, dst, sourcePixels, targetPixels, spp, c);
-        }
-    }
+    ScaleLines(sourcePixels, targetPixels, source, target, samplesPerPixel, lines, mode, trimLeft, trimRight);
+}
+
+void ScaleLinesX16(uint32_t sourcePixels, uint32_t targetPixels, const uint16_t* source, uint16_t* target,
+                   uint32_t samplesPerPixel, uint32_t lines, int mode) {
+    ScaleLines(sourcePixels, targetPixels, source, target, samplesPerPixel, lines, mode, 0u, 0u);
 }
 
 bool LineScalerY::Init(uint32_t sourceLines, uint32_t targetLines, uint32_t bitClass, uint32_t,
                        uint32_t, uint32_t targetBytesPerLine) {
     Free();
     if (sourceLines == 0 || targetLines == 0) return false;
-    m_unit = bitClass == 16 ? kFixedUnitY16 : kFixedUnitY;
+    m_wide = bitClass == 16;
+    m_unit = m_wide ? kFixedUnitY16 : kFixedUnitY;
     m_reduce = targetLines < sourceLines;
     if (m_reduce) {
         m_step = sourceLines > 1 ? uint32_t(uint64_t(targetLines) * m_unit / (sourceLines - 1)) : m_unit;
@@ -134,7 +164,7 @@ bool LineScalerY::Init(uint32_t sourceLines, uint32_t targetLines, uint32_t bitC
     m_weight = 0;
     m_lineBytes = targetBytesPerLine;
     try {
-        m_sums.assign(targetBytesPerLine, 0);
+        m_sums.assign(m_wide ? targetBytesPerLine / 2 : targetBytesPerLine, 0);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -144,40 +174,47 @@ bool LineScalerY::Init(uint32_t sourceLines, uint32_t targetLines, uint32_t bitC
 
 uint32_t LineScalerY::Scale(const uint8_t* source, uint8_t* target, uint32_t lines) {
     if (!m_active) return 0;
-    const uint32_t bpl = m_lineBytes;
+    if (m_wide)
+        return ScaleSamples(reinterpret_cast<const uint16_t*>(source), reinterpret_cast<uint16_t*>(target), lines);
+    return ScaleSamples(source, target, lines);
+}
+
+template <typename Sample>
+uint32_t LineScalerY::ScaleSamples(const Sample* source, Sample* target, uint32_t lines) {
+    const size_t samples = m_sums.size();
     uint32_t produced = 0;
     for (uint32_t line = 0; line < lines; ++line) {
-        const uint8_t* cur = source + size_t(line) * bpl;
+        const Sample* cur = source + line * samples;
         if (m_reduce) {
             m_position += m_step;
             if (m_position < m_unit) {
-                for (uint32_t j = 0; j < bpl; ++j) m_sums[j] += uint64_t(m_unit) * cur[j];
+                for (size_t j = 0; j < samples; ++j) m_sums[j] += uint64_t(m_unit) * cur[j];
                 m_weight += m_unit;
                 continue;
             }
             m_position -= m_unit;
             m_weight += m_step - m_position;
-            uint8_t* out = target + size_t(produced++) * bpl;
+            Sample* out = target + size_t(produced++) * samples;
             const uint64_t share = m_step - m_position;
-            for (uint32_t j = 0; j < bpl; ++j) {
-                const uint8_t value = cur[j];  // read before the write: in place is allowed
-                out[j] = static_cast<uint8_t>((m_sums[j] + share * value) / m_weight);
+            for (size_t j = 0; j < samples; ++j) {
+                const Sample value = cur[j];  // read before the write: in place is allowed
+                out[j] = static_cast<Sample>((m_sums[j] + share * value) / m_weight);
                 m_sums[j] = uint64_t(m_position) * value;
             }
             m_weight = m_position;
         } else {
             while (m_position >= m_unit) {
                 m_position -= m_unit;
-                uint8_t* out = target + size_t(produced++) * bpl;
+                Sample* out = target + size_t(produced++) * samples;
                 if (m_weight < m_unit) {
-                    for (uint32_t j = 0; j < bpl; ++j)
-                        out[j] = static_cast<uint8_t>((m_sums[j] + uint64_t(m_unit - m_weight) * cur[j]) / m_unit);
+                    for (size_t j = 0; j < samples; ++j)
+                        out[j] = static_cast<Sample>((m_sums[j] + uint64_t(m_unit - m_weight) * cur[j]) / m_unit);
                 } else {
-                    std::memcpy(out, cur, bpl);
+                    std::memcpy(out, cur, samples * sizeof(Sample));
                 }
                 m_weight = m_position;
             }
-            for (uint32_t j = 0; j < bpl; ++j) m_sums[j] = uint64_t(m_position) * cur[j];
+            for (size_t j = 0; j < samples; ++j) m_sums[j] = uint64_t(m_position) * cur[j];
             m_weight = m_position;
             m_position += m_step;
         }
@@ -190,6 +227,7 @@ void LineScalerY::Free() {
     m_sums.shrink_to_fit();
     m_active = false;
     m_reduce = false;
+    m_wide = false;
     m_unit = m_step = m_position = m_weight = m_lineBytes = 0;
 }
 
@@ -202,9 +240,15 @@ void BinarizeLine(uint8_t* target, const uint8_t* source, uint8_t threshold, uin
     }
 }
 
+void PackNibbleLine(uint8_t* target, const uint8_t* source, uint32_t pixels) {
+    for (uint32_t x = 0; x + 1 < pixels; x += 2)
+        target[x / 2] = static_cast<uint8_t>((source[x] & 0xF0) | (source[x + 1] >> 4));
+    if (pixels % 2) target[pixels / 2] = source[pixels - 1] & 0xF0;
+}
+
 void SmoothLines(uint8_t* data, uint32_t lines, uint32_t bytesPerLine, uint8_t scanMode) {
     if (scanMode == 2) {
-                for (uint32_t line = 0; line < lines; ++line) {
+        for (uint32_t line = 0; line < lines; ++line) {
             uint8_t* p = data + size_t(line) * bytesPerLine;
             int previous = p[0];
             for (uint32_t k = 1; k + 3 <= bytesPerLine; ++k) {  // second to third from the end

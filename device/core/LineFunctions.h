@@ -15,6 +15,9 @@ enum ScaleMode : int { kScaleNone = 0, kScaleReduce = 1, kScaleEnlarge = 2, kSca
 struct ScaleModes {
     int x = kScaleNone;
     int y = kScaleNone;
+    // False when the device's pixel or line count would not fit the record's
+    // 16-bit fields; the record is then left as it was.
+    bool fits = true;
 };
 
 // The unit's native resolution for a requested one: the first of 75, 150, 300,
@@ -33,6 +36,9 @@ ScaleModes AdjustToDeviceResolution(orv::LldScanParameter& p, uint32_t pixelStep
 void ScaleLinesX(uint32_t sourcePixels, uint32_t targetPixels, const uint8_t* source, uint8_t* target,
                  uint32_t samplesPerPixel, uint32_t lines, int mode = kScaleNone, uint32_t trimLeft = 0,
                  uint32_t trimRight = 0);
+// The same for 16-bit samples (host order), each resampled as one value.
+void ScaleLinesX16(uint32_t sourcePixels, uint32_t targetPixels, const uint16_t* source, uint16_t* target,
+                   uint32_t samplesPerPixel, uint32_t lines, int mode = kScaleNone);
 
 // Vertical resampling whose state carries over from call to call.
 class LineScalerY {
@@ -41,15 +47,20 @@ public:
     bool Init(uint32_t sourceLines, uint32_t targetLines, uint32_t bitClass, uint32_t bytesPerPixel,
               uint32_t sourceBytesPerLine, uint32_t targetBytesPerLine);
     // Lines of the target bytes per line; returns the lines produced. Source and
-    // target may be the same buffer when reducing.
+    // target may be the same buffer when reducing. Bit class 16 resamples
+    // 16-bit samples (host order), any other class bytes.
     uint32_t Scale(const uint8_t* source, uint8_t* target, uint32_t lines);
     void Free();
     bool active() const { return m_active; }
     bool reducing() const { return m_reduce; }
 
 private:
+    template <typename Sample>
+    uint32_t ScaleSamples(const Sample* source, Sample* target, uint32_t lines);
+
     bool m_active = false;
     bool m_reduce = false;
+    bool m_wide = false;  // 16-bit samples
     uint32_t m_unit = 0, m_step = 0, m_position = 0, m_weight = 0;
     uint32_t m_lineBytes = 0;
     // 64-bit sums: a reduction by more than 16 would overflow 32 bits.
@@ -58,6 +69,9 @@ private:
 
 // One bit per pixel, first pixel in the top bit; set when the value is below the threshold.
 void BinarizeLine(uint8_t* target, const uint8_t* source, uint8_t threshold, uint32_t pixels);
+
+// Two 4-bit pixels per byte, first pixel in the high nibble: the top four bits of each 8-bit value.
+void PackNibbleLine(uint8_t* target, const uint8_t* source, uint32_t pixels);
 
 // Smooths delivered lines in place: gray (scan mode 2) and colour (scan mode 4).
 void SmoothLines(uint8_t* data, uint32_t lines, uint32_t bytesPerLine, uint8_t scanMode);

@@ -427,7 +427,7 @@ TEST_F(DriverOnUnit, ColourCalibrationReadsReferencesAndSendsThreePartShading) {
     }
     EXPECT_EQ((std::vector<unsigned>{3, 4, 5, 0, 1, 2}), qualifiers);
     const auto reads = unit().commandLog(op::kRead10);
-    EXPECT_EQ(2592u * 3 * (4 / 3), reads[1].dataLength);  // one byte per sample, lines / 3
+    EXPECT_EQ(2592u * 3 * (12 / 3), reads[1].dataLength);  // one byte per sample, lines / 3
 }
 
 TEST_F(DriverOnUnit, ReadScanBeforeAnyStartScanFails) {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "KestrelLibrary.h"
-#include "LineFunctions.h"
 #include "PageRenderer.h"
+#include "ReferenceLines.h"
 #include "ScanParameters.h"
 #include "SimulatedUnitFixture.h"
 #include "TestBytes.h"
@@ -71,11 +71,30 @@ protected:
     }
 
     // Line `line` as the unit delivers it for the window it was given.
-    Bytes DeviceLine(uint32_t line) {
+    Bytes DeviceLine(uint32_t line) { return DeviceLines(line, 1); }
+    Bytes DeviceLines(uint32_t first, uint32_t count, plt470sim::Side side = plt470sim::Side::Front) {
         const auto window = unit().window();
-        Bytes out(window->bytesPerLine);
-        plt470sim::renderLine(plt470sim::TestPage::instance(), *window, plt470sim::Side::Front, line, out.data());
-        return out;
+        const auto config = unit().config();
+        const plt470sim::PageSource& page = config.page ? *config.page : plt470sim::TestPage::instance();
+        return plt470sim::renderLines(page, *window, side, first, count);
+    }
+
+    // A locked export called from another thread: it returns within the lock's
+    // 5000 ms only when no scan of this thread keeps the lock.
+    int OnAnotherThread(const std::function<int()>& call) {
+        int result = -1;
+        std::thread([&] { result = call(); }).join();
+        return result;
+    }
+
+    // A page's lines read in calls of at most 64 lines, each call checked to deliver them all.
+    Bytes ReadLines(uint32_t lines, uint32_t bytesPerLine) {
+        Bytes page(size_t(lines) * bytesPerLine);
+        for (uint32_t line = 0; line < lines; line += 64) {
+            const uint32_t n = std::min<uint32_t>(64, lines - line);
+            EXPECT_EQ(1, k().ReadScan(0, page.data() + size_t(line) * bytesPerLine, n * bytesPerLine)) << line;
+        }
+        return page;
     }
 
     // A whole page read `linesPerCall` lines at a time; every `checkEvery`th line
@@ -114,10 +133,30 @@ protected:
     std::unique_ptr<KestrelLibrary> m_kestrel;
 };
 
-Bytes Smoothed(Bytes line, uint8_t mode) {
-    kestrel::SmoothLines(line.data(), 1, static_cast<uint32_t>(line.size()), mode);
-    return line;
+Bytes Smoothed(const Bytes& line, uint8_t mode) {
+    return ReferenceSmooth(line, static_cast<uint32_t>(line.size()), mode);
 }
+
+// Where two pages first differ, for the failure message.
+std::string FirstDifference(const Bytes& expected, const Bytes& got, uint32_t bytesPerLine) {
+    if (expected.size() != got.size()) return "sizes " + std::to_string(expected.size()) + " and " + std::to_string(got.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        if (expected[i] != got[i])
+            return "line " + std::to_string(i / bytesPerLine) + " byte " + std::to_string(i % bytesPerLine) + ": " +
+                   std::to_string(expected[i]) + " expected, " + std::to_string(got[i]) + " delivered";
+    return "none";
+}
+
+// A page of the glass whose rear side shows exactly what its front shows.
+class SameOnBothSides : public plt470sim::PageSource {
+public:
+    plt470sim::Rgb at(plt470sim::Side, int32_t x, int32_t y) const override {
+        return plt470sim::TestPage::instance().at(plt470sim::Side::Front, x, y);
+    }
+    void row(plt470sim::Side, int32_t y, const std::vector<int32_t>& xs, plt470sim::Rgb* out) const override {
+        plt470sim::TestPage::instance().row(plt470sim::Side::Front, y, xs, out);
+    }
+};
 
 }  // namespace
 
@@ -156,34 +195,67 @@ TEST_F(ScanOnUnit, LineartAt75DpiIsScannedAsGrayAndBinarisedAt127) {
     EXPECT_EQ(1, k().StopScan());
 }
 
-TEST_F(ScanOnUnit, Gray200DpiIsScannedAt300AndReducedToTheRequest) {
-    const auto p = Param(2, 8, 200, 400, 60);
-    Start(p);
-    const auto window = unit().window();
-    ASSERT_TRUE(window);
-    EXPECT_EQ(300, window->xResolution);
-    EXPECT_EQ(300, window->yResolution);
-    EXPECT_EQ(608u, window->bytesPerLine);  // a multiple of 8 just above 1.5 x 400
-    EXPECT_EQ(90u, window->lineCount);
+// Resolutions the unit does not have: it scans the native resolution above,
+// and the driver brings the lines to the request, converting depths that
+// cannot be resampled as they come. Every expected page is the unit's lines
+// put through the reference reduction of ReferenceLines.h.
+TEST_F(ScanOnUnit, ResolutionsOffTheUnitsAreScannedNativeAndReducedToTheRequest) {
+    enum class Form { Smoothed, Plain, Bits, Nibbles, Wide };
+    const struct Case {
+        const char* name;
+        uint8_t mode, bits;
+        uint16_t dpi, pixels, lines;
+        uint16_t deviceDpi;
+        uint32_t devicePixels, deviceLines;
+        plt470sim::Composition composition;
+        uint8_t windowDepth;
+        Form form;
+    } cases[] = {
+        {"gray 200 dpi", 2, 8, 200, 400, 60, 300, 608, 90, plt470sim::Composition::Gray, 8, Form::Smoothed},
+        {"colour 200 dpi", 4, 24, 200, 400, 60, 300, 608, 90, plt470sim::Composition::Colour, 8, Form::Smoothed},
+        // One pixel wider on the unit: the reduction's step is exactly one pixel.
+        {"gray 599 dpi", 2, 8, 599, 591, 40, 600, 592, 40, plt470sim::Composition::Gray, 8, Form::Smoothed},
+        {"lineart 200 dpi", 0, 1, 200, 400, 60, 300, 608, 90, plt470sim::Composition::Gray, 8, Form::Bits},
+        {"halftone 400 dpi", 1, 1, 400, 800, 40, 600, 1208, 60, plt470sim::Composition::Gray, 8, Form::Bits},
+        {"4-bit gray 200 dpi", 2, 4, 200, 400, 60, 300, 608, 90, plt470sim::Composition::Gray, 8, Form::Nibbles},
+        {"48-bit colour 200 dpi", 4, 48, 200, 400, 60, 300, 608, 90, plt470sim::Composition::Colour, 12, Form::Wide},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(Param(c.mode, c.bits, c.dpi, c.pixels, c.lines));
+        const auto window = unit().window();
+        ASSERT_TRUE(window);
+        EXPECT_EQ(c.deviceDpi, window->xResolution);
+        EXPECT_EQ(c.deviceDpi, window->yResolution);
+        EXPECT_EQ(c.composition, window->composition);
+        EXPECT_EQ(c.windowDepth, window->bitDepth);
+        EXPECT_EQ(c.devicePixels, window->pixelsPerLine());
+        EXPECT_EQ(c.deviceLines, window->lineCount);
 
-    Bytes device;
-    for (uint32_t line = 0; line < 90; ++line) {
-        const Bytes one = DeviceLine(line);
-        device.insert(device.end(), one.begin(), one.end());
+        const Bytes device = DeviceLines(0, c.deviceLines);
+        const uint32_t spp = c.mode == 4 ? 3 : 1;
+        const uint32_t bpl = uint32_t(c.pixels) * c.bits / 8;
+        Bytes expected;
+        if (c.form == Form::Wide) {
+            std::vector<uint16_t> samples(device.size() / 2);
+            std::memcpy(samples.data(), device.data(), device.size());
+            const auto reduced = ReferenceReduce(samples, c.devicePixels, c.deviceLines, spp, c.pixels, c.lines, 10000);
+            expected.resize(reduced.size() * 2);
+            std::memcpy(expected.data(), reduced.data(), expected.size());
+        } else {
+            const Bytes reduced = ReferenceReduce(device, c.devicePixels, c.deviceLines, spp, c.pixels, c.lines);
+            if (c.form == Form::Smoothed) expected = ReferenceSmooth(reduced, bpl, c.mode);
+            if (c.form == Form::Plain) expected = reduced;
+            if (c.form == Form::Bits) expected = ReferenceBits(reduced, c.pixels);
+            if (c.form == Form::Nibbles) expected = ReferenceNibbles(reduced, c.pixels);
+        }
+        ASSERT_GE(expected.size(), size_t(c.lines - 1) * bpl);
+        // A line the reduction does not produce is padding: white glass, or no ink.
+        expected.resize(size_t(c.lines) * bpl, c.form == Form::Bits ? 0x00 : kGlassPadding);
+        const Bytes got = ReadLines(c.lines, bpl);
+        EXPECT_TRUE(expected == got) << FirstDifference(expected, got, bpl);
+        EXPECT_EQ(1, k().StopScan());
     }
-    kestrel::ScaleLinesX(608, 400, device.data(), device.data(), 1, 90, kestrel::kScaleReduce);
-    kestrel::LineScalerY scaler;
-    ASSERT_TRUE(scaler.Init(90, 60, 8, 1, 608, 400));
-    const uint32_t produced = scaler.Scale(device.data(), device.data(), 90);
-    ASSERT_GE(produced, 59u);
-    kestrel::SmoothLines(device.data(), produced, 400, 2);
-    Bytes expected(60 * 400, kGlassPadding);
-    std::memcpy(expected.data(), device.data(), produced * 400);
-
-    std::vector<uint8_t> buffer(60 * 400);
-    ASSERT_EQ(1, k().ReadScan(0, buffer.data(), static_cast<uint32_t>(buffer.size())));
-    EXPECT_EQ(0, std::memcmp(expected.data(), buffer.data(), buffer.size()));
-    EXPECT_EQ(1, k().StopScan());
 }
 
 TEST_F(ScanOnUnit, SegmentOf6400BytesIsReadInTwoAndPartLinesStayInTheBuffer) {
@@ -207,24 +279,47 @@ TEST_F(ScanOnUnit, SegmentOf6400BytesIsReadInTwoAndPartLinesStayInTheBuffer) {
     EXPECT_EQ((std::vector<uint32_t>{3198, 3202}), reads);
 }
 
-TEST_F(ScanOnUnit, PageEndingInsideASegmentIsPaddedAndOnlyValidLinesCount) {
-    unit().configure([](plt470sim::UnitConfig& c) { c.documentLines = 5; });
-    Start(Param(2, 8, 300, 800, 8));
-    std::vector<uint8_t> buffer(8 * 800, kUntouched);
-    orv::ReadScanExRecord r{buffer.data(), 8 * 800, 0, 0};
-    ASSERT_EQ(1, k().ReadScanEx(&r));
-    EXPECT_EQ(5u, r.LinesDelivered);
-    EXPECT_EQ(5u * 800, r.BytesDelivered);
-    for (uint32_t line = 0; line < 5; ++line) {
-        const Bytes want = Smoothed(DeviceLine(line), 2);
-        EXPECT_EQ(0, std::memcmp(want.data(), buffer.data() + line * 800, 800)) << line;
+// The end of a page that comes inside a segment, with a unit whose end-of-page
+// information counts the whole segment's bytes and with one that counts only
+// those of the READ that reported the end.
+class EndOfPageOnUnit : public ScanOnUnit, public ::testing::WithParamInterface<plt470sim::EndOfPageCount> {
+protected:
+    plt470sim::UnitConfig unitConfig() const override {
+        plt470sim::UnitConfig config = ScanOnUnit::unitConfig();
+        config.endOfPageCount = GetParam();
+        return config;
     }
-    for (uint32_t i = 5 * 800; i < 8 * 800; ++i) ASSERT_EQ(kGlassPadding, buffer[i]) << i;
-    // After the end only padding, and no line of it counts.
-    r = {buffer.data(), 2 * 800, 0, 0};
-    ASSERT_EQ(1, k().ReadScanEx(&r));
-    EXPECT_EQ(0u, r.LinesDelivered);
-    EXPECT_EQ(1, k().StopScan());
+};
+
+INSTANTIATE_TEST_SUITE_P(Counts, EndOfPageOnUnit,
+                         ::testing::Values(plt470sim::EndOfPageCount::Segment, plt470sim::EndOfPageCount::Read),
+                         [](const auto& info) {
+                             return info.param == plt470sim::EndOfPageCount::Segment ? "PerSegment" : "PerRead";
+                         });
+
+TEST_P(EndOfPageOnUnit, PageEndingInsideASegmentIsPaddedAndOnlyValidLinesCount) {
+    // A segment of 8 lines of 800 bytes goes in two READs, 3198 and 3202 bytes:
+    // a page of 2 lines ends in the first, one of 5 lines in the second.
+    for (uint32_t documentLines : {5u, 2u}) {
+        SCOPED_TRACE(documentLines);
+        unit().configure([&](plt470sim::UnitConfig& c) { c.documentLines = documentLines; });
+        Start(Param(2, 8, 300, 800, 8));
+        std::vector<uint8_t> buffer(8 * 800, kUntouched);
+        orv::ReadScanExRecord r{buffer.data(), 8 * 800, 0, 0};
+        ASSERT_EQ(1, k().ReadScanEx(&r));
+        EXPECT_EQ(documentLines, r.LinesDelivered);
+        EXPECT_EQ(documentLines * 800, r.BytesDelivered);
+        for (uint32_t line = 0; line < documentLines; ++line) {
+            const Bytes want = Smoothed(DeviceLine(line), 2);
+            EXPECT_EQ(0, std::memcmp(want.data(), buffer.data() + line * 800, 800)) << line;
+        }
+        for (uint32_t i = documentLines * 800; i < 8 * 800; ++i) ASSERT_EQ(kGlassPadding, buffer[i]) << i;
+        // After the end only padding, and no line of it counts.
+        r = {buffer.data(), 2 * 800, 0, 0};
+        ASSERT_EQ(1, k().ReadScanEx(&r));
+        EXPECT_EQ(0u, r.LinesDelivered);
+        EXPECT_EQ(1, k().StopScan());
+    }
 }
 
 TEST_F(ScanOnUnit, ValidByteCountBeyondTheSegmentIsClampedToIt) {
@@ -388,6 +483,84 @@ TEST_P(TwoSidedScanOnUnit, SpoolsTheRearAndPadsItWithTheMeasuredBackground) {
     EXPECT_EQ(1u, Count(log, op::kReleaseUnit));
 }
 
+TEST_P(TwoSidedScanOnUnit, RearPageOffTheUnitsResolutionsIsReducedBothWaysLikeTheFront) {
+    // Both sides show the same page: the rear must come out as the front does, unsmoothed.
+    unit().configure([](plt470sim::UnitConfig& c) { c.page = std::make_shared<SameOnBothSides>(); });
+    auto p = Param(2, 8, 200, 400, 60);
+    p.Source = 4;
+    Start(p);
+    const Bytes device = DeviceLines(0, 90);
+    Bytes reduced = ReferenceReduce(device, 608, 90, 1, 400, 60);
+    ASSERT_GE(reduced.size(), 59u * 400);
+    Bytes front = ReferenceSmooth(reduced, 400, 2);
+    // A line the reduction does not produce is padding in the measured lid colour.
+    front.resize(60 * 400, 72);
+    reduced.resize(60 * 400, 72);
+    const Bytes gotFront = ReadLines(60, 400);
+    EXPECT_TRUE(front == gotFront) << FirstDifference(front, gotFront, 400);
+    ASSERT_EQ(1, k().StopScan());
+    ASSERT_EQ(1, k().SetScanParameter(&p));
+    ASSERT_EQ(1, k().StartScan());
+    const Bytes gotRear = ReadLines(60, 400);
+    EXPECT_TRUE(reduced == gotRear) << FirstDifference(reduced, gotRear, 400);
+    ASSERT_EQ(1, k().StopScan());
+}
+
+TEST_P(TwoSidedScanOnUnit, CommandsOfTheCallerWaitForThoseOfTheReadingThread) {
+    // A small ring (the scan-control option) and slow READs keep the reading
+    // thread busy while other commands come: an unlocked export from another
+    // thread during the front page, locked ones of the caller after the front's
+    // StopScan gave the lock back.
+    unit().setReadDelay(30);
+    auto p = Param(2, 8, 300, 800, 400);
+    p.Source = 4;
+    p.ExtScanParam = orv::kExtScanValid | orv::kExtScanControlOption;
+    Start(p);
+    unit().clearCommandLog();
+    uint16_t identity[256];
+    for (int i = 0; i < 256; ++i) identity[i] = static_cast<uint16_t>(i * 257);
+    int gammaSends = 0;
+    std::thread other([&] {
+        for (int i = 0; i < 20; ++i) gammaSends += k().SetGamma16BitTable(identity, 1, 512) == 1;
+    });
+    const Bytes front = ReadLines(400, 800);
+    other.join();
+    ASSERT_EQ(1, k().StopScan());
+    int lampReads = 0;
+    for (int i = 0; i < 10; ++i) {
+        uint8_t lamp = 0;
+        lampReads += k().GetLightStatus(&lamp) == 1 && lamp == 1;
+    }
+    ASSERT_EQ(1, k().SetScanParameter(&p));
+    ASSERT_EQ(1, k().StartScan());
+    const Bytes rear = ReadLines(400, 800);
+    ASSERT_EQ(1, k().StopScan());
+    EXPECT_EQ(20, gammaSends);
+    EXPECT_EQ(10, lampReads);
+    EXPECT_EQ(1u, unit().maxExchangesAtOnce());
+    const Bytes wantFront = ReferenceSmooth(DeviceLines(0, 400), 800, 2);
+    EXPECT_TRUE(wantFront == front) << FirstDifference(wantFront, front, 800);
+    const Bytes wantRear = DeviceLines(0, 400, plt470sim::Side::Rear);
+    EXPECT_TRUE(wantRear == rear) << FirstDifference(wantRear, rear, 800);
+}
+
+TEST_P(TwoSidedScanOnUnit, ARearSpoolThatCannotBeWrittenFailsTheScan) {
+    // A folder where the spool file belongs: it can be neither emptied nor appended to.
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    const std::string spool = std::string(temp) + "RearRaw.raw";
+    DeleteFileA(spool.c_str());
+    ASSERT_TRUE(CreateDirectoryA(spool.c_str(), nullptr));
+    auto p = Param(2, 8, 300, 800, 8);
+    p.Source = 4;
+    Start(p);
+    std::vector<uint8_t> buffer(8 * 800);
+    EXPECT_EQ(0, k().ReadScan(0, buffer.data(), static_cast<uint32_t>(buffer.size())));
+    EXPECT_EQ(250, k().StatusEx());
+    EXPECT_EQ(1, k().StopScan());
+    RemoveDirectoryA(spool.c_str());
+}
+
 TEST_F(ScanOnUnit, DoCancelEndsTheThreadAndReadingStopsAtTheLastFilledSegment) {
     StartAndFillTheRing();
     std::vector<uint8_t> buffer(2400);
@@ -433,16 +606,31 @@ TEST_F(ScanOnUnit, RawDataInfoGivesTheValidAreaAndTheBrightLevels) {
     const auto setup = unit().commandLog(op::kSend10).at(0);
     EXPECT_EQ("02 58 01 01 01 20 20 20 04 00 00 00 00 00 00 00", ToHex(setup.data));
 
+    // The unit's raw line: sample x reads 180 + x mod 50. Over the pixels
+    // 600 .. 4799 of 4 lines each level 180 .. 229 is counted 4 x 84 = 336
+    // times; the brightest 10 % is 4200 / 100 x 1000 x 4 / 100 = 1680 samples,
+    // passed at level 224 by 2016: 22400 + (2016 - 1680) x 100 / 336.
+    // The window 100 .. 200 holds twice 180 .. 229: its mean is 204.50.
     orv::RawDataInfo levels{};
     levels.Flags = 1;           // one channel
     levels.Entry[0] = 9000;     // the brightest 10 %
     levels.Entry[6] = 100;      // a window: its mean level
     levels.Entry[7] = 200;
     ASSERT_EQ(1, k().GetRawDataInfo(&levels));
-    EXPECT_GT(levels.Entry[0], 0);
-    EXPECT_LE(levels.Entry[0], 25500);
-    EXPECT_GT(levels.Entry[6], 0);
+    EXPECT_EQ(22500, levels.Entry[0]);
+    EXPECT_EQ(20450, levels.Entry[6]);
     EXPECT_EQ(4u, Count(unit().commandLog(), op::kRead10, 0x9A));  // four raw lines by default
+}
+
+TEST_F(ScanOnUnit, RawDataTooLargeToHoldIsRefusedBeforeAnyLineIsRead) {
+    // 3 x 65535 x 21846 bytes is 52034 past 4 GiB: counted in 32 bits it would be a small buffer.
+    unit().configure([](plt470sim::UnitConfig& c) { c.rawLinePixels = 65535; });
+    orv::RawDataInfo info{};
+    info.Entry[0] = 9000;
+    info.Entry[1] = 21846;
+    EXPECT_EQ(0, k().GetRawDataInfo(&info));
+    EXPECT_EQ(152, k().StatusEx());
+    EXPECT_EQ(0u, Count(unit().commandLog(), op::kRead10, 0x9A));
 }
 
 // Batch mode: two feeder pages under one start; the reading thread goes on
@@ -458,6 +646,25 @@ protected:
         return config;
     }
 };
+
+TEST_F(BatchScanOnUnit, ACancelThatBeatsTheBatchThreadEndsTheScanAndGivesTheLockBack) {
+    // The reading thread is held at its start until the cancel is through.
+    HMODULE delay = LoadLibraryA("thread_start_delay.dll");
+    ASSERT_NE(nullptr, delay) << GetLastError();
+    auto DelayThreadsStartingIn = reinterpret_cast<void(__stdcall*)(HMODULE, DWORD)>(
+        reinterpret_cast<void*>(GetProcAddress(delay, "DelayThreadsStartingIn")));
+    ASSERT_NE(nullptr, DelayThreadsStartingIn);
+    DelayThreadsStartingIn(k().module(), 1500);
+    auto p = Param(2, 8, 300, 800, 8);
+    p.Source = 4;  // two pages expected of each start
+    p.BatchRequest = 1;
+    Start(p);
+    EXPECT_EQ(1, k().DoCancel());
+    EXPECT_EQ(1, k().StopScan());
+    EXPECT_GE(Count(unit().commandLog(), op::kReleaseUnit), 1u);
+    EXPECT_EQ(1, OnAnotherThread([&] { return k().InitializeScanner(); })) << k().StatusEx();
+    FreeLibrary(delay);
+}
 
 TEST_F(BatchScanOnUnit, TwoFeederPagesUnderOneStart) {
     auto p = Param(2, 8, 300, 800, 8);
@@ -484,28 +691,16 @@ TEST_F(BatchScanOnUnit, TwoFeederPagesUnderOneStart) {
     EXPECT_EQ(2u, Count(log, op::kSetWindow));  // the kept window again for the second page
 }
 
-TEST_F(ScanOnUnit, LineartAbove100DpiOffTheNativeResolutionsIsScannedAsAsked) {
-    // 1-bit lines cannot be resampled byte by byte: the unit scans 200 dpi itself.
-    Start(Param(0, 1, 200, 400, 20));
-    const auto window = unit().window();
-    ASSERT_TRUE(window);
-    EXPECT_EQ(200, window->xResolution);
-    EXPECT_EQ(plt470sim::Composition::Lineart, window->composition);
-    std::vector<uint8_t> buffer(20 * 50);
-    ASSERT_EQ(1, k().ReadScan(0, buffer.data(), static_cast<uint32_t>(buffer.size())));
-    for (uint32_t line = 0; line < 20; ++line) {
-        const Bytes want = DeviceLine(line);
-        ASSERT_EQ(50u, want.size());
-        EXPECT_EQ(0, std::memcmp(want.data(), buffer.data() + line * 50, 50)) << line;
-    }
-    EXPECT_EQ(1, k().StopScan());
-}
-
-TEST_F(ScanOnUnit, TerminateDriverDuringAScanEndsTheReadingThreadFirst) {
+TEST_F(ScanOnUnit, TerminateDriverDuringAScanStopsItReleasesTheUnitAndGivesTheLockBack) {
     StartAndFillTheRing();
     EXPECT_EQ(1, k().TerminateDriver());
+    const auto log = unit().commandLog();
+    EXPECT_EQ(1u, Count(log, op::kReserveUnit));
+    EXPECT_EQ(1u, Count(log, op::kScan));
+    EXPECT_EQ(1u, Count(log, op::kReleaseUnit));
+    // The lock the scan kept is free for every thread again.
+    EXPECT_EQ(1, OnAnotherThread([&] { return k().InitializeDriver(); })) << k().StatusEx();
     // A fresh driver object scans again.
-    ASSERT_EQ(1, k().InitializeDriver());
     ASSERT_EQ(1, k().InitializeScanner());
     orv::LldScannerAbility ability;
     ASSERT_EQ(1, k().GetScannerAbilityEx(&ability));
@@ -513,6 +708,101 @@ TEST_F(ScanOnUnit, TerminateDriverDuringAScanEndsTheReadingThreadFirst) {
     std::vector<uint8_t> buffer(800);
     ASSERT_EQ(1, k().ReadScan(0, buffer.data(), 800));
     EXPECT_EQ(1, k().StopScan());
+}
+
+TEST_F(ScanOnUnit, ASecondStartScanStopsTheRunningScanFirst) {
+    StartAndFillTheRing();
+    std::vector<uint8_t> buffer(8 * 800);
+    Start(Param(2, 8, 300, 800, 8));
+    ASSERT_EQ(1, k().ReadScan(0, buffer.data(), static_cast<uint32_t>(buffer.size())));
+    EXPECT_EQ(0, std::memcmp(Smoothed(DeviceLine(0), 2).data(), buffer.data(), 800));
+    EXPECT_EQ(1, k().StopScan());
+    const auto log = unit().commandLog();
+    EXPECT_EQ(2u, Count(log, op::kReserveUnit));
+    EXPECT_EQ(2u, Count(log, op::kScan));
+    EXPECT_EQ(2u, Count(log, op::kReleaseUnit));  // the first scan's too
+    // Neither scan's events outlive it, and one StopScan gave the lock back.
+    for (const char* name : {"ReadScan", "ReadImage2Mem", "EventCancel"}) {
+        HANDLE event = OpenEventA(SYNCHRONIZE, FALSE, name);
+        EXPECT_EQ(nullptr, event) << name;
+        if (event) CloseHandle(event);
+    }
+    EXPECT_EQ(1, OnAnotherThread([&] { return k().InitializeScanner(); })) << k().StatusEx();
+}
+
+TEST_F(ScanOnUnit, SixteenBitCountsThatWouldWrapAreRefusedBeforeTheWindow) {
+    // 50000 pixels at 700 dpi would be 85720 at 1200 dpi: more than the record holds.
+    auto p = Param(2, 8, 700, 50000, 100);
+    EXPECT_EQ(0, k().SetScanParameter(&p));
+    EXPECT_EQ(2005, k().StatusEx());
+    EXPECT_EQ(0u, Count(unit().commandLog(), op::kSetWindow));
+    auto lines = Param(2, 8, 300, 800, 40000);
+    lines.YRes = 200;  // 60000 lines at 300 dpi still fit
+    EXPECT_EQ(1, k().SetScanParameter(&lines)) << k().StatusEx();
+    lines = Param(2, 8, 300, 800, 50000);
+    lines.YRes = 200;  // 75000 do not
+    EXPECT_EQ(0, k().SetScanParameter(&lines));
+    EXPECT_EQ(1u, Count(unit().commandLog(), op::kSetWindow));
+}
+
+TEST_F(ScanOnUnit, GammaTablesShorterThanTheUnitsAreRefusedNotReadPastTheirEnd) {
+    // The caller's table ends at a page the process may not read.
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    uint8_t* pages = static_cast<uint8_t*>(
+        VirtualAlloc(nullptr, 2 * system.dwPageSize, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    ASSERT_NE(nullptr, pages);
+    DWORD old = 0;
+    ASSERT_TRUE(VirtualProtect(pages + system.dwPageSize, system.dwPageSize, PAGE_NOACCESS, &old));
+    uint16_t* table = reinterpret_cast<uint16_t*>(pages + system.dwPageSize - 100);
+    for (int i = 0; i < 50; ++i) table[i] = static_cast<uint16_t>(i * 1000);
+    EXPECT_EQ(0, k().SetGamma16BitTable(table, 1, 100));
+    EXPECT_EQ(2005, k().StatusEx());
+    EXPECT_TRUE(unit().commandLog(op::kSend10).empty());
+    uint16_t whole[256];
+    for (int i = 0; i < 256; ++i) whole[i] = static_cast<uint16_t>(i * 257);
+    EXPECT_EQ(1, k().SetGamma16BitTable(whole, 1, 512));
+    EXPECT_EQ(1u, unit().commandLog(op::kSend10).size());
+    VirtualFree(pages, 0, MEM_RELEASE);
+}
+
+TEST_F(ScanOnUnit, FlashBlockModeIsKeptWhole) {
+    Bytes image(0x9000);
+    for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i);
+    // 0x1FF is a mode of pieces, not 0xFF (the whole image in one send).
+    ASSERT_EQ(1, k().WriteFlashRAMData(image.data(), static_cast<uint32_t>(image.size()), 0x1FF));
+    auto sends = unit().commandLog(op::kSend10);
+    ASSERT_EQ(2u, sends.size());
+    for (const CommandRecord& r : sends) EXPECT_EQ(0x1FFu, r.qualifier());
+    // A mode beyond the 16-bit qualifier is refused, not cut down to one.
+    unit().clearCommandLog();
+    EXPECT_EQ(0, k().WriteFlashRAMData(image.data(), static_cast<uint32_t>(image.size()), 0x100FF));
+    EXPECT_TRUE(unit().commandLog(op::kSend10).empty());
+}
+
+TEST_F(ScanOnUnit, ColourPercentagesReachTheWindowAndTheUnitServesThem) {
+    auto p = Param(4, 24, 300, 800, 8);
+    p.ExtScanParam = orv::kExtScanValid;
+    p.RedPercent = 50;
+    p.GreenPercent = 100;
+    p.BluePercent = 150;
+    Start(p);
+    const auto window = unit().window();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(50, window->percent[0]);
+    EXPECT_EQ(150, window->percent[2]);
+    const Bytes got = ReadLines(8, 800 * 3);
+    EXPECT_EQ(1, k().StopScan());
+    // The page as it lies, toned here channel by channel.
+    plt470sim::ScanWindow plain = *window;
+    plain.percent[0] = plain.percent[1] = plain.percent[2] = 100;
+    Bytes expected = plt470sim::renderLines(plt470sim::TestPage::instance(), plain, plt470sim::Side::Front, 0, 8);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const unsigned percent[3] = {50, 100, 150};
+        expected[i] = static_cast<uint8_t>(std::min(255u, expected[i] * percent[i % 3] / 100));
+    }
+    expected = ReferenceSmooth(expected, 800 * 3, 4);
+    EXPECT_TRUE(expected == got) << FirstDifference(expected, got, 800 * 3);
 }
 
 TEST_F(ScanOnUnit, BackgroundRasterNeedsRoomForItsLinesAndReadsTheLid) {

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "PageRenderer.h"
 
 namespace plt470sim {
 
 ImageStream::ImageStream(const PageSource& page, const ScanWindow& window, std::uint32_t documentLines,
-                         bool interleave, EndOfPageCount count)
-    : page_(page), window_(window), interleave_(interleave && window.twoSided()), count_(count),
+                         bool interleave, EndOfPageCount count, Tone tone)
+    : page_(page), window_(window), interleave_(interleave && window.twoSided()), count_(count), tone_(std::move(tone)),
       line_(window.bytesPerLine)
 {
     std::uint32_t lines = window.linesPerSide();
@@ -39,7 +38,7 @@ void ImageStream::copyImage(const SideState& state, std::uint64_t from, std::uin
         auto line = std::uint32_t(from / bytesPerLine);
         auto offset = std::uint32_t(from % bytesPerLine);
         if (cachedSide_ != int(state.side) || cachedLine_ != line) {
-            renderLine(page_, window_, state.side, line, line_.data());
+            renderLine(page_, window_, state.side, line, line_.data(), &tone_);
             cachedSide_ = int(state.side);
             cachedLine_ = line;
         }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "PageRenderer.h"
 #include "PageSource.h"
 #include "ScanWindow.h"
 #include "UnitConfig.h"
@@ -17,7 +18,7 @@ namespace plt470sim {
 class ImageStream {
 public:
     ImageStream(const PageSource& page, const ScanWindow& window, std::uint32_t documentLines, bool interleave,
-                EndOfPageCount count);
+                EndOfPageCount count, Tone tone = Tone());
 
     struct Chunk {
         Bytes data;                    // always the length asked for
@@ -44,6 +45,7 @@ private:
     ScanWindow window_;
     bool interleave_;
     EndOfPageCount count_;
+    Tone tone_;
     std::vector<SideState> sides_;
     std::size_t current_ = 0;
     // The line last rendered, for READs that cut lines.

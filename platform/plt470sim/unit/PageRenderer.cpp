@@ -21,6 +21,99 @@ void putSample(std::uint8_t*& p, std::uint8_t value, bool wide)
 }
 }  // namespace
 
+bool Tone::empty() const
+{
+    for (int c = 0; c < 3; ++c)
+        if (!gamma[c].empty() || !sentGain[c].empty())
+            return false;
+    return true;
+}
+
+namespace {
+constexpr std::int32_t kSensorPitch = 4;  // 1/1200 inch per 300 dpi sensor pixel
+
+std::uint8_t clampByte(std::int64_t v)
+{
+    return std::uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+
+// The tone of one window and unit state, applied sample by sample.
+class ToneMap {
+public:
+    ToneMap(const ScanWindow& window, const Tone* tone) : window_(window), tone_(tone)
+    {
+        for (int c = 0; c < 3; ++c)
+            percent_[c] = window.percent[c] ? window.percent[c] : 100;
+        neutral_ = window.brightness == 128 && window.contrast == 128 && percent_[0] == 100 && percent_[1] == 100
+                   && percent_[2] == 100 && (!tone || tone->empty());
+    }
+    bool neutral() const { return neutral_; }
+
+    // A page colour as the unit's sensor and shading deliver it.
+    Rgb sensed(Rgb colour, std::int32_t x) const
+    {
+        std::uint8_t v[3] = {colour.r, colour.g, colour.b};
+        bool colourScan = window_.composition == Composition::Colour;
+        for (int c = 0; c < 3; ++c) {
+            v[c] = clampByte(std::int64_t(v[c]) * percent_[c] / 100);
+            if (colourScan)
+                v[c] = shaded(v[c], c, x);
+        }
+        return Rgb{v[0], v[1], v[2]};
+    }
+    // A one-channel value: the one-part shading.
+    std::uint8_t sensedMono(std::uint8_t value, std::int32_t x) const { return shaded(value, 2, x); }
+
+    // Brightness, contrast and gamma of a delivered sample of table `qualifier`.
+    std::uint8_t delivered(std::uint8_t value, int qualifier) const
+    {
+        std::int64_t v = 128 + (std::int64_t(value) - 128) * window_.contrast / 128 + (window_.brightness - 128);
+        std::uint8_t out = clampByte(v);
+        if (tone_) {
+            const Bytes& table = tone_->gamma[qualifier];
+            if (table.size() == 256)
+                out = table[out];
+            else if (table.size() == 512)
+                out = table[2 * out];  // big-endian: the top byte
+        }
+        return out;
+    }
+
+private:
+    std::uint8_t shaded(std::uint8_t value, int channel, std::int32_t x) const
+    {
+        if (!tone_ || tone_->sentGain[channel].empty())
+            return value;
+        bool colourScan = window_.composition == Composition::Colour;
+        if (colourScan != tone_->shadingColour)
+            return value;
+        std::int32_t pixel = x / kSensorPitch;
+        const auto& sent = tone_->sentGain[channel];
+        const auto& needed = tone_->neededGain[channel];
+        if (pixel < 0 || std::size_t(pixel) >= sent.size() || std::size_t(pixel) >= needed.size() || !needed[pixel])
+            return value;
+        return clampByte(std::int64_t(value) * sent[pixel] / needed[pixel]);
+    }
+
+    const ScanWindow& window_;
+    const Tone* tone_;
+    unsigned percent_[3];
+    bool neutral_ = true;
+};
+
+int monoTable(MonoChannel channel)
+{
+    switch (channel) {
+    case MonoChannel::Red:
+        return 0;
+    case MonoChannel::Blue:
+        return 2;
+    default:
+        return 1;
+    }
+}
+}  // namespace
+
 std::int32_t samplePositionY(const ScanWindow& window, std::uint32_t line)
 {
     std::uint32_t lines = window.linesPerSide();
@@ -45,7 +138,7 @@ std::uint8_t monoValue(Rgb colour, MonoChannel channel)
 }
 
 void renderLine(const PageSource& page, const ScanWindow& window, Side side, std::uint32_t line,
-                std::uint8_t* out)
+                std::uint8_t* out, const Tone* tone)
 {
     std::memset(out, 0, window.bytesPerLine);
     std::int32_t y = samplePositionY(window, line);
@@ -55,6 +148,9 @@ void renderLine(const PageSource& page, const ScanWindow& window, Side side, std
         xs[x] = samplePositionX(window, x);
     std::vector<Rgb> colours(pixels);
     page.row(side, y, xs, colours.data());
+    ToneMap map(window, tone);
+    bool toned = !map.neutral();
+    int mono = monoTable(window.channel);
     std::uint8_t invert = window.negative ? 0xFF : 0x00;
     std::uint8_t* p = out;
     switch (window.composition) {
@@ -62,6 +158,10 @@ void renderLine(const PageSource& page, const ScanWindow& window, Side side, std
         bool wide = window.bitDepth > 8;
         for (unsigned x = 0; x < pixels; ++x) {
             Rgb c = colours[x];
+            if (toned) {
+                c = map.sensed(c, xs[x]);
+                c = Rgb{map.delivered(c.r, 0), map.delivered(c.g, 1), map.delivered(c.b, 2)};
+            }
             putSample(p, c.r ^ invert, wide);
             putSample(p, c.g ^ invert, wide);
             putSample(p, c.b ^ invert, wide);
@@ -70,7 +170,13 @@ void renderLine(const PageSource& page, const ScanWindow& window, Side side, std
     }
     case Composition::Gray: {
         for (unsigned x = 0; x < pixels; ++x) {
-            std::uint8_t value = monoValue(colours[x], window.channel) ^ invert;
+            std::uint8_t value;
+            if (toned)
+                value = map.delivered(map.sensedMono(monoValue(map.sensed(colours[x], xs[x]), window.channel), xs[x]),
+                                      mono);
+            else
+                value = monoValue(colours[x], window.channel);
+            value ^= invert;
             if (window.bitDepth == 4) {
                 out[x / 2] |= (x % 2) ? (value >> 4) : (value & 0xF0);
             } else {
@@ -83,6 +189,9 @@ void renderLine(const PageSource& page, const ScanWindow& window, Side side, std
     case Composition::Halftone: {
         for (unsigned x = 0; x < pixels; ++x) {
             std::uint8_t value = monoValue(colours[x], window.channel);
+            if (toned)
+                value = map.delivered(map.sensedMono(monoValue(map.sensed(colours[x], xs[x]), window.channel), xs[x]),
+                                      mono);
             unsigned threshold = window.composition == Composition::Lineart
                                      ? window.threshold
                                      : kBayer4[line % 4][x % 4] * 16u + 8u;
@@ -96,11 +205,11 @@ void renderLine(const PageSource& page, const ScanWindow& window, Side side, std
 }
 
 Bytes renderLines(const PageSource& page, const ScanWindow& window, Side side, std::uint32_t first,
-                  std::uint32_t count)
+                  std::uint32_t count, const Tone* tone)
 {
     Bytes data(std::size_t(window.bytesPerLine) * count);
     for (std::uint32_t i = 0; i < count; ++i)
-        renderLine(page, window, side, first + i, data.data() + std::size_t(i) * window.bytesPerLine);
+        renderLine(page, window, side, first + i, data.data() + std::size_t(i) * window.bytesPerLine, tone);
     return data;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "PageSource.h"
 #include "ScanWindow.h"
@@ -24,15 +25,36 @@ std::int32_t samplePositionY(const ScanWindow& window, std::uint32_t line);
 // One-channel value of a colour: a luma of 30/59/11 per cent, or one channel.
 std::uint8_t monoValue(Rgb colour, MonoChannel channel);
 
+// What the unit was sent besides the window that changes the tone it serves.
+// Empty members change nothing.
+struct Tone {
+    // Gamma tables by qualifier (0 red, 1 green, 2 blue): 256 one-byte entries
+    // or 256 big-endian 16-bit entries (the top byte counts).
+    Bytes gamma[3];
+    // White shading gains sent, relative to those the unit's own sensor needs
+    // (both per 300 dpi sensor pixel); a sample is scaled by sent / needed.
+    // Colour scans use the three-part set, one-channel scans the one-part set.
+    std::vector<std::uint32_t> sentGain[3];
+    std::vector<std::uint32_t> neededGain[3];
+    bool shadingColour = false;  // the gains are the three-part set of a colour calibration
+
+    bool empty() const;
+};
+
 // Fills `out` (window.bytesPerLine bytes) with line `line` of `side`.
+// The tone of each channel: colour percentage (0 counts as 100), white
+// shading, then for the delivered sample brightness and contrast
+// (128 + (v - 128) x contrast / 128 + brightness - 128, with the window's
+// bytes 24 and 22) and the gamma table of its channel (one-channel scans: the
+// table of the mono channel, green for luma); negative last.
 // Samples of more than 8 bits are 16-bit little-endian (value × 257);
 // lineart sets a bit (first pixel in the top bit) for values below the
 // threshold; halftone uses a 4 x 4 ordered dither.
 void renderLine(const PageSource& page, const ScanWindow& window, Side side, std::uint32_t line,
-                std::uint8_t* out);
+                std::uint8_t* out, const Tone* tone = nullptr);
 
 // Lines [first, first + count) of one side, back to back.
 Bytes renderLines(const PageSource& page, const ScanWindow& window, Side side, std::uint32_t first,
-                  std::uint32_t count);
+                  std::uint32_t count, const Tone* tone = nullptr);
 
 }  // namespace plt470sim

@@ -12,6 +12,19 @@ constexpr std::uint8_t kWindowFeederBit = 0x80;  // byte 42, sources 1, 4 and 5
 // 4800 dpi across the glass is 41472 pixels; longer lines are not the unit's.
 constexpr unsigned kMaxPixelsPerLine = 65536;
 
+// The resolutions the unit's optics and motor have: the five native ones, and
+// any from above 1200 up to its maximum.
+constexpr std::uint16_t kNativeResolutions[] = {75, 150, 300, 600, 1200};
+constexpr std::uint16_t kNativeMaximum = 1200;
+
+bool unitResolution(std::uint16_t dpi)
+{
+    for (std::uint16_t native : kNativeResolutions)
+        if (dpi == native)
+            return true;
+    return dpi > kNativeMaximum && dpi <= kMaxResolution;
+}
+
 bool validDepth(Composition composition, std::uint8_t depth)
 {
     switch (composition) {
@@ -80,8 +93,7 @@ std::optional<ScanWindow> decodeWindow(const Bytes& data, WindowError& error)
         return std::nullopt;
     // Lineart and halftone with bit depth 8 stay 1 bit per pixel on the wire.
     error.asc = sense::kAscInvalidField;
-    if (window.xResolution == 0 || window.yResolution == 0 || window.xResolution > kMaxResolution
-        || window.yResolution > kMaxResolution)
+    if (!unitResolution(window.xResolution) || !unitResolution(window.yResolution))
         return std::nullopt;
     if (window.bytesPerLine == 0 || window.lineCount == 0 || window.pixelsPerLine() > kMaxPixelsPerLine)
         return std::nullopt;

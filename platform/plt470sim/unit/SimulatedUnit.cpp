@@ -263,6 +263,26 @@ void SimulatedUnit::clearCommandLog()
     std::lock_guard<std::mutex> guard(lock_);
     log_.clear();
     opens_ = 0;
+    maxExchanges_ = exchanges_;
+}
+
+void SimulatedUnit::exchangeBegins()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    maxExchanges_ = std::max(maxExchanges_, ++exchanges_);
+}
+
+void SimulatedUnit::exchangeEnds()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (exchanges_ > 0)
+        --exchanges_;
+}
+
+unsigned SimulatedUnit::maxExchangesAtOnce() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return maxExchanges_;
 }
 
 unsigned SimulatedUnit::openCount() const

@@ -63,6 +63,10 @@ public:
     std::vector<CommandRecord> commandLog(std::uint8_t opcode) const;
     void clearCommandLog();
     unsigned openCount() const;  // device handles opened on the unit's number
+    // The most commands that were under way at one time (block sent, status
+    // not yet read) since the log was last cleared: a host that keeps its
+    // commands apart never has more than one.
+    unsigned maxExchangesAtOnce() const;
 
     // --- state ---
     Bytes nvm() const;
@@ -93,6 +97,8 @@ private:
                              const std::optional<Fault>& fault);
     void updateLog(std::uint64_t sequence, const std::function<void(CommandRecord&)>& change);
     unsigned readDelayMs() const;
+    void exchangeBegins();
+    void exchangeEnds();
     void bumpGeneration();
 
     mutable std::mutex lock_;
@@ -108,6 +114,8 @@ private:
     std::vector<CommandRecord> log_;
     std::uint64_t nextSequence_ = 1;
     unsigned opens_ = 0;
+    unsigned exchanges_ = 0;
+    unsigned maxExchanges_ = 0;
 };
 
 }  // namespace plt470sim

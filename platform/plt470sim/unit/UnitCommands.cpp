@@ -174,7 +174,7 @@ void UnitCore::scan(Command& command)
     }
     bool interleave = (config_.inquiry[94] & kInterleaveBit) != 0;
     stream_ = std::make_unique<ImageStream>(page(), *window_, config_.documentLines, interleave,
-                                            config_.endOfPageCount);
+                                            config_.endOfPageCount, currentTone());
     if (window_->feeder && config_.feederPages > 0)
         --config_.feederPages;
     writeBe32(&nvm_[nvm::kTotalCounter], readBe32(&nvm_[nvm::kTotalCounter]) + 1);

@@ -62,6 +62,8 @@ struct UnitConfig {
     // The button status stays latched until READ 0xA1 reads it; else until
     // releaseButton().
     bool buttonLatchUntilRead = true;
+    // Pixels of one raw sensor line (READ 0x99 bytes 0-1, READ 0x9A per channel).
+    std::uint16_t rawLinePixels = 5400;
 
     UnitConfig();
 };

@@ -44,6 +44,25 @@ RelayAnswer descriptor(std::uint32_t code, std::uint16_t vendor, std::uint16_t p
 }
 }  // namespace
 
+UnitConnection::~UnitConnection()
+{
+    endExchange();
+}
+
+void UnitConnection::beginExchange()
+{
+    if (!inExchange_)
+        unit_.exchangeBegins();
+    inExchange_ = true;
+}
+
+void UnitConnection::endExchange()
+{
+    if (inExchange_)
+        unit_.exchangeEnds();
+    inExchange_ = false;
+}
+
 RelayAnswer UnitConnection::control(std::uint32_t code, const Bytes&, std::uint32_t outputSize)
 {
     if (!unit_.isPresent(number_))
@@ -55,6 +74,7 @@ RelayAnswer UnitConnection::write(const Bytes& data)
 {
     if (!unit_.isPresent(number_)) {
         phase_ = Phase::Command;
+        endExchange();
         return failure(ORV_RELAY_DISCONNECTED);
     }
     if (phase_ == Phase::DataOut)
@@ -66,6 +86,7 @@ RelayAnswer UnitConnection::write(const Bytes& data)
 
 RelayAnswer UnitConnection::startCommand(const Bytes& data)
 {
+    beginExchange();
     std::fill(std::begin(cdb_), std::end(cdb_), 0);
     std::copy_n(data.begin(), std::min<std::size_t>(data.size(), kCommandBlockLength), cdb_);
     shape_ = commandShape(cdb_);
@@ -80,10 +101,12 @@ RelayAnswer UnitConnection::startCommand(const Bytes& data)
 
     if (hits(FaultKind::FailCommand)) {
         phase_ = Phase::Command;
+        endExchange();
         return failure(ORV_RELAY_IO_ERROR);
     }
     if (hits(FaultKind::ShortCommand)) {
         phase_ = Phase::Command;
+        endExchange();
         return taken(data.size() > fault_->shortBy ? data.size() - fault_->shortBy : 0);
     }
     if (shape_.direction == Direction::Out && shape_.length > 0) {
@@ -98,6 +121,7 @@ RelayAnswer UnitConnection::continueDataOut(const Bytes& data)
 {
     if (hits(FaultKind::FailData)) {
         phase_ = Phase::Command;
+        endExchange();
         return failure(ORV_RELAY_IO_ERROR);
     }
     std::size_t count = data.size();
@@ -106,6 +130,7 @@ RelayAnswer UnitConnection::continueDataOut(const Bytes& data)
         count = count > fault_->shortBy ? count - fault_->shortBy : 0;
         unit_.updateLog(sequence_, [count](CommandRecord& record) { record.transferred = std::uint32_t(count); });
         phase_ = Phase::Command;
+        endExchange();
         return taken(count);
     }
     dataOut_.insert(dataOut_.end(), data.begin(), data.end());
@@ -128,6 +153,7 @@ RelayAnswer UnitConnection::read(std::uint32_t size)
 {
     if (!unit_.isPresent(number_)) {
         phase_ = Phase::Command;
+        endExchange();
         return failure(ORV_RELAY_DISCONNECTED);
     }
     switch (phase_) {
@@ -151,6 +177,7 @@ RelayAnswer UnitConnection::deliverData(std::uint32_t size)
     }
     if (hits(FaultKind::FailData)) {
         phase_ = Phase::Command;
+        endExchange();
         return failure(ORV_RELAY_IO_ERROR);
     }
     std::size_t count = std::min<std::size_t>(size, dataIn_.size() - dataInPosition_);
@@ -163,9 +190,10 @@ RelayAnswer UnitConnection::deliverData(std::uint32_t size)
     dataInPosition_ += count;
     std::size_t total = dataInPosition_;
     unit_.updateLog(sequence_, [total](CommandRecord& record) { record.transferred = std::uint32_t(total); });
-    if (shortened)
+    if (shortened) {
         phase_ = Phase::Command;  // the host gives the command up
-    else if (dataInPosition_ >= dataIn_.size())
+        endExchange();
+    } else if (dataInPosition_ >= dataIn_.size())
         phase_ = Phase::Status;
     return answer;
 }
@@ -173,6 +201,7 @@ RelayAnswer UnitConnection::deliverData(std::uint32_t size)
 RelayAnswer UnitConnection::deliverStatus()
 {
     phase_ = Phase::Command;
+    endExchange();
     if (hits(FaultKind::FailStatus))
         return failure(ORV_RELAY_IO_ERROR);
     std::uint8_t status = hits(FaultKind::StatusByte) ? fault_->statusByte : status_;

@@ -16,6 +16,7 @@ class SimulatedUnit;
 class UnitConnection : public RelayConnection {
 public:
     UnitConnection(SimulatedUnit& unit, unsigned number) : unit_(unit), number_(number) {}
+    ~UnitConnection() override;
 
     RelayAnswer control(std::uint32_t code, const Bytes& input, std::uint32_t outputSize) override;
     RelayAnswer write(const Bytes& data) override;
@@ -29,6 +30,9 @@ private:
     RelayAnswer deliverStatus();
     void finish(const CommandResult& result);
     bool hits(FaultKind kind) const { return fault_ && fault_->kind == kind; }
+    // A command from its block to its status byte (or until the host gives it up).
+    void beginExchange();
+    void endExchange();
 
     SimulatedUnit& unit_;
     unsigned number_;
@@ -42,6 +46,7 @@ private:
     std::size_t dataInPosition_ = 0;
     bool delayed_ = false;
     std::uint8_t status_ = 0;
+    bool inExchange_ = false;
 };
 
 // Another still-image device on the bus: it answers the descriptor request

@@ -124,6 +124,8 @@ public:
 
 private:
     void saveNvm() const;
+    // The gamma tables and shading sent so far, as the next scan applies them.
+    Tone currentTone() const;
     void finishScan();
     Bytes flashData() const;
 
@@ -140,6 +142,8 @@ private:
     std::unique_ptr<ImageStream> stream_;
     std::map<unsigned, Bytes> gamma_;
     std::map<unsigned, Bytes> shading_;
+    // White shading gains of the calibration sent last (qualifiers 0-2).
+    std::map<unsigned, Bytes> whiteGains_;
     Bytes offset88_;
     Bytes setup93_;
     Bytes firmware_;

@@ -13,7 +13,6 @@ constexpr std::uint32_t kFlashCapacity = 0x80000;      // bytes of flash memory
 constexpr std::uint16_t kFlashPixels = 2592;           // READ 0x70 bytes 0-1
 constexpr std::uint8_t kFlashPlanes = 2;               // READ 0x70 byte 2
 constexpr std::uint32_t kFlashPieceMax = 0x8000;       // per READ 0x6B / SEND 0x86 piece
-constexpr std::uint16_t kRawPixels = 5400;             // raw sensor line
 constexpr std::uint16_t kRawStart = 100;               // valid area of the raw line
 constexpr std::uint16_t kRawEnd = 5300;
 constexpr std::uint8_t kWhiteLevel = 0xD0;             // calibration white, plus ripple
@@ -22,6 +21,16 @@ constexpr std::uint8_t kPrnuLevel = 0xB4;
 constexpr std::uint8_t kNvmQualifierWhole = 0;
 constexpr std::uint8_t kNvmQualifierPair = 2;
 constexpr std::uint8_t kFirmwareWhole = 2;
+constexpr std::uint32_t kUnityGain = 0x4000;          // shading gain 1.0
+constexpr unsigned kWhiteRipple = 32;                  // the sensor's white varies over this many levels
+constexpr unsigned kWhiteRippleStep = 7;
+
+// The white level sensor sample `sample` reads (one-channel: the pixel; three
+// channels: pixel x 3 + channel).
+std::uint32_t sensorWhite(std::uint32_t sample)
+{
+    return kWhiteLevel + (sample * kWhiteRippleStep) % kWhiteRipple;
+}
 
 std::uint32_t qualifierOf(const Command& command)
 {
@@ -63,10 +72,35 @@ void UnitCore::readCalibrationInfo(Command& command)
                 command.dataIn.begin());
 }
 
-/* READ 0x61 / 0x62: white calibration lines */
+/* READ 0x61 / 0x62: white calibration lines, one byte per sample */
 void UnitCore::readWhite(Command& command)
 {
-    fillPattern(command.dataIn, kWhiteLevel, 7, 32);
+    for (std::size_t i = 0; i < command.dataIn.size(); ++i)
+        command.dataIn[i] = std::uint8_t(sensorWhite(std::uint32_t(i)));
+}
+
+Tone UnitCore::currentTone() const
+{
+    Tone tone;
+    for (unsigned q = 0; q < 3; ++q)
+        tone.gamma[q] = gammaTable(q);
+    // The gains the unit's sensor needs: the white target over each sample's
+    // white, as its calibration data show them, between 1.0 and 0xFFFF.
+    std::uint32_t pixels = readBe16(&config_.calibrationInfo[0]);
+    tone.shadingColour = whiteGains_.count(0) || whiteGains_.count(1);
+    for (unsigned c = 0; c < 3; ++c) {
+        auto sent = whiteGains_.find(tone.shadingColour ? c : 2);
+        if (sent == whiteGains_.end())
+            continue;
+        std::uint32_t target = readBe16(&config_.calibrationInfo[9 + 2 * (tone.shadingColour ? c : 0)]);
+        for (std::uint32_t s = 0; s < pixels && 2 * s + 1 < sent->second.size(); ++s) {
+            std::uint32_t white = sensorWhite(tone.shadingColour ? 3 * s + c : s);
+            std::uint32_t needed = std::min<std::uint32_t>(0xFFFF, std::max(kUnityGain, kUnityGain * target / white));
+            tone.sentGain[c].push_back(readBe16(&sent->second[2 * s]));
+            tone.neededGain[c].push_back(needed);
+        }
+    }
+    return tone;
 }
 
 /* READ 0x66: dark calibration lines */
@@ -154,7 +188,7 @@ void UnitCore::readRawInfo(Command& command)
 {
     if (command.dataIn.size() < 10)
         return;
-    writeBe16(&command.dataIn[0], kRawPixels);
+    writeBe16(&command.dataIn[0], config_.rawLinePixels);
     writeBe16(&command.dataIn[4], kRawStart);
     writeBe16(&command.dataIn[8], kRawEnd);
 }
@@ -195,11 +229,11 @@ void UnitCore::readButton(Command& command)
         button_ = {};
 }
 
-/* SEND 0x81: gamma table of channel qualifier + 1 */
+/* SEND 0x81: gamma table of channel qualifier + 1: 256 bytes, or 256 big-endian words */
 void UnitCore::sendGamma(Command& command)
 {
     unsigned qualifier = qualifierOf(command);
-    if (qualifier > 2 || command.dataOut.empty()) {
+    if (qualifier > 2 || (command.dataOut.size() != 256 && command.dataOut.size() != 512)) {
         command.fail(sense::kKeyIllegalRequest, sense::kAscInvalidField);
         return;
     }
@@ -215,6 +249,11 @@ void UnitCore::sendShading(Command& command)
         return;
     }
     shading_[qualifier] = command.dataOut;
+    // A calibration sends its dark tables first: the white gains of an earlier one go.
+    if (qualifier == 3 || qualifier == 5)
+        whiteGains_.clear();
+    if (qualifier <= 2)
+        whiteGains_[qualifier] = command.dataOut;
 }
 
 /* SEND 0x85: NVM, whole (qualifier 0) or two 16-bit values at the address (2) */

@@ -17,13 +17,14 @@ constexpr std::uint8_t kHalftonePatterns = 4;
 constexpr std::uint16_t kMaxWidth300 = 2592;       // pixels per line at 300 dpi
 constexpr std::uint16_t kMaxLength300 = 3600;
 constexpr std::uint8_t kButtons = 3;
+constexpr std::uint8_t kColourPercentBit = 0x80;  // byte 51 bit 7: red, green and blue percentages taken
 
 constexpr char kSerial[] = "PLT470SIM0001";
 constexpr std::uint32_t kFactoryCounter = 1000;    // pages scanned before shipping
 constexpr std::uint16_t kFactoryPowerOff = 15;
 
 constexpr std::uint16_t kCalibrationPixels = 2592;
-constexpr std::uint8_t kCalibrationLines = 4;
+constexpr std::uint8_t kCalibrationLines = 12;       // 4 per channel in colour
 constexpr std::uint8_t kCalibrationStatusCalibrate = 1;
 constexpr std::uint8_t kCalibrationFlags = 0x05;   // three-part shading, dark step
 constexpr std::uint16_t kWhiteTarget = 0xE0;
@@ -46,6 +47,7 @@ Bytes defaultInquiry()
     std::memcpy(&data[16], kProduct, 16);
     std::memcpy(&data[32], kRevision, 4);
     data[38] = kHundredsFallback;
+    data[inquiry::kColourPercent] = kColourPercentBit;
     data[54] = kPixelStep;
     data[55] = kPixelStep;
     data[57] = kPixelStep;
