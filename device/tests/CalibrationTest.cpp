@@ -88,3 +88,25 @@ TEST(Calibration, WhiteAverageModeSendsAveragesForTheUnitToUse) {
     sends = ComputeShading(info, shape, nullptr, white.data(), 0);
     EXPECT_EQ("00 00 00 00 00 00", ToHex(sends[0].data));
 }
+
+TEST(Calibration, TransfersBeyondOneReadDoNotFit) {
+    struct Case {
+        uint16_t pixels;
+        uint8_t bytesPerSample, lines, scanMode;
+        bool fits;
+    } cases[] = {
+        {2592, 1, 12, 4, true},
+        {65535, 2, 255, 4, false},   // 65535 x 3 x 85 x 2 bytes
+        {65535, 255, 255, 2, false},  // would wrap 32 bits
+    };
+    for (const Case& c : cases) {
+        uint8_t raw[kCalibrationInfoBytes] = {};
+        raw[0] = static_cast<uint8_t>(c.pixels >> 8);
+        raw[1] = static_cast<uint8_t>(c.pixels);
+        raw[2] = c.bytesPerSample;
+        raw[3] = c.lines;
+        const CalibrationShape shape = ShapeFor(ParseCalibrationInfo(raw), c.scanMode);
+        EXPECT_EQ(c.fits, shape.fits) << c.pixels << " " << int(c.bytesPerSample);
+        if (!c.fits) EXPECT_EQ(0u, shape.transferBytes);
+    }
+}

@@ -62,6 +62,69 @@ TEST(LineFunctions, ScaleLinesXReducesAndEnlargesInFixedPoint) {
     EXPECT_EQ(0, memcmp(rgb, out, sizeof(rgb)));
 }
 
+TEST(LineFunctions, AReductionByOnePixelInPlaceReadsEachPixelBeforeItIsOverwritten) {
+    // 9 -> 8: the step is exactly one pixel, so target k + 1 is source k.
+    const std::vector<uint8_t> want = {10, 10, 20, 30, 40, 50, 60, 70};
+    std::vector<uint8_t> line = {10, 20, 30, 40, 50, 60, 70, 80, 90};
+    ScaleLinesX(9, 8, line.data(), line.data(), 1, 1, kScaleReduce);
+    EXPECT_EQ(want, std::vector<uint8_t>(line.begin(), line.begin() + 8));
+    // Two lines of three samples a pixel, in place: the second line lies where the first one read.
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 9; ++x)
+            for (int c = 0; c < 3; ++c) rgb.push_back(static_cast<uint8_t>(10 * (x + 1) + c + 100 * y));
+    ScaleLinesX(9, 8, rgb.data(), rgb.data(), 3, 2, kScaleReduce);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 8; ++x)
+            for (int c = 0; c < 3; ++c)
+                ASSERT_EQ(want[x] + c + 100 * y, rgb[(y * 8 + x) * 3 + c]) << y << " " << x << " " << c;
+    // 16-bit samples are resampled as values, not byte by byte.
+    std::vector<uint16_t> wide = {1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000};
+    ScaleLinesX16(9, 8, wide.data(), wide.data(), 1, 1, kScaleReduce);
+    EXPECT_EQ((std::vector<uint16_t>{1000, 1000, 2000, 3000, 4000, 5000, 6000, 7000}),
+              std::vector<uint16_t>(wide.begin(), wide.begin() + 8));
+    // 4 -> 3 with 16-bit values across a byte boundary: 0x00FF and 0x0100 average to 0x00FF, not 0x01FF.
+    std::vector<uint16_t> edge = {0x00FF, 0x00FF, 0x0100, 0x0100};
+    ScaleLinesX16(4, 3, edge.data(), edge.data(), 1, 1, kScaleReduce);
+    EXPECT_EQ(0x00FF, edge[0]);
+    EXPECT_GE(edge[1], 0x00FF);
+    EXPECT_LE(edge[2], 0x0100);
+}
+
+TEST(LineFunctions, CountsBeyondTheRecordsSixteenBitsAreNotWrapped) {
+    const struct {
+        uint16_t pixels, lines, xres, yres;
+        bool fits;
+    } cases[] = {
+        {50000, 100, 700, 700, false},    // 85720 pixels at 1200 dpi
+        {30000, 100, 700, 700, true},     // 51432
+        {800, 50000, 300, 200, false},    // 75000 lines at 300 dpi
+        {800, 40000, 300, 200, true},     // 60000
+    };
+    for (const auto& c : cases) {
+        orv::LldScanParameter p{};
+        p.PixelNum = c.pixels;
+        p.LineNum = c.lines;
+        p.XRes = c.xres;
+        p.YRes = c.yres;
+        const ScaleModes modes = AdjustToDeviceResolution(p, 8, DeviceResolution(c.xres), DeviceResolution(c.yres));
+        EXPECT_EQ(c.fits, modes.fits) << c.pixels << " " << c.lines;
+        if (!c.fits) {
+            EXPECT_EQ(c.pixels, p.PixelNum);  // left as it was
+            EXPECT_EQ(c.lines, p.LineNum);
+        }
+    }
+}
+
+TEST(LineFunctions, NibblesAreTheTopFourBitsFirstPixelHigh) {
+    const uint8_t gray[5] = {0x12, 0xF0, 0x7F, 0x80, 0xAB};
+    uint8_t out[3] = {0xEE, 0xEE, 0xEE};
+    PackNibbleLine(out, gray, 5);
+    EXPECT_EQ(0x1F, out[0]);
+    EXPECT_EQ(0x78, out[1]);
+    EXPECT_EQ(0xA0, out[2]);
+}
+
 TEST(LineFunctions, ScaleLinesYReductionKeepsTheFirstLineAndCarriesOver) {
     LineScalerY scaler;
     ASSERT_TRUE(scaler.Init(3, 2, 8, 1, 1, 1));

@@ -201,28 +201,40 @@ TEST_F(ScanOnUnit, LineartAt75DpiIsScannedAsGrayAndBinarisedAt127) {
 // put through the reference reduction of ReferenceLines.h.
 TEST_F(ScanOnUnit, ResolutionsOffTheUnitsAreScannedNativeAndReducedToTheRequest) {
     enum class Form { Smoothed, Plain, Bits, Nibbles, Wide };
+    // Windows over the test page's text lines (from 1 inch across and 4.5 inch down, ink 16 on
+    // paper 250) or the corner of its turned colour block with its black frame.
+    constexpr uint16_t kTextLeft = 1200 / 4, kTextTop = 5400 / 4, kBlockLeft = 1500 / 4, kBlockTop = 1400 / 4;  // 1/300 inch
     const struct Case {
         const char* name;
         uint8_t mode, bits;
         uint16_t dpi, pixels, lines;
+        uint16_t left, top;
         uint16_t deviceDpi;
         uint32_t devicePixels, deviceLines;
         plt470sim::Composition composition;
         uint8_t windowDepth;
         Form form;
     } cases[] = {
-        {"gray 200 dpi", 2, 8, 200, 400, 60, 300, 608, 90, plt470sim::Composition::Gray, 8, Form::Smoothed},
-        {"colour 200 dpi", 4, 24, 200, 400, 60, 300, 608, 90, plt470sim::Composition::Colour, 8, Form::Smoothed},
+        {"gray 200 dpi", 2, 8, 200, 400, 60, 0, kTextTop, 300, 608, 90, plt470sim::Composition::Gray, 8, Form::Smoothed},
+        {"colour 200 dpi", 4, 24, 200, 400, 60, kBlockLeft, kBlockTop, 300, 608, 90, plt470sim::Composition::Colour, 8,
+         Form::Smoothed},
         // One pixel wider on the unit: the reduction's step is exactly one pixel.
-        {"gray 599 dpi", 2, 8, 599, 591, 40, 600, 592, 40, plt470sim::Composition::Gray, 8, Form::Smoothed},
-        {"lineart 200 dpi", 0, 1, 200, 400, 60, 300, 608, 90, plt470sim::Composition::Gray, 8, Form::Bits},
-        {"halftone 400 dpi", 1, 1, 400, 800, 40, 600, 1208, 60, plt470sim::Composition::Gray, 8, Form::Bits},
-        {"4-bit gray 200 dpi", 2, 4, 200, 400, 60, 300, 608, 90, plt470sim::Composition::Gray, 8, Form::Nibbles},
-        {"48-bit colour 200 dpi", 4, 48, 200, 400, 60, 300, 608, 90, plt470sim::Composition::Colour, 12, Form::Wide},
+        {"gray 599 dpi", 2, 8, 599, 591, 40, kTextLeft, kTextTop, 600, 592, 40, plt470sim::Composition::Gray, 8,
+         Form::Smoothed},
+        {"lineart 200 dpi", 0, 1, 200, 400, 60, 0, kTextTop, 300, 608, 90, plt470sim::Composition::Gray, 8, Form::Bits},
+        {"halftone 400 dpi", 1, 1, 400, 800, 40, 0, kTextTop, 600, 1208, 60, plt470sim::Composition::Gray, 8,
+         Form::Bits},
+        {"4-bit gray 200 dpi", 2, 4, 200, 400, 60, 0, kTextTop, 300, 608, 90, plt470sim::Composition::Gray, 8,
+         Form::Nibbles},
+        {"48-bit colour 200 dpi", 4, 48, 200, 400, 60, kBlockLeft, kBlockTop, 300, 608, 90,
+         plt470sim::Composition::Colour, 12, Form::Wide},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Start(Param(c.mode, c.bits, c.dpi, c.pixels, c.lines));
+        auto p = Param(c.mode, c.bits, c.dpi, c.pixels, c.lines);
+        p.Left = c.left;
+        p.Top = c.top;
+        Start(p);
         const auto window = unit().window();
         ASSERT_TRUE(window);
         EXPECT_EQ(c.deviceDpi, window->xResolution);
@@ -487,6 +499,7 @@ TEST_P(TwoSidedScanOnUnit, RearPageOffTheUnitsResolutionsIsReducedBothWaysLikeTh
     // Both sides show the same page: the rear must come out as the front does, unsmoothed.
     unit().configure([](plt470sim::UnitConfig& c) { c.page = std::make_shared<SameOnBothSides>(); });
     auto p = Param(2, 8, 200, 400, 60);
+    p.Top = 5400 / 4;  // over the text lines
     p.Source = 4;
     Start(p);
     const Bytes device = DeviceLines(0, 90);

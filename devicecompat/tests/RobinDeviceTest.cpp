@@ -328,11 +328,9 @@ TEST_F(RobinOnUnit, SecondGammaSendsTheIdentityTable) {
         for (size_t i = 0; i < sends.size(); ++i) {
             EXPECT_EQ(kGammaDataType, sends[i].dataType());
             EXPECT_EQ(c.qualifiers[i], sends[i].qualifier()) << c.channel;
-            // Entries go out as bytes or as 16-bit words, low byte first, as the model sends them.
-            const size_t step = sends[i].data.size() / 256;
-            ASSERT_TRUE(step == 1 || step == 2) << sends[i].data.size();
-            for (unsigned entry = 0; entry < 256; ++entry)
-                ASSERT_EQ(entry, sends[i].data[step * entry]) << entry;
+            // The unit's model sends the 256 entries as the caller's bytes: 00 01 .. FF.
+            ASSERT_EQ(256u, sends[i].data.size());
+            for (unsigned entry = 0; entry < 256; ++entry) ASSERT_EQ(entry, sends[i].data[entry]) << entry;
         }
     }
 }

@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "LineFunctions.h"
 #include "PageRenderer.h"
+#include "ReferenceLines.h"
 #include "RobinUnitTest.h"
 #include "TestPage.h"
 #include "TiffPage.h"
@@ -122,24 +122,25 @@ TEST_F(RobinScanning, ButtonsTwoAndThreeAndTheReset) {
     r().TerminateDriver();
 }
 
-// The demo's two pages: A4 at 300 dpi colour and at 200 dpi gray.
+// The demo's two pages: A4 at 300 dpi colour and at 200 dpi gray. Each is
+// compared with the unit's lines as the driver must deliver them, computed
+// here: at 300 dpi smoothed, at 200 dpi reduced from the unit's 300 dpi lines
+// (the reference reduction of ReferenceLines.h), then smoothed.
 TEST_F(RobinScanning, RobinScanPagesAreTheUnitsTestPage) {
     struct Case {
         const char* arguments;
         const char* file;
-        uint16_t resolution;
         uint32_t width, length;
         uint16_t samples;
-        // The unit scans 300 dpi as asked; 200 dpi the driver resamples from
-        // the unit's 300 dpi, which moves edges by up to a pixel.
-        int maxDifference;
-        double meanDifference, beyondEdgePercent;
+        uint16_t deviceResolution;
+        uint32_t devicePixels, deviceLines;
     } cases[] = {
-        {"--resolution 300 --mode colour", "robin-a4-300-colour.tif", 300, 2480, 3508, 3, 0, 0.0, 0.0},
-        {"--resolution 200 --mode gray", "robin-a4-200-gray.tif", 200, 1648, 2338, 1, 255, 4.0, 3.0},
+        {"--resolution 300 --mode colour", "robin-a4-300-colour.tif", 2480, 3508, 3, 300, 2480, 3508},
+        {"--resolution 200 --mode gray", "robin-a4-200-gray.tif", 1648, 2338, 1, 300, 2480, 3507},
     };
     m_robin.reset();  // the tool is the only user of the driver
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
         const std::string path = TempFile(c.file);
         DeleteFileA(path.c_str());
         const ToolRun run = RunRobinScan(std::string(c.arguments) + " --output \"" + path + "\"");
@@ -154,22 +155,23 @@ TEST_F(RobinScanning, RobinScanPagesAreTheUnitsTestPage) {
         EXPECT_EQ(8, page.bitsPerSample);
         EXPECT_EQ(c.samples, page.samplesPerPixel);
 
-        // The unit's test page sampled as the page asks, whatever window the
-        // driver scanned it with, and smoothed as the driver smooths every line.
         const auto window = unit().window();
         ASSERT_TRUE(window.has_value());
-        plt470sim::ScanWindow asked = *window;
-        asked.xResolution = asked.yResolution = c.resolution;
-        asked.bytesPerLine = c.width * c.samples;
-        asked.lineCount = c.length;
-        plt470sim::Bytes expected =
-            plt470sim::renderLines(plt470sim::TestPage::instance(), asked, plt470sim::Side::Front, 0, c.length);
-        kestrel::SmoothLines(expected.data(), c.length, asked.bytesPerLine, c.samples == 3 ? 4 : 2);
-        ASSERT_EQ(expected.size(), page.pixels.size()) << c.file;
+        EXPECT_EQ(c.deviceResolution, window->xResolution);
+        ASSERT_EQ(c.devicePixels, window->pixelsPerLine());
+        ASSERT_EQ(c.deviceLines, window->lineCount);
+        const plt470sim::Bytes device =
+            plt470sim::renderLines(plt470sim::TestPage::instance(), *window, plt470sim::Side::Front, 0, c.deviceLines);
+        const uint32_t bpl = c.width * c.samples;
+        plt470sim::Bytes expected = kestreltest::ReferenceSmooth(
+            kestreltest::ReferenceReduce(device, c.devicePixels, c.deviceLines, c.samples, c.width, c.length), bpl,
+            c.samples == 3 ? 4 : 2);
+        expected.resize(size_t(bpl) * c.length, 0xFF);  // a line the reduction does not make: white glass
+        ASSERT_EQ(expected.size(), page.pixels.size());
+        // Resampling in the driver and here follows one rule in integers: nothing may differ.
         const Similarity similarity = Compare(expected, page.pixels);
-        EXPECT_LE(similarity.maxDifference, c.maxDifference) << c.file;
-        EXPECT_LE(similarity.meanDifference, c.meanDifference) << c.file;
-        EXPECT_LE(similarity.beyondEdgePercent, c.beyondEdgePercent) << c.file;
+        EXPECT_EQ(0, similarity.maxDifference);
+        EXPECT_EQ(0.0, similarity.beyondEdgePercent);
         DeleteFileA(path.c_str());
     }
 }

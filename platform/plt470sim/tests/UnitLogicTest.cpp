@@ -2,6 +2,7 @@
 // the commands, without the device file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -116,6 +117,11 @@ TEST(ScanWindow, RefusesWhatTheUnitCannotScan)
         {"no bytes per line", [](Bytes& d) { d[8 + 45] = d[8 + 46] = d[8 + 59] = 0; }, sense::kAscInvalidField},
         {"x resolution 0", [](Bytes& d) { d[8 + 2] = d[8 + 3] = 0; }, sense::kAscInvalidField},
         {"a line of 8 million pixels", [](Bytes& d) { d[8 + 59] = 0xFF; }, sense::kAscInvalidField},
+        // Resolutions the unit does not have: 75, 150, 300, 600, 1200 and those above 1200 only.
+        {"x resolution 200", [](Bytes& d) { d[8 + 3] = 200; }, sense::kAscInvalidField},
+        {"y resolution 599", [](Bytes& d) { writeBe16(&d[8 + 4], 599); }, sense::kAscInvalidField},
+        {"x resolution 1199", [](Bytes& d) { writeBe16(&d[8 + 2], 1199); }, sense::kAscInvalidField},
+        {"y resolution 4801", [](Bytes& d) { writeBe16(&d[8 + 4], 4801); }, sense::kAscInvalidField},
     };
     for (const Case& c : cases) {
         Bytes data = grayWindow(300, 10).encode();
@@ -123,6 +129,15 @@ TEST(ScanWindow, RefusesWhatTheUnitCannotScan)
         WindowError error{};
         EXPECT_FALSE(decodeWindow(data, error)) << c.what;
         EXPECT_EQ(error.asc, c.asc) << c.what;
+    }
+}
+
+TEST(ScanWindow, TakesTheUnitsResolutions)
+{
+    for (std::uint16_t dpi : {75, 150, 300, 600, 1200, 1201, 1600, 2400, 4800}) {
+        Bytes data = grayWindow(300, 10, dpi).encode();
+        WindowError error{};
+        EXPECT_TRUE(decodeWindow(data, error)) << dpi;
     }
 }
 
@@ -436,6 +451,127 @@ TEST(UnitCommands, ButtonPollBetweenImageReadsKeepsTheCursor)
     EXPECT_EQ(unit.read(0xA1, 16).dataIn[1], 1);
     Bytes rest = unit.read(0x00, 2550 * 4 - 2548).dataIn;
     EXPECT_EQ(concat(first, rest), renderLines(TestPage::instance(), window, Side::Front, 0, 4));
+}
+
+// What the unit is sent changes the tone it serves. The page as it lies comes
+// from renderLines without tone; each expectation is computed here.
+namespace {
+struct ToneCase {
+    Unit unit;
+    ScanWindow window;
+    explicit ToneCase(Composition composition) : window(grayWindow(600, 4))
+    {
+        window.composition = composition;
+        if (composition == Composition::Colour)
+            window.bytesPerLine = 600 * 3;
+    }
+    Bytes scan()
+    {
+        unit.run({op::kSetWindow, 0, 0, 0, 0, 0, 0, 0, 70}, window.encode());
+        unit.run({op::kScan, 0, 0, 0, 1});
+        return unit.read(0x00, window.bytesPerLine * 4).dataIn;
+    }
+    Bytes plain() const
+    {
+        ScanWindow neutral = window;
+        neutral.brightness = neutral.contrast = 128;
+        neutral.percent[0] = neutral.percent[1] = neutral.percent[2] = 100;
+        return renderLines(TestPage::instance(), neutral, Side::Front, 0, 4);
+    }
+};
+
+std::uint8_t clamp255(int v)
+{
+    return std::uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+}  // namespace
+
+TEST(UnitTone, GammaTablesOfEachChannelMapTheSamples)
+{
+    ToneCase colour(Composition::Colour);
+    Bytes inverted(256), halved(512);
+    for (int i = 0; i < 256; ++i) {
+        inverted[i] = std::uint8_t(255 - i);
+        writeBe16(&halved[2 * i], std::uint16_t(i / 2 * 256));  // big-endian words: the top byte counts
+    }
+    EXPECT_EQ(colour.unit.send(0x81, 0, inverted).status, kStatusGood);
+    EXPECT_EQ(colour.unit.send(0x81, 2, halved).status, kStatusGood);
+    expectSense(colour.unit.send(0x81, 1, Bytes(100)), sense::kKeyIllegalRequest, sense::kAscInvalidField);
+    Bytes page = colour.plain(), got = colour.scan();
+    for (std::size_t i = 0; i < page.size(); ++i) {
+        std::uint8_t want = i % 3 == 0 ? std::uint8_t(255 - page[i]) : i % 3 == 2 ? std::uint8_t(page[i] / 2) : page[i];
+        ASSERT_EQ(want, got[i]) << i;
+    }
+    // A one-channel scan takes the table of its channel: green for luma.
+    ToneCase gray(Composition::Gray);
+    gray.unit.send(0x81, 1, inverted);
+    page = gray.plain();
+    got = gray.scan();
+    for (std::size_t i = 0; i < page.size(); ++i)
+        ASSERT_EQ(255 - page[i], got[i]) << i;
+}
+
+TEST(UnitTone, BrightnessContrastAndColourPercentages)
+{
+    ToneCase gray(Composition::Gray);
+    gray.window.brightness = 128 + 20;
+    gray.window.contrast = 128 + 64;  // 1.5 times around 128
+    Bytes page = gray.plain(), got = gray.scan();
+    for (std::size_t i = 0; i < page.size(); ++i)
+        ASSERT_EQ(clamp255(128 + (page[i] - 128) * 192 / 128 + 20), got[i]) << i;
+
+    ToneCase colour(Composition::Colour);
+    colour.window.percent[0] = 50;
+    colour.window.percent[1] = 0;  // not given: 100
+    colour.window.percent[2] = 200;
+    page = colour.plain();
+    got = colour.scan();
+    const unsigned percent[3] = {50, 100, 200};
+    for (std::size_t i = 0; i < page.size(); ++i)
+        ASSERT_EQ(clamp255(int(page[i] * percent[i % 3] / 100)), got[i]) << i;
+}
+
+TEST(UnitTone, WhiteShadingScalesBySentOverNeededGain)
+{
+    // One-channel calibration data: sensor pixel s reads white 0xD0 + 7s mod 32
+    // and the target is 0xE0, so the gain it needs is 0x4000 x 0xE0 / white (at
+    // least 0x4000). Gains twice those double the samples; the needed ones change nothing.
+    Unit unit;
+    Bytes calibration = unit.read(0x60, 32).dataIn;
+    const std::uint32_t pixels = readBe16(&calibration[0]);
+    const std::uint32_t target = readBe16(&calibration[9]);
+    ASSERT_EQ(2592u, pixels);
+    Bytes white = unit.read(0x61, pixels).dataIn;
+    Bytes needed(pixels * 2), doubled(pixels * 2);
+    for (std::uint32_t s = 0; s < pixels; ++s) {
+        ASSERT_EQ(0xD0 + (s * 7) % 32, white[s]) << s;
+        std::uint32_t gain = std::max<std::uint32_t>(0x4000, 0x4000 * target / white[s]);
+        writeBe16(&needed[2 * s], std::uint16_t(gain));
+        writeBe16(&doubled[2 * s], std::uint16_t(std::min<std::uint32_t>(0xFFFF, 2 * gain)));
+    }
+    ScanWindow window = grayWindow(600, 4);  // pixel x lies at sensor pixel x (300 dpi from the corner)
+    auto scan = [&](const Bytes& gains) {
+        unit.send(0x82, 5, Bytes(pixels * 2));  // dark first, as a calibration sends it
+        unit.send(0x82, 2, gains);
+        unit.run({op::kSetWindow, 0, 0, 0, 0, 0, 0, 0, 70}, window.encode());
+        unit.run({op::kScan, 0, 0, 0, 1});
+        return unit.read(0x00, 600 * 4).dataIn;
+    };
+    Bytes page = renderLines(TestPage::instance(), window, Side::Front, 0, 4);
+    EXPECT_EQ(page, scan(needed));
+    Bytes got = scan(doubled);
+    for (std::size_t i = 0; i < page.size(); ++i) {
+        std::uint32_t s = i % 600;
+        std::uint32_t gain = readBe16(&needed[2 * s]);
+        std::uint32_t sent = readBe16(&doubled[2 * s]);
+        ASSERT_EQ(clamp255(int(page[i] * sent / gain)), got[i]) << i;
+    }
+}
+
+TEST(UnitCommands, DefaultInquiryOffersColourPercentages)
+{
+    Unit unit;
+    EXPECT_EQ(unit.run({op::kInquiry, 0, 0, 0, 96}).dataIn[inquiry::kColourPercent] & 0x80, 0x80);
 }
 
 TEST(UnitCommands, LampWarmsUpAfterSwitchingOn)
