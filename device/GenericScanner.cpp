@@ -52,6 +52,11 @@ CGenericScanner::CGenericScanner(const char* modelName, uint16_t vendorId, uint1
     }
 }
 
+CGenericScanner::CGenericScanner(std::unique_ptr<CDeviceTransport> transport)
+    : m_transport(std::move(transport)), m_segmentCount(kSegmentCountDefault) {
+    InitializeCriticalSection(&m_buttonLock);
+}
+
 // A scanner dropped while it scans (TerminateDriver without StopScan) first ends its reading thread.
 CGenericScanner::~CGenericScanner() {
     EndReadingThread();

@@ -67,6 +67,9 @@ class CGenericScanner : public CScannerDevice {
 public:
     // The model name is not used. Throws DriverError when the transport cannot be made.
     CGenericScanner(const char* modelName, uint16_t vendorId, uint16_t productId, int interfaceType);
+    // A scanner object on a transport made elsewhere (a unit answering from
+    // memory, for measuring the driver's own work).
+    explicit CGenericScanner(std::unique_ptr<CDeviceTransport> transport);
     ~CGenericScanner() override;
 
     BOOL InitializeScanner() override;

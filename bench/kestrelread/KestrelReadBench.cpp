@@ -1,16 +1,21 @@
-// Bytes per second from the unit through StartScan/ReadScan into the caller's
-// buffer, for a letter page at 300 dpi colour and at 600 dpi gray. The unit
-// runs in this process behind the relay driver, as in the driver's tests; the
-// time of StartScan, every ReadScan and StopScan is measured here, and the
-// share of it spent inside ReadScan (the driver's own copying, smoothing and
-// waiting for the unit) is given too.
+// Bytes per second delivered by kestrel's scan reading into the caller's
+// buffer (64 lines a ReadScan), a letter page each at 300 dpi colour, 600 dpi
+// gray and 200 dpi gray (scanned at 300 dpi and reduced), measured from
+// StartScan to StopScan two ways:
+// - end to end: the installed kestrel.dll against the simulated unit behind
+//   the relay driver, as the driver's tests run it;
+// - the driver's own path: the same scanner object (kestrel's StartScan,
+//   reading thread, ring and ReadScan with its resampling and smoothing) on a
+//   unit inside the process whose image READs copy a page rendered beforehand.
 #include <windows.h>
 
 #include <cstdio>
-#include <cstring>
+#include <functional>
+#include <memory>
 #include <vector>
 
-#include "LineFunctions.h"
+#include "FlatbedModel.h"
+#include "MemoryUnitTransport.h"
 #include "SimulatedUnitFixture.h"
 #include "orv/LldRecords.h"
 
@@ -29,27 +34,75 @@ struct Page {
     uint16_t dpi, pixels, lines;
 };
 
+const Page kPages[] = {
+    {"300 dpi colour", 4, 24, 300, 2544, 3300},
+    {"600 dpi gray", 2, 8, 600, 5096, 6600},
+    {"200 dpi gray", 2, 8, 200, 1696, 2200},
+};
+
+orv::LldScanParameter ParameterOf(const Page& page) {
+    orv::LldScanParameter p{};
+    p.PixelNum = page.pixels;
+    p.LineNum = page.lines;
+    p.Width = static_cast<uint16_t>(page.pixels * 300 / page.dpi);
+    p.Length = static_cast<uint16_t>(page.lines * 300 / page.dpi);
+    p.ScanMode = page.mode;
+    p.BitsPerPixel = page.bitsPerPixel;
+    p.XRes = p.YRes = page.dpi;
+    return p;
+}
+
 double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
     return double(to.QuadPart - from.QuadPart) / double(frequency.QuadPart);
 }
 
-// The driver's own work per delivered byte, without the unit: the copy out of
-// a segment and the smoothing of the delivered lines, over a page.
-double LineWorkBytesPerSecond(const Page& page) {
+struct Timing {
+    bool ok = false;
+    uint64_t bytes = 0;
+    double seconds = 0, inReadScan = 0;
+    double MBps() const { return bytes / seconds / 1e6; }
+};
+
+// One started page read to its end, timed from StartScan to StopScan.
+Timing TimeScan(const Page& page, const std::function<int()>& start,
+                const std::function<int(uint8_t*, uint32_t)>& read, const std::function<int()>& stop) {
+    Timing t;
     const uint32_t bytesPerLine = uint32_t(page.pixels) * page.bitsPerPixel / 8;
-    std::vector<uint8_t> segment(size_t(kLinesPerCall) * bytesPerLine), out(segment.size());
-    for (size_t i = 0; i < segment.size(); ++i) segment[i] = static_cast<uint8_t>(i * 31 + i / 977);
-    LARGE_INTEGER start, end;
-    QueryPerformanceCounter(&start);
-    for (uint32_t line = 0; line < page.lines; line += kLinesPerCall) {
-        std::memcpy(out.data(), segment.data(), out.size());
-        kestrel::SmoothLines(out.data(), kLinesPerCall, bytesPerLine, page.mode);
+    std::vector<uint8_t> buffer(size_t(kLinesPerCall) * bytesPerLine);
+    LARGE_INTEGER begin, end, callStart, callEnd;
+    QueryPerformanceCounter(&begin);
+    bool ok = start() != 0;
+    for (uint32_t line = 0; ok && line < page.lines; line += kLinesPerCall) {
+        const uint32_t n = page.lines - line < kLinesPerCall ? page.lines - line : kLinesPerCall;
+        QueryPerformanceCounter(&callStart);
+        ok = read(buffer.data(), n * bytesPerLine) != 0;
+        QueryPerformanceCounter(&callEnd);
+        t.inReadScan += Seconds(callStart, callEnd);
+        t.bytes += uint64_t(n) * bytesPerLine;
     }
+    ok = stop() != 0 && ok;
     QueryPerformanceCounter(&end);
-    const uint64_t bytes = uint64_t((page.lines + kLinesPerCall - 1) / kLinesPerCall) * out.size();
-    return bytes / Seconds(start, end);
+    t.seconds = Seconds(begin, end);
+    t.ok = ok;
+    return t;
+}
+
+// The driver's own path: a flatbed scanner object on a unit answering from memory.
+Timing DriverPath(const Page& page) {
+    auto transport = std::make_unique<kestrelbench::CMemoryUnitTransport>();
+    kestrelbench::CMemoryUnitTransport* unit = transport.get();
+    kestrel::CFlatbedModel model(std::move(transport));
+    orv::LldScannerAbility ability{};
+    orv::LldScanParameter p = ParameterOf(page);
+    if (!model.InitializeScanner() || !model.GetScannerAbilityEx(&ability) || !model.SetScanParameter(&p) ||
+        !unit->PreparePage())
+        return Timing();
+    return TimeScan(
+        page, [&] { return model.StartScan(); },
+        [&](uint8_t* buffer, uint32_t bytes) { return model.ReadScan(0, buffer, bytes); },
+        [&] { return model.StopScan(); });
 }
 
 }  // namespace
@@ -81,49 +134,26 @@ int main() {
         return 1;
     }
 
-    const Page pages[] = {{"300 dpi colour", 4, 24, 300, 2544, 3300}, {"600 dpi gray", 2, 8, 600, 5096, 6600}};
     int failures = 0;
-    for (const Page& page : pages) {
-        orv::LldScanParameter p{};
-        p.PixelNum = page.pixels;
-        p.LineNum = page.lines;
-        p.Width = static_cast<uint16_t>(page.pixels * 300 / page.dpi);
-        p.Length = static_cast<uint16_t>(page.lines * 300 / page.dpi);
-        p.ScanMode = page.mode;
-        p.BitsPerPixel = page.bitsPerPixel;
-        p.XRes = p.YRes = page.dpi;
-        const uint32_t bytesPerLine = uint32_t(page.pixels) * page.bitsPerPixel / 8;
-        std::vector<uint8_t> buffer(size_t(kLinesPerCall) * bytesPerLine);
+    for (const Page& page : kPages) {
+        orv::LldScanParameter p = ParameterOf(page);
         if (!SetScanParameter(&p)) {
             std::fprintf(stderr, "%s: SetScanParameter failed\n", page.name);
             ++failures;
             continue;
         }
-        LARGE_INTEGER start, end, callStart, callEnd;
-        double inReadScan = 0;
-        uint64_t bytes = 0;
-        QueryPerformanceCounter(&start);
-        bool ok = StartScan() != 0;
-        for (uint32_t line = 0; ok && line < page.lines; line += kLinesPerCall) {
-            const uint32_t n = page.lines - line < kLinesPerCall ? page.lines - line : kLinesPerCall;
-            QueryPerformanceCounter(&callStart);
-            ok = ReadScan(0, buffer.data(), n * bytesPerLine) != 0;
-            QueryPerformanceCounter(&callEnd);
-            inReadScan += Seconds(callStart, callEnd);
-            bytes += uint64_t(n) * bytesPerLine;
-        }
-        ok = StopScan() && ok;
-        QueryPerformanceCounter(&end);
-        const double total = Seconds(start, end);
-        if (!ok) {
-            std::fprintf(stderr, "%s: the scan failed\n", page.name);
+        const Timing endToEnd = TimeScan(
+            page, StartScan, [&](uint8_t* buffer, uint32_t bytes) { return ReadScan(0, buffer, bytes); }, StopScan);
+        const Timing driver = DriverPath(page);
+        if (!endToEnd.ok || !driver.ok) {
+            std::fprintf(stderr, "%s: the scan failed (%s)\n", page.name, endToEnd.ok ? "in memory" : "end to end");
             ++failures;
             continue;
         }
-        std::printf("%-15s %10llu bytes in %7.2f s: %7.2f MB/s (%.2f s inside ReadScan); "
-                    "line work alone %7.2f MB/s\n",
-                    page.name, static_cast<unsigned long long>(bytes), total, bytes / total / 1e6, inReadScan,
-                    LineWorkBytesPerSecond(page) / 1e6);
+        std::printf("%-15s %10llu bytes: end to end %7.2f MB/s (%.2f s, %.2f s inside ReadScan); "
+                    "driver's path in memory %7.2f MB/s (%.2f s)\n",
+                    page.name, static_cast<unsigned long long>(endToEnd.bytes), endToEnd.MBps(), endToEnd.seconds,
+                    endToEnd.inReadScan, driver.MBps(), driver.seconds);
     }
     FreeLibrary(kestrel);
     sim.stop();

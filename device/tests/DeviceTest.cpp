@@ -569,6 +569,35 @@ TEST_F(DriverOnUnit, CalibrationIsSkippedWhenTheUnitNeedsNoneAndOneChannelOtherw
     EXPECT_EQ(2u * 2592, sends[1].transferred);
 }
 
+TEST_F(DriverOnUnit, CalibrationSizesTheUnitCannotMeanAreRefusedBeforeAnyReferenceIsRead) {
+    orv::LldScanParameter p = Gray300();
+    p.ScanMode = 4;
+    p.BitsPerPixel = 24;
+    p.PixelNum = 2400;
+    ASSERT_EQ(1, k().SetScanParameter(&p));
+    struct Case {
+        const char* what;
+        uint16_t pixels;
+        uint8_t bytesPerSample, lines;
+    } cases[] = {
+        {"samples of no bytes", 2592, 0, 12},
+        {"samples of three bytes", 2592, 3, 12},
+        {"more than one READ carries", 65535, 2, 255},  // 65535 x 3 x 85 x 2 bytes
+    };
+    for (const Case& c : cases) {
+        unit().configure([&](plt470sim::UnitConfig& config) {
+            config.calibrationInfo[0] = static_cast<uint8_t>(c.pixels >> 8);
+            config.calibrationInfo[1] = static_cast<uint8_t>(c.pixels);
+            config.calibrationInfo[2] = c.bytesPerSample;
+            config.calibrationInfo[3] = c.lines;
+        });
+        unit().clearCommandLog();
+        EXPECT_EQ(0, k().DoCalibration(0, 0, 0)) << c.what;
+        EXPECT_EQ(2005, k().StatusEx()) << c.what;
+        EXPECT_EQ(std::vector<std::string>{"28 60"}, Opcodes(unit().commandLog())) << c.what;
+    }
+}
+
 TEST_F(DriverOnUnit, BackImageInformationInHostOrderAndNoImageOutsideAScan) {
     orv::LldScanParameter p = Gray300();
     ASSERT_EQ(1, k().SetScanParameter(&p));

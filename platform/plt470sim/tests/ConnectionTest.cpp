@@ -112,6 +112,10 @@ TEST(ControlCommands, ChangeTheUnit)
     EXPECT_EQ(unit.config().documentLines, 12u);
     EXPECT_EQ(control(unit, "delay 0x20"), "ok\n");
     EXPECT_EQ(unit.config().readDelayMs, 32u);
+    EXPECT_EQ(control(unit, "end-of-page read"), "ok\n");
+    EXPECT_EQ(unit.config().endOfPageCount, EndOfPageCount::Read);
+    EXPECT_EQ(control(unit, "end-of-page segment"), "ok\n");
+    EXPECT_EQ(unit.config().endOfPageCount, EndOfPageCount::Segment);
     EXPECT_EQ(control(unit, "lock off"), "ok\n");
 
     EXPECT_EQ(control(unit, "sense 3 0x80 1 0x28 0x69"), "ok\n");
@@ -134,7 +138,7 @@ TEST(ControlCommands, RefuseWhatTheyDoNotKnow)
 {
     SimulatedUnit unit;
     for (const char* line : {"", "bogus", "replug 51", "replug -1", "fault bogus", "lock maybe", "sense 1 2",
-                             "button", "delay -5"}) {
+                             "button", "delay -5", "end-of-page", "end-of-page line"}) {
         EXPECT_EQ(control(unit, line).rfind("error:", 0), 0u) << line;
     }
     EXPECT_EQ(unit.deviceNumber(), 0u);

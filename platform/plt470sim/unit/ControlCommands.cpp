@@ -110,6 +110,9 @@ std::string runControlCommand(SimulatedUnit& unit, const std::string& line, bool
         unit.setReadDelay(unsigned(numbers[0]));
     } else if (verb == "document" && numbers.size() == 1 && numbers[0] >= 0) {
         unit.configure([&](UnitConfig& config) { config.documentLines = std::uint32_t(numbers[0]); });
+    } else if (verb == "end-of-page" && words.size() == 1 && (words[0] == "read" || words[0] == "segment")) {
+        const EndOfPageCount count = words[0] == "read" ? EndOfPageCount::Read : EndOfPageCount::Segment;
+        unit.configure([&](UnitConfig& config) { config.endOfPageCount = count; });
     } else if (verb == "log") {
         std::string out;
         for (const auto& record : unit.commandLog())

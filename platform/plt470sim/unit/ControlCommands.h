@@ -12,6 +12,7 @@
 //   clear-faults
 //   delay MS                     before each image READ
 //   document LINES               document length per side (0: whole window)
+//   end-of-page read|segment     the end-of-page information counts that READ's bytes or the segment's
 //   log | clear-log              the command log, one command per line
 //   nvm                          NVM contents in hex
 //   quit                         the unit stops
