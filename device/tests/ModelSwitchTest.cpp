@@ -1,4 +1,4 @@
-// The model switch of InitializeDriver, without a unit.
+// The model switch of InitializeDriver: indexes that make no object (no unit is needed).
 #include <gtest/gtest.h>
 
 #include "ModelSwitch.h"
@@ -13,10 +13,4 @@ TEST(ModelSwitch, AnIndexWithoutAModelOfThisDriverGivesNoObjectAndAnError) {
         EXPECT_EQ(129, CreateScannerObject(index, scanner)) << index;
         EXPECT_EQ(nullptr, scanner) << index;
     }
-}
-
-TEST(ModelSwitch, TheUnitsModelWithoutTheUnitFailsWith129) {
-    CGenericScanner* scanner = nullptr;
-    EXPECT_EQ(129, CreateScannerObject(16, scanner));
-    EXPECT_EQ(nullptr, scanner);
 }

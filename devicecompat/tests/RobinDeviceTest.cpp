@@ -198,6 +198,11 @@ TEST_F(RobinOnUnit, WidthLimitsAndGeometryReachTheDeviceDriver) {
     EXPECT_EQ(1200u, window->left);
     EXPECT_EQ(2400u, window->top);
     EXPECT_EQ(2400u, window->width);
+    // The unit takes colour percentages and robin's record says its extended
+    // fields are valid: its percentages (none set, 0) reach the window.
+    EXPECT_EQ(0, window->percent[0]);
+    EXPECT_EQ(0, window->percent[1]);
+    EXPECT_EQ(0, window->percent[2]);
 }
 
 TEST_F(RobinOnUnit, PixelCountOutsideWholeBytesShowsTheBoxAndSendsNothing) {
