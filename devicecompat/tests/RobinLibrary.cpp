@@ -95,8 +95,9 @@ DWORD WINAPI BoxAnswerer::Run(void* self) {
             }
             HWND button = FindWindowExA(box, nullptr, "Button", nullptr);
             if (button) {
-                SendMessageA(button, BM_CLICK, 0, 0);
+                // Counted before the click: once the box closes, its caller may look at the count at once.
                 InterlockedIncrement(&me->m_answered);
+                SendMessageA(button, BM_CLICK, 0, 0);
                 for (int i = 0; i < 40 && IsWindow(box); ++i) Sleep(kPollMs);
             }
         }
