@@ -48,11 +48,8 @@ ORV_MESSAGE_HANDLER(OnDrvSetMore) {
 }
 
 ORV_MESSAGE_HANDLER(OnDrvGetString) { return LeaveToKit(msg); }
-ORV_MESSAGE_HANDLER(OnDrvSetDialog) { return LeaveToKit(msg); }
 ORV_MESSAGE_HANDLER(OnDrvSetMoreFeeder) { return LeaveToKit(msg); }
-ORV_MESSAGE_HANDLER(OnDrvSetMoreDialog) { return LeaveToKit(msg); }
 ORV_MESSAGE_HANDLER(OnDrvExtendedDialog) { return LeaveToKit(msg); }
-ORV_MESSAGE_HANDLER(OnDrvAreaDialog) { return LeaveToKit(msg); }
 ORV_MESSAGE_HANDLER(OnTagMessage) { return LeaveToKit(msg); }
 ORV_MESSAGE_HANDLER(OnSaveFlushRestore) { return LeaveToKit(msg); }
 ORV_MESSAGE_HANDLER(OnAdminCanSave) { return LeaveToKit(msg); }

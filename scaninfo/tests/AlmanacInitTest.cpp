@@ -6,6 +6,7 @@
 #include "AlmanacLibrary.h"
 #include "AreaRules.h"
 #include "FakeDriver.h"
+#include "orv/IsisErrors.h"
 #include "orv/IsisMessages.h"
 
 using namespace orv;
@@ -80,6 +81,9 @@ TEST_F(AlmanacInit, AreaRoundingByChangeAreaMode) {
         {0, 960, 0, 1000, 0, 1008},           // wider than the glass: left stays at 0
         {380, 10224, 101, 1001, 101, 1001},   // unchanged
         {5, 10224, 10, 1, 10, 48},            // any other mode as 0
+        // Widths near the 32-bit limit: rounded in 64 bits, clamped once.
+        {470, 10224, 0, 0x7FFFFF80, 0, 10224},        // past the glass: the whole width
+        {0, 10224, 0, 0x7FFFFFF0, 0, 0x7FFFFFFF},     // 48-unit rounding clamps; left stays 0
     };
     for (const Case& c : cases) {
         AlmanacLibrary::Instance().set_pfs({{"change_area_mode", c.mode}, {"FLATBED_MAX_WIDTH_1200MUD", c.maxWidth}});
@@ -204,6 +208,16 @@ TEST_F(AlmanacInit, BadCountsAndResolutionsDoNotBreakTheArea) {
         EXPECT_EQ(1200, almanac->get_left(ALMANAC_APP, 1));
         almanac->Release();
     }
+    // Past the window maximum (256) the count is refused, not allocated for.
+    for (int32_t count : {257, 0x7FFFFFFF}) {
+        FakeDriver driver;
+        driver.set_windows({{0, 300, 300, 0, 600, 600, 1, 8}});
+        driver.set_long(Side::Kit, TAG_WINDOW_COUNT_FRONT, count);
+        IOrvAlmanac* almanac = nullptr;
+        ASSERT_EQ(S_OK, AlmanacLibrary::Instance().create_almanac(&almanac));
+        EXPECT_EQ(kBadArgument, almanac->Init(static_cast<IOrvSDKDriverC*>(&driver))) << count;
+        almanac->Release();
+    }
     // Nothing readable at all: the defaults of one 64 x 64 pixel window at 300 dpi.
     FakeDriver empty;
     EXPECT_EQ(0, m_almanac->Init(static_cast<IOrvSDKDriverC*>(&empty)));
@@ -225,6 +239,7 @@ TEST_F(AlmanacInit, AutoSizeTakesTheWholeGlass) {
         {true, 0, 300, 1, 14028},  // a length below 1 counts as unknown
         {true, 2550, 300, 0, 10200},
         {true, 2550, 0, 0, 16800}, // a zero denominator is no length
+        {true, 2550, -300, 0, 16800},  // nor is a negative one (no negative length)
     };
     for (const Case& c : cases) {
         AlmanacLibrary::Instance().set_pfs({{"SupportAutosizeArea", 1}});
@@ -238,6 +253,26 @@ TEST_F(AlmanacInit, AutoSizeTakesTheWholeGlass) {
         ASSERT_EQ(0, almanac->Init(static_cast<IOrvSDKDriverC*>(&driver)));
         EXPECT_EQ(c.expectedLength, almanac->get_length(ALMANAC_APP, 1)) << c.numerator << "/" << c.denominator;
         EXPECT_EQ(0, almanac->get_top(ALMANAC_APP, 1));
+        almanac->Release();
+    }
+}
+
+// Multi-valued tags are read by 16-bit index: a longer list is not read at
+// all (index 65536 would wrap around to the first value).
+TEST_F(AlmanacInit, ValueListsPastTheIndexRangeAreNotRead) {
+    struct Case {
+        int32_t count, barcode;
+    } cases[] = {{1, 1}, {65536, 1}, {65537, 0}, {0x7FFFFFFF, 0}};
+    for (const Case& c : cases) {
+        FakeDriver driver;
+        driver.set_windows({{300, 300, 0, 0, 300, 300, 1, 8}});
+        driver.set_long(Side::Feeder, 1691, 1);        // barcode on
+        driver.set_long(Side::Feeder, 1692, 13, kAnyWindow, 0);  // its first type
+        driver.set_length(1692, c.count);
+        IOrvAlmanac* almanac = nullptr;
+        ASSERT_EQ(S_OK, AlmanacLibrary::Instance().create_almanac(&almanac));
+        ASSERT_EQ(0, almanac->Init(static_cast<IOrvSDKDriverC*>(&driver)));
+        EXPECT_EQ(c.barcode, almanac->get_value(ALMANAC_APP, AV_BARCODE)) << c.count;
         almanac->Release();
     }
 }
