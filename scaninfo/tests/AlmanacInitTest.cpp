@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "AlmanacLibrary.h"
 #include "AreaRules.h"
@@ -134,6 +135,49 @@ TEST_F(AlmanacInit, ResolutionsAreRaisedToTheDeviceSteps) {
     m_driver.set_long(Side::Feeder, TAG_FILTER_MOIRE, 3);  // reduce moire 1: at least 600
     ASSERT_EQ(0, Init());
     EXPECT_EQ(600, m_almanac->get_xres(ALMANAC_SCANNER));
+}
+
+// Switches of any window that need detail or colour: the merged side scans at
+// least 300 (or 600) dpi, or in colour. The windows ask for 150 dpi of 1-bit
+// data, which the resolution step keeps at 150 and the depth rule makes gray,
+// so a missing floor or colour rule shows.
+TEST_F(AlmanacInit, SwitchesRaiseTheResolutionOrMakeTheScanColour) {
+    struct Setting {
+        uint16_t tag;
+        int32_t value;
+        uint16_t index = 0;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Setting> window2;
+        int32_t xres, bpp;
+    } cases[] = {
+        {"nothing on", {}, 150, 8},
+        {"barcode", {{1691, 1}, {1692, 1}}, 300, 8},
+        {"barcode without a type is off", {{1691, 1}}, 150, 8},
+        {"automatic orientation", {{1840, 1}}, 300, 8},
+        {"a fixed orientation", {{276, 4}}, 150, 8},
+        {"automatic resolution (tag 1964)", {{1964, 1}}, 300, 8},
+        {"reduce moire 2", {{TAG_FILTER_MOIRE, 2}}, 300, 8},
+        {"reduce moire 1", {{TAG_FILTER_MOIRE, 3}}, 600, 8},
+        {"erase back page", {{1918, 1}, {1919, 4}}, 150, 24},
+        {"erase back page level alone", {{1919, 4}}, 150, 8},
+        {"page type detection", {{5792, 1}}, 150, 24},
+    };
+    for (const Case& c : cases) {
+        FakeDriver driver;
+        driver.set_windows({{150, 150, 0, 0, 150, 150, 1, 1}, {150, 150, 0, 0, 150, 150, 1, 1}});
+        driver.set_length(1692, 1);
+        for (const Setting& s : c.window2) driver.set_long(Side::Feeder, s.tag, s.value, 2, s.index);
+        IOrvAlmanac* almanac = nullptr;
+        ASSERT_EQ(S_OK, AlmanacLibrary::Instance().create_almanac(&almanac));
+        ASSERT_EQ(0, almanac->Init(static_cast<IOrvSDKDriverC*>(&driver)));
+        EXPECT_EQ(c.xres, almanac->get_xres(ALMANAC_SCANNER)) << c.what;
+        EXPECT_EQ(c.xres, almanac->get_yres(ALMANAC_SCANNER)) << c.what;
+        EXPECT_EQ(c.bpp, almanac->get_bpp(ALMANAC_SCANNER)) << c.what;
+        EXPECT_EQ(150, almanac->get_xres(ALMANAC_APP)) << c.what << ": the window keeps what it asked for";
+        almanac->Release();
+    }
 }
 
 TEST_F(AlmanacInit, TagWindowIsPutBackOnBothSides) {
