@@ -87,6 +87,29 @@ int CInfoLogger::SetThreadName(const char* name) {
     return m_dll.OrvInfoSetThreadNameA(m_handle, name, 0);
 }
 
+void CInfoLogger::Acquire(HINSTANCE instance, const char* threadName, InfoLogPath path) {
+    CLogLock::Holder hold(m_useLock);
+    if (m_users++ == 0) Open(instance, threadName, path);
+    else if (m_handle && threadName) SetThreadName(threadName);
+}
+
+void CInfoLogger::ReleaseUse() {
+    CLogLock::Holder hold(m_useLock);
+    if (m_users == 0) return;
+    if (--m_users == 0) Close();
+}
+
+int CInfoLogger::users() {
+    CLogLock::Holder hold(m_useLock);
+    return m_users;
+}
+
+void AcquireInfoLog(HINSTANCE instance, const char* threadName, InfoLogPath path) {
+    CInfoLogger::Instance().Acquire(instance, threadName, path);
+}
+
+void ReleaseInfoLog() { CInfoLogger::Instance().ReleaseUse(); }
+
 void OpenInfoLog(HINSTANCE instance, const char* threadName, InfoLogPath path) {
     CInfoLogger::Instance().Open(instance, threadName, path);
 }

@@ -76,6 +76,12 @@ public:
     // -1 when there is no handle or the entry point is not bound.
     int SetThreadName(const char* name);
 
+    // Counted use: the first user opens, every user names its thread, the
+    // last one closes; for modules whose objects share the one log.
+    void Acquire(HINSTANCE instance, const char* threadName, InfoLogPath path);
+    void ReleaseUse();
+    int users();
+
     infolog::LogHandle handle() const { return m_handle; }
     CInfoLogDll& dll() { return m_dll; }
     CLogLock& lock() { return m_lock; }
@@ -83,6 +89,8 @@ public:
 private:
     CInfoLogger() = default;
     CLogLock m_lock;
+    CLogLock m_useLock;
+    int m_users = 0;
     CInfoLogDll m_dll;
     infolog::LogHandle m_handle = 0;
 };
@@ -92,6 +100,11 @@ void OpenInfoLog(HINSTANCE instance, const char* threadName = "MAIN",
                  InfoLogPath path = InfoLogPath::SharedFilesFolder);
 // Module end: release the handle, free the library.
 void CloseInfoLog();
+
+// The same, counted: the log stays open while any user holds it.
+void AcquireInfoLog(HINSTANCE instance, const char* threadName = "MAIN",
+                    InfoLogPath path = InfoLogPath::SharedFilesFolder);
+void ReleaseInfoLog();
 
 bool IsLogEnabled(int level);
 void LogTrace(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));

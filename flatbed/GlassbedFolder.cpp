@@ -3,13 +3,13 @@
 #include <cstring>
 #include <mutex>
 
-#include "ModulePath.h"
+#include "ModuleFolder.h"
 
 namespace glassbed {
 
 HMODULE GlassbedModule() { return orv::ModuleOfAddress(reinterpret_cast<const void*>(&GlassbedModule)); }
 
-std::string GlassbedPath(const char* fileName) { return orv::PathBesideModule(GlassbedModule(), fileName); }
+std::string GlassbedPath(const char* fileName) { return orv::FileBesideModule(GlassbedModule(), fileName); }
 
 const char* GlassbedPathInto(char* buffer, const char* fileName) {
     const std::string path = GlassbedPath(fileName);

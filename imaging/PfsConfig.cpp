@@ -4,6 +4,9 @@
 
 #include <cstring>
 #include <mutex>
+#include <string>
+
+#include "ModuleFolder.h"
 
 namespace orv {
 
@@ -11,25 +14,10 @@ namespace {
 
 constexpr uint32_t kPathChars = MAX_PATH;
 
-// "PFS.ini" in the folder of the module this code is linked into; built once.
+// "PFS.ini" beside the module this code is linked into; found once.
 const char* PfsPath() {
-    static char path[kPathChars] = {};
-    static std::once_flag once;
-    std::call_once(once, [] {
-        HMODULE self = nullptr;
-        if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                                reinterpret_cast<LPCSTR>(&PfsPath), &self))
-            return;
-        char module[kPathChars] = {};
-        const DWORD n = GetModuleFileNameA(self, module, kPathChars);
-        char* slash = n && n < kPathChars ? strrchr(module, '\\') : nullptr;
-        constexpr char kIni[] = "\\PFS.ini";
-        if (!slash || static_cast<size_t>(slash - module) + sizeof(kIni) > kPathChars) return;
-        *slash = '\0';
-        strcpy(path, module);
-        strcat(path, kIni);
-    });
-    return path;
+    static const std::string path = FileBesideModule(ThisModule(), "PFS.ini");
+    return path.c_str();
 }
 
 }  // namespace

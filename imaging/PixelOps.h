@@ -1,5 +1,4 @@
-// Pixel rules of the image kinds, on plain buffers: no Windows header, so the
-// same code builds natively for sanitizers and fuzzing.
+// Pixel rules of the image kinds, on plain buffers, with no Windows header.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "ModuleFolder.h"
+
 namespace orv::core {
 
 // The module instance of magpie.dll (or of the program that links the core).
@@ -14,9 +16,7 @@ void SetCoreModule(HINSTANCE instance);
 // Folder of the core module, without a trailing backslash.
 std::string CoreFolder();
 
-// folder + name with exactly one backslash between them; an empty folder
-// gives the name alone.
-std::string JoinPath(const std::string& folder, const std::string& name);
+using orv::JoinPath;
 
 // The Windows folder, without a trailing backslash unless it is a drive root.
 std::string WindowsFolder();

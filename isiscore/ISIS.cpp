@@ -7,6 +7,7 @@
 
 #include "FlatbedControl.h"
 #include "CoreErrors.h"
+#include "CoreModuleUse.h"
 #include "InfoLog.h"
 #include "PxnVersionCheck.h"
 #include "SDKDriverC.h"
@@ -22,15 +23,18 @@ constexpr int kTranslateChars = 1024;
 constexpr int kAreaPaintClearedLine = 103;  // the marker line of the cleared call-back
 }
 
-CISIS::CISIS() { LogInfo("Start Log"); }
+CISIS::CISIS() {
+    AcquireCoreModuleUse();
+    LogInfo("Start Log");
+}
 
 CISIS::~CISIS() {
     LogInfo("End Log");
     ReleaseEverything();
     m_mutex.reset();
     DeleteTags();
-    // The module's log stays open: other objects of the module may still
-    // write to it. It is closed once, when the module is unloaded.
+    // The last object of the module closes its log and frees the help library.
+    ReleaseCoreModuleUse();
 }
 
 HRESULT STDMETHODCALLTYPE CISIS::QueryInterface(REFIID iid, void** out) {
@@ -174,6 +178,11 @@ void STDMETHODCALLTYPE CISIS::DeviceRemove() {
     if (m_sti) m_sti->UninitSTI();
     auto remove = [](IOrvDeviceChange* change) { return change->Remove(); };
     if (OnDeviceChange(m_feeder, remove)) OnDeviceChange(GetFlatbed(), remove);
+}
+
+void CISIS::ReleaseExtendedDialog() {
+    if (m_extendedDialogUI) m_extendedDialogUI->Release();
+    m_extendedDialogUI = nullptr;
 }
 
 void CISIS::ClearAreaPaintCallback() {

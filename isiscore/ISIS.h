@@ -114,6 +114,8 @@ public:
     void SetFlatbedProfile(bool on) { m_flatbedProfile = on; }
     // After a settings or area dialog: the kit's area paint call-back goes.
     void ClearAreaPaintCallback();
+    // Drops the UI object of an open modeless dialog.
+    void ReleaseExtendedDialog();
 
 private:
     ~CISIS();

@@ -13,17 +13,17 @@ ORV_MESSAGE_HANDLER(OnDrvAbout);              // 0x121: the kit's About box
 ORV_MESSAGE_HANDLER(OnDrvConfigure);          // 0x122: the kit's configure dialog
 ORV_MESSAGE_HANDLER(OnSwallowChoice);         // 0x424-0x426: answered 0, reach nobody
 ORV_MESSAGE_HANDLER(OnFeederDeviceMessage);   // 0x607, 0x609, 0x60C: the feeder's answer
+ORV_MESSAGE_HANDLER(OnDrvSetDialog);          // 0x120: the settings dialog (DialogHandlers.cpp)
+ORV_MESSAGE_HANDLER(OnDrvSetMoreFeeder);      // 0x123 with 0x80000000: the feeder's settings dialog
+ORV_MESSAGE_HANDLER(OnDrvSetMoreDialog);      // 0x123 otherwise: the More dialog
+ORV_MESSAGE_HANDLER(OnDrvAreaDialog);         // 0x124: the area dialog
 
 // Dialog, string and save/restore handlers, and the tag and choice handlers
 // of the tag objects. Until those are in the build each of them leaves the
 // message to the kit's default handling.
 ORV_MESSAGE_HANDLER(OnDrvGetString);          // 0x220
-ORV_MESSAGE_HANDLER(OnDrvSetDialog);          // 0x120
 ORV_MESSAGE_HANDLER(OnDrvSetMore);            // 0x123: by the second argument:
-ORV_MESSAGE_HANDLER(OnDrvSetMoreFeeder);      //   0x80000000: the feeder's settings dialog
-ORV_MESSAGE_HANDLER(OnDrvSetMoreDialog);      //   otherwise: the More dialog
 ORV_MESSAGE_HANDLER(OnDrvExtendedDialog);     // 0x125
-ORV_MESSAGE_HANDLER(OnDrvAreaDialog);         // 0x124
 ORV_MESSAGE_HANDLER(OnTagMessage);            // 0x310-0x342 tag messages
 ORV_MESSAGE_HANDLER(OnSaveFlushRestore);      // 0x343-0x345
 ORV_MESSAGE_HANDLER(OnAdminCanSave);          // 0x346

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "CoreModuleUse.h"
 #include "CorePaths.h"
 #include "ISIS.h"
 #include "InfoLog.h"
@@ -14,18 +15,15 @@ namespace {
 volatile LONG_PTR g_currentCapability = 0;
 }  // namespace
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+// Nothing is loaded here: the log and the help library come with the first
+// core object (CoreModuleUse.h), outside the loader lock.
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD, LPVOID) {
     orv::core::SetCoreModule(instance);
-    if (reason == DLL_PROCESS_ATTACH) {
-        // The module's one log: opened here, closed once when the module goes.
-        orv::OpenInfoLog(instance, nullptr);
-    } else if (reason == DLL_PROCESS_DETACH) {
-        orv::CloseInfoLog();
-    }
     return TRUE;
 }
 
 extern "C" HRESULT WINAPI CreateISISCore(orv::IISISCore** out) {
+    const orv::core::CCoreModuleUse use;  // the log of this call; the object holds its own
     if (orv::CInfoLogger::Instance().handle()) orv::CInfoLogger::Instance().SetThreadName("MAIN");
     orv::LogTrace("CreateISISCore start");
     if (out == nullptr) {
@@ -48,6 +46,7 @@ extern "C" LONG_PTR WINAPI SetCurrentCapability(LONG_PTR value) {
 }
 
 extern "C" HRESULT WINAPI GetScannerInformation(orv::ORVSCANNERINFO* info) {
+    const orv::core::CCoreModuleUse use;
     orv::LogTrace("GetScannerInformation() start");
     if (info == nullptr) {
         orv::LogError("param error error");

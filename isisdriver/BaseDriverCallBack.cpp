@@ -2,6 +2,7 @@
 
 #include "InfoLog.h"
 #include "SDKDriver.h"
+#include "orv/IsisErrors.h"
 
 namespace orv::pxn {
 
@@ -27,6 +28,8 @@ int CBaseDriverCallBack::RunOnce(Step step) {
         step();
     } catch (int code) {
         return code;
+    } catch (...) {
+        return isis::kOutOfMemory;  // nothing thrown crosses into the core
     }
     return 0;
 }
@@ -53,6 +56,11 @@ int CBaseHandleMessageCallBack::HandleMessage(WORD msg, LONG p1, LONG p2) {
     } catch (int code) {
         LogError("HandleMessage(0x%04x) received exception 0x%08x", msg & 0xFFFF, static_cast<unsigned>(code));
         return code;
+    } catch (...) {
+        // Not an ISIS code: a failed allocation inside the kit, answered as one.
+        LogError("HandleMessage(0x%04x) received exception 0x%08x", msg & 0xFFFF,
+                 static_cast<unsigned>(isis::kOutOfMemory));
+        return isis::kOutOfMemory;
     }
 }
 

@@ -104,6 +104,20 @@ bool NeedsSilentOut(WORD msg) {
 }  // namespace
 
 int COrvSDKDriverC::DrvSend(WORD msg, LONG p1, LONG p2) {
+    int rc = kOk;
+    try {
+        rc = DrvSendMessage(msg, p1, p2);
+    } catch (...) {
+        // Nothing thrown crosses into the core: a failed allocation in the kit.
+        rc = kOutOfMemory;
+    }
+    if (rc != kOk)
+        LogTrace("[ISISCoreToPxn] DrvSend(0x%x, 0x%x, 0x%x) error %d", msg, static_cast<unsigned>(p1),
+                 static_cast<unsigned>(p2), rc);
+    return rc;
+}
+
+int COrvSDKDriverC::DrvSendMessage(WORD msg, LONG p1, LONG p2) {
     SDK_DRIVERC* d = m_pDriver;
     int rc = kOk;
     if (!p2 && NeedsLoggedOut(msg)) {
@@ -162,9 +176,6 @@ int COrvSDKDriverC::DrvSend(WORD msg, LONG p1, LONG p2) {
             break;
         }
     }
-    if (rc != kOk)
-        LogTrace("[ISISCoreToPxn] DrvSend(0x%x, 0x%x, 0x%x) error %d", msg, static_cast<unsigned>(p1),
-                 static_cast<unsigned>(p2), rc);
     return rc;
 }
 

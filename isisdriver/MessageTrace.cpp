@@ -52,7 +52,21 @@ struct Texts {
     std::string message, first, second;
 };
 
-Texts Describe(uint16_t msg, int32_t p1, int32_t p2, bool exit) {
+// Texts that the driver writes for the application: on entry the buffer holds
+// nothing yet, and after a failure it may still hold nothing.
+bool IsOutputText(uint32_t id) {
+    switch (id) {
+    case 0x101:  // PIX_DRV_HELPNAME
+    case 0x220:  // PIX_DRV_GET_STRING
+    case 0x312:  // PIX_TAG_GET_ASCII
+    case 0x332:  // PIX_TAG_GET_ASCII_DEF
+    case 0x413:  // PIX_CHOICE_GET_ASCII
+        return true;
+    default: return false;
+    }
+}
+
+Texts Describe(uint16_t msg, int32_t p1, int32_t p2, bool exit, bool filled) {
     Texts t;
     const uint32_t kind = LookupMessageName(msg & kIdMask, &t.message);
     if (msg & kNoDupBit) t.message += " | PIX_DRV_NODUP";
@@ -78,7 +92,7 @@ Texts Describe(uint16_t msg, int32_t p1, int32_t p2, bool exit) {
         else if (!p2) t.second = "NULL";
         else t.second = Format("%d (%#08x)", *At<int32_t>(p2), static_cast<unsigned>(*At<int32_t>(p2)));
         break;
-    case kArgText: t.second = Quoted(p2); break;
+    case kArgText: t.second = IsOutputText(msg & kIdMask) && !filled && p2 ? pointer : Quoted(p2); break;
     case kArgTextFirst:
         t.second = Hex(p2);
         t.first = Quoted(p1);
@@ -93,7 +107,7 @@ Texts Describe(uint16_t msg, int32_t p1, int32_t p2, bool exit) {
         break;
     case kArgNumberText:
         t.first = Hex(p1);
-        t.second = Quoted(p2);
+        t.second = IsOutputText(msg & kIdMask) && !filled && p2 ? pointer : Quoted(p2);
         break;
     default: t.second = Hex(p2); break;
     }
@@ -133,13 +147,13 @@ void LookupTagName(int32_t p1, std::string* out) {
 }
 
 std::string FormatTraceIn(uint16_t msg, int32_t p1, int32_t p2) {
-    const Texts t = Describe(msg, p1, p2, false);
+    const Texts t = Describe(msg, p1, p2, false, false);
     return Format("[HandleMessage]in  ----------:         , %s, %s, %s", t.message.c_str(), t.first.c_str(),
                   t.second.c_str());
 }
 
 std::string FormatTraceOut(uint16_t msg, int32_t p1, int32_t p2, int32_t result, int* level) {
-    const Texts t = Describe(msg, p1, p2, true);
+    const Texts t = Describe(msg, p1, p2, true, result >= 0);
     const int high = static_cast<int16_t>(static_cast<uint32_t>(result) >> 16);
     if (level) *level = result >= 0 || high == kCodedUnknownTag ? kLogTrace : kLogError;
     return Format("[HandleMessage]out         : %#08x, %s, %s, %s", static_cast<unsigned>(result), t.message.c_str(),
@@ -147,7 +161,7 @@ std::string FormatTraceOut(uint16_t msg, int32_t p1, int32_t p2, int32_t result,
 }
 
 std::string FormatTraceDataFailure(uint16_t msg, int32_t p1, int32_t p2, int32_t result) {
-    const Texts t = Describe(msg, p1, p2, true);
+    const Texts t = Describe(msg, p1, p2, true, result >= 0);
     return Format("[HandleMessage]in-out         : %#08x, %s, %s, %s", static_cast<unsigned>(result),
                   t.message.c_str(), t.first.c_str(), t.second.c_str());
 }

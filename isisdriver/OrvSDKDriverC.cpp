@@ -82,6 +82,7 @@ HRESULT COrvSDKDriverC::QueryInterface(REFIID iid, void** out) {
     if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IOrvPxnDriver)) *out = static_cast<IOrvPxnDriver*>(this);
     else if (IsEqualIID(iid, IID_IOrvPxnServices)) *out = static_cast<IOrvPxnServices*>(this);
     else if (IsEqualIID(iid, IID_IOrvPxnSti)) *out = static_cast<IOrvPxnSti*>(this);
+    else if (IsEqualIID(iid, IID_IOrvAreaPaint)) *out = static_cast<IOrvAreaPaint*>(this);
     else {
         *out = nullptr;
         return E_NOINTERFACE;
@@ -92,6 +93,15 @@ HRESULT COrvSDKDriverC::QueryInterface(REFIID iid, void** out) {
 // --- IOrvPxnDriver ---
 
 int COrvSDKDriverC::PutBuffer(WORD tag, WORD kind, void* value) {
+    try {
+        return PutBufferMessage(tag, kind, value);
+    } catch (...) {
+        LogError("pMsg is NULL");
+        return kOutOfMemory;
+    }
+}
+
+int COrvSDKDriverC::PutBufferMessage(WORD tag, WORD kind, void* value) {
     LogTrace("COrvSDKDriverC::PutBuffer(0x%x, %s, 0x%x) start", tag, TypeName(kind),
              static_cast<unsigned>(reinterpret_cast<uintptr_t>(value)));
     kit::SDKMsgC* msg = nullptr;
@@ -239,6 +249,8 @@ int COrvSDKDriverC::InitSTI(const char* name) {
         m_pDriver->ResetSideLists();
     } catch (int code) {
         LogError("error %d", code);
+    } catch (...) {
+        LogError("error %d", kOutOfMemory);
     }
     LogInfo("Initialize STI(%s) end", name ? name : "(null)");
     LogTrace("COrvSDKDriverC::InitSTI() end");
@@ -255,6 +267,8 @@ void COrvSDKDriverC::UninitSTI() {
         LogInfo("Close");
     } catch (int code) {
         LogError("error %d", code);
+    } catch (...) {
+        LogError("error %d", kOutOfMemory);
     }
     LogInfo("Uninitialize STI end");
     LogTrace("COrvSDKDriverC::UninitSTI() end");
@@ -263,7 +277,7 @@ void COrvSDKDriverC::UninitSTI() {
 int COrvSDKDriverC::LockDevice(DWORD timeoutMs) {
     try {
         return m_pDriver->Lock(timeoutMs) ? kOk : kDeviceLockFailed;
-    } catch (int) {
+    } catch (...) {
         return kDeviceLockFailed;
     }
 }
@@ -277,6 +291,9 @@ int COrvSDKDriverC::SendCustom(DWORD a1, DWORD a2, DWORD a3, DWORD a4, DWORD a5)
     } catch (int code) {
         LogError("pSTI->SendCustom() error %d", code);
         return code;
+    } catch (...) {
+        LogError("pSTI->SendCustom() error %d", kOutOfMemory);
+        return kOutOfMemory;
     }
 }
 
@@ -286,6 +303,8 @@ int COrvSDKDriverC::Exec(void* command, DWORD argument, void* data, DWORD length
         return kOk;
     } catch (int code) {
         return code;
+    } catch (...) {
+        return kOutOfMemory;
     }
 }
 
@@ -321,6 +340,13 @@ DWORD COrvSDKDriverC::GetSenseInformation() {
         LogError("error %d %s %d", code, __FILE__, __LINE__);
         return 0;
     }
+}
+
+// --- IOrvAreaPaint ---
+
+void COrvSDKDriverC::SetPaintCallback(void* function, void*, void*) {
+    LogTrace("COrvSDKDriverC::SetPaintCallback(0x%x)", static_cast<unsigned>(reinterpret_cast<uintptr_t>(function)));
+    m_pDriver->m_lpfnPaint = function;
 }
 
 void COrvSDKDriverC::PlaceCertifiedWindow(HWND parent) {

@@ -8,20 +8,23 @@
 
 #include <cstdint>
 
+#include "orv/IsisCore.h"
 #include "orv/OrvPxnDriver.h"
 
 namespace orv::pxn {
 
 class SDK_DRIVERC;
 
-class COrvSDKDriverC : public IOrvPxnDriver, public IOrvPxnServices, public IOrvPxnSti {
+// IOrvAreaPaint comes after the three interfaces: through it the core clears
+// the kit's area paint function after its settings and area dialogs.
+class COrvSDKDriverC : public IOrvPxnDriver, public IOrvPxnServices, public IOrvPxnSti, public IOrvAreaPaint {
 public:
     explicit COrvSDKDriverC(SDK_DRIVERC* driver);
     virtual ~COrvSDKDriverC();
     COrvSDKDriverC(const COrvSDKDriverC&) = delete;
     COrvSDKDriverC& operator=(const COrvSDKDriverC&) = delete;
 
-    // IUnknown (all three interfaces)
+    // IUnknown (all four interfaces)
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
     ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(m_refs); }
     ULONG STDMETHODCALLTYPE Release() override { return static_cast<ULONG>(m_refs); }
@@ -69,9 +72,15 @@ public:
     int STDMETHODCALLTYPE GetSenseData(void* buffer, DWORD length) override;
     DWORD STDMETHODCALLTYPE GetSenseInformation() override;
 
+    // IOrvAreaPaint: the kit's area paint function (null clears it); the two
+    // further words are not kept.
+    void STDMETHODCALLTYPE SetPaintCallback(void* function, void* data, void* reserved) override;
+
     static constexpr size_t kCacheBytes = 128;  // each of the two name caches
 
 private:
+    int DrvSendMessage(WORD msg, LONG p1, LONG p2);
+    int PutBufferMessage(WORD tag, WORD kind, void* value);
     int Exec(void* command, DWORD argument, void* data, DWORD length, int direction);
     // The certified window of PIX_DRV_ABOUT with p2 = 3.
     void PlaceCertifiedWindow(HWND parent);

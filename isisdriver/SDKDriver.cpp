@@ -6,6 +6,7 @@
 #include <new>
 
 #include "BaseDriverCallBack.h"
+#include "DriverModuleUse.h"
 #include "InfoLog.h"
 #include "ModuleInstance.h"
 #include "OrvSDKDriverC.h"
@@ -45,7 +46,7 @@ int QueryCore(IISISCore* core, REFIID iid, T** slot) {
 }  // namespace
 
 SDK_DRIVERC::SDK_DRIVERC() {
-    OpenInfoLog(ModuleInstance(), "MAIN", InfoLogPath::BareName);
+    AcquireDriverModuleUse();  // the module's log, opened by the first driver object
     LogInfo("Loaded");
     LogTrace("SDK_DRIVERC::SDK_DRIVERC() start");
     m_bCancelRequested = 0;
@@ -71,7 +72,7 @@ SDK_DRIVERC::~SDK_DRIVERC() {
     if (hr < 0) LogError("m_PixProfileLib.unload() error 0x%x", static_cast<unsigned>(hr));
     LogTrace("SDK_DRIVERC::~SDK_DRIVERC() end");
     LogInfo("Unloaded");
-    CloseInfoLog();
+    ReleaseDriverModuleUse();  // closed by the last one
     delete m_callBack;  // after the log is closed
     m_callBack = nullptr;
 }

@@ -22,6 +22,10 @@ using namespace almanac_tags;
 using area::MulDiv;
 
 constexpr int32_t kDefaultDpi = 300;          // a resolution that cannot be read
+// The most windows one scan information reads (tag 1708). Each window costs
+// some fifty tag calls on both sides; 256 is far above any application's use
+// and keeps Init bounded. A larger count fails Init with -4433.
+constexpr int32_t kWindowCountMax = 256;
 constexpr int32_t kDefaultSizePixels = 64;    // a width or length that cannot be read
 constexpr int32_t kDefaultSpp = 1;
 constexpr int32_t kDefaultBps = 1;
@@ -148,6 +152,10 @@ int CAlmanac::read_windows(IOrvSDKDriverC* driver) {
     // A count below 1 would leave no window to read and the sides pointing nowhere.
     if (count < 1) count = 1;
     LogTrace("window_count is %d", count);
+    if (count > kWindowCountMax) {
+        LogError("error %d %s %d", count, __FILE_NAME__, __LINE__);
+        return isis::kBadArgument;
+    }
     m_windowCount = count;
     m_settings.clear();
     m_options.clear();
@@ -263,8 +271,9 @@ void CAlmanac::apply_auto_size(IOrvSDKDriverC* driver, WindowSettings& s) {
     isis::Rational length = {0, 0};
     tags::DrvGetRational(driver, kAutoSizeLength, &length);
     if (length.numerator < 1) length = tags::DrvGetLong(driver, kRemoveLamp, 0) != 0 ? kAutoSizeLamp : kAutoSizeLetter;
-    // A zero denominator would divide by zero: the length is taken as unknown.
-    if (length.denominator == 0) {
+    // A zero denominator would divide by zero and a negative one give a
+    // negative length: either way the length is taken as unknown.
+    if (length.denominator <= 0) {
         LogError("error %d %s %d", length.denominator, __FILE_NAME__, __LINE__);
         length = kAutoSizeLetter;
     }

@@ -90,6 +90,10 @@ int32_t STDMETHODCALLTYPE CAlmanac::get_value(int32_t which, int32_t key) {
     } catch (int code) {
         LogError("CAlmanac::get_value() throw err %d", code);
         return 0;
+    } catch (...) {
+        // Nothing thrown crosses the interface: no memory for a value's answer.
+        LogError("CAlmanac::get_value() throw err %d", isis::kOutOfMemory);
+        return 0;
     }
 }
 
@@ -341,6 +345,9 @@ const uint8_t* STDMETHODCALLTYPE CAlmanac::get_string(int32_t, int32_t key) {
         }
     } catch (int code) {
         LogError("CAlmanac::get_string() throw err %d", code);
+        return nullptr;
+    } catch (...) {
+        LogError("CAlmanac::get_string() throw err %d", isis::kOutOfMemory);
         return nullptr;
     }
 }

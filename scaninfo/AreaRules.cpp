@@ -16,12 +16,17 @@ constexpr int32_t kDetectionDpi = 300;  // orientation, barcode and automatic re
 
 bool Empty(const WindowSettings& w) { return w.width_mud == 0 || w.length_mud == 0; }
 
+// The area arithmetic runs in 64 bits and is clamped once, at the store.
+int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+// value rounded up to a multiple of step (step > 0), in 64 bits.
+int64_t RoundUp(int64_t value, int64_t step) { return (value + step - 1) / step * step; }
+
 }  // namespace
 
 int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
     if (c == 0) return 0;
-    const int64_t r = static_cast<int64_t>(a) * b / c;
-    return static_cast<int32_t>(std::clamp<int64_t>(r, INT32_MIN, INT32_MAX));
+    return Clamp32(static_cast<int64_t>(a) * b / c);
 }
 
 void UniteArea(WindowSettings& into, const WindowSettings& window) {
@@ -50,7 +55,7 @@ RoundingNote RoundArea(int32_t mode, int32_t maxWidth, WindowSettings& s) {
     if (mode == kAreaMode470) {
         const int32_t offset = s.left_mud % kBlockStep;
         s.left_mud = s.left_mud / kBlockStep * kBlockStep;
-        s.width_mud = (s.width_mud + offset + kBlockStep - 1) / kBlockStep * kBlockStep;
+        s.width_mud = Clamp32(RoundUp(static_cast<int64_t>(s.width_mud) + offset, kBlockStep));
         if (static_cast<int64_t>(s.left_mud) + s.width_mud > maxWidth) {
             s.left_mud = 0;
             s.width_mud = maxWidth;
@@ -58,9 +63,9 @@ RoundingNote RoundArea(int32_t mode, int32_t maxWidth, WindowSettings& s) {
         }
         return RoundingNote::None;
     }
-    s.width_mud = (s.width_mud + kWidthStep - 1) / kWidthStep * kWidthStep;
+    s.width_mud = Clamp32(RoundUp(s.width_mud, kWidthStep));
     if (static_cast<int64_t>(s.left_mud) + s.width_mud > maxWidth) {
-        s.left_mud = std::max(0, maxWidth - s.width_mud);
+        s.left_mud = Clamp32(std::max<int64_t>(0, static_cast<int64_t>(maxWidth) - s.width_mud));
         return RoundingNote::OverMaxWidthShifted;
     }
     return RoundingNote::None;
@@ -72,14 +77,14 @@ void MoveForOrientation(int32_t rotateType, int32_t orientation, int32_t maxWidt
         if (orientation != 1 && orientation != 3) return;
         // The left edge is measured against the maximum length and the top
         // edge against the maximum width; width and length stay where they are.
-        const int32_t left = maxLength - w.width_mud - w.left_mud;
-        const int32_t top = maxWidth - w.length_mud - w.top_mud;
-        w.left_mud = left;
-        w.top_mud = top;
+        const int64_t left = static_cast<int64_t>(maxLength) - w.width_mud - w.left_mud;
+        const int64_t top = static_cast<int64_t>(maxWidth) - w.length_mud - w.top_mud;
+        w.left_mud = Clamp32(left);
+        w.top_mud = Clamp32(top);
     } else if (rotateType == 1) {
         if (orientation == 1 || orientation == 3 || orientation == 4) return;
-        w.left_mud = std::max(0, maxWidth - w.width_mud - w.left_mud);
-        w.top_mud = std::max(0, maxLength - w.length_mud - w.top_mud);
+        w.left_mud = Clamp32(std::max<int64_t>(0, static_cast<int64_t>(maxWidth) - w.width_mud - w.left_mud));
+        w.top_mud = Clamp32(std::max<int64_t>(0, static_cast<int64_t>(maxLength) - w.length_mud - w.top_mud));
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
-#include <cstring>
+#include <string>
+
+#include "ModuleFolder.h"
 
 namespace orv::pfs {
 
@@ -11,26 +13,10 @@ namespace {
 constexpr int32_t kDefaultMaxWidthMud = 10224;   // the glass's width, 1/1200 inch
 constexpr int32_t kDefaultMaxLengthMud = 16800;  // the glass's length, 1/1200 inch
 
-// "PFS.ini" in the folder of the module this code is linked into.
-bool IniPath(char (&path)[MAX_PATH]) {
-    HMODULE self = nullptr;
-    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            reinterpret_cast<LPCSTR>(&IniPath), &self))
-        return false;
-    const DWORD n = GetModuleFileNameA(self, path, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return false;
-    char* slash = strrchr(path, '\\');
-    if (!slash) return false;
-    constexpr char kIniName[] = "PFS.ini";
-    if (static_cast<size_t>(slash + 1 - path) + sizeof(kIniName) > MAX_PATH) return false;
-    memcpy(slash + 1, kIniName, sizeof(kIniName));
-    return true;
-}
-
 int32_t ReadInt(const char* key, int32_t def) {
-    char path[MAX_PATH];
-    if (!IniPath(path)) return def;
-    return static_cast<int32_t>(GetPrivateProfileIntA("PFS", key, def, path));
+    const std::string path = FileBesideModule(ThisModule(), "PFS.ini");
+    if (path.empty()) return def;
+    return static_cast<int32_t>(GetPrivateProfileIntA("PFS", key, def, path.c_str()));
 }
 
 }  // namespace

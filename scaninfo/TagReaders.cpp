@@ -15,6 +15,7 @@ using isis::MakeTagArg;
 
 constexpr uint16_t kAsciiAnswerChars = 1024;  // what the dither name may fill
 constexpr uint32_t kLimitIndex = 0xFFFE0000u; // choice index of a tag's upper limit
+constexpr int32_t kValueCountMax = 65536;       // values one tag call can name: 16-bit indexes
 
 LONG AsArg(void* pointer) { return static_cast<LONG>(reinterpret_cast<intptr_t>(pointer)); }
 
@@ -79,6 +80,11 @@ int32_t TagGetLengthEx(IUnknown* driver, uint16_t tag) {
     const int rc = driver2->DrvSendFeeder(isis::PIX_TAG_GET_LENGTH, tag, AsArg(&count));
     if (rc != 0) {
         LogError("TagGetLengthEx error %d", rc);
+        return 0;
+    }
+    // The readers ask each value by its 16-bit index: a longer list cannot be read.
+    if (count > kValueCountMax) {
+        LogError("TagGetLengthEx error %d", static_cast<int>(count));
         return 0;
     }
     return count;

@@ -35,7 +35,8 @@ int32_t TagGetLong(IUnknown* driver, uint16_t tag, uint16_t index = 0, int32_t d
 // Feeder side: the dither name (tag 1280), empty on failure. Throws -4500
 // when no memory is left for the answer.
 std::string TagGetAscii(IUnknown* driver);
-// Feeder side: the number of values of a multi-valued tag, 0 on failure.
+// Feeder side: the number of values of a multi-valued tag, 0 on failure and
+// for a count past 65536 (the values are read by 16-bit index).
 int32_t TagGetLengthEx(IUnknown* driver, uint16_t tag);
 // Feeder side: the upper limit of a tag; false when it cannot be read.
 bool TagGetLimit(IUnknown* driver, uint16_t tag, int32_t* limit);

@@ -18,7 +18,7 @@ namespace {
 // A source image that tells when it is gone.
 class FakeImage final : public IOrvImage {
 public:
-    explicit FakeImage(bool* gone) : m_gone(gone) { *m_gone = false; }
+    explicit FakeImage(bool* gone, int32_t sync = 6) : m_gone(gone), m_sync(sync) { *m_gone = false; }
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
     ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
     ULONG STDMETHODCALLTYPE Release() override {
@@ -30,7 +30,7 @@ public:
     uint8_t* STDMETHODCALLTYPE get_data() override { return m_pixels; }
     int32_t STDMETHODCALLTYPE get_width() override { return 2; }
     int32_t STDMETHODCALLTYPE get_length() override { return 2; }
-    int32_t STDMETHODCALLTYPE get_sync() override { return 6; }
+    int32_t STDMETHODCALLTYPE get_sync() override { return m_sync; }
     int32_t STDMETHODCALLTYPE get_xres() override { return 300; }
     int32_t STDMETHODCALLTYPE get_yres() override { return 200; }
     int32_t STDMETHODCALLTYPE get_spp() override { return 3; }
@@ -43,6 +43,7 @@ public:
 private:
     ULONG m_refs = 1;
     bool* m_gone;
+    int32_t m_sync;
     uint8_t m_pixels[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
 };
 
@@ -141,6 +142,48 @@ TEST(CreateImageOnBuffer, WrapsWithoutCopyingAndNeedsSync) {
     info.bpp = 8;
     info.data = nullptr;
     EXPECT_EQ(nullptr, create_image_on_buffer(info));
+}
+
+// A row shorter than one line of the kind would let the pixel operations and
+// the conversions run past the block: every factory refuses it.
+TEST(CreateImage, RowsShorterThanOneLineAreRefused) {
+    struct Case {
+        int32_t bpp, width, shortSync, leastSync;
+    } cases[] = {
+        {1, 9, 1, 2},     // 9 pixels need 2 bytes
+        {1, 16, 1, 2},
+        {8, 5, 4, 5},
+        {24, 4, 11, 12},  // three bytes a pixel
+        {24, 1, 2, 3},
+    };
+    std::vector<uint8_t> pixels(64, 0);
+    for (const Case& c : cases) {
+        EXPECT_EQ(nullptr, create_image(Info(c.bpp, c.width, 2, c.shortSync))) << c.bpp << "/" << c.width;
+        ImageInfo wrap = Info(c.bpp, c.width, 2, c.shortSync);
+        wrap.data = pixels.data();
+        EXPECT_EQ(nullptr, create_image_on_buffer(wrap)) << c.bpp << "/" << c.width;
+        for (int32_t sync : {c.leastSync, c.leastSync + 3}) {
+            CImg* made = create_image(Info(c.bpp, c.width, 2, sync));
+            ASSERT_NE(nullptr, made) << c.bpp << "/" << c.width << " sync " << sync;
+            made->set_pixel(c.width - 1, 1, 1);  // the last pixel of the last line
+            made->Release();
+            wrap.sync = sync;
+            CImg* wrapped = create_image_on_buffer(wrap);
+            ASSERT_NE(nullptr, wrapped);
+            wrapped->Release();
+        }
+    }
+    // A block whose size does not fit in 32 bits is refused when wrapped, too.
+    ImageInfo huge = Info(8, 65536, 65536, 65536);
+    huge.data = pixels.data();
+    EXPECT_EQ(nullptr, create_image_on_buffer(huge));
+    // A view of a colour image of two pixels whose rows hold only one.
+    bool gone = false;
+    FakeImage* narrow = new FakeImage(&gone, 3);
+    EXPECT_EQ(nullptr, create_image_view(narrow));
+    EXPECT_EQ(nullptr, create_image_alias(narrow));
+    narrow->Release();
+    EXPECT_TRUE(gone);
 }
 
 TEST(ImageView, OutlivesItsSourceAndAliasAddsNoReference) {

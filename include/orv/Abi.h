@@ -8,8 +8,8 @@
 #if defined(_WIN32)
 #define ORV_STDCALL __stdcall
 #else
-// Portable cores also build natively (sanitizers, fuzzing); there the
-// convention has no meaning.
+// A portable core compiled for a host without Windows: the convention has no
+// meaning there.
 #define ORV_STDCALL
 #endif
 

@@ -78,7 +78,8 @@ enum AlmanacStringKey : int32_t {
     AS_BARCODE_AREA = 5,  // BarcodeSearchArea
 };
 
-// Where barcodes are searched, 1/1200 inch.
+// Where barcodes are searched, in millimetres (the barcode step converts them
+// to 1/300 inch: millimetres x 3000 / 254).
 struct BarcodeSearchArea {
     int32_t x;
     int32_t y;

@@ -206,6 +206,7 @@ TEST_F(CoreLifecycle, ReleasingOneCoreKeepsTheModulesLog) {
 
     HMODULE infolog = GetModuleHandleA("orvinfolog.dll");
     ASSERT_NE(nullptr, infolog) << "the logging library was freed with the first core";
+    EXPECT_NE(nullptr, GetModuleHandleA("orvhelp.dll")) << "the help library lives while a core does";
     ASSERT_EQ(0, second->NewDriver(&m_driver, &m_invoker));
     EXPECT_EQ(0, second->EndDriver(&m_invoker));
 
@@ -226,6 +227,7 @@ TEST_F(CoreLifecycle, ReleasingOneCoreKeepsTheModulesLog) {
     ASSERT_NE(std::string::npos, end) << path;
     EXPECT_NE(std::string::npos, text.find("[CISIS]CISIS::EndDriver() end", end));
     second->Release();
+    EXPECT_EQ(nullptr, GetModuleHandleA("orvhelp.dll")) << "freed with the last core, not at module end";
 }
 
 TEST_F(CoreLifecycle, GetScannerInformationFillsTheSimulatedRecord) {

@@ -64,7 +64,12 @@ const RouteCase kRoutes[] = {
     {"tag message", 0x310, 0, 3, 0, 3, true, nullptr},
     {"choice message", 0x411, 0, 4, 0, 4, true, nullptr},
     {"About runs the kit once", 0x121, 0, 0, 0, 0, true, nullptr},
-    {"host settings dialog", 0x123, static_cast<LONG>(0x80000000u), 0, 0, 0, true, nullptr},
+    // The dialogs never reach the kit: the host scanner's settings are the feeder's
+    // answer, the settings and More dialogs the settings UI library's.
+    {"host settings dialog", 0x123, static_cast<LONG>(0x80000000u), 9, 6, 6, false, "Hopper.DrvSend(0x123,1)"},
+    {"settings dialog", 0x120, 0, 9, 0, 0, false, nullptr},
+    {"More dialog", 0x123, 0, 9, 0, 0, false, nullptr},
+    {"area dialog without the area interface", 0x124, 0, 9, 0, kComposedBadArgument, false, nullptr},
     {"swallowed 0x424", 0x424, 0, 9, 0, 0, false, nullptr},
     {"swallowed 0x426", 0x426, 0, 9, 0, 0, false, nullptr},
     {"gamma to the feeder", 0x607, 0, 9, 0, 0, false, "Hopper.DrvSend(0x607,1)"},
@@ -73,6 +78,7 @@ const RouteCase kRoutes[] = {
 };
 
 TEST_F(MessageRouting, EachMessageReachesItsHandlerOrTheKit) {
+    m_driver.offerAreaPaint = true;  // the dialogs clear the area paint function through it
     orv::IISISCore* core = Started();
     for (const RouteCase& c : kRoutes) {
         SCOPED_TRACE(c.what);

@@ -148,6 +148,7 @@ public:
     const char* STDMETHODCALLTYPE GetEmptyString() override { return ""; }
     BOOL STDMETHODCALLTYPE IsFlatbedProfile() override { return FALSE; }
     int STDMETHODCALLTYPE GetScannerInformationObject(IOrvScannerInformation** out) override {
+        Note("GetScannerInformationObject");
         if (out) *out = nullptr;
         return isis::kOutOfMemory;
     }
@@ -159,12 +160,18 @@ public:
         *state = loaded ? 2 : 1;
         return 0;
     }
+    // The driver's flags as the core reads them during the call.
+    static std::string Requests() {
+        if (!g_driver) return " (no driver)";
+        return " cancel=" + std::to_string(g_driver->IsCancelRequested()) +
+               " stop=" + std::to_string(g_driver->IsStopRequested());
+    }
     int STDMETHODCALLTYPE ScanCancel(int) override {
-        Note("ScanCancel");
+        Note("ScanCancel" + Requests());
         return isis::kCancelled;
     }
     int STDMETHODCALLTYPE ScanStop(int) override {
-        Note("ScanStop");
+        Note("ScanStop" + Requests());
         return 0;
     }
     int STDMETHODCALLTYPE ScanBatchStart(int) override {

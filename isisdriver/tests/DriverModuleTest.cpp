@@ -184,7 +184,9 @@ TEST_F(DriverModule, AModuleCopiedUnderAnotherNameLoadsTheCoreOfThatFolder) {
     End();
     EXPECT_EQ(GetModuleHandleA("orvhelp.dll"), nullptr);
     EXPECT_EQ(Record(),
-              "CreateISISCore\nNewDriver Simulation=0\nkit NewDriver 0, again 0\nStartDriver\nEndDriver\nRelease core\n");
+              "CreateISISCore\nNewDriver Simulation=0\nkit NewDriver 0, again 0\nStartDriver\n"
+              "MatchSTI NORVI KS-3482V USB\nMatchSTI NORVI PLT-470 USB\nGetScannerInformationObject\n"
+              "EndDriver\nRelease core\n");
 }
 
 TEST_F(DriverModule, CoreFailuresAtStart) {
@@ -410,6 +412,54 @@ TEST_F(CallBackObject, DrvSendRefusals) {
     EXPECT_STREQ(text, "Driver Version 1.0.11204.24001");
 }
 
+// String 129 is the unit's display name.
+TEST_F(CallBackObject, DriverNameString) {
+    char text[128] = "";
+    ASSERT_EQ(m_cb->DrvSend(PIX_DRV_GET_STRING, -129, Ptr(text)), kOk);
+    EXPECT_STREQ(text, "Norvi Velorum Flatbed Scanner Unit 470");
+}
+
+// Language, translation and the runtime value come from the kit runtime
+// (qd1.dll, by ordinal).
+TEST_F(CallBackObject, LanguageTranslationAndRuntimeValueFromTheRuntime) {
+    constexpr WORD kItalian = 1040;
+    char path[MAX_PATH] = "";
+    HMODULE qd1 = LoadLibraryA("qd1.dll");  // the kit's runtime, as the driver finds it
+    ASSERT_NE(qd1, nullptr);
+    GetModuleFileNameA(qd1, path, MAX_PATH);
+    std::string table(path);
+    table = table.substr(0, table.find_last_of('\\') + 1) + "qd1lang.ini";
+    ASSERT_TRUE(WritePrivateProfileStringA("1040", "Copyright", "Diritto d'autore", table.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringA("1040", "Scanner", "Scansionatore", table.c_str()));
+    EXPECT_EQ(m_services->GetLanguageId(), 1033);
+    ASSERT_EQ(m_services->SetLanguageId(kItalian), 0);
+    EXPECT_EQ(m_services->GetLanguageId(), kItalian);
+    char text[32] = "Scanner";
+    EXPECT_STREQ(m_services->TranslateText(text, sizeof text), "Scansionatore");
+    char cut[8] = "Scanner";
+    EXPECT_STREQ(m_services->TranslateText(cut, 6), "Scans") << "at most the length given";
+    char none[32] = "Flatbed";
+    EXPECT_STREQ(m_services->TranslateText(none, sizeof none), "Flatbed") << "no translation: the text itself";
+    char buffer[128] = "";
+    EXPECT_TRUE(m_services->GetDriverString(1, buffer));
+    EXPECT_STREQ(buffer, "Diritto d'autore \xA9");
+    m_services->SetLanguageId(1033);
+    WritePrivateProfileStringA("1040", nullptr, nullptr, table.c_str());
+    FreeLibrary(qd1);
+
+    auto* data = reinterpret_cast<PixDrvData*>(static_cast<uintptr_t>(m_driver.data));
+    const int32_t kept = data->runtimeValue;
+    struct Case {
+        int32_t value;
+        BYTE expected;
+    } cases[] = {{0x7FFF, FALSE}, {0x7FFE, FALSE}, {0x7FFD, TRUE}, {1, TRUE}};
+    for (const Case& c : cases) {
+        data->runtimeValue = c.value;
+        EXPECT_EQ(m_services->CheckRuntimeValue(), c.expected) << std::hex << c.value;
+    }
+    data->runtimeValue = kept;
+}
+
 TEST_F(CallBackObject, CapabilityValues) {
     EXPECT_EQ(m_cb->GetCapabilityValue(5004), 300);
     EXPECT_EQ(m_cb->GetCapabilityValue(0xFFFFFFFF), 150);
@@ -498,6 +548,106 @@ TEST_F(DriverModule, TheInstalledDriverLoadsTheRealCore) {
     EXPECT_EQ(lines.find("m_isis is NULL"), std::string::npos) << lines;
     EXPECT_EQ(Send(PIX_DRV_EDRIVER, 0, 0), 0);
     EXPECT_EQ(m_unload(&m_driver), 0);
+}
+
+// The application ends a batch with PIX_DRV_SCANAHEADCLEAR: mid-page the kit
+// cancels the scan, between pages it stops it; the core sees the request in
+// the driver's flags during its ScanCancel or ScanStop.
+TEST_F(DriverModule, TheApplicationCancelsAndStopsTheScan) {
+    InstallAs("PXNCANCEL", true);
+    m_set("pages", 3);
+    Start();
+    Link();
+    ASSERT_EQ(PageLoaded(), kStackPageLoaded);
+    PixDrvHandle zone{};
+    ASSERT_EQ(Send(PIX_DRV_NZONE, 0, Ptr(&zone)), 0);
+    ASSERT_EQ(Send(PIX_DRV_FORWARD, 0, 0), 0);
+    uint8_t piece[100];
+    ASSERT_GT(Send(PIX_DRV_DATA, MakeDataArg(sizeof piece, 1), Ptr(piece)), 0);
+    ASSERT_EQ(Send(PIX_DRV_SCANAHEADCLEAR, 0, 0), 0);
+    std::string record = Record();
+    EXPECT_NE(record.find("ScanCancel cancel=1 stop=0\nScanBatchFinish\n"), std::string::npos) << record;
+    EXPECT_EQ(record.find("ScanStop"), std::string::npos) << record;
+
+    Export<CoreDoubleResetFn>(m_double, "CoreDoubleReset")();
+    m_set("pages", 3);
+    ASSERT_EQ(PageLoaded(), kStackPageLoaded);
+    int end = 0;
+    ReadPage(&end);
+    EXPECT_EQ(end, kEndOfZone);
+    ASSERT_EQ(Send(PIX_DRV_SCANAHEADCLEAR, 0, 0), 0);
+    record = Record();
+    EXPECT_NE(record.find("ScanStop cancel=0 stop=1\nScanBatchFinish\n"), std::string::npos) << record;
+    EXPECT_EQ(record.find("ScanCancel"), std::string::npos) << record;
+
+    // A batch that runs out of pages ends without either.
+    Export<CoreDoubleResetFn>(m_double, "CoreDoubleReset")();
+    m_set("pages", 1);
+    ASSERT_EQ(PageLoaded(), kStackPageLoaded);
+    ReadPage(&end);
+    EXPECT_EQ(PageLoaded(), kStackNoPage);
+    record = Record();
+    EXPECT_EQ(record.find("ScanStop"), std::string::npos) << record;
+    EXPECT_EQ(record.find("ScanCancel"), std::string::npos) << record;
+    End();
+}
+
+// The kit counts its STI devices when the driver starts; the driver's count
+// asks the core for the scanner information first.
+TEST_F(DriverModule, StartingCountsTheStiDevicesThroughTheCore) {
+    InstallAs("PXNCOUNT", true);
+    Start();
+    const std::string record = Record();
+    const size_t start = record.find("StartDriver");
+    ASSERT_NE(start, std::string::npos) << record;
+    EXPECT_NE(record.find("MatchSTI NORVI PLT-470 USB", start), std::string::npos) << record;
+    EXPECT_NE(record.find("GetScannerInformationObject", start), std::string::npos) << record;
+    End();
+}
+
+// The module's one log lives while any driver object does: a second driver
+// object that comes and goes leaves the first one's log open.
+TEST_F(DriverModule, ASecondDriverObjectLeavesTheLogOfTheFirst) {
+    InstallAs("PXNTWICE", true);
+    Start();
+    PixDrvHandle second{};
+    ASSERT_EQ(m_load(nullptr, m_name.c_str(), &second, kLoadByName), 0);
+    ASSERT_EQ(second.entry(second.data, PIX_DRV_NDRIVER, 0, 0), 0);
+    EXPECT_EQ(second.entry(second.data, PIX_DRV_EDRIVER, 0, 0), 0);
+    EXPECT_EQ(m_unload(&second), 0);
+    const LogWatch log;
+    int32_t value = 0;
+    Send(PIX_TAG_GET_LONG, TAG_BRIGHTNESS, Ptr(&value));
+    EXPECT_NE(log.Since().find("[HandleMessage]out         : "), std::string::npos)
+        << "the first driver object still writes its log";
+    End();
+}
+
+// The real core and the driver module together: after the settings dialog the
+// core clears the kit's area paint function through the driver's IOrvAreaPaint.
+TEST_F(DriverModule, TheRealCoreClearsTheAreaPaintFunctionAfterItsDialog) {
+    InstallAs("PXNPAINT", false);
+    const std::string folder = kInstallFolder + m_name;
+    CreateDirectoryA(folder.c_str(), nullptr);
+    ASSERT_TRUE(CopyFileA((kInstallFolder + std::string("PLT470\\magpie.dll")).c_str(), CorePath().c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA((kInstallFolder + std::string("PLT470\\PFS.ini")).c_str(), (folder + "\\PFS.ini").c_str(), FALSE));
+    orvtest::CopyFixture("pxnuidouble.dll", folder + "\\UI.dll");
+    // The core comes up in simulation: live scanner detection is not in this build.
+    const std::string profile = WindowsFolder() + "setscan.ini";
+    WritePrivateProfileStringA(m_name.c_str(), "Simulation", "1", profile.c_str());
+    Load();
+    ASSERT_EQ(Send(PIX_DRV_NDRIVER, 0, 0), 0);
+    const LogWatch log;
+    EXPECT_EQ(Send(PIX_DRV_SET_DIALOG, 0, 0), 0);
+    const std::string lines = log.Since();
+    EXPECT_NE(lines.find("ClearAreaPaintCallback(0x"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("COrvSDKDriverC::SetPaintCallback(0x0)"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("L:103"), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("IsUnknownPxn() start"), std::string::npos) << lines;
+    End();
+    DeleteFileA((folder + "\\UI.dll").c_str());
+    DeleteFileA((folder + "\\PFS.ini").c_str());
+    WritePrivateProfileStringA(m_name.c_str(), nullptr, nullptr, profile.c_str());
 }
 
 // An ISIS application in a process of its own: isisscan writes the core's pages.

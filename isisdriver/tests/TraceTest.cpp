@@ -1,6 +1,8 @@
 // The message trace lines, byte for byte.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "InfoLog.h"
@@ -13,6 +15,12 @@ using namespace orv::isis;
 
 namespace {
 int32_t Ptr(const void* p) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(p)); }
+
+std::string FormatHex(int32_t v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%#08x", static_cast<unsigned>(v));
+    return text;
+}
 
 std::string TagText(int32_t p1) {
     std::string s;
@@ -79,6 +87,51 @@ TEST(MessageTrace, EntryAndExitLines) {
               "[HandleMessage]in  ----------:         , PIX_DRV_SDRIVER, \"APP\", 0x000007");
     EXPECT_EQ(FormatTraceIn(0x220, -128, 0),
               "[HandleMessage]in  ----------:         , PIX_DRV_GET_STRING, 0xffffff80, NULL");
+}
+
+// An answer buffer holds nothing on the way in (and maybe nothing after a
+// failure): its text is traced on the way out only, after success.
+TEST(MessageTrace, AnswerTextsAreReadOnlyOnceFilled) {
+    char unfilled[8];
+    std::memset(unfilled, 'x', sizeof unfilled);  // no terminator anywhere
+    const std::string pointer = "pointer " + FormatHex(Ptr(unfilled));
+    struct Case {
+        uint16_t msg;
+        int32_t p1;
+        const char* name;
+        const char* first;
+    } cases[] = {
+        {0x220, -128, "PIX_DRV_GET_STRING", "0xffffff80"},
+        {0x312, TAG_SCANNERID, "PIX_TAG_GET_ASCII", "TAG_SCANNERID"},
+        {0x332, TAG_SCANNERID, "PIX_TAG_GET_ASCII_DEF", "TAG_SCANNERID"},
+        {0x413, TAG_SCANNERID, "PIX_CHOICE_GET_ASCII", "TAG_SCANNERID"},
+    };
+    for (const Case& c : cases) {
+        const std::string texts = std::string(c.name) + ", " + c.first + ", ";
+        EXPECT_EQ(FormatTraceIn(c.msg, c.p1, Ptr(unfilled)), "[HandleMessage]in  ----------:         , " + texts + pointer);
+        EXPECT_EQ(FormatTraceOut(c.msg, c.p1, Ptr(unfilled), -4433, nullptr),
+                  "[HandleMessage]out         : 0xffffeeaf, " + texts + pointer);
+        char filled[8] = "front";
+        EXPECT_EQ(FormatTraceOut(c.msg, c.p1, Ptr(filled), 0, nullptr),
+                  "[HandleMessage]out         : 00000000, " + texts + "\"front\"");
+    }
+    // A text the application gives is traced on the way in.
+    EXPECT_EQ(FormatTraceIn(0x320, TAG_SCANNERID, Ptr("back")),
+              "[HandleMessage]in  ----------:         , PIX_TAG_SET_ASCII, TAG_SCANNERID, \"back\"");
+}
+
+// Names that the system does not give are traced by number.
+TEST(MessageTrace, TagsWithoutAGivenNameAreNumbers) {
+    for (int32_t tag : {2177, 1985, 1964, 2140, 5980, 266}) {
+        std::string text;
+        LookupTagName(tag, &text);
+        char number[16];
+        std::snprintf(number, sizeof number, "%#08x", static_cast<unsigned>(tag));
+        EXPECT_EQ(text, number) << tag;
+    }
+    std::string text;
+    LookupTagName(TAG_SCANNERID, &text);
+    EXPECT_EQ(text, "TAG_SCANNERID");
 }
 
 TEST(MessageTrace, TextsFromTheApplicationAreCutAt200) {

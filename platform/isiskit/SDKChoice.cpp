@@ -8,15 +8,15 @@
 namespace orv::kit {
 
 namespace {
-int32_t Gcd(int32_t a, int32_t b) {
-    a = std::abs(a);
-    b = std::abs(b);
+int32_t Gcd(int32_t x, int32_t y) {
+    int64_t a = x < 0 ? -static_cast<int64_t>(x) : x;
+    int64_t b = y < 0 ? -static_cast<int64_t>(y) : y;
     while (b) {
-        const int32_t t = a % b;
+        const int64_t t = a % b;
         a = b;
         b = t;
     }
-    return a;
+    return a > INT32_MAX ? 1 : static_cast<int32_t>(a);
 }
 
 // Rational arithmetic for ranges: compare and step in 64-bit cross products.
@@ -26,18 +26,26 @@ int64_t Compare(Rational a, Rational b) {
 bool IsWhole(Rational r) { return r.denominator == 1; }
 }  // namespace
 
+// In 64 bits: flipping the signs of INT_MIN would not fit; such a pair is
+// halved until both fit again.
 Rational ReduceRational(int32_t numerator, int32_t denominator) {
-    if (denominator == 0) denominator = 1;
-    if (denominator < 0) {
-        denominator = -denominator;
-        numerator = -numerator;
+    int64_t n = numerator, d = denominator;
+    if (d == 0) d = 1;
+    if (d < 0) {
+        d = -d;
+        n = -n;
     }
-    const int32_t g = Gcd(numerator, denominator);
+    while (n > INT32_MAX || n < INT32_MIN || d > INT32_MAX) {
+        n /= 2;
+        d /= 2;
+    }
+    if (d == 0) d = 1;
+    const int32_t g = Gcd(static_cast<int32_t>(n), static_cast<int32_t>(d));
     if (g > 1) {
-        numerator /= g;
-        denominator /= g;
+        n /= g;
+        d /= g;
     }
-    return {numerator, denominator};
+    return {static_cast<int32_t>(n), static_cast<int32_t>(d)};
 }
 
 int SDKChoiceC::Count() const {

@@ -36,7 +36,18 @@ void SDKDriverBaseC::Attach(PixDrvData* data, HINSTANCE module) {
 
 void SDKDriverBaseC::NewDriver() { FillTagNumbers(); }
 
-void SDKDriverBaseC::StartDriver() { FillTagNumbers(); }
+// The kit counts the STI devices it may use when the driver starts; a driver
+// in simulation has none to count.
+void SDKDriverBaseC::StartDriver() {
+    FillTagNumbers();
+    if (m_bSimulation) return;
+    try {
+        EnumerateSti();
+    } catch (int) {
+        return;  // no STI layer or no device list: nothing to count
+    }
+    CountStiDevices();
+}
 
 void SDKDriverBaseC::EndDriver() {
     ScanAheadClearInternal();

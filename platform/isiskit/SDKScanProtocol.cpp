@@ -249,6 +249,13 @@ int SDKDriverBaseC::HandleScanMessage(uint16_t msg, int32_t p1, int32_t p2) {
         return kOk;
     /* PIX_DRV_SCANAHEADCLEAR: drops what was scanned ahead and ends the batch */
     case PIX_DRV_SCANAHEADCLEAR:
+        // The application ends the batch: mid-page that cancels the scan,
+        // between pages it stops it. The driver sees the request in its
+        // ScanCancel or ScanStop and in the flags it reports.
+        if (m_pScan) {
+            if (m_bPagePending) m_bCancelRequested = 1;
+            else m_bStopRequested = 1;
+        }
         ScanAheadClearInternal();
         return kOk;
     default:

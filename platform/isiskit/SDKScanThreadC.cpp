@@ -132,6 +132,7 @@ void SDKScanThreadC::Run() {
             Guard([&] { d->ScanCancel(kNoFlags); });
             [[fallthrough]];
         case kFinish:
+            if (command == kFinish && d->m_bStopRequested) Guard([&] { d->ScanStop(kNoFlags); });
             Guard([&] { d->ScanBatchFinish(kNoFlags); });
             m_exited = true;
             return;
@@ -150,10 +151,8 @@ void SDKScanThreadC::ScanPage() {
         d->ScanPageStart(kNoFlags);
         d->ScanForwardTags(kNoFlags);
         for (;;) {
-            if (d->m_bCancelRequested) {
-                d->ScanCancel(kNoFlags);
-                throw static_cast<int>(kCancelled);
-            }
+            // The page ends here; ScanCancel follows when the batch finishes.
+            if (d->m_bCancelRequested) throw static_cast<int>(kCancelled);
             SDKMsgC* msg = nullptr;
             try {
                 d->ScanReadData(&msg, kNoFlags);

@@ -20,13 +20,21 @@ T* Out(int32_t p2) {
     return reinterpret_cast<T*>(static_cast<intptr_t>(p2));
 }
 
-void CopyText(const std::string& text, char* out, uint16_t size) {
-    if (size == 0) {
-        std::strcpy(out, text.c_str());
-        return;
-    }
+// A text into the caller's buffer: at most the length the caller announced,
+// and never more than the longest text the kit hands out.
+void CopyText(const std::string& text, char* out, uint16_t announced) {
+    const size_t size = announced != 0 && announced < kTextBytesMax ? announced : kTextBytesMax;
     std::snprintf(out, size, "%s", text.c_str());
 }
+
+// A LONG from a rational: the quotient, kept inside 32 bits (INT_MIN / -1 included).
+int32_t Quotient(int32_t numerator, int32_t denominator) {
+    if (denominator == 0) return numerator;
+    const int64_t q = static_cast<int64_t>(numerator) / denominator;
+    return q > INT32_MAX ? INT32_MAX : static_cast<int32_t>(q);
+}
+
+bool LengthAllowed(int64_t count) { return count >= 0 && count <= kTagElementsMax; }
 
 // Sets every tag's flag for the duration of a save, restore or reset.
 class AllTagsEnabled {
@@ -148,6 +156,7 @@ int SDKDriverBaseC::HandleTagMessage(uint16_t msg, int32_t p1, int32_t p2) {
         return kOk;
     case PIX_TAG_SET_ASCII:
         if (tag->Type() != kTagTypeAscii) return kBadArgument;
+        if (strnlen(Out<const char>(p2), kTextBytesMax) >= kTextBytesMax) return kBadArgument;
         tag->SetAscii(Out<const char>(p2));
         return kOk;
     case PIX_TAG_SET_LONG:
@@ -159,10 +168,11 @@ int SDKDriverBaseC::HandleTagMessage(uint16_t msg, int32_t p1, int32_t p2) {
         if (tag->Type() == kTagTypeAscii) return kBadArgument;
         const int32_t* pair = Out<const int32_t>(p2);
         if (tag->Type() == kTagTypeRational) tag->SetRational(index, pair[0], pair[1]);
-        else tag->SetLong(index, pair[1] ? pair[0] / pair[1] : pair[0]);
+        else tag->SetLong(index, Quotient(pair[0], pair[1]));
         return kOk;
     }
     case PIX_TAG_SET_LENGTH:
+        if (!LengthAllowed(p2)) return kBadArgument;
         tag->SetLength(p2);
         return kOk;
     case PIX_TAG_GET_LONG_DEF: {
@@ -233,7 +243,7 @@ int SDKDriverBaseC::HandleTagMessage(uint16_t msg, int32_t p1, int32_t p2) {
             if (index >= choices->Count()) return kBadArgument;
             text = tag->GetChoiceText(index);
         }
-        if (msg == PIX_CHOICE_GET_ASCII) std::strcpy(Out<char>(p2), text.c_str());
+        if (msg == PIX_CHOICE_GET_ASCII) CopyText(text, Out<char>(p2), 0);
         else *Out<uint16_t>(p2) = static_cast<uint16_t>(text.size());  // without the terminator
         return kOk;
     }
@@ -273,7 +283,7 @@ std::string FormatValue(SDKTagBaseC* tag, int* elements) {
 
 void ParseValue(SDKTagBaseC* tag, const std::string& text) {
     if (tag->Type() == kTagTypeAscii) {
-        tag->SetAscii(text.c_str());
+        if (text.size() < kTextBytesMax) tag->SetAscii(text.c_str());
         return;
     }
     const char* p = text.c_str();
@@ -377,6 +387,7 @@ int SDKDriverBaseC::RestoreSettingsFile(const char* section, const char* file, P
     if (!reader) reader = SystemReader;
     AllTagsEnabled all(this);
     std::vector<char> buffer(kProfileValueMax);
+    int result = kOk;
     for (const auto& entry : Tags()) {
         SDKTagBaseC* tag = entry.tag;
         if (!tag->IsSavedToFile()) continue;
@@ -388,12 +399,21 @@ int SDKDriverBaseC::RestoreSettingsFile(const char* section, const char* file, P
             if (tag->Type() != kTagTypeAscii) {
                 char length[32];
                 reader(sec.c_str(), (key + ".Length").c_str(), "", length, sizeof length, path.c_str());
-                if (length[0]) tag->SetLength(std::atoi(length));
+                if (length[0]) {
+                    char* end = nullptr;
+                    const long long count = std::strtoll(length, &end, 10);
+                    // A count the kit cannot hold spoils the file: the tag keeps its value.
+                    if (*end || !LengthAllowed(count)) {
+                        result = kBadArgument;
+                        return;
+                    }
+                    tag->SetLength(static_cast<int>(count));
+                }
             }
             ParseValue(tag, buffer.data());
         });
     }
-    return kOk;
+    return result;
 }
 
 // A gamma file: 256 (or 768) raw bytes, or whitespace- or comma-separated

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "ModuleFolder.h"
+
 namespace orv::isis::runtime {
 
 namespace {
@@ -11,11 +13,8 @@ bool Exists(const std::string& path) {
 }
 
 std::string FolderOf(HMODULE module) {
-    char path[MAX_PATH] = "";
-    GetModuleFileNameA(module, path, MAX_PATH);
-    std::string s(path);
-    const size_t slash = s.find_last_of('\\');
-    return slash == std::string::npos ? std::string() : s.substr(0, slash + 1);
+    const std::string folder = ModuleFolder(module);
+    return folder.empty() ? folder : folder + "\\";
 }
 
 std::string WithExtension(const std::string& name) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ModuleFolder.h"
 #include "orv/IsisErrors.h"
 #include "orv/IsisMessages.h"
 
@@ -18,15 +19,7 @@ volatile LONG g_language = runtime::kLanguageEnglish;
 volatile LONG g_allowAll = 0;
 constexpr DWORD kTranslationMax = 1024;  // characters of one translated text
 
-std::string TranslationFile() {
-    HMODULE self = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCSTR>(&TranslationFile), &self);
-    char path[MAX_PATH] = "";
-    GetModuleFileNameA(self, path, MAX_PATH);
-    std::string s(path);
-    return s.substr(0, s.find_last_of('\\') + 1) + "qd1lang.ini";
-}
+std::string TranslationFile() { return FileBesideModule(ThisModule(), "qd1lang.ini"); }
 
 // The translation in the current language, empty when there is none.
 std::wstring Translation(const char* text) {

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "AlmanacLibrary.h"
 #include "AreaRules.h"
 #include "FakeDriver.h"
+#include "orv/IsisErrors.h"
 #include "orv/IsisMessages.h"
 
 using namespace orv;
@@ -80,6 +82,9 @@ TEST_F(AlmanacInit, AreaRoundingByChangeAreaMode) {
         {0, 960, 0, 1000, 0, 1008},           // wider than the glass: left stays at 0
         {380, 10224, 101, 1001, 101, 1001},   // unchanged
         {5, 10224, 10, 1, 10, 48},            // any other mode as 0
+        // Widths near the 32-bit limit: rounded in 64 bits, clamped once.
+        {470, 10224, 0, 0x7FFFFF80, 0, 10224},        // past the glass: the whole width
+        {0, 10224, 0, 0x7FFFFFF0, 0, 0x7FFFFFFF},     // 48-unit rounding clamps; left stays 0
     };
     for (const Case& c : cases) {
         AlmanacLibrary::Instance().set_pfs({{"change_area_mode", c.mode}, {"FLATBED_MAX_WIDTH_1200MUD", c.maxWidth}});
@@ -130,6 +135,49 @@ TEST_F(AlmanacInit, ResolutionsAreRaisedToTheDeviceSteps) {
     m_driver.set_long(Side::Feeder, TAG_FILTER_MOIRE, 3);  // reduce moire 1: at least 600
     ASSERT_EQ(0, Init());
     EXPECT_EQ(600, m_almanac->get_xres(ALMANAC_SCANNER));
+}
+
+// Switches of any window that need detail or colour: the merged side scans at
+// least 300 (or 600) dpi, or in colour. The windows ask for 150 dpi of 1-bit
+// data, which the resolution step keeps at 150 and the depth rule makes gray,
+// so a missing floor or colour rule shows.
+TEST_F(AlmanacInit, SwitchesRaiseTheResolutionOrMakeTheScanColour) {
+    struct Setting {
+        uint16_t tag;
+        int32_t value;
+        uint16_t index = 0;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Setting> window2;
+        int32_t xres, bpp;
+    } cases[] = {
+        {"nothing on", {}, 150, 8},
+        {"barcode", {{1691, 1}, {1692, 1}}, 300, 8},
+        {"barcode without a type is off", {{1691, 1}}, 150, 8},
+        {"automatic orientation", {{1840, 1}}, 300, 8},
+        {"a fixed orientation", {{276, 4}}, 150, 8},
+        {"automatic resolution (tag 1964)", {{1964, 1}}, 300, 8},
+        {"reduce moire 2", {{TAG_FILTER_MOIRE, 2}}, 300, 8},
+        {"reduce moire 1", {{TAG_FILTER_MOIRE, 3}}, 600, 8},
+        {"erase back page", {{1918, 1}, {1919, 4}}, 150, 24},
+        {"erase back page level alone", {{1919, 4}}, 150, 8},
+        {"page type detection", {{5792, 1}}, 150, 24},
+    };
+    for (const Case& c : cases) {
+        FakeDriver driver;
+        driver.set_windows({{150, 150, 0, 0, 150, 150, 1, 1}, {150, 150, 0, 0, 150, 150, 1, 1}});
+        driver.set_length(1692, 1);
+        for (const Setting& s : c.window2) driver.set_long(Side::Feeder, s.tag, s.value, 2, s.index);
+        IOrvAlmanac* almanac = nullptr;
+        ASSERT_EQ(S_OK, AlmanacLibrary::Instance().create_almanac(&almanac));
+        ASSERT_EQ(0, almanac->Init(static_cast<IOrvSDKDriverC*>(&driver)));
+        EXPECT_EQ(c.xres, almanac->get_xres(ALMANAC_SCANNER)) << c.what;
+        EXPECT_EQ(c.xres, almanac->get_yres(ALMANAC_SCANNER)) << c.what;
+        EXPECT_EQ(c.bpp, almanac->get_bpp(ALMANAC_SCANNER)) << c.what;
+        EXPECT_EQ(150, almanac->get_xres(ALMANAC_APP)) << c.what << ": the window keeps what it asked for";
+        almanac->Release();
+    }
 }
 
 TEST_F(AlmanacInit, TagWindowIsPutBackOnBothSides) {
@@ -204,6 +252,16 @@ TEST_F(AlmanacInit, BadCountsAndResolutionsDoNotBreakTheArea) {
         EXPECT_EQ(1200, almanac->get_left(ALMANAC_APP, 1));
         almanac->Release();
     }
+    // Past the window maximum (256) the count is refused, not allocated for.
+    for (int32_t count : {257, 0x7FFFFFFF}) {
+        FakeDriver driver;
+        driver.set_windows({{0, 300, 300, 0, 600, 600, 1, 8}});
+        driver.set_long(Side::Kit, TAG_WINDOW_COUNT_FRONT, count);
+        IOrvAlmanac* almanac = nullptr;
+        ASSERT_EQ(S_OK, AlmanacLibrary::Instance().create_almanac(&almanac));
+        EXPECT_EQ(kBadArgument, almanac->Init(static_cast<IOrvSDKDriverC*>(&driver))) << count;
+        almanac->Release();
+    }
     // Nothing readable at all: the defaults of one 64 x 64 pixel window at 300 dpi.
     FakeDriver empty;
     EXPECT_EQ(0, m_almanac->Init(static_cast<IOrvSDKDriverC*>(&empty)));
@@ -225,6 +283,7 @@ TEST_F(AlmanacInit, AutoSizeTakesTheWholeGlass) {
         {true, 0, 300, 1, 14028},  // a length below 1 counts as unknown
         {true, 2550, 300, 0, 10200},
         {true, 2550, 0, 0, 16800}, // a zero denominator is no length
+        {true, 2550, -300, 0, 16800},  // nor is a negative one (no negative length)
     };
     for (const Case& c : cases) {
         AlmanacLibrary::Instance().set_pfs({{"SupportAutosizeArea", 1}});
@@ -238,6 +297,26 @@ TEST_F(AlmanacInit, AutoSizeTakesTheWholeGlass) {
         ASSERT_EQ(0, almanac->Init(static_cast<IOrvSDKDriverC*>(&driver)));
         EXPECT_EQ(c.expectedLength, almanac->get_length(ALMANAC_APP, 1)) << c.numerator << "/" << c.denominator;
         EXPECT_EQ(0, almanac->get_top(ALMANAC_APP, 1));
+        almanac->Release();
+    }
+}
+
+// Multi-valued tags are read by 16-bit index: a longer list is not read at
+// all (index 65536 would wrap around to the first value).
+TEST_F(AlmanacInit, ValueListsPastTheIndexRangeAreNotRead) {
+    struct Case {
+        int32_t count, barcode;
+    } cases[] = {{1, 1}, {65536, 1}, {65537, 0}, {0x7FFFFFFF, 0}};
+    for (const Case& c : cases) {
+        FakeDriver driver;
+        driver.set_windows({{300, 300, 0, 0, 300, 300, 1, 8}});
+        driver.set_long(Side::Feeder, 1691, 1);        // barcode on
+        driver.set_long(Side::Feeder, 1692, 13, kAnyWindow, 0);  // its first type
+        driver.set_length(1692, c.count);
+        IOrvAlmanac* almanac = nullptr;
+        ASSERT_EQ(S_OK, AlmanacLibrary::Instance().create_almanac(&almanac));
+        ASSERT_EQ(0, almanac->Init(static_cast<IOrvSDKDriverC*>(&driver)));
+        EXPECT_EQ(c.barcode, almanac->get_value(ALMANAC_APP, AV_BARCODE)) << c.count;
         almanac->Release();
     }
 }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "AlmanacLibrary.h"
@@ -95,7 +96,7 @@ TEST_F(Values, KeysWithAndWithoutTheHostCore) {
         {"barcode count 9", AV_BARCODE_COUNT, {{1695, 9}}, 4, 4},
         {"barcode count 0", AV_BARCODE_COUNT, {{1695, 0}}, 1, 1},
         {"barcode count 3", AV_BARCODE_COUNT, {{1695, 3}}, 3, 3},
-        {"binary mode dither", AV_PAGE_TYPE_BINARY_MODE, {{TAG_DITHER, 0}}, 0, 3},
+        {"binary mode, nothing on", AV_PAGE_TYPE_BINARY_MODE, {{TAG_DITHER, 0}}, 0, 3},
         {"binary mode text", AV_PAGE_TYPE_BINARY_MODE, {{4880, 1, 2}, {1848, 3, 2}}, 2, 3},
         {"binary mode text in window 1 only", AV_PAGE_TYPE_BINARY_MODE, {{4880, 1, 1}, {1848, 3, 1}}, 0, 3},
         {"page type old", AV_DETECT_PAGE_TYPE, {{5792, 1}}, 1, 2},
@@ -213,6 +214,86 @@ TEST_F(Values, OptionsReadAtInit) {
     for (const Case& c : cases) {
         IOrvAlmanac* almanac = Make(c.tags);
         EXPECT_EQ(c.expected, almanac->get_value(ALMANAC_APP, c.key)) << c.what;
+    }
+}
+
+// The values read from one tag at the moment they are asked for, with their defaults.
+TEST_F(Values, LiveTagValuesAndTheirDefaults) {
+    struct Case {
+        const char* what;
+        int32_t key;
+        std::vector<TagValue> tags;
+        int32_t expected;
+    } cases[] = {
+        {"background smoothing", AV_BACKGROUND_SMOOTHING, {{1981, 6}}, 6},
+        {"background smoothing unread", AV_BACKGROUND_SMOOTHING, {}, 0},
+        {"notch erase", AV_NOTCH_ERASE, {{5145, 1}}, 1},
+        {"notch erase unread", AV_NOTCH_ERASE, {{5144, 1}}, 0},
+        {"dot erase", AV_DOT_ERASE, {{5144, 2}}, 2},
+        {"dot erase unread", AV_DOT_ERASE, {{5145, 2}}, 0},
+        {"binary filter level", AV_BINARY_FILTER_LEVEL, {{1982, 3}}, 3},
+        {"binary filter level unread", AV_BINARY_FILTER_LEVEL, {{1981, 3}}, 0},
+        {"automatic resolution", AV_AUTO_RESOLUTION, {{1964, 1}}, 1},
+        {"automatic resolution unread", AV_AUTO_RESOLUTION, {{1982, 1}}, 0},
+    };
+    for (const Case& c : cases) {
+        IOrvAlmanac* almanac = Make(c.tags);
+        EXPECT_EQ(c.expected, almanac->get_value(ALMANAC_APP, c.key)) << c.what;
+    }
+    // Live: a change after Init is seen by the next question.
+    IOrvAlmanac* almanac = Make({{1981, 6}});
+    m_driver->set_long(Side::Feeder, 1981, 9);
+    EXPECT_EQ(9, almanac->get_value(ALMANAC_APP, AV_BACKGROUND_SMOOTHING));
+}
+
+// Key 6: the low bit says the limit of tag 1921 is 3 or less; an unreadable limit counts as 7.
+TEST_F(Values, PageTypeParametersCarryTheSmallLimitBit) {
+    constexpr LONG kLimitOf1921 = static_cast<LONG>(0xFFFE0781u);
+    struct Case {
+        bool limitReadable;
+        int32_t limit;
+        int32_t expected;
+    } cases[] = {
+        {true, 2, 0x12030001}, {true, 3, 0x12030001}, {true, 4, 0x12030000}, {true, 7, 0x12030000},
+        {false, 0, 0x12030000},
+    };
+    for (const Case& c : cases) {
+        IOrvAlmanac* almanac = Make({{1922, 0x12}, {1921, 0x03}});
+        if (c.limitReadable) m_driver->set_limit(Side::Feeder, kLimitOf1921, c.limit);
+        EXPECT_EQ(c.expected, almanac->get_value(ALMANAC_APP, AV_PAGE_TYPE_PARAM))
+            << (c.limitReadable ? "limit " + std::to_string(c.limit) : std::string("no limit"));
+    }
+}
+
+// Key 13 with page-type detection on needs IOrvSDKDriverC2 to select window 2;
+// without it the value is mid brightness and contrast.
+TEST_F(Values, TextEnhanceParametersWithoutTheSecondDriverInterface) {
+    IOrvAlmanac* almanac = Make({{5792, 1}, {1850, 40}, {1902, 50}});
+    m_driver->set_query_result(IID_IOrvSDKDriverC2, E_NOINTERFACE);
+    EXPECT_EQ(0x800080, almanac->get_value(ALMANAC_APP, AV_TEXT_ENHANCE_PARAM));
+    // Without page-type detection the reads themselves fail: both take their lower bound.
+    almanac = Make({{1850, 40}, {1902, 50}});
+    m_driver->set_query_result(IID_IOrvSDKDriverC2, E_NOINTERFACE);
+    EXPECT_EQ(0x10001, almanac->get_value(ALMANAC_APP, AV_TEXT_ENHANCE_PARAM));
+}
+
+// Key 41 without the host core: in window 2 a dither wins over text enhancement.
+TEST_F(Values, BinaryModeOfPageTypeTakesTheDitherFirst) {
+    struct Case {
+        const char* dither;
+        std::vector<TagValue> tags;
+        int32_t expected;
+    } cases[] = {
+        {"Halftone", {}, 1},
+        {"Halftone", {{4880, 1, 2}, {1848, 3, 2}}, 1},
+        {"None", {{4880, 1, 2}, {1848, 3, 2}}, 2},
+        {"None", {}, 0},
+    };
+    for (const Case& c : cases) {
+        IOrvAlmanac* almanac = Make(c.tags, 2);
+        m_driver->set_ascii(c.dither);
+        EXPECT_EQ(c.expected, almanac->get_value(ALMANAC_APP, AV_PAGE_TYPE_BINARY_MODE)) << c.dither;
+        EXPECT_EQ(1, m_driver->window(Side::Feeder)) << "the feeder's window is put back";
     }
 }
 

@@ -341,6 +341,42 @@ TEST_F(DriverThroughRuntime, SettingsFileKeepsSavedTagsPerWindow) {
     DeleteFileA(file.c_str());
 }
 
+// Counts, quotients and texts that the application or a settings file gives
+// are bounded: refused with the parameter error, never trusted.
+TEST_F(DriverThroughRuntime, CountsAndTextsFromOutsideAreBounded) {
+    struct LengthCase {
+        int32_t count, result;
+    } lengths[] = {{-1, kBadArgument}, {65537, kBadArgument}, {0x7FFFFFFF, kBadArgument}, {3, kOk}, {65536, kOk}};
+    for (const LengthCase& c : lengths) EXPECT_EQ(Send(PIX_TAG_SET_LENGTH, TAG_CONTRAST, c.count), c.result) << c.count;
+    EXPECT_EQ(Long(PIX_TAG_GET_LENGTH, TAG_CONTRAST), 65536);
+    ASSERT_EQ(Send(PIX_TAG_SET_LENGTH, TAG_CONTRAST, 1), kOk);
+
+    // INT_MIN / -1 does not trap: a LONG tag takes the nearest value, a rational one a halved pair.
+    int32_t pair[2] = {INT32_MIN, -1};
+    EXPECT_EQ(Send(PIX_TAG_SET_RATIONAL, TAG_CONTRAST, Ptr(pair)), kOk);
+    EXPECT_EQ(Send(PIX_TAG_SET_RATIONAL, TAG_XRESOLUTION, Ptr(pair)), kOk);
+
+    // Texts: at most 513 characters are stored; a copy out never passes 514 bytes.
+    const std::string tooLong(600, 'x'), longest(513, 'y');
+    EXPECT_EQ(Send(PIX_TAG_SET_ASCII, kTagTestSetting, Ptr(tooLong.c_str())), kBadArgument);
+    ASSERT_EQ(Send(PIX_TAG_SET_ASCII, kTagTestSetting, Ptr(longest.c_str())), kOk);
+    std::vector<char> out(600, '#');
+    ASSERT_EQ(Send(PIX_TAG_GET_ASCII, kTagTestSetting, Ptr(out.data())), kOk);
+    EXPECT_EQ(std::string(out.data()), longest);
+    EXPECT_EQ(out[514], '#');
+    ASSERT_EQ(Send(PIX_TAG_GET_ASCII, MakeTagArg(kTagTestSetting, 10), Ptr(out.data())), kOk);
+    EXPECT_EQ(std::string(out.data()), std::string(9, 'y')) << "within the announced length";
+
+    // A settings file whose count the kit cannot hold is refused; the tag keeps its value.
+    const std::string file = TempFile("isiskit-badlength.ini");
+    ASSERT_EQ(Send(PIX_TAG_SET_LONG, TAG_CONTRAST, 20), 0);
+    WritePrivateProfileStringA("Bad", "Contrast", "1 2", file.c_str());
+    WritePrivateProfileStringA("Bad", "Contrast.Length", "99999999", file.c_str());
+    EXPECT_EQ(Send(PIX_TAG_RESTORE_FILE, Ptr("Bad"), Ptr(file.c_str())), kBadArgument);
+    EXPECT_EQ(Long(PIX_TAG_GET_LONG, TAG_CONTRAST), 20);
+    DeleteFileA(file.c_str());
+}
+
 TEST_F(DriverThroughRuntime, ReadsGammaFilesAsTextOrBytes) {
     const std::string text = TempFile("isiskit-gamma.txt");
     {

@@ -1,14 +1,14 @@
 // The folder of the module that holds some code, and paths beside it.
 #include <gtest/gtest.h>
 
-#include "ModulePath.h"
+#include "ModuleFolder.h"
 #include "RegistryGuard.h"
 
 using namespace orv;
 
 namespace {
 
-TEST(ModulePath, AnAddressInsideALibraryGivesThatLibraryAndItsFolder) {
+TEST(ModuleFolder, AnAddressInsideALibraryGivesThatLibraryAndItsFolder) {
     HMODULE probe = LoadLibraryA((orvtest::ProgramFolder() + "orvprobe.dll").c_str());
     ASSERT_NE(nullptr, probe);
     void* entry = reinterpret_cast<void*>(GetProcAddress(probe, "ProbeOne"));
@@ -19,11 +19,11 @@ TEST(ModulePath, AnAddressInsideALibraryGivesThatLibraryAndItsFolder) {
     std::string folder = orvtest::ProgramFolder();
     folder.pop_back();  // ProgramFolder ends with a backslash, ModuleFolder does not
     EXPECT_EQ(folder, ModuleFolder(probe));
-    EXPECT_EQ(folder + "\\PFS.ini", PathBesideModule(probe, "PFS.ini"));
+    EXPECT_EQ(folder + "\\PFS.ini", FileBesideModule(probe, "PFS.ini"));
     FreeLibrary(probe);
 }
 
-TEST(ModulePath, NoModuleAtTheAddressGivesNothing) {
+TEST(ModuleFolder, NoModuleAtTheAddressGivesNothing) {
     static const int kNotCode = 0;
     EXPECT_EQ(nullptr, ModuleOfAddress(reinterpret_cast<const void*>(0x10)));
     EXPECT_NE(nullptr, ModuleOfAddress(&kNotCode)) << "data of the program belongs to the program";
