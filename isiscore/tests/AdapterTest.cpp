@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "CoreInterfaces.h"
 #include "DriverDoubles.h"
@@ -190,6 +191,103 @@ TEST_F(DialogDriver, AreaPaintCallbackIsClearedThroughTheDriversInterface) {
 TEST(PxnVersionCheck, ADriverModuleThatIsNotLoadedIsUnknown) {
     EXPECT_EQ("", ReadProductVersion(nullptr));
     EXPECT_TRUE(IsUnknownPxn());
+}
+
+// Answers the box "pxn is modified." of this process with OK, while it lives.
+class ModifiedPxnBoxWatcher {
+public:
+    ModifiedPxnBoxWatcher() : m_thread(CreateThread(nullptr, 0, Run, this, 0, nullptr)) {}
+    ~ModifiedPxnBoxWatcher() {
+        m_stop = true;
+        WaitForSingleObject(m_thread, INFINITE);
+        CloseHandle(m_thread);
+    }
+    bool answered() const { return m_answered; }
+
+private:
+    static BOOL CALLBACK HasText(HWND child, LPARAM found) {
+        char text[64] = "";
+        GetWindowTextA(child, text, sizeof text);
+        if (std::strcmp(text, "pxn is modified.") == 0) *reinterpret_cast<bool*>(found) = true;
+        return TRUE;
+    }
+    static DWORD WINAPI Run(void* self) {
+        auto* watcher = static_cast<ModifiedPxnBoxWatcher*>(self);
+        while (!watcher->m_stop) {
+            for (HWND box = FindWindowExA(nullptr, nullptr, "#32770", nullptr); box;
+                 box = FindWindowExA(nullptr, box, "#32770", nullptr)) {
+                DWORD process = 0;
+                GetWindowThreadProcessId(box, &process);
+                bool found = false;
+                if (process == GetCurrentProcessId()) EnumChildWindows(box, HasText, reinterpret_cast<LPARAM>(&found));
+                if (found) {
+                    watcher->m_answered = true;
+                    PostMessageA(box, WM_COMMAND, IDOK, 0);
+                }
+            }
+            Sleep(50);
+        }
+        return 0;
+    }
+    volatile bool m_stop = false;
+    volatile bool m_answered = false;
+    HANDLE m_thread;
+};
+
+// A driver module without IOrvAreaPaint: the core compares the loaded module's
+// product version with this build's. The installed PLT470.pxn is this build's:
+// no box. Without it loaded the module counts as modified and the box shows.
+TEST_F(DialogDriver, AreaPaintOfADriverModuleWithoutTheInterfaceFollowsItsVersion) {
+    char windows[MAX_PATH] = "";
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    HMODULE pxn = LoadLibraryA((std::string(windows) + "\\PLT470.pxn").c_str());
+    ASSERT_NE(nullptr, pxn);
+    EXPECT_EQ("1, 0, 11204, 24001", ReadProductVersion(pxn));
+    EXPECT_FALSE(IsUnknownPxn());
+    {
+        ModifiedPxnBoxWatcher watcher;
+        m_core->ClearAreaPaintCallback();
+        EXPECT_FALSE(watcher.answered()) << "this build's module is not modified";
+    }
+    FreeLibrary(pxn);
+    ModifiedPxnBoxWatcher watcher;
+    m_core->ClearAreaPaintCallback();
+    EXPECT_TRUE(watcher.answered());
+    EXPECT_EQ(-1, IndexOf("kit.SetPaintCallback(0)")) << "the interface is not offered";
+}
+
+// Without a flatbed StartDriver still succeeds: the STI device is unlocked and
+// uninitialised before the devices are built, and the wrapper holds no flatbed.
+TEST(CoreWithoutFlatbed, StartDriverLetsTheStiDeviceGo) {
+    ClearEvents();
+    ClearValues();
+    CPxnDriverDouble driver;
+    CInvokerDouble invoker;
+    CISIS* core = new CISIS();
+    ASSERT_EQ(0, core->NewDriver(&driver, &invoker));
+    IOrvScannerInformation* information = nullptr;
+    ASSERT_EQ(0, core->GetScannerInformationObject(&information));
+    ASSERT_TRUE(information->IsFlatbedPresent());
+    // The cache as a refresh leaves it when the devices are gone: no flatbed.
+    EXPECT_NE(0, static_cast<COrvScannerInformation*>(information)->InitLive());
+    EXPECT_FALSE(information->IsFlatbedPresent());
+    information->Release();
+
+    EXPECT_EQ(0, core->StartDriver(&invoker));
+    const int started = IndexOf("kit.StartDriver");
+    const int unlocked = IndexOf("sti.UnlockDevice");
+    const int uninitialised = IndexOf("sti.UninitSTI");
+    const int devices = IndexOf("Hopper.Create");
+    EXPECT_NE(-1, started);
+    EXPECT_GT(unlocked, started);
+    EXPECT_GT(uninitialised, unlocked);
+    EXPECT_GT(devices, uninitialised);
+    EXPECT_FALSE(core->IsFlatbedConnected());
+    EXPECT_EQ(-1, IndexOf("Glassbed.Create")) << "the wrapper holds no flatbed object";
+    core->EndDriver(&invoker);
+    core->Release();
+    SetSimulation(0, "");
+    ClearEvents();
 }
 
 }  // namespace

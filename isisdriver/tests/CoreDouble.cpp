@@ -89,7 +89,7 @@ public:
         *out = nullptr;
         if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IISISCore)) *out = static_cast<IISISCore*>(this);
         else if (IsEqualIID(iid, IID_IOrvScanCtrlEx)) *out = static_cast<IOrvScanCtrlEx*>(this);
-        else if (IsEqualIID(iid, IID_IOrvUIHook)) *out = &g_uiHook;
+        else if (IsEqualIID(iid, IID_IOrvUIHook) && !Setting("noUIHook", 0)) *out = &g_uiHook;
         else if (IsEqualIID(iid, IID_IOrvTagHook) && !Setting("noTagHook", 0)) *out = &g_tagHook;
         if (!*out) return E_NOINTERFACE;
         if (*out == this || *out == static_cast<IOrvScanCtrlEx*>(this)) AddRef();
@@ -172,7 +172,7 @@ public:
     }
     int STDMETHODCALLTYPE ScanStop(int) override {
         Note("ScanStop" + Requests());
-        return 0;
+        return Setting("stopFails", 0);
     }
     int STDMETHODCALLTYPE ScanBatchStart(int) override {
         Note("ScanBatchStart");
@@ -203,7 +203,8 @@ public:
         ++m_page;
         m_written = 0;
         Note("ScanPageStart");
-        return Mark(kMarkPageStart);
+        const int rc = Mark(kMarkPageStart);
+        return rc ? rc : Setting("pageStartFails", 0);
     }
     int STDMETHODCALLTYPE ScanReadData(IOrvDataStream* stream, int) override {
         const uint32_t total = static_cast<uint32_t>(Setting("pageBytes", 3000));

@@ -28,6 +28,8 @@ inline uint8_t CoreDoublePageByte(int page, uint32_t i) { return static_cast<uin
 using CoreDoubleRecordFn = const char*(__stdcall*)();   // one call a line
 using CoreDoubleResetFn = void(__stdcall*)();            // clears the record and the settings
 // Settings: "pages" (default 2), "pageBytes" (3000), "piece" (1000),
-// "failCreate", "noTagHook", "newDriverFails", "callTwice" (0 or 1).
+// "failCreate", "noTagHook", "noUIHook", "newDriverFails", "callTwice",
+// "pageFinishFails" (0 or 1); "pageStartFails", "stopFails" (the code the
+// step answers, default 0).
 using CoreDoubleSetFn = void(__stdcall*)(const char* key, int value);
 using CoreDoubleDriverFn = orv::IOrvPxnDriver*(__stdcall*)();  // the call-back object of NewDriver

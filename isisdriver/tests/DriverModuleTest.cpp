@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <cstring>
 #include <fstream>
@@ -144,6 +145,10 @@ protected:
         EXPECT_EQ(m_unload(&m_driver), 0);
     }
     std::string Record() const { return m_record ? m_record() : ""; }
+    // A log line of this module at a library level (the system's trace is 1, its errors 3).
+    std::string Line(int libraryLevel, const std::string& text) const {
+        return "L" + std::to_string(libraryLevel) + " " + m_name + ".pxn: " + text;
+    }
 
     void Link() { RuntimeApplicationTest::Link(&RecorderEntry); }
     std::vector<uint8_t> ReadPage(int* endCode) { return RuntimeApplicationTest::ReadPage(endCode, 700); }
@@ -197,6 +202,7 @@ TEST_F(DriverModule, CoreFailuresAtStart) {
     } cases[] = {
         {"failCreate", kEmptyEntry, "CreateISISCore failed\n"},
         {"noTagHook", kBadArgument, "StartDriver"},
+        {"noUIHook", kBadArgument, "StartDriver"},
         // The kit's start-up already ran through the invoker: it does not run twice.
         {"newDriverFails", kOk, "kit NewDriver 0, again 0\nStartDriver"},
     };
@@ -564,10 +570,17 @@ TEST_F(DriverModule, TheApplicationCancelsAndStopsTheScan) {
     ASSERT_EQ(Send(PIX_DRV_FORWARD, 0, 0), 0);
     uint8_t piece[100];
     ASSERT_GT(Send(PIX_DRV_DATA, MakeDataArg(sizeof piece, 1), Ptr(piece)), 0);
+    const LogWatch cancelLog;
     ASSERT_EQ(Send(PIX_DRV_SCANAHEADCLEAR, 0, 0), 0);
     std::string record = Record();
     EXPECT_NE(record.find("ScanCancel cancel=1 stop=0\nScanBatchFinish\n"), std::string::npos) << record;
     EXPECT_EQ(record.find("ScanStop"), std::string::npos) << record;
+    // The core answers a cancel with -4526: logged as an error and thrown to the kit.
+    std::string lines = cancelLog.Since();
+    EXPECT_LT(Find(lines, Line(1, "SDK_DRIVERC::ScanCancel(0) start")), Find(lines, Line(3, "ScanCancel() error -4526")))
+        << lines;
+    EXPECT_EQ(lines.find("SDK_DRIVERC::ScanCancel() end"), std::string::npos) << lines;
+    EXPECT_LT(Find(lines, "ScanCancel() error"), Find(lines, "SDK_DRIVERC::ScanBatchFinish(0) start")) << lines;
 
     Export<CoreDoubleResetFn>(m_double, "CoreDoubleReset")();
     m_set("pages", 3);
@@ -575,10 +588,29 @@ TEST_F(DriverModule, TheApplicationCancelsAndStopsTheScan) {
     int end = 0;
     ReadPage(&end);
     EXPECT_EQ(end, kEndOfZone);
+    const LogWatch stopLog;
     ASSERT_EQ(Send(PIX_DRV_SCANAHEADCLEAR, 0, 0), 0);
     record = Record();
     EXPECT_NE(record.find("ScanStop cancel=0 stop=1\nScanBatchFinish\n"), std::string::npos) << record;
     EXPECT_EQ(record.find("ScanCancel"), std::string::npos) << record;
+    lines = stopLog.Since();
+    EXPECT_LT(Find(lines, Line(1, "SDK_DRIVERC::ScanStop(0) start")), Find(lines, Line(1, "SDK_DRIVERC::ScanStop() end")))
+        << lines;
+    EXPECT_EQ(lines.find("ScanStop() error"), std::string::npos) << lines;
+
+    // A stop the core refuses: logged, thrown, and the batch still finishes.
+    Export<CoreDoubleResetFn>(m_double, "CoreDoubleReset")();
+    m_set("pages", 3);
+    m_set("stopFails", kBadArgument);
+    ASSERT_EQ(PageLoaded(), kStackPageLoaded);
+    ReadPage(&end);
+    const LogWatch failedStopLog;
+    ASSERT_EQ(Send(PIX_DRV_SCANAHEADCLEAR, 0, 0), 0);
+    EXPECT_NE(Record().find("ScanStop cancel=0 stop=1\nScanBatchFinish\n"), std::string::npos) << Record();
+    lines = failedStopLog.Since();
+    EXPECT_NE(lines.find(Line(3, "ScanStop() error -4433")), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("SDK_DRIVERC::ScanStop() end"), std::string::npos) << lines;
+    m_set("stopFails", 0);
 
     // A batch that runs out of pages ends without either.
     Export<CoreDoubleResetFn>(m_double, "CoreDoubleReset")();
@@ -687,4 +719,84 @@ TEST_F(DriverModule, IsisScanWritesThePagesOfTheCore) {
         for (uint32_t i = 0; i < 3000; ++i) expected[i] = static_cast<char>(CoreDoublePageByte(page, i));
         EXPECT_NE(tiff.find(expected), std::string::npos) << "the core's bytes in " << path;
     }
+}
+
+// The core's page-start failures reach the application; "no page" is an
+// expected outcome and is logged as a trace line, anything else as an error.
+TEST_F(DriverModule, PageStartFailuresAreLoggedByKind) {
+    struct Case {
+        int code;
+        int libraryLevel;
+    } cases[] = {{kNoPage, 1}, {kBadArgument, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        InstallAs("PXNPAGESTART", true);
+        m_set("pageStartFails", c.code);
+        Start();
+        Link();
+        const LogWatch log;
+        ASSERT_EQ(PageLoaded(), kStackPageLoaded);
+        int end = 0;
+        EXPECT_TRUE(ReadPage(&end).empty());
+        EXPECT_EQ(end, c.code);
+        const std::string lines = log.Since();
+        const std::string error = "ScanPageStart error " + std::to_string(c.code);
+        EXPECT_NE(lines.find(Line(c.libraryLevel, error)), std::string::npos) << lines;
+        EXPECT_EQ(lines.find(Line(4 - c.libraryLevel, error)), std::string::npos) << "one line, at one level";
+        EXPECT_EQ(Send(PIX_DRV_SCANAHEADCLEAR, 0, 0), 0);
+        UnlinkRecorder();
+        End();
+        m_driver = {};
+        FreeLibrary(m_double);
+        m_double = nullptr;
+    }
+}
+
+// In the kit's simulation, holding Shift stands for an empty glass: the page
+// question is answered without the core. Outside simulation Shift means nothing.
+TEST_F(DriverModule, ShiftMeansNoPageInSimulation) {
+    const std::string kitProfile = [] {
+        char folder[MAX_PATH] = "";
+        SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder);
+        const std::string drivers = std::string(folder) + "\\ISIS Drivers";
+        CreateDirectoryA(drivers.c_str(), nullptr);
+        return drivers + "\\setscan.ini";
+    }();
+    auto shift = [](bool down) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = VK_SHIFT;
+        input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+        ASSERT_EQ(SendInput(1, &input, sizeof input), 1u);
+    };
+    for (bool simulation : {true, false}) {
+        SCOPED_TRACE(simulation ? "simulation" : "no simulation");
+        InstallAs("PXNSHIFT", true);
+        WritePrivateProfileStringA("PXNSHIFT-", "Simulation", simulation ? "1" : "0", kitProfile.c_str());
+        Start();
+        IOrvPxnServices* services = nullptr;
+        ASSERT_EQ(m_driverOf()->QueryInterface(IID_IOrvPxnServices, reinterpret_cast<void**>(&services)), S_OK);
+        EXPECT_EQ(services->IsSimulationMode(), simulation ? TRUE : FALSE);
+        Link();
+        const LogWatch log;
+        shift(true);
+        ASSERT_NE(GetAsyncKeyState(VK_SHIFT) & 0x8000, 0) << "Shift is held for the driver to see";
+        EXPECT_EQ(PageLoaded(), simulation ? kStackNoPage : kStackPageLoaded);
+        shift(false);
+        const std::string record = Record();
+        if (simulation) {
+            EXPECT_EQ(record.find("ScanPageLoaded"), std::string::npos) << "the core is not asked\n" << record;
+            EXPECT_NE(log.Since().find("ScanPageLoaded returns false (SimulationMode)"), std::string::npos);
+            EXPECT_EQ(PageLoaded(), kStackPageLoaded) << "without Shift the core is asked again";
+        } else {
+            EXPECT_NE(record.find("ScanPageLoaded yes"), std::string::npos) << record;
+        }
+        EXPECT_EQ(Send(PIX_DRV_SCANAHEADCLEAR, 0, 0), 0);
+        UnlinkRecorder();
+        End();
+        m_driver = {};
+        FreeLibrary(m_double);
+        m_double = nullptr;
+    }
+    WritePrivateProfileStringA("PXNSHIFT-", nullptr, nullptr, kitProfile.c_str());
 }

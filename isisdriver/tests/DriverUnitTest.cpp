@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BaseDriverCallBack.h"
+#include "CoreDouble.h"
 #include "InstallFolder.h"
 #include "OrvSDKDriverC.h"
 #include "ReadDataStream.h"
@@ -293,4 +294,35 @@ TEST(StiNames, FirstNameFollowsTheCore) {
     }
     d->STIDeviceNames.clear();
     EXPECT_FALSE(d->MatchSTI("PLT-470 Flatbed"));  // no core
+}
+
+// The capability table is adjusted by the core once per loaded module, at the
+// first request after a core exists: a request while there is none leaves the
+// adjustment for later. The core double is installed where this program's
+// driver object looks for its core.
+TEST(Capabilities, AdjustedAtTheFirstRequestAfterALateCore) {
+    char program[MAX_PATH] = "", core[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, program, MAX_PATH);
+    ASSERT_TRUE(CorePathFor(program, core, sizeof core));
+    const std::string folder = std::string(core).substr(0, std::string(core).find_last_of('\\'));
+    const std::string fixture = std::string(program).substr(0, std::string(program).find_last_of('\\') + 1) +
+                                "pxncoredouble.dll";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    ASSERT_TRUE(CopyFileA(fixture.c_str(), core, FALSE)) << GetLastError();
+
+    auto d = MakeDriver();
+    EXPECT_EQ(d->GetCapabilities()[0].value, 150u) << "the table, before any core";
+    ASSERT_EQ(d->create_isis_core(), kOk);
+    HMODULE double_ = GetModuleHandleA(core);
+    ASSERT_NE(double_, nullptr);
+    auto record = reinterpret_cast<CoreDoubleRecordFn>(reinterpret_cast<void*>(GetProcAddress(double_, "CoreDoubleRecord")));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(std::string(record()).find("adjusted"), std::string::npos) << record();
+    d->GetCapabilities();
+    d->GetCapabilities();
+    EXPECT_NE(std::string(record()).find("adjusted 132 rows\n"), std::string::npos) << record();
+    EXPECT_EQ(std::string(record()).find("adjusted again"), std::string::npos) << "once per module";
+    d.reset();
+    DeleteFileA(core);
+    RemoveDirectoryA(folder.c_str());
 }

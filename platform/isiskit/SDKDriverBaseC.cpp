@@ -16,6 +16,10 @@ namespace orv::kit {
 
 using namespace isis;
 
+namespace {
+constexpr const char* kSimulationKey = "Simulation";  // in the driver's profile section
+}  // namespace
+
 SDKDriverBaseC::SDKDriverBaseC() = default;
 
 SDKDriverBaseC::~SDKDriverBaseC() {
@@ -34,7 +38,13 @@ void SDKDriverBaseC::Attach(PixDrvData* data, HINSTANCE module) {
 
 // --- life cycle ---
 
-void SDKDriverBaseC::NewDriver() { FillTagNumbers(); }
+// The kit runs in simulation (no device; the driver may stand in for pages)
+// when the driver's section of the user's profile says "Simulation=1".
+void SDKDriverBaseC::NewDriver() {
+    FillTagNumbers();
+    m_bSimulation = GetPrivateProfileIntA(ProfileSection(), kSimulationKey, 0, ProfileFileName()) != 0 ? 1 : 0;
+    SetSimulation(m_bSimulation);
+}
 
 // The kit counts the STI devices it may use when the driver starts; a driver
 // in simulation has none to count.
