@@ -20,9 +20,16 @@ constexpr uint32_t kPageSizeList = 3001;       // texts, 3001, 3002, ... while p
 constexpr uint32_t kDitherList = 1050;         // texts, 1050, 1051, ...
 constexpr uint32_t kWindowBits = 11100;
 constexpr uint32_t kMaxPages = 11101;
+// The identification of the STI device: the first kStiIdLength bytes of its
+// INQUIRY data against the expected bytes where the mask has a '1'. An
+// expected byte 0x20 (a blank) stands for a position the driver left open and
+// matches any byte: a table whose expected bytes are all blanks, as a driver
+// writes it before it names its device, lets every device of the driver's
+// STI names pass.
 constexpr uint32_t kStiIdLength = 12000;       // bytes of INQUIRY data compared
 constexpr uint32_t kStiIdBytes = 12001;        // text: hexadecimal expected bytes
 constexpr uint32_t kStiIdMask = 12002;         // text: '1' for each byte that counts
+constexpr uint8_t kStiIdAnyByte = 0x20;
 constexpr uint32_t kStiOpenTimeout = 12003;    // ms
 constexpr uint32_t kStiWaitTimeout = 12004;    // ms
 constexpr int kListMax = 64;                   // entries a numbered list may have

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "KitCapabilities.h"
 #include "orv/IsisErrors.h"
@@ -24,6 +25,40 @@ const WCHAR* Instance(const WCHAR* key) {
     const WCHAR* slash = wcschr(key, L'\\');
     return slash ? slash + 1 : key;
 }
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The ISIS code of a failed escape: the device file gone, a request the
+// layer refuses, anything else.
+int EscapeFailure(HRESULT hr) {
+    if (hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) || hr == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND) ||
+        hr == HRESULT_FROM_WIN32(ERROR_DEV_NOT_EXIST))
+        return kNoDevice;
+    if (hr == E_INVALIDARG) return kBadArgument;
+    return kLibraryLoadFailed;
+}
+
+// Holds the STI device's lock for one scope unless it was held already.
+class ScopedDeviceLock {
+public:
+    ScopedDeviceLock(SDKDevC& device, bool heldAlready, DWORD waitMs) : m_device(device), m_mine(!heldAlready) {
+        if (m_mine && !m_device.Lock(waitMs)) throw static_cast<int>(kDeviceLockFailed);
+    }
+    ~ScopedDeviceLock() {
+        if (m_mine) m_device.Unlock();
+    }
+    ScopedDeviceLock(const ScopedDeviceLock&) = delete;
+    ScopedDeviceLock& operator=(const ScopedDeviceLock&) = delete;
+
+private:
+    SDKDevC& m_device;
+    bool m_mine;
+};
 
 int CdbLength(uint8_t opcode) {
     switch (opcode >> 5) {
@@ -173,19 +208,25 @@ const STIDeviceNameC* SDKDevC::GetStiDevice(int index) {
     return &STIDeviceNames[index];
 }
 
-// INQUIRY data against the identification capabilities: the expected bytes
-// (hexadecimal text) where the mask text has a '1'.
+// INQUIRY data against the identification capabilities (KitCapabilities.h):
+// the expected bytes (hexadecimal text) where the mask text has a '1'; a
+// blank expected byte matches any. Texts shorter than the length leave the
+// rest of the mask at '0' and refuse a masked byte they do not name.
 BOOL SDKDevC::Identify(const uint8_t* inquiry, int length) {
     const int n = static_cast<int>(DeviceCapability(cap::kStiIdLength, 0));
     const char* bytes = reinterpret_cast<const char*>(DeviceCapability(cap::kStiIdBytes | cap::kText, 0));
     const char* mask = reinterpret_cast<const char*>(DeviceCapability(cap::kStiIdMask | cap::kText, 0));
     if (n <= 0 || !bytes || !mask) return TRUE;
     if (!inquiry || length < n) return FALSE;
-    for (int i = 0; i < n; ++i) {
+    const size_t byteDigits = std::strlen(bytes);
+    const size_t maskChars = std::strlen(mask);
+    for (size_t i = 0; i < static_cast<size_t>(n) && i < maskChars; ++i) {
         if (mask[i] != '1') continue;
-        if (!bytes[2 * i] || !bytes[2 * i + 1]) return FALSE;
-        const char hex[3] = {bytes[2 * i], bytes[2 * i + 1], 0};
-        if (inquiry[i] != static_cast<uint8_t>(std::strtoul(hex, nullptr, 16))) return FALSE;
+        int high = 0, low = 0;
+        if (2 * i + 1 >= byteDigits || (high = HexDigit(bytes[2 * i])) < 0 || (low = HexDigit(bytes[2 * i + 1])) < 0)
+            return FALSE;
+        const uint8_t expected = static_cast<uint8_t>(high << 4 | low);
+        if (expected != cap::kStiIdAnyByte && inquiry[i] != expected) return FALSE;
     }
     return TRUE;
 }
@@ -219,11 +260,37 @@ void SDKScsiC::RequestSense() {
     m_senseLength = kSenseBytesMax;
 }
 
+bool SDKSTIPassthroughC::HasIdentification() {
+    return DeviceCapability(cap::kStiIdLength, 0) > 0 && DeviceCapability(cap::kStiIdBytes | cap::kText, 0) &&
+           DeviceCapability(cap::kStiIdMask | cap::kText, 0);
+}
+
+void SDKSTIPassthroughC::Open(const char* name) {
+    SDKDevC::Open(name);
+    if (!HasIdentification()) return;
+    const DWORD length = static_cast<DWORD>(DeviceCapability(cap::kStiIdLength, 0));
+    std::vector<uint8_t> inquiry(length, 0);
+    BOOL ours = FALSE;
+    try {
+        ScopedDeviceLock lock(*this, m_bLocked, OpenTimeout());
+        Inquiry(inquiry.data(), length);
+        ours = Identify(inquiry.data(), static_cast<int>(length));
+    } catch (int) {
+        Close();
+        throw;
+    }
+    if (!ours) {
+        Close();
+        throw static_cast<int>(kNoDevice);
+    }
+}
+
 // One command through the STI device's SCSI escape; the status then goes
 // through CheckCommandStatus with the sense bytes kept for it.
 void SDKSTIPassthroughC::Exec(const uint8_t* cdb, DWORD, void* data, DWORD length, int direction) {
     if (!cdb) throw static_cast<int>(kBadArgument);
     if (!m_pStiDevice) throw static_cast<int>(kNoDevice);
+    ScopedDeviceLock lock(*this, m_bLocked, WaitTimeout());
     const DWORD outBytes = direction == kDirOut ? length : 0;
     const DWORD inBytes = direction == kDirIn ? length : 0;
     std::string request(sizeof(sti::StiScsiRequest) + outBytes, '\0');
@@ -237,7 +304,7 @@ void SDKSTIPassthroughC::Exec(const uint8_t* cdb, DWORD, void* data, DWORD lengt
     DWORD used = 0;
     const HRESULT hr = m_pStiDevice->Escape(sti::kEscapeScsiCommand, request.data(), static_cast<DWORD>(request.size()),
                                             reply.data(), static_cast<DWORD>(reply.size()), &used);
-    if (FAILED(hr)) throw static_cast<int>(kLibraryLoadFailed);
+    if (FAILED(hr)) throw EscapeFailure(hr);
     const auto* rep = reinterpret_cast<const sti::StiScsiReply*>(reply.data());
     m_senseLength = rep->senseLength > kSenseBytesMax ? static_cast<int>(kSenseBytesMax) : rep->senseLength;
     std::memcpy(m_sense, rep->sense, m_senseLength);

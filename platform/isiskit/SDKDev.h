@@ -91,7 +91,17 @@ public:
 // device's escape call.
 class SDKSTIPassthroughC : public SDKScsiC {
 public:
+    // Opens as the device base does, then makes sure the device is the
+    // driver's: locked for at most OpenTimeout, its INQUIRY data (through Exec,
+    // which the driver may answer itself) must pass Identify. Throws -4630
+    // when the lock is not had, -4536 when the device is not the driver's.
+    void Open(const char* name) override;
+    // Holds the device's lock for the command, waiting at most WaitTimeout,
+    // unless the caller holds it already; -4630 when it is not had.
     void Exec(const uint8_t* cdb, DWORD arg, void* data, DWORD length, int direction) override;
+
+private:
+    bool HasIdentification();
 };
 
 

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "ScsiEscape.h"
+
 namespace orv::sti {
 
 namespace {
@@ -166,11 +168,15 @@ HRESULT CStiDevice::UnLockDevice() {
     return S_OK;
 }
 
-// 0x8003: the device's own name, at most 64 bytes with its terminator. The
-// SCSI command escape is not carried by this layer: the flatbed unit's driver
-// reaches the device through its own device file.
-HRESULT CStiDevice::Escape(DWORD code, void*, DWORD, void* out, DWORD outSize, DWORD* outUsed) {
+// 0x8003: the device's own name, at most 64 bytes with its terminator.
+// 0x8010: one SCSI command through the device's port (its device file).
+HRESULT CStiDevice::Escape(DWORD code, void* in, DWORD inSize, void* out, DWORD outSize, DWORD* outUsed) {
     if (outUsed) *outUsed = 0;
+    if (code == kEscapeScsiCommand) {
+        const HRESULT hr = RunScsiEscape(m_config.port, in, inSize, out, outSize, outUsed);
+        if (FAILED(hr)) m_lastError = HRESULT_FACILITY(hr) == FACILITY_WIN32 ? HRESULT_CODE(hr) : ERROR_INVALID_PARAMETER;
+        return hr;
+    }
     if (code != kEscapeDeviceName) {
         m_lastError = ERROR_NOT_SUPPORTED;
         return kErrUnsupported;

@@ -5,8 +5,11 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "KitCapabilities.h"
 #include "SDKChoice.h"
 #include "SDKDriverBaseC.h"
 #include "SDKMsg.h"
@@ -188,15 +191,16 @@ TEST(StiDevice, OpensByInstanceLocksAndAnswersItsName) {
     char name[64] = {};
     EXPECT_EQ(driver.SendCustom(reinterpret_cast<DWORD>(name), sizeof name, 0x8003, 0, 0), 0);
     EXPECT_STREQ(name, "NORVI PLT-470");
-    // Device commands do not travel through the STI layer.
-    const uint8_t testUnitReady[6] = {};
+    // Commands travel through the STI layer's escape, which refuses what the
+    // device file's 10-byte command blocks cannot carry (without touching it).
+    const uint8_t read12[12] = {0xA8};
     int code = 0;
     try {
-        driver.Exec(testUnitReady, 0, nullptr, 0, kDirNone);
+        driver.Exec(read12, 0, nullptr, 0, kDirNone);
     } catch (int c) {
         code = c;
     }
-    EXPECT_EQ(code, isis::kLibraryLoadFailed);
+    EXPECT_EQ(code, isis::kBadArgument);
     driver.Unlock();
     driver.Close();
     code = 0;
@@ -226,4 +230,58 @@ TEST(DeviceStatus, OnlyUnknownStatusAsksForSense) {
         }
         EXPECT_EQ(thrown, c.thrown);
     }
+}
+
+namespace {
+// A driver whose identification capabilities each case sets.
+class IdentifyingDriver : public SDKDriverBaseC, public SDKSTIPassthroughC {
+public:
+    void Set(int length, const char* bytes, const char* mask) {
+        m_caps = {{cap::kSectionRow, cap::kSection},
+                  {cap::kStiIdLength, static_cast<uintptr_t>(length)},
+                  {cap::kStiIdBytes | cap::kText, reinterpret_cast<uintptr_t>(bytes)},
+                  {cap::kStiIdMask | cap::kText, reinterpret_cast<uintptr_t>(mask)},
+                  {0, 0}};
+    }
+    const SDKCapabilityC* GetCapabilities() override { return m_caps.data(); }
+
+private:
+    std::vector<SDKCapabilityC> m_caps;
+};
+}  // namespace
+
+// INQUIRY data against the identification capabilities: masked bytes must
+// match; a blank expected byte (0x20) matches any.
+TEST(StiDevice, IdentifyComparesTheMaskedBytes) {
+    std::string driversOwn;
+    for (int i = 0; i < 36; ++i) driversOwn += "20";
+    const std::vector<uint8_t> scanner = {0x06, 0x00, 0x02, 0x02, 'N', 'O', 'R', 'V'};
+    struct Case {
+        const char* what;
+        int length;
+        std::string bytes, mask;
+        std::vector<uint8_t> inquiry;
+        BOOL expected;
+    } cases[] = {
+        {"blanks under the mask match any byte", 36, driversOwn, "100000001111111111111111111111110000",
+         std::vector<uint8_t>(36, 0x5A), TRUE},
+        {"a masked byte that matches", 8, "0600000000000000", "10000000", scanner, TRUE},
+        {"a masked byte that differs", 8, "0300000000000000", "10000000", scanner, FALSE},
+        {"unmasked bytes do not count", 8, "0300000000000000", "01000000", scanner, TRUE},
+        {"lower-case digits", 8, "000000004e4f5256", "00001111", scanner, TRUE},
+        {"a blank among named bytes", 8, "000000004e204e20", "00001111", scanner, FALSE},
+        {"shorter INQUIRY data than the length", 8, "0600000000000000", "10000000",
+         std::vector<uint8_t>(scanner.begin(), scanner.begin() + 4), FALSE},
+        {"a masked byte the text does not name", 8, "06", "11000000", scanner, FALSE},
+        {"a digit that is no digit", 8, "0G00000000000000", "10000000", scanner, FALSE},
+        {"a mask shorter than the length", 8, "0300000000000000", "0", scanner, TRUE},
+    };
+    for (const Case& c : cases) {
+        IdentifyingDriver driver;
+        driver.Set(c.length, c.bytes.c_str(), c.mask.c_str());
+        EXPECT_EQ(c.expected, driver.Identify(c.inquiry.data(), static_cast<int>(c.inquiry.size()))) << c.what;
+    }
+    IdentifyingDriver none;
+    none.Set(0, "", "");
+    EXPECT_TRUE(none.Identify(nullptr, 0)) << "no identification: every device";
 }

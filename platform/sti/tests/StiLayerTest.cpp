@@ -156,6 +156,41 @@ TEST_F(StiLayer, DeviceSetsForTests) {
     EXPECT_EQ(Descriptions().size(), 2u);
 }
 
+// The SCSI escape refuses, before it opens the device file, what the device
+// file's 10-byte command blocks and 24-bit lengths cannot carry and buffers
+// too small for the request.
+TEST_F(StiLayer, ScsiEscapeRefusesWhatTheProtocolCannotCarry) {
+    IStiDevice* device = Device(L"0001");
+    ASSERT_NE(device, nullptr);
+    struct Case {
+        const char* what;
+        uint8_t cdbLength, direction;
+        uint32_t dataLength;
+        DWORD inExtra, outExtra;
+    } cases[] = {
+        {"a 12-byte command block", 12, kScsiDirNone, 0, 0, 0},
+        {"no command block", 0, kScsiDirNone, 0, 0, 0},
+        {"an unknown direction", 6, 3, 0, 0, 0},
+        {"data to the device that is not there", 10, kScsiDirOut, 64, 32, 0},
+        {"no room for the data from the device", 10, kScsiDirIn, 64, 0, 32},
+        {"more than a 24-bit length", 10, kScsiDirIn, 0x1000000, 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> in(sizeof(StiScsiRequest) + c.inExtra), out(sizeof(StiScsiReply) + c.outExtra);
+        auto* request = reinterpret_cast<StiScsiRequest*>(in.data());
+        request->cdbLength = c.cdbLength;
+        request->direction = c.direction;
+        request->dataLength = c.dataLength;
+        DWORD used = 99;
+        EXPECT_EQ(device->Escape(kEscapeScsiCommand, in.data(), static_cast<DWORD>(in.size()), out.data(),
+                                 static_cast<DWORD>(out.size()), &used),
+                  E_INVALIDARG)
+            << c.what;
+        EXPECT_EQ(used, 0u) << c.what;
+    }
+    device->Release();
+}
+
 TEST_F(StiLayer, EscapeAnswersTheDeviceNameWithinSixtyFourBytes) {
     IStiDevice* device = Device(L"0001");
     ASSERT_NE(device, nullptr);
@@ -164,7 +199,9 @@ TEST_F(StiLayer, EscapeAnswersTheDeviceNameWithinSixtyFourBytes) {
     ASSERT_EQ(device->Escape(kEscapeDeviceName, nullptr, 0, name, sizeof name, &used), S_OK);
     EXPECT_STREQ(name, "NORVI PLT-470");
     EXPECT_EQ(used, 14u);
-    EXPECT_EQ(device->Escape(kEscapeScsiCommand, nullptr, 0, name, sizeof name, &used), kErrUnsupported);
+    EXPECT_EQ(device->Escape(kEscapeScsiCommand, nullptr, 0, name, sizeof name, &used), E_INVALIDARG)
+        << "a SCSI escape without its request";
+    EXPECT_EQ(device->Escape(0x8011, nullptr, 0, name, sizeof name, &used), kErrUnsupported);
     device->Release();
 
     ClassKeyBackup backup;
