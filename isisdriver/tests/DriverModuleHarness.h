@@ -114,6 +114,16 @@ protected:
         EXPECT_EQ(Send(PIX_DRV_EDRIVER, 0, 0), 0);
         EXPECT_EQ(m_unload(&m_driver), 0);
     }
+    // One case of a table that scans: its batch, recorder, driver and core
+    // double end, so that the next case installs afresh.
+    void EndScanningCase() {
+        EXPECT_EQ(Send(PIX_DRV_SCANAHEADCLEAR, 0, 0), 0);
+        UnlinkRecorder();
+        End();
+        m_driver = {};
+        FreeLibrary(m_double);
+        m_double = nullptr;
+    }
     std::string Record() const { return m_record ? m_record() : ""; }
     // A log line of this module at a library level (the system's trace is 1, its errors 3).
     std::string Line(int libraryLevel, const std::string& text) const {

@@ -599,12 +599,7 @@ TEST_F(DriverModule, PageStartFailuresAreLoggedByKind) {
         const std::string error = "ScanPageStart error " + std::to_string(c.code);
         EXPECT_NE(lines.find(Line(c.libraryLevel, error)), std::string::npos) << lines;
         EXPECT_EQ(lines.find(Line(4 - c.libraryLevel, error)), std::string::npos) << "one line, at one level";
-        EXPECT_EQ(Send(PIX_DRV_SCANAHEADCLEAR, 0, 0), 0);
-        UnlinkRecorder();
-        End();
-        m_driver = {};
-        FreeLibrary(m_double);
-        m_double = nullptr;
+        EndScanningCase();
     }
 }
 
@@ -647,12 +642,7 @@ TEST_F(DriverModule, ShiftMeansNoPageInSimulation) {
         } else {
             EXPECT_NE(record.find("ScanPageLoaded yes"), std::string::npos) << record;
         }
-        EXPECT_EQ(Send(PIX_DRV_SCANAHEADCLEAR, 0, 0), 0);
-        UnlinkRecorder();
-        End();
-        m_driver = {};
-        FreeLibrary(m_double);
-        m_double = nullptr;
+        EndScanningCase();
     }
     WritePrivateProfileStringA("PXNSHIFT-", nullptr, nullptr, kitProfile.c_str());
 }
