@@ -7,11 +7,11 @@
 #include <windows.h>
 
 #include <fstream>
-#include <new>
 #include <sstream>
 #include <string>
 
 #include "Almanac.h"
+#include "FakeDriver.h"
 #include "InfoLog.h"
 #include "orv/IsisErrors.h"
 #include "orv/OrvSDKDriver.h"
@@ -19,43 +19,6 @@
 using namespace orv;
 
 namespace {
-
-// A driver adapter whose every tag call fails to allocate.
-class ThrowingDriver final : public IOrvSDKDriverC2, public IOrvCommonInformation {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IOrvSDKDriverC) ||
-            IsEqualIID(iid, IID_IOrvSDKDriverC2))
-            *out = static_cast<IOrvSDKDriverC2*>(this);
-        else if (IsEqualIID(iid, IID_IOrvCommonInformation))
-            *out = static_cast<IOrvCommonInformation*>(this);
-        return *out ? S_OK : E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    int STDMETHODCALLTYPE PutBuffer(WORD, WORD, void*) override { return 0; }
-    int STDMETHODCALLTYPE DrvSend(WORD, LONG, LONG) override { throw std::bad_alloc(); }
-    int STDMETHODCALLTYPE DrvSendFeeder(WORD, LONG, LONG) override { throw std::bad_alloc(); }
-    int STDMETHODCALLTYPE DrvSendFlatbed(WORD, LONG, LONG) override { throw std::bad_alloc(); }
-    BOOL STDMETHODCALLTYPE IsCancelRequested() override { return FALSE; }
-    BOOL STDMETHODCALLTYPE IsStopRequested() override { return FALSE; }
-    BOOL STDMETHODCALLTYPE IsBatchActive() override { return FALSE; }
-    int STDMETHODCALLTYPE Reserved10(LONG, LONG) override { return 0; }
-    int STDMETHODCALLTYPE Reserved11(LONG) override { return 0; }
-
-    BOOL STDMETHODCALLTYPE IsSimulationMode() override { return FALSE; }
-    BOOL STDMETHODCALLTYPE IsWriteLog() override { return TRUE; }
-    void STDMETHODCALLTYPE SetWriteLog(BOOL) override {}
-    const char* STDMETHODCALLTYPE GetDriverProfileName(char* buffer, int) override { return buffer; }
-    int STDMETHODCALLTYPE GetDriverProfileInt(const char*, int def) override { return def; }
-    int STDMETHODCALLTYPE GetDriverProfileString(const char*, const char*, char*, int) override { return 0; }
-    int STDMETHODCALLTYPE WriteDriverProfileString(const char*, const char*) override { return 0; }
-    char* STDMETHODCALLTYPE TranslateText(char* buffer, int) override { throw std::bad_alloc(); }
-    const char* STDMETHODCALLTYPE GetInformationString(int) override { return ""; }
-    LONG STDMETHODCALLTYPE GetInformationLong(int) override { return 0; }
-};
 
 // The path of this process's log file, asked while the log is open.
 std::string LogFilePath() {
@@ -75,10 +38,11 @@ std::string FileText(const std::string& path) {
 TEST(AlmanacBoundary, AFailedAllocationEndsAtTheInterface) {
     OpenInfoLog(GetModuleHandleA(nullptr));
     const std::string logPath = LogFilePath();
-    ThrowingDriver driver;
+    almanactest::FakeDriver driver;
+    driver.throw_on_calls(true);
     IOrvAlmanac* almanac = new CAlmanac();
     // Init answers the code, not the exception; the adapter is kept for the live values.
-    EXPECT_EQ(isis::kOutOfMemory, almanac->Init(&driver));
+    EXPECT_EQ(isis::kOutOfMemory, almanac->Init(static_cast<IOrvSDKDriverC*>(&driver)));
     for (int32_t key : {AV_EDGE, AV_DITHER, AV_PAGE_TYPE_PARAM, AV_BARCODE_COUNT, AV_JPEG_QUALITY})
         EXPECT_EQ(0, almanac->get_value(ALMANAC_APP, key)) << key;
     EXPECT_EQ(nullptr, almanac->get_string(ALMANAC_APP, AS_BARCODE_AREA));

@@ -210,21 +210,7 @@ TEST_F(Values, OptionsReadAtInit) {
         {"barcode 33", AV_BARCODE_OPTION_33, {{5349, 1}, {5365, 2}}, 32 | 131},
         {"barcode 35", AV_BARCODE_OPTION_35, {{5346, 1}, {5365, 0}}, 8},
         {"unused key 27", 27, {{5343, 1}}, 0},
-    };
-    for (const Case& c : cases) {
-        IOrvAlmanac* almanac = Make(c.tags);
-        EXPECT_EQ(c.expected, almanac->get_value(ALMANAC_APP, c.key)) << c.what;
-    }
-}
-
-// The values read from one tag at the moment they are asked for, with their defaults.
-TEST_F(Values, LiveTagValuesAndTheirDefaults) {
-    struct Case {
-        const char* what;
-        int32_t key;
-        std::vector<TagValue> tags;
-        int32_t expected;
-    } cases[] = {
+        // One tag each, read live, with their defaults.
         {"background smoothing", AV_BACKGROUND_SMOOTHING, {{1981, 6}}, 6},
         {"background smoothing unread", AV_BACKGROUND_SMOOTHING, {}, 0},
         {"notch erase", AV_NOTCH_ERASE, {{5145, 1}}, 1},
@@ -240,8 +226,12 @@ TEST_F(Values, LiveTagValuesAndTheirDefaults) {
         IOrvAlmanac* almanac = Make(c.tags);
         EXPECT_EQ(c.expected, almanac->get_value(ALMANAC_APP, c.key)) << c.what;
     }
-    // Live: a change after Init is seen by the next question.
+}
+
+// Values read live: a change after Init is seen by the next question.
+TEST_F(Values, LiveValuesFollowTheDriver) {
     IOrvAlmanac* almanac = Make({{1981, 6}});
+    EXPECT_EQ(6, almanac->get_value(ALMANAC_APP, AV_BACKGROUND_SMOOTHING));
     m_driver->set_long(Side::Feeder, 1981, 9);
     EXPECT_EQ(9, almanac->get_value(ALMANAC_APP, AV_BACKGROUND_SMOOTHING));
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "orv/IsisMessages.h"
 
@@ -86,6 +87,7 @@ bool FakeDriver::find_long(Side side, uint16_t tag, uint16_t index, int32_t* val
 
 int FakeDriver::answer(char channel, Side side, WORD msg, LONG p1, LONG p2) {
     m_calls.push_back({channel, msg, p1, p2});
+    if (m_throwOnCalls) throw std::bad_alloc();
     auto failure = m_failures.find({side, msg, p1});
     if (failure != m_failures.end()) return failure->second;
     const uint16_t tag = TagOf(p1);

@@ -43,6 +43,10 @@ public:
     // "None" becomes this text through TranslateText.
     void set_translation(std::string text) { m_translation = std::move(text); }
     void set_query_result(const IID& iid, HRESULT hr);
+    // Every tag call throws std::bad_alloc, as a failed allocation in the
+    // adapter would. Only for a test that builds the object into its own
+    // module: an exception must not cross into Almanac.dll.
+    void throw_on_calls(bool on) { m_throwOnCalls = on; }
 
     // A simple page: one window's geometry in pixels at its resolution, and depth.
     struct Window {
@@ -103,6 +107,7 @@ private:
     int32_t m_feederWindow = 1;
     std::vector<Call> m_calls;
     LONG m_refs = 1;
+    bool m_throwOnCalls = false;
 };
 
 }  // namespace almanactest
