@@ -72,3 +72,21 @@ function(orv_test_dll name)
   target_link_libraries(${name} PRIVATE orv_contracts ${A_LIBS})
   add_dependencies(${A_FOR} ${name})
 endfunction()
+
+# orv_core_test(<name> SOURCES ... [LIBS ...]): the tests of a portable core.
+# Here they run under Wine like any test; the native tree (OrvNative.cmake)
+# runs the same program under sanitizers.
+function(orv_core_test name)
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  set(extra "")
+  if(A_TIMEOUT)
+    set(extra TIMEOUT ${A_TIMEOUT})
+  endif()
+  orv_test(${name} ${extra} SOURCES ${A_SOURCES} LIBS ${A_LIBS})
+endfunction()
+
+# Fuzz targets and native benchmarks exist only in the native trees.
+function(orv_fuzz_target name)
+endfunction()
+function(orv_bench name)
+endfunction()

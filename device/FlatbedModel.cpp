@@ -32,10 +32,8 @@ constexpr uint32_t kFlashWholeMode = 3;
 constexpr uint32_t kFlashInfoBytes = 40;
 constexpr uint32_t kFlashSizeInfoBytes = 32;
 constexpr uint32_t kRawSetupBytes = 16;
-constexpr uint32_t kRawInfoBytes = 32;
 constexpr uint32_t kOffsetBytes = 10;
 constexpr uint16_t kRawSetupResolution = 600;
-constexpr uint32_t kRawLinesDefault = 4;
 constexpr uint64_t kMaxWorkBuffer = 0x7FFFFFFF;  // bytes a 32-bit process might hold at most
 
 }  // namespace
@@ -584,22 +582,17 @@ BOOL CFlatbedModel::GetRawDataInfo(void* record) {
     setup[9] = static_cast<uint8_t>(r->Flags & 2);
     uint8_t info[kRawInfoBytes] = {};
     if (!Send(kSendRawSetup, 0, setup, kRawSetupBytes) || !Read(kReadRawInfo, 0, info, kRawInfoBytes)) return FALSE;
-    RawGeometry g;
-    g.pixels = LoadBe16(info);
-    g.start = LoadBe16(info + 4);
-    g.end = LoadBe16(info + 8);
+    const RawGeometry g = RawGeometryFrom(info, oneChannel, r->Entry[1]);
     if (r->Flags & 4) {
         r->Entry[0] = static_cast<uint16_t>(g.pixels);
         r->Entry[1] = static_cast<uint16_t>(g.start);
         r->Entry[2] = static_cast<uint16_t>(g.end - g.start);
         return TRUE;
     }
-    g.channels = oneChannel ? 1 : 3;
-    g.lines = r->Entry[1] ? r->Entry[1] : kRawLinesDefault;
     uint32_t lineBytes = g.channels * g.pixels;
     // The caller's line count times the unit's pixel count: a size this
     // process cannot hold is a work buffer that cannot be had.
-    const uint64_t total = uint64_t(lineBytes) * g.lines;
+    const uint64_t total = RawDataBytes(g);
     std::vector<uint8_t> raw;
     try {
         if (total > kMaxWorkBuffer) throw std::bad_alloc();

@@ -521,21 +521,21 @@ BOOL CGenericScanner::DoCalibration(uint32_t, uint32_t, uint32_t) {
     uint8_t raw[kCalibrationInfoBytes] = {};
     if (!Read(kReadCalibrationInfo, 0, raw, kCalibrationInfoBytes)) return FALSE;
     const CalibrationInfo info = ParseCalibrationInfo(raw);
-    if ((m_scanControlOption && info.status != kCalStatusRequired) || info.status == kCalStatusNone) return TRUE;
-
     // Sizes come from the unit: a sample size other than 1 or 2 bytes, or a
     // transfer beyond what one READ carries, is refused instead of sized blindly.
-    if (info.bytesPerSample != 1 && info.bytesPerSample != 2) {
+    CalibrationShape shape;
+    switch (PlanCalibration(info, m_scanMode, m_scanControlOption, &shape)) {
+    case CalibrationStep::Skip: return TRUE;
+    case CalibrationStep::BadSampleSize:
         orv::LogError("calibration samples of %u bytes", info.bytesPerSample);
         SetError(kErrBadParameter, kDetailBadField);
         return FALSE;
-    }
-    const CalibrationShape shape = ShapeFor(info, m_scanMode);
-    if (!shape.fits) {
+    case CalibrationStep::TooLarge:
         orv::LogError("calibration data of %u lines of %u samples does not fit one transfer", shape.lines,
                       shape.samples);
         SetError(kErrBadParameter, kDetailBadField);
         return FALSE;
+    case CalibrationStep::Calibrate: break;
     }
     std::vector<uint8_t> dark, white;
     try {

@@ -22,15 +22,6 @@ CImg* NewOfKind(int32_t bpp, int32_t colorLayout) {
 
 bool Supported(int32_t bpp) { return bpp == 1 || bpp == 8 || bpp == 24; }
 
-// A row holds at least one line of the kind, and the block's size fits: the
-// pixel operations and conversions address every line in full.
-bool LayoutFits(int32_t bpp, int32_t width, int32_t length, int32_t sync) {
-    int32_t least = 0;
-    uint32_t bytes = 0;
-    if (width < 0 || length < 0 || !pixels::DefaultSync(bpp, width, &least)) return false;
-    return sync >= least && pixels::ImageBytes(sync, length, &bytes);
-}
-
 }  // namespace
 
 CImg* create_image(const ImageInfo& info) {
@@ -38,7 +29,7 @@ CImg* create_image(const ImageInfo& info) {
     if (!Supported(info.bpp) || info.width < 0) return nullptr;
     if (sync == 0 && !pixels::DefaultSync(info.bpp, info.width, &sync)) return nullptr;
     uint32_t bytes = 0;
-    if (!LayoutFits(info.bpp, info.width, info.length, sync)) return nullptr;
+    if (!pixels::LayoutFits(info.bpp, info.width, info.length, sync)) return nullptr;
     if (!pixels::ImageBytes(sync, info.length, &bytes)) return nullptr;
 
     CImg* image = NewOfKind(info.bpp, info.color_layout);
@@ -62,7 +53,7 @@ CImg* create_image(const ImageInfo& info) {
 
 CImg* create_image_on_buffer(const ImageInfo& info) {
     if (!info.data || info.sync <= 0 || !Supported(info.bpp)) return nullptr;
-    if (!LayoutFits(info.bpp, info.width, info.length, info.sync)) return nullptr;
+    if (!pixels::LayoutFits(info.bpp, info.width, info.length, info.sync)) return nullptr;
     CImg* image = NewOfKind(info.bpp, info.color_layout);
     if (!image) return nullptr;
     image->m_data = info.data;
@@ -79,7 +70,7 @@ CImg* create_image_on_buffer(const ImageInfo& info) {
 CImg* create_view(IOrvImage* source, bool holdSource) {
     if (!source) return nullptr;
     const int32_t bpp = source->get_bpp();
-    if (!LayoutFits(bpp, source->get_width(), source->get_length(), source->get_sync())) return nullptr;
+    if (!pixels::LayoutFits(bpp, source->get_width(), source->get_length(), source->get_sync())) return nullptr;
     CImg* image = NewOfKind(bpp, 0);
     if (!image) return nullptr;
     image->m_data = source->get_data();

@@ -42,7 +42,10 @@ missing_packages() {
 
 PACKAGES=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-i686-dev
           binutils-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth x11-utils
-          cmake ninja-build googletest make file)
+          cmake ninja-build googletest make file
+          # The native builds of the portable cores: clang with its sanitizer
+          # and libFuzzer runtimes, and the symbolizer for readable reports.
+          clang-14 libclang-rt-14-dev llvm-14)
 
 # Can this kernel run 32-bit programs? A 93-byte i386 program that only exits
 # tells. If not, 32-bit programs are handed to qemu-i386 before anything

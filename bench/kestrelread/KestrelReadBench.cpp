@@ -1,21 +1,15 @@
 // Bytes per second delivered by kestrel's scan reading into the caller's
 // buffer (64 lines a ReadScan), a letter page each at 300 dpi colour, 600 dpi
 // gray and 200 dpi gray (scanned at 300 dpi and reduced), measured from
-// StartScan to StopScan two ways:
-// - end to end: the installed kestrel.dll against the simulated unit behind
-//   the relay driver, as the driver's tests run it;
-// - the driver's own path: the same scanner object (kestrel's StartScan,
-//   reading thread, ring and ReadScan with its resampling and smoothing) on a
-//   unit inside the process whose image READs copy a page rendered beforehand.
+// StartScan to StopScan end to end: the installed kestrel.dll against the
+// simulated unit behind the relay driver, as the driver's tests run it.
+// The driver's own line work is measured natively by bench/kestrellines.
 #include <windows.h>
 
 #include <cstdio>
 #include <functional>
-#include <memory>
 #include <vector>
 
-#include "FlatbedModel.h"
-#include "MemoryUnitTransport.h"
 #include "SimulatedUnitFixture.h"
 #include "orv/LldRecords.h"
 
@@ -89,22 +83,6 @@ Timing TimeScan(const Page& page, const std::function<int()>& start,
     return t;
 }
 
-// The driver's own path: a flatbed scanner object on a unit answering from memory.
-Timing DriverPath(const Page& page) {
-    auto transport = std::make_unique<kestrelbench::CMemoryUnitTransport>();
-    kestrelbench::CMemoryUnitTransport* unit = transport.get();
-    kestrel::CFlatbedModel model(std::move(transport));
-    orv::LldScannerAbility ability{};
-    orv::LldScanParameter p = ParameterOf(page);
-    if (!model.InitializeScanner() || !model.GetScannerAbilityEx(&ability) || !model.SetScanParameter(&p) ||
-        !unit->PreparePage())
-        return Timing();
-    return TimeScan(
-        page, [&] { return model.StartScan(); },
-        [&](uint8_t* buffer, uint32_t bytes) { return model.ReadScan(0, buffer, bytes); },
-        [&] { return model.StopScan(); });
-}
-
 }  // namespace
 
 int main() {
@@ -144,16 +122,14 @@ int main() {
         }
         const Timing endToEnd = TimeScan(
             page, StartScan, [&](uint8_t* buffer, uint32_t bytes) { return ReadScan(0, buffer, bytes); }, StopScan);
-        const Timing driver = DriverPath(page);
-        if (!endToEnd.ok || !driver.ok) {
-            std::fprintf(stderr, "%s: the scan failed (%s)\n", page.name, endToEnd.ok ? "in memory" : "end to end");
+        if (!endToEnd.ok) {
+            std::fprintf(stderr, "%s: the scan failed\n", page.name);
             ++failures;
             continue;
         }
-        std::printf("%-15s %10llu bytes: end to end %7.2f MB/s (%.2f s, %.2f s inside ReadScan); "
-                    "driver's path in memory %7.2f MB/s (%.2f s)\n",
-                    page.name, static_cast<unsigned long long>(endToEnd.bytes), endToEnd.MBps(), endToEnd.seconds,
-                    endToEnd.inReadScan, driver.MBps(), driver.seconds);
+        std::printf("%-15s %10llu bytes: end to end %7.2f MB/s (%.2f s, %.2f s inside ReadScan)\n", page.name,
+                    static_cast<unsigned long long>(endToEnd.bytes), endToEnd.MBps(), endToEnd.seconds,
+                    endToEnd.inReadScan);
     }
     FreeLibrary(kestrel);
     sim.stop();

@@ -1,5 +1,6 @@
 #include "Calibration.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -68,6 +69,15 @@ CalibrationShape ShapeFor(const CalibrationInfo& info, uint8_t scanMode) {
     return shape;
 }
 
+CalibrationStep PlanCalibration(const CalibrationInfo& info, uint8_t scanMode, bool scanControlOption,
+                                CalibrationShape* shape) {
+    if ((scanControlOption && info.status != kCalStatusRequired) || info.status == kCalStatusNone)
+        return CalibrationStep::Skip;
+    if (info.bytesPerSample != 1 && info.bytesPerSample != 2) return CalibrationStep::BadSampleSize;
+    *shape = ShapeFor(info, scanMode);
+    return shape->fits ? CalibrationStep::Calibrate : CalibrationStep::TooLarge;
+}
+
 uint16_t ReducedAverage(uint16_t* values, size_t n) {
     const size_t k = n / 3;
     if (k == 0) return 0;
@@ -121,9 +131,10 @@ std::vector<ShadingSend> ComputeShading(const CalibrationInfo& info, const Calib
             target = uint32_t(info.whiteTarget[0]) * 256;
         const uint32_t average = whiteAverages[i];
         if (info.flags & kCalWhiteAverage) {
-            whiteAverages[i] = (average < kUnityGain || average > target)
-                                   ? 0
-                                   : uint16_t(std::lround(double(target) * kUnityGain / average));
+            // A target above 255 x 256 can ask more than a table entry holds:
+            // the entry is then the most it holds, not the number cut to 16 bits.
+            const long entry = std::lround(double(target) * kUnityGain / average);
+            whiteAverages[i] = (average < kUnityGain || average > target) ? 0 : uint16_t(std::min(entry, 0xFFFFL));
         } else {
             uint32_t gain = uint32_t(uint64_t(kUnityGain) * target / average);
             if (gain < kUnityGain) gain = kUnityGain;

@@ -40,6 +40,16 @@ struct CalibrationShape {
 };
 CalibrationShape ShapeFor(const CalibrationInfo& info, uint8_t scanMode);
 
+// What the unit's calibration information asks of the driver.
+enum class CalibrationStep {
+    Skip,            // the unit needs no calibration (or, with the scan-control option, not this one)
+    Calibrate,       // read the reference lines of `shape` and send shading
+    BadSampleSize,   // samples of other than 1 or 2 bytes: refused, not sized blindly
+    TooLarge,        // more reference data than one READ(10) carries (`shape` says how much)
+};
+CalibrationStep PlanCalibration(const CalibrationInfo& info, uint8_t scanMode, bool scanControlOption,
+                                CalibrationShape* shape);
+
 // Of n values: the k = n/3 smallest moved to the front in ascending order, then
 // the average of the k values that stand at k .. 2k-1 (0 when k is 0).
 uint16_t ReducedAverage(uint16_t* values, size_t n);

@@ -1,6 +1,9 @@
 #include "RawDataAnalysis.h"
 
 #include <array>
+#include <cstddef>
+
+#include "ByteOrder.h"
 
 namespace kestrel {
 
@@ -38,6 +41,18 @@ uint16_t LevelSearch(const Histogram& h, int64_t q) {
 }
 
 }  // namespace
+
+RawGeometry RawGeometryFrom(const uint8_t* info, bool oneChannel, uint16_t lines) {
+    RawGeometry g;
+    g.pixels = LoadBe16(info);
+    g.start = LoadBe16(info + 4);
+    g.end = LoadBe16(info + 8);
+    g.channels = oneChannel ? 1 : 3;
+    g.lines = lines ? lines : kRawLinesDefault;
+    return g;
+}
+
+uint64_t RawDataBytes(const RawGeometry& g) { return uint64_t(g.channels) * g.pixels * g.lines; }
 
 void AnalyseRawData(const uint8_t* raw, const RawGeometry& g, uint16_t entry[15]) {
     const int64_t share = entry[0];

@@ -11,17 +11,12 @@
 #include <vector>
 
 #include "SDKChoice.h"
+#include "SettingsText.h"
 #include "orv/IsisTags.h"
 
 namespace orv::kit {
 
 class SDKDriverBaseC;
-
-// The longest text the kit stores or hands out, terminator included: what
-// ISIS applications announce for PIX_TAG_GET_ASCII (514 bytes).
-constexpr size_t kTextBytesMax = 514;
-// The most values one tag holds: every index a message can name (16 bits).
-constexpr int64_t kTagElementsMax = 65536;
 
 class SDKTagBaseC {
 public:

@@ -259,26 +259,16 @@ int SDKDriverBaseC::HandleTagMessage(uint16_t msg, int32_t p1, int32_t p2) {
 
 namespace {
 std::string FormatValue(SDKTagBaseC* tag, int* elements) {
-    char buf[48];
-    std::string out;
     if (tag->Type() == kTagTypeAscii) {
         *elements = 1;
         return tag->GetAscii();
     }
     const int n = tag->GetLength() > 0 ? tag->GetLength() : 1;
     *elements = n;
-    for (int i = 0; i < n; ++i) {
-        if (i) out += ' ';
-        if (tag->Type() == kTagTypeRational) {
-            const Rational r = tag->GetRational(i);
-            if (r.denominator == 1) std::snprintf(buf, sizeof buf, "%ld", static_cast<long>(r.numerator));
-            else std::snprintf(buf, sizeof buf, "%ld/%ld", static_cast<long>(r.numerator), static_cast<long>(r.denominator));
-        } else {
-            std::snprintf(buf, sizeof buf, "%ld", static_cast<long>(tag->GetLong(i)));
-        }
-        out += buf;
-    }
-    return out;
+    std::vector<Rational> values;
+    for (int i = 0; i < n; ++i)
+        values.push_back(tag->Type() == kTagTypeRational ? tag->GetRational(i) : Rational{tag->GetLong(i), 1});
+    return FormatTagValues(values);
 }
 
 void ParseValue(SDKTagBaseC* tag, const std::string& text) {
@@ -286,22 +276,10 @@ void ParseValue(SDKTagBaseC* tag, const std::string& text) {
         if (text.size() < kTextBytesMax) tag->SetAscii(text.c_str());
         return;
     }
-    const char* p = text.c_str();
-    int i = 0;
-    while (*p) {
-        char* end = nullptr;
-        const long n = std::strtol(p, &end, 10);
-        if (end == p) break;
-        long d = 1;
-        p = end;
-        if (*p == '/') {
-            d = std::strtol(p + 1, &end, 10);
-            p = end;
-        }
-        if (tag->Type() == kTagTypeRational) tag->SetRational(i, n, d ? d : 1);
-        else tag->SetLong(i, n);
-        ++i;
-        while (*p == ' ') ++p;
+    const std::vector<Rational> values = ParseTagValues(text);
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (tag->Type() == kTagTypeRational) tag->SetRational(int(i), values[i].numerator, values[i].denominator);
+        else tag->SetLong(int(i), values[i].numerator);
     }
 }
 
@@ -400,14 +378,13 @@ int SDKDriverBaseC::RestoreSettingsFile(const char* section, const char* file, P
                 char length[32];
                 reader(sec.c_str(), (key + ".Length").c_str(), "", length, sizeof length, path.c_str());
                 if (length[0]) {
-                    char* end = nullptr;
-                    const long long count = std::strtoll(length, &end, 10);
+                    int32_t count = 0;
                     // A count the kit cannot hold spoils the file: the tag keeps its value.
-                    if (*end || !LengthAllowed(count)) {
+                    if (!ParseTagLength(length, &count)) {
                         result = kBadArgument;
                         return;
                     }
-                    tag->SetLength(static_cast<int>(count));
+                    tag->SetLength(count);
                 }
             }
             ParseValue(tag, buffer.data());
@@ -416,8 +393,8 @@ int SDKDriverBaseC::RestoreSettingsFile(const char* section, const char* file, P
     return result;
 }
 
-// A gamma file: 256 (or 768) raw bytes, or whitespace- or comma-separated
-// numbers. The values go into the buffer tag, their count into the length tag.
+// A gamma file (ParseGammaFile): the values go into the buffer tag, their
+// count into the length tag.
 int SDKDriverBaseC::ReadGammaFile(SDKTagBaseC* buffer, SDKTagBaseC* length, const char* path) {
     if (!buffer || !length || !path) return kBadArgument;
     FILE* f = std::fopen(path, "rb");
@@ -428,27 +405,7 @@ int SDKDriverBaseC::ReadGammaFile(SDKTagBaseC* buffer, SDKTagBaseC* length, cons
     while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
     std::fclose(f);
     std::vector<int32_t> values;
-    constexpr size_t kGrayTableBytes = 256, kColourTableBytes = 768;
-    bool text = true;
-    for (unsigned char c : bytes)
-        if (!(std::isdigit(c) || std::isspace(c) || c == ',')) text = false;
-    if (!text && (bytes.size() == kGrayTableBytes || bytes.size() == kColourTableBytes)) {
-        values.assign(bytes.begin(), bytes.end());
-    } else {
-        std::string s(bytes.begin(), bytes.end());
-        const char* p = s.c_str();
-        while (*p) {
-            char* end = nullptr;
-            const long v = std::strtol(p, &end, 10);
-            if (end == p) {
-                ++p;
-                continue;
-            }
-            values.push_back(static_cast<int32_t>(v));
-            p = end;
-        }
-    }
-    if (values.empty()) return kBadArgument;
+    if (!ParseGammaFile(bytes, &values)) return kBadArgument;
     AllTagsEnabled all(this);
     buffer->SetLength(static_cast<int>(values.size()));
     for (size_t i = 0; i < values.size(); ++i) buffer->SetLongValue(static_cast<int>(i), values[i]);

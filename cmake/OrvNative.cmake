@@ -1,0 +1,81 @@
+# The native build of the portable cores: x86_64, the host's clang, -O2 -g.
+#
+# ORV_NATIVE=sanitize (build/native): the cores, their core tests and the fuzz
+#   targets, all under AddressSanitizer and UndefinedBehaviorSanitizer; a
+#   sanitizer report ends the program (no recovery). The code is also
+#   instrumented for libFuzzer's coverage, so the fuzz targets link the very
+#   libraries the tests run.
+# ORV_NATIVE=bench (build/native-bench): the cores and the benchmarks, no
+#   sanitizers, no tests.
+#
+# The helpers below have Windows-tree twins in OrvHelpers.cmake (orv_core_test
+# runs there under Wine), so a core's CMakeLists.txt serves both trees.
+
+if(CMAKE_CROSSCOMPILING OR WIN32)
+  message(FATAL_ERROR "ORV_NATIVE builds with the host compiler: configure without the toolchain file")
+endif()
+if(NOT ORV_NATIVE MATCHES "^(sanitize|bench)$")
+  message(FATAL_ERROR "ORV_NATIVE is sanitize or bench, not '${ORV_NATIVE}'")
+endif()
+
+set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "" FORCE)
+set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g")
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g")
+
+if(ORV_NATIVE STREQUAL "sanitize")
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "the fuzz targets need clang's libFuzzer: configure with CMAKE_CXX_COMPILER=clang++-14")
+  endif()
+  set(ORV_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_compile_options(${ORV_SANITIZERS} -fsanitize=fuzzer-no-link
+    -fsanitize-coverage-ignorelist=${CMAKE_SOURCE_DIR}/fuzz/coverage-ignorelist.txt)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+
+# orv_core_test(<name> SOURCES ... [LIBS ...]): a GoogleTest program of a
+# portable core, run by ctest natively (under Wine in the Windows tree).
+function(orv_core_test name)
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT ORV_NATIVE STREQUAL "sanitize")
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${name})
+  target_link_libraries(${name} PRIVATE gtest_main gmock orv_contracts ${A_LIBS})
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 120)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS core
+    # Temporary files of a test lie in its own build folder.
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${name})
+endfunction()
+
+# A native program <output> in <dir> of the build tree, from target <target>.
+function(orv_native_program target output dir)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${A_SOURCES})
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${output} RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${dir})
+  target_link_libraries(${target} PRIVATE orv_contracts ${A_LIBS})
+endfunction()
+
+# orv_fuzz_target(<name> SOURCES ... [LIBS ...]): a libFuzzer program
+# fuzz/bin/<name>; its seed corpus is fuzz/<name>/corpus in the source tree.
+function(orv_fuzz_target name)
+  if(NOT ORV_NATIVE STREQUAL "sanitize")
+    return()
+  endif()
+  if(NOT EXISTS ${CMAKE_SOURCE_DIR}/fuzz/${name}/corpus)
+    message(FATAL_ERROR "fuzz target ${name} has no seed corpus in fuzz/${name}/corpus")
+  endif()
+  orv_native_program(fuzz_${name} ${name} fuzz/bin ${ARGN})
+  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+endfunction()
+
+# orv_bench(<name> SOURCES ... [LIBS ...]): a benchmark bench-bin/<name>, run
+# by scripts/bench.sh with the others.
+function(orv_bench name)
+  if(ORV_NATIVE STREQUAL "bench")
+    orv_native_program(bench_${name} ${name} bench-bin ${ARGN})
+  endif()
+endfunction()

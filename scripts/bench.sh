@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the native benchmarks (-O2 -g, no sanitizers) and runs every one;
+# each prints a table. Peer tools a benchmark compares with are Debian
+# packages listed one per line in bench/<name>/peers; they are installed
+# here (never by `make test`). BENCH_REPEAT sets the runs per measurement.
+# The tables are also written to build/native-bench/bench-results.md.
+set -euo pipefail
+source "$(dirname "$0")/native-env.sh"
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+
+peers=$(cat "$ORV_ROOT"/bench/*/peers 2>/dev/null | sed 's/#.*//' | tr -s ' \t' '\n' | grep -v '^$' | sort -u || true)
+missing=""
+for p in $peers; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  echo "[bench] installing peer tools:$missing"
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing >/dev/null
+fi
+
+bash "$ORV_ROOT/scripts/native-build.sh" bench
+results="$ORV_BENCH_BUILD/bench-results.md"
+: >"$results"
+failed=0
+for program in "$ORV_BENCH_BUILD"/bench-bin/*; do
+  [ -x "$program" ] || continue
+  name=$(basename "$program")
+  echo "== $name"
+  { echo "## $name"; echo; } >>"$results"
+  if ! "$program" | tee -a "$results"; then
+    echo "[bench] $name failed" >&2
+    failed=1
+  fi
+  echo | tee -a "$results"
+done
+echo "[bench] tables also in $results"
+exit $failed
