@@ -2,6 +2,7 @@
 // into bands of 100 mm of paper. Portable: no Windows header.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
