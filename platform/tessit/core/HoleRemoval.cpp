@@ -166,16 +166,17 @@ int32_t DeleteHoles(const api::HoleImageRecord* image, const api::DeleteHolePara
             page.width, page.length, [&](int32_t y, std::vector<uint8_t>& mask) { page.DarkLine(y, mask); },
             [&](const DarkBlob& blob) { return finder.LooksLikeHole(blob); });
         // Every hole's paper is measured before any is filled.
-        std::vector<std::vector<int32_t>> papers;
-        for (const DarkBlob& hole : holes) {
-            int32_t paper[3] = {0, 0, 0};
-            papers.push_back(PaperAround(page, hole, rim + 1, paper) ? std::vector<int32_t>(paper, paper + 3)
-                                                                    : std::vector<int32_t>());
-        }
+        struct Paper {
+            bool found;
+            int32_t value[3];
+        };
+        std::vector<Paper> papers(holes.size());
+        for (size_t i = 0; i < holes.size(); ++i)
+            papers[i].found = PaperAround(page, holes[i], rim + 1, papers[i].value);
         int32_t filled = 0;
         for (size_t i = 0; i < holes.size(); ++i) {
-            if (papers[i].empty()) continue;
-            Fill(page, holes[i], rim, papers[i].data());
+            if (!papers[i].found) continue;
+            Fill(page, holes[i], rim, papers[i].value);
             ++filled;
         }
         return filled;
