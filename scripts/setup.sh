@@ -45,7 +45,9 @@ PACKAGES=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-i686-dev
           cmake ninja-build googletest make file
           # The native builds of the portable cores: clang with its sanitizer
           # and libFuzzer runtimes, and the symbolizer for readable reports.
-          clang-14 libclang-rt-14-dev llvm-14)
+          clang-14 libclang-rt-14-dev llvm-14
+          # Fonts the direction recognition's test pages are written with.
+          fonts-dejavu-core fonts-liberation)
 
 # Can this kernel run 32-bit programs? A 93-byte i386 program that only exits
 # tells. If not, 32-bit programs are handed to qemu-i386 before anything
