@@ -33,26 +33,15 @@ private:
     HANDLE m_handle;
 };
 
-bool ReadAll(HANDLE file, uint8_t* to, uint64_t count) {
-    while (count) {
-        const DWORD chunk = count > 0x40000000 ? 0x40000000 : DWORD(count);
-        DWORD read = 0;
-        if (!ReadFile(file, to, chunk, &read, nullptr) || read != chunk) return false;
-        to += chunk;
-        count -= chunk;
-    }
-    return true;
+// The lines fit one call: both buffers were allocated in this 32-bit process.
+bool ReadAll(HANDLE file, uint8_t* to, DWORD count) {
+    DWORD read = 0;
+    return ReadFile(file, to, count, &read, nullptr) && read == count;
 }
 
-bool WriteAll(HANDLE file, const uint8_t* from, uint64_t count) {
-    while (count) {
-        const DWORD chunk = count > 0x40000000 ? 0x40000000 : DWORD(count);
-        DWORD written = 0;
-        if (!WriteFile(file, from, chunk, &written, nullptr) || written != chunk) return false;
-        from += chunk;
-        count -= chunk;
-    }
-    return true;
+bool WriteAll(HANDLE file, const uint8_t* from, DWORD count) {
+    DWORD written = 0;
+    return WriteFile(file, from, count, &written, nullptr) && written == count;
 }
 
 int32_t TurnFile(const std::string& path) {
@@ -70,16 +59,16 @@ int32_t TurnFile(const std::string& path) {
     if (checked != tumbler::kOk) return checked;
 
     const uint64_t bytes = header.LineBytes();
-    if (bytes > SIZE_MAX) return tumbler::kErrOutOfMemory;
+    if (bytes > SIZE_MAX || bytes > MAXDWORD) return tumbler::kErrOutOfMemory;
     std::unique_ptr<uint8_t[]> lines(new (std::nothrow) uint8_t[size_t(bytes)]);
     std::unique_ptr<uint8_t[]> turned(new (std::nothrow) uint8_t[size_t(bytes)]);
     if (!lines || !turned) return tumbler::kErrOutOfMemory;
-    if (!ReadAll(file.get(), lines.get(), bytes)) return LastError();
+    if (!ReadAll(file.get(), lines.get(), DWORD(bytes))) return LastError();
     tumbler::TurnLines(header, lines.get(), turned.get());
 
     LARGE_INTEGER start = {};
     if (!SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN)) return LastError();
-    if (!WriteAll(file.get(), turned.get(), bytes) || !SetEndOfFile(file.get())) return LastError();
+    if (!WriteAll(file.get(), turned.get(), DWORD(bytes)) || !SetEndOfFile(file.get())) return LastError();
     return tumbler::kOk;
 }
 

@@ -68,17 +68,7 @@ protected:
 };
 
 TEST_F(TumblerProgram, TurnsTheFileInPlace) {
-    struct Case {
-        const char* what;
-        Bytes file;
-        Bytes expected;
-    } cases[] = {
-        {"gray 90", File(90, 3, 2, 4, 8, kGray), kGray90},
-        {"gray 270", File(270, 3, 2, 4, 8, kGray), kGray270},
-        {"colour 90", File(90, 2, 3, 8, 24, kColour), kColour90},
-        {"colour 270", File(270, 2, 3, 8, 24, kColour), kColour270},
-    };
-    for (const Case& c : cases) {
+    for (const TurnCase& c : kTurnCases) {
         Write(c.file);
         EXPECT_EQ(0u, RunOnFile()) << c.what;
         EXPECT_EQ(c.expected, Read()) << c.what << ": exactly sync x length bytes from the first";

@@ -101,29 +101,25 @@ void OutlineFont::AppendOutline(uint16_t glyph, double a, double b, double c, do
             }
         }
         flags.resize(points);
-        std::vector<int> xs(points), ys(points);
-        int value = 0;
-        for (int i = 0; i < points; ++i) {  // x: short (bit 1, sign bit 4) or word unless same (bit 4)
-            if (flags[i] & 2) {
-                const int delta = at < m_file.size() ? m_file[at++] : 0;
-                value += (flags[i] & 16) ? delta : -delta;
-            } else if (!(flags[i] & 16)) {
-                value += S16(at);
-                at += 2;
+        // Coordinates as deltas: a byte whose sign is a flag bit, or a word
+        // unless the flag says "same as before"; x with bits 1 and 4, y with 2 and 5.
+        auto readDeltas = [&](uint8_t shortBit, uint8_t sameBit) {
+            std::vector<int> values(points);
+            int value = 0;
+            for (int i = 0; i < points; ++i) {
+                if (flags[i] & shortBit) {
+                    const int delta = at < m_file.size() ? m_file[at++] : 0;
+                    value += (flags[i] & sameBit) ? delta : -delta;
+                } else if (!(flags[i] & sameBit)) {
+                    value += S16(at);
+                    at += 2;
+                }
+                values[i] = value;
             }
-            xs[i] = value;
-        }
-        value = 0;
-        for (int i = 0; i < points; ++i) {  // y: bits 2 and 5 likewise
-            if (flags[i] & 4) {
-                const int delta = at < m_file.size() ? m_file[at++] : 0;
-                value += (flags[i] & 32) ? delta : -delta;
-            } else if (!(flags[i] & 32)) {
-                value += S16(at);
-                at += 2;
-            }
-            ys[i] = value;
-        }
+            return values;
+        };
+        const std::vector<int> xs = readDeltas(2, 16);
+        const std::vector<int> ys = readDeltas(4, 32);
         int first = 0;
         for (int end : ends) {
             std::vector<OutlinePoint> contour;

@@ -12,20 +12,14 @@ namespace {
 using namespace turnfixtures;
 
 TEST(TurnFile, TurnsPackedAndPaddedToTheFileSync) {
-    struct Case {
-        const char* what;
-        Bytes file;
-        Bytes expected;
-    } cases[] = {
-        {"gray 90", File(90, 3, 2, 4, 8, kGray), kGray90},
-        {"gray 270", File(270, 3, 2, 4, 8, kGray), kGray270},
-        {"colour 90", File(90, 2, 3, 8, 24, kColour), kColour90},
-        {"colour 270", File(270, 2, 3, 8, 24, kColour), kColour270},
-        // Unpadded lines: nothing left over.
+    const TurnCase unpadded[] = {
+        // Lines without padding: nothing left over.
         {"one line of 3, sync exact", File(90, 3, 1, 3, 8, {7, 8, 9}), {7, 8, 9}},
         {"one column of 3", File(270, 1, 3, 1, 8, {7, 8, 9}), {7, 8, 9}},
     };
-    for (const Case& c : cases) {
+    std::vector<TurnCase> all(std::begin(kTurnCases), std::end(kTurnCases));
+    all.insert(all.end(), std::begin(unpadded), std::end(unpadded));
+    for (const TurnCase& c : all) {
         Bytes result;
         EXPECT_EQ(tumbler::kOk, tumbler::TurnFileBytes(c.file, result)) << c.what;
         EXPECT_EQ(c.expected, result) << c.what;

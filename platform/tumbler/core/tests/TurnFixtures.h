@@ -42,4 +42,18 @@ inline const Bytes kColour90 = {0x51, 0x52, 0x53, 0x31, 0x32, 0x33, 0x11, 0x12, 
 inline const Bytes kColour270 = {0x21, 0x22, 0x23, 0x41, 0x42, 0x43, 0x61, 0x62, 0x63, 0x11, 0x12, 0x13,
                                  0x31, 0x32, 0x33, 0x51, 0x52, 0x53, 0,    0,    0,    0,    0,    0};
 
+struct TurnCase {
+    const char* what;
+    Bytes file;
+    Bytes expected;
+};
+
+// Both angles at both depths, each with padded lines.
+inline const TurnCase kTurnCases[] = {
+    {"gray 90", File(90, 3, 2, 4, 8, kGray), kGray90},
+    {"gray 270", File(270, 3, 2, 4, 8, kGray), kGray270},
+    {"colour 90", File(90, 2, 3, 8, 24, kColour), kColour90},
+    {"colour 270", File(270, 2, 3, 8, 24, kColour), kColour270},
+};
+
 }  // namespace turnfixtures
