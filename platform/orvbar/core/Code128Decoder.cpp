@@ -80,8 +80,10 @@ bool ValuesToText(int start, const std::vector<int>& values, std::string& text) 
 bool DecodeCode128(const LineRuns& runs, int k, SymbologyOptions, LineHit& hit) {
     const int count = runs.Count();
     if (k + 6 + 6 + 7 >= count) return false;
-    const PatternMatch start = MatchPattern(runs, k, 6, 11, &kPatterns[0][0], 106, kCharacterLimit);
-    if (start.index < kStartA) return false;
+    // Most lines hold no symbol: against the three starts only.
+    PatternMatch start = MatchPattern(runs, k, 6, 11, &kPatterns[kStartA][0], 3, kCharacterLimit);
+    if (start.index < 0) return false;
+    start.index += kStartA;
     const double module = RunSum(runs, k, 6) / 11.0;
     if (runs.Width(k - 1) < kQuietModules * module) return false;
     std::vector<int> values;

@@ -193,6 +193,31 @@ void Page::BlurWithNoise(double sigma, uint32_t seed) {
     m_pixels.swap(out);
 }
 
+Page Page::Turned(int quarters) const {
+    quarters = ((quarters % 4) + 4) % 4;
+    const bool across = quarters % 2 == 1;
+    Page out(0, 0, m_dpi);
+    out.m_width = across ? m_length : m_width;
+    out.m_length = across ? m_width : m_length;
+    out.m_pixels.assign(m_pixels.size(), 0);
+    for (int y = 0; y < m_length; ++y) {
+        for (int x = 0; x < m_width; ++x) {
+            int nx = x, ny = y;
+            if (quarters == 1) nx = m_length - 1 - y, ny = x;
+            else if (quarters == 2) nx = m_width - 1 - x, ny = m_length - 1 - y;
+            else if (quarters == 3) nx = y, ny = m_width - 1 - x;
+            out.m_pixels[static_cast<size_t>(ny) * out.m_width + nx] = m_pixels[static_cast<size_t>(y) * m_width + x];
+        }
+    }
+    return out;
+}
+
+std::vector<uint8_t> Page::Gray() const {
+    std::vector<uint8_t> gray(m_pixels.size());
+    for (size_t i = 0; i < m_pixels.size(); ++i) gray[i] = m_pixels[i] ? 0 : 255;
+    return gray;
+}
+
 std::vector<uint8_t> Page::Packed() const {
     const int sync = Sync();
     std::vector<uint8_t> packed(static_cast<size_t>(sync) * m_length, 0);

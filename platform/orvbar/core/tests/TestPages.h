@@ -55,6 +55,11 @@ public:
     // gaussian noise of `sigma`, thresholded at half.
     void BlurWithNoise(double sigma, uint32_t seed);
 
+    // The page turned `quarters` x 90 degrees clockwise.
+    Page Turned(int quarters) const;
+    // 8 bits a pixel, 0 = black, 255 = white (PGM files for other readers).
+    std::vector<uint8_t> Gray() const;
+
     // 1 bit a pixel, 1 = black, leftmost pixel in the high bit, lines padded
     // to 4 bytes.
     std::vector<uint8_t> Packed() const;
