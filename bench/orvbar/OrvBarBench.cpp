@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "DetectEntry.h"
+#include "Detection.h"
 #include "TestPages.h"
 #include "orv/OrvBarApi.h"
 
@@ -109,17 +110,8 @@ std::vector<BenchPage> MakePages(const std::string& dir) {
 }
 
 Reading RunCore(const Page& page, int repeat) {
-    const std::vector<uint8_t> packed = page.Packed();
-    orv::IPImageDesc image{};
-    image.size = 52;
-    image.data = const_cast<uint8_t*>(packed.data());
-    image.width = page.Width();
-    image.length = page.Length();
-    image.sync = page.Sync();
-    image.data_size = page.Sync() * page.Length();
-    image.bps = 1;
-    image.spp = 1;
-    image.xres = image.yres = page.Dpi();
+    std::vector<uint8_t> packed;
+    orv::IPImageDesc image = Descriptor(page, packed);
     orv::bar::TypeEntry types[] = {{orv::bar::kTypeCode39, 0, 0}, {orv::bar::kTypeCode128, 0, 0},
                                    {orv::bar::kTypeInterleaved2of5, 0, 0}, {orv::bar::kTypeEan13, 0, 0}};
     Reading reading;
