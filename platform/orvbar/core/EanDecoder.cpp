@@ -18,8 +18,6 @@ constexpr uint8_t kLeft[20][4] = {
 constexpr unsigned kFirstDigitParity[10] = {0x00, 0x0B, 0x0D, 0x0E, 0x13, 0x19, 0x1C, 0x15, 0x16, 0x1A};
 constexpr double kDigitLimit = 2.6;  // modules off over 4 elements and 3 pairs
 
-bool Near(double width, double expected) { return width > 0.5 * expected && width < 1.6 * expected; }
-
 // Guard bars: n elements of one module each.
 bool Guard(const LineRuns& runs, int k, int n, double module) {
     for (int j = 0; j < n; ++j)

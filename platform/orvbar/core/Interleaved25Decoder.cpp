@@ -23,8 +23,6 @@ int DigitOf(unsigned pattern) {
     return -1;
 }
 
-bool Near(double width, double expected) { return width > 0.5 * expected && width < 1.6 * expected; }
-
 }  // namespace
 
 bool DecodeInterleaved25(const LineRuns& runs, int k, SymbologyOptions options, LineHit& hit) {

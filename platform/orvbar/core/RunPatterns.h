@@ -15,6 +15,9 @@ constexpr double kQuietModulesShort = 5.0;  // the right side of EAN and UPC
 
 int RunSum(const LineRuns& runs, int k, int n);
 
+// A measured width close enough to the one expected to count as it.
+inline bool Near(double width, double expected) { return width > 0.5 * expected && width < 1.6 * expected; }
+
 struct PatternMatch {
     int index = -1;     // -1: nothing close enough
     double cost = 0.0;  // modules off, summed over elements and neighbouring pairs
