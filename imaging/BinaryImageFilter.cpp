@@ -15,11 +15,7 @@ constexpr int32_t kMaxKindleLevel = 6;
 
 }  // namespace
 
-int32_t LoadFilterHolder(COrvIPDll*& holder) {
-    const int32_t hr = LoadIpHolder(holder, "CBinaryImageFilter");
-    if (hr == 0 || hr == isis::kOutOfMemory) return hr;
-    return isis::kEmptyEntry;
-}
+int32_t LoadFilterHolder(COrvIPDll*& holder) { return LoadIpHolderOrEmpty(holder, "CBinaryImageFilter"); }
 
 CBinaryImageFilter::CBinaryImageFilter(const char* className, int32_t mode) : COrvIPModule(className) {
     m_params.size = ip::kBinFilterSize;

@@ -19,6 +19,15 @@ int32_t LoadIpHolder(COrvIPDll*& holder, const char* stepName) {
     return hr < 0 ? hr : 0;
 }
 
+int32_t LoadIpHolderOrEmpty(COrvIPDll*& holder, const char* stepName) {
+    const int32_t hr = LoadIpHolder(holder, stepName);
+    return hr == 0 || hr == isis::kOutOfMemory ? hr : isis::kEmptyEntry;
+}
+
+int32_t Scaled(int64_t value, int64_t numerator, int64_t denominator) {
+    return denominator == 0 ? 0 : static_cast<int32_t>(value * numerator / denominator);
+}
+
 CImg* NewBinaryImageLike(IOrvImage* image) {
     IPImageDesc desc = DescribeImage(image);
     desc.bps = 1;

@@ -14,6 +14,11 @@ namespace orv {
 // failed load is logged at level 1 as "m_ip->load() error 0x%x in
 // <step>::Init()" and its HRESULT returned.
 int32_t LoadIpHolder(COrvIPDll*& holder, const char* stepName);
+// The same for the steps that answer a failed load with -4514.
+int32_t LoadIpHolderOrEmpty(COrvIPDll*& holder, const char* stepName);
+
+// value x numerator / denominator in 64 bits; 0 for a denominator of 0.
+int32_t Scaled(int64_t value, int64_t numerator, int64_t denominator);
 
 // A new 1-bit image of the image's width, length and resolutions (sync
 // computed); null without memory.

@@ -10,16 +10,8 @@
 
 namespace orv {
 
-namespace {
-
-int32_t Scaled(int64_t value, int64_t numerator, int64_t denominator) {
-    return denominator == 0 ? 0 : static_cast<int32_t>(value * numerator / denominator);
-}
-
-}  // namespace
-
 int CReduceMoireResolutionConvert::Init(IOrvAlmanac* info) {
-    if (int32_t hr = LoadIpHolder(m_ip, class_name()); hr != 0) return hr == isis::kOutOfMemory ? hr : isis::kEmptyEntry;
+    if (int32_t hr = LoadIpHolderOrEmpty(m_ip, class_name()); hr != 0) return hr;
     m_info = {};
     m_info.size = ip::kReduceMoireSize;
     if (info) {

@@ -8,14 +8,6 @@
 
 namespace orv {
 
-namespace {
-
-int32_t Scaled(int64_t value, int64_t numerator, int64_t denominator) {
-    return denominator == 0 ? 0 : static_cast<int32_t>(value * numerator / denominator);
-}
-
-}  // namespace
-
 COrvResCon::Geometry CResolutionConvert::source_geometry(IOrvAlmanac* info) const {
     COrvResCon::Geometry g;
     const int32_t xres = info->get_xres(ALMANAC_SCANNER);
