@@ -2,10 +2,19 @@
 
 #include <new>
 
+#include "AutoResolution.h"
+#include "Binalize.h"
+#include "BinaryImageFilter.h"
+#include "Dot.h"
+#include "DotNotch.h"
+#include "Grellin.h"
 #include "JpegCompression2.h"
 #include "JpegCompressionBlock.h"
+#include "ReduceMoireResolutionConvert.h"
+#include "ResolutionConvert.h"
 #include "StockImage.h"
 #include "StoreOriginalImage.h"
+#include "VelmarTextEnhance.h"
 
 namespace orv {
 
@@ -20,6 +29,12 @@ COrvIPModule* Real(const StepMaker&, int32_t) {
     return new (std::nothrow) Step;
 }
 
+// Steps made with the parameter of MakeStep.
+template <typename Step>
+COrvIPModule* RealWithParameter(const StepMaker&, int32_t parameter) {
+    return new (std::nothrow) Step(parameter);
+}
+
 // One row per class: its name and kind as the builders see them, and its maker.
 // A row turns from Pending to Real when its step is written.
 constexpr StepMaker kMakers[] = {
@@ -29,9 +44,9 @@ constexpr StepMaker kMakers[] = {
     {StepId::CreateImageForIP, "CCreateImageForIP", kKindOther, Pending},
     {StepId::AutoOrientation, "COrvAutoOrientation", kKindAutoOrientation, Pending},
     {StepId::Barcode, "COrvBarcode", kKindOther, Pending},
-    {StepId::ReduceMoireResolutionConvert, "CReduceMoireResolutionConvert", kKindResolution, Pending},
-    {StepId::ReduceMoireResolutionConvertBlock, "CReduceMoireResolutionConvertBlock", kKindResolution, Pending},
-    {StepId::ResolutionConvert, "CResolutionConvert", kKindResolution, Pending},
+    {StepId::ReduceMoireResolutionConvert, "CReduceMoireResolutionConvert", kKindResolution, Real<CReduceMoireResolutionConvert>},
+    {StepId::ReduceMoireResolutionConvertBlock, "CReduceMoireResolutionConvertBlock", kKindResolution, Real<CReduceMoireResolutionConvertBlock>},
+    {StepId::ResolutionConvert, "CResolutionConvert", kKindResolution, Real<CResolutionConvert>},
     {StepId::SRGB, "CSRGB", kKindOther, Pending},
     {StepId::DropOut, "CDropOut", kKindOther, Pending},
     {StepId::EnhanceColor, "CEnhanceColor", kKindOther, Pending},
@@ -49,15 +64,15 @@ constexpr StepMaker kMakers[] = {
     {StepId::Rotate, "COrvRotate", kKindOther, Pending},
     {StepId::RotateBlock, "COrvRotateBlock", kKindOther, Pending},
     {StepId::UpDown, "CUpDown", kKindOther, Pending},
-    {StepId::AutoResolution, "CAutoResolution", kKindOther, Pending},
-    {StepId::Dither, "CDither", kKindOther, Pending},
-    {StepId::VelmarTextEnhance, "CVelmarTextEnhance", kKindOther, Pending},
-    {StepId::Grellin, "CGrellin", kKindOther, Pending},
-    {StepId::Binalize, "CBinalize", kKindOther, Pending},
-    {StepId::DotNotch, "CDotNotch", kKindOther, Pending},
-    {StepId::Dot, "CDot", kKindOther, Pending},
-    {StepId::Notch, "CNotch", kKindOther, Pending},
-    {StepId::Kindle, "CKindle", kKindOther, Pending},
+    {StepId::AutoResolution, "CAutoResolution", kKindOther, Real<CAutoResolution>},
+    {StepId::Dither, "CDither", kKindOther, Real<CDither>},
+    {StepId::VelmarTextEnhance, "CVelmarTextEnhance", kKindOther, Real<CVelmarTextEnhance>},
+    {StepId::Grellin, "CGrellin", kKindOther, Real<CGrellin>},
+    {StepId::Binalize, "CBinalize", kKindOther, Real<CBinalize>},
+    {StepId::DotNotch, "CDotNotch", kKindOther, Real<CDotNotch>},
+    {StepId::Dot, "CDot", kKindOther, Real<CDot>},
+    {StepId::Notch, "CNotch", kKindOther, Real<CNotch>},
+    {StepId::Kindle, "CKindle", kKindOther, RealWithParameter<CKindle>},
     {StepId::RemoveBorder, "CRemoveBorder", kKindOther, Pending},
     {StepId::JpegCompression2, "CJpegCompression2", kKindOther, Real<CJpegCompression2>},
     {StepId::JpegCompressionBlock, "CJpegCompressionBlock", kKindOther, Real<CJpegCompressionBlock>},

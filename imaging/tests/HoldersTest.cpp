@@ -28,8 +28,11 @@ std::string FileOf(HMODULE module) {
 // registry value for the time of a test.
 class Holders : public ::testing::Test {
 protected:
+    // The other tests of the program find the real orvip.dll beside it; these
+    // put their own copies there and give it back.
+    void SetUp() override { DeleteFileA(Beside("orvip.dll").c_str()); }
     void TearDown() override {
-        DeleteFileA(Beside("orvip.dll").c_str());
+        CopyFileA(Beside("orvip_real.dll").c_str(), Beside("orvip.dll").c_str(), FALSE);
         HKEY key = nullptr;
         if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedFilesKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
             RegDeleteValueA(key, "orvip.dll");

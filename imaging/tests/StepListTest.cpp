@@ -16,6 +16,7 @@
 #include "OrvRetouch.h"
 #include "PageProcess.h"
 #include "RetouchDoubles.h"
+#include "BinaryImageFilter.h"
 #include "StepMakers.h"
 
 using namespace orv;
@@ -220,10 +221,10 @@ TEST(PageList, TheBinaryFilterGetsTheLevelBelowTheValue) {
     info.depth(S, 8).depth(A, 1).value(AV_BINARY_FILTER_LEVEL, 4);
     CStepList list;
     ASSERT_EQ(0, create_ip_list(&info, list));
-    auto* kindle = dynamic_cast<CPendingStep*>(list.steps().back());
+    auto* kindle = dynamic_cast<CKindle*>(list.steps().back());
     ASSERT_NE(nullptr, kindle);
     EXPECT_STREQ("CKindle", kindle->class_name());
-    EXPECT_EQ(3, kindle->parameter());
+    EXPECT_EQ(ip::kBinFilterKindle + 3, kindle->params().mode);
 }
 
 TEST(BandList, StepsUnderBothSwitches) {

@@ -1,6 +1,10 @@
 #include "IpEntries.h"
 
+#include "BinalizePixels.h"
+#include "BinaryFilterPixels.h"
 #include "IpArguments.h"
+#include "MoirePixels.h"
+#include "ResolutionDetect.h"
 
 namespace orv::ipcore {
 
@@ -65,12 +69,22 @@ int32_t BinalizeRectEx(IPImageDesc* dest, const IPImageDesc* source, BinalizePar
     if (int32_t r = CheckImage(dest, Format::Binary); r != kOk) return r;
     if (int32_t r = CheckImage(source, Format::Gray); r != kOk) return r;
     if (dest->width != source->width || dest->length != source->length) return kErrGeometry;
-    return Answer(CheckBinalize(params));
+    if (int32_t r = CheckBinalize(params); r != kOk) return r;
+    return Binalize(*dest, *source, *params);
 }
 
-int32_t CreateBinalizeHandle(BinalizeParams* params) { return Answer(CheckBinalize(params)); }
+// Only text enhancement keeps anything between the calls.
+int32_t CreateBinalizeHandle(BinalizeParams* params) {
+    if (int32_t r = CheckBinalize(params); r != kOk) return r;
+    if (params->mode == kBinalizeText) SetUpTextHandle(*params);
+    return kOk;
+}
 
-int32_t ReleaseBinalizeHandle(BinalizeParams* params) { return Answer(CheckBinalize(params)); }
+int32_t ReleaseBinalizeHandle(BinalizeParams* params) {
+    if (int32_t r = CheckBinalize(params); r != kOk) return r;
+    if (params->mode == kBinalizeText) ReleaseTextHandle(*params);
+    return kOk;
+}
 
 int32_t GetGammaData(GammaParams* params) { return Answer(CheckRecord(params, kGammaSize)); }
 
@@ -128,14 +142,21 @@ int32_t ResolutionConvertV(IPImageDesc* dest, const IPImageDesc* source) {
 int32_t ReduceMoire(IPImageDesc* dest, const IPImageDesc* source, ReduceMoireInfo* info) {
     if (int32_t r = CheckRecord(info, kReduceMoireSize); r != kOk) return r;
     switch (info->command) {
-    case kMoireSetUp: return Answer(CheckMoireSetUp(*info));
-    case kMoireRelease: return Answer(kOk);
+    case kMoireSetUp:
+        if (int32_t r = CheckMoireSetUp(*info); r != kOk) return r;
+        return MoireSetUp(*info);
+    case kMoireRelease: return MoireRelease(*info);
     case kMoireFirstBand:
     case kMoireLaterBand:
-    case kMoireWholePage: return Answer(CheckImagePair(dest, source, Format::GrayOrColour));
+        if (int32_t r = CheckImagePair(dest, source, Format::GrayOrColour); r != kOk) return r;
+        return MoireBand(*dest, source, *info);
+    case kMoireWholePage:
+        if (int32_t r = CheckImagePair(dest, source, Format::GrayOrColour); r != kOk) return r;
+        return MoireWholePage(*dest, *source);
     case kMoireEndOfPage:
         if (int32_t r = CheckImage(dest, Format::GrayOrColour); r != kOk) return r;
-        return Answer(CheckOptionalSource(dest, source, false));
+        if (int32_t r = CheckOptionalSource(dest, source, false); r != kOk) return r;
+        return MoireBand(*dest, source, *info);
     default: return kErrParameter;
     }
 }
@@ -148,7 +169,7 @@ int32_t EraseBackPage(IPImageDesc* dest, const IPImageDesc* source, const EraseB
 
 int32_t IsColorImage(const IPImageDesc* image) { return Answer(CheckImage(image, Format::Any)); }
 
-int32_t BrightnessToSlicelevel(int32_t level) { return Answer(InRange(level, 1, kMaxLevel) ? kOk : kErrParameter); }
+int32_t BrightnessToSlicelevel(int32_t level) { return InRange(level, 1, kMaxLevel) ? SliceForLevel(level) : kErrParameter; }
 
 int32_t DetectOutline(const IPImageDesc* image, OutlineParams* params) { return Answer(CheckOutline(image, params)); }
 
@@ -201,7 +222,12 @@ int32_t BinFilter(IPImageDesc* dest, const IPImageDesc* source, const BinFilterP
     if (int32_t r = CheckRecord(params, kBinFilterSize); r != kOk) return r;
     const int32_t mode = params->mode;
     const bool known = mode == kBinFilterNotch || InRange(mode, kBinFilterKindle + 1, kBinFilterKindle + kMaxKindleLevel);
-    return Answer(known ? kOk : kErrParameter);
+    if (!known) return kErrParameter;
+    if (mode == kBinFilterNotch) {
+        EraseNotches(*dest, *source);
+        return kOk;
+    }
+    return EraseSpecks(*dest, *source, mode - kBinFilterKindle);
 }
 
 int32_t DetectColorMode(const IPImageDesc* image, DetectColorModeParams* params) {
@@ -216,7 +242,10 @@ int32_t DetectColorMode(const IPImageDesc* image, DetectColorModeParams* params)
 
 int32_t DetectResolution(const IPImageDesc* image, DetectResolutionParams* params) {
     if (int32_t r = CheckImage(image, Format::Any); r != kOk) return r;
-    return Answer(CheckRecord(params, kDetectResolutionSize));
+    if (int32_t r = CheckRecord(params, kDetectResolutionSize); r != kOk) return r;
+    if (image->yres <= 0) return kErrParameter;
+    params->detected = DetectTextResolution(*image);
+    return kOk;
 }
 
 int32_t CheckEraseDot(const IPImageDesc* dest, const IPImageDesc* source, const EraseDotParams* params) {
@@ -225,8 +254,8 @@ int32_t CheckEraseDot(const IPImageDesc* dest, const IPImageDesc* source, const 
 }
 
 int32_t EraseDot(IPImageDesc* dest, const IPImageDesc* source, const EraseDotParams* params) {
-    CheckEraseDot(dest, source, params);
-    return 0;
+    if (CheckEraseDot(dest, source, params) != kOk) return 0;
+    return EraseDots(*dest, *source) == kOk ? 1 : 0;
 }
 
 }  // namespace orv::ipcore

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,23 @@ struct EntryShape {
 // Entries whose success is non-zero answer 0 for every fault.
 inline bool FailsWithZero(const std::string& entry) { return entry == "DetectWidth" || entry == "EraseDot"; }
 
+// What an entry answers for its sound arguments once it does its work (the
+// slice of level 128, EraseDot's success); kErrNotSupported before.
+inline int32_t SoundAnswer(const std::string& entry) {
+    static const std::map<std::string, int32_t> working = {
+        {"BinalizeRectEx", ip::kOk},
+        {"CreateBinalizeHandle", ip::kOk},
+        {"ReleaseBinalizeHandle", ip::kOk},
+        {"ReduceMoire", ip::kOk},
+        {"BrightnessToSlicelevel", 128},
+        {"BinFilter", ip::kOk},
+        {"DetectResolution", ip::kOk},
+        {"EraseDot", 1},
+    };
+    const auto it = working.find(entry);
+    return it == working.end() ? ip::kErrNotSupported : it->second;
+}
+
 template <class Entries>
 std::vector<EntryShape> EntryShapes(const Entries& e) {
     auto size = [](auto member) { return std::function<uint32_t&(Args&)>([member](Args& a) -> uint32_t& { return (a.*member).size; }); };
@@ -294,8 +312,8 @@ inline std::vector<Row> Rows() {
     };
     // Sound calls in the other forms the callers use (each entry's plain
     // sound call is a row of GenericRows).
-    add("BinalizeRectEx", "dither mode", kErrNotSupported, [](Args& a) { a.binalize.mode = kBinalizeDither; });
-    add("CreateBinalizeHandle", "text mode", kErrNotSupported, [](Args& a) { a.binalize.mode = kBinalizeText; });
+    add("BinalizeRectEx", "dither mode", kOk, [](Args& a) { a.binalize.mode = kBinalizeDither; });
+    add("CreateBinalizeHandle", "text mode", kOk, [](Args& a) { a.binalize.mode = kBinalizeText; });
     add("GammaFuncEx", "gray page with one table", kErrNotSupported, [](Args& a) {
         a.dest = a.source = Describe(Px::Gray);
         a.gamma.tables[1] = a.gamma.tables[2] = nullptr;
@@ -304,25 +322,25 @@ inline std::vector<Row> Rows() {
     add("EdgeFuncStartEx", "fewer destination lines", kErrNotSupported,
         [](Args& a) { a.dest = Describe(Px::Gray, kWidth, kLength - 4); });
     add("EdgeFuncFinishEx", "no last band", kErrNotSupported, [](Args& a) { a.source = EmptyImage(); });
-    add("ReduceMoire", "set-up without descriptors", kErrNotSupported, [](Args& a) {
+    add("ReduceMoire", "set-up without descriptors", kOk, [](Args& a) {
         a.moire.command = kMoireSetUp;
         a.nullDest = a.nullSource = true;
     });
-    add("ReduceMoire", "release without descriptors", kErrNotSupported, [](Args& a) {
+    add("ReduceMoire", "release without descriptors", kOk, [](Args& a) {
         a.moire.command = kMoireRelease;
         a.nullDest = a.nullSource = true;
     });
-    add("ReduceMoire", "end of page without a band", kErrNotSupported, [](Args& a) {
+    add("ReduceMoire", "end of page without a band or a set-up", kErrParameter, [](Args& a) {
         a.moire.command = kMoireEndOfPage;
         a.source = EmptyImage();
     });
-    add("ReduceMoire", "later band of another length", kErrNotSupported, [](Args& a) {
+    add("ReduceMoire", "later band without a set-up", kErrParameter, [](Args& a) {
         a.moire.command = kMoireLaterBand;
         a.dest = Describe(Px::Gray, kWidth / 2, 7);
     });
     add("EraseBackPage", "level 6", kErrNotSupported, [](Args& a) { a.erase.level = 6; });
-    add("BrightnessToSlicelevel", "level 1", kErrNotSupported, [](Args& a) { a.level = 1; });
-    add("BrightnessToSlicelevel", "level 255", kErrNotSupported, [](Args& a) { a.level = 255; });
+    add("BrightnessToSlicelevel", "level 1: the lowest slice", 32, [](Args& a) { a.level = 1; });
+    add("BrightnessToSlicelevel", "level 255: the highest slice", 224, [](Args& a) { a.level = 255; });
     add("DetectSlantAndSizeEx", "second call without the page's pixels", kErrNotSupported, [](Args& a) {
         a.lamp.mode = kLampRemove;
         a.dest.data = nullptr;
@@ -334,8 +352,8 @@ inline std::vector<Row> Rows() {
         a.rotate.dest_length = kLength + 6;
         a.rotate.dest_bpp = 8;
     });
-    add("BinFilter", "kindle level 6", kErrNotSupported, [](Args& a) { a.filter.mode = kBinFilterKindle + 6; });
-    add("BinFilter", "lines not padded", kErrNotSupported, [](Args& a) {
+    add("BinFilter", "kindle level 6", kOk, [](Args& a) { a.filter.mode = kBinFilterKindle + 6; });
+    add("BinFilter", "lines not padded", kOk, [](Args& a) {
         for (IPImageDesc* d : {&a.dest, &a.source}) {
             d->sync = (kWidth + 7) / 8;
             d->data_size = d->sync * d->length;
@@ -458,7 +476,7 @@ inline std::vector<Row> Rows() {
 inline std::vector<Row> GenericRows(const std::vector<EntryShape>& shapes) {
     std::vector<Row> rows;
     for (const EntryShape& shape : shapes) {
-        rows.push_back({shape.name, "sound arguments", ip::kErrNotSupported, [](Args&) {}});
+        rows.push_back({shape.name, "sound arguments", SoundAnswer(shape.name), [](Args&) {}});
         auto faultDescriptor = [&](bool dest) {
             const std::string which = dest ? "destination " : "source ";
             rows.push_back({shape.name, which + "null", ip::kErrNullArgument,
@@ -481,8 +499,11 @@ inline std::vector<Row> GenericRows(const std::vector<EntryShape>& shapes) {
     return rows;
 }
 
-// The answer an entry gives for a row.
-inline int32_t Answer(const std::string& entry, int32_t expected) { return FailsWithZero(entry) ? 0 : expected; }
+// The answer an entry gives for a row: entries whose success is non-zero
+// answer 0 for every fault.
+inline int32_t Answer(const std::string& entry, int32_t expected) {
+    return FailsWithZero(entry) && expected < 0 ? 0 : expected;
+}
 
 inline std::vector<Row> AllRows(const std::vector<EntryShape>& shapes) {
     std::vector<Row> rows = GenericRows(shapes);

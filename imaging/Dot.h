@@ -1,0 +1,23 @@
+// Dot erase on 1-bit pages through orvip.dll's optional EraseDot; without
+// that entry, or when it fails, the page passes unchanged.
+#pragma once
+
+#include "ImageLibraries.h"
+#include "OrvIPModule.h"
+
+namespace orv {
+
+class CDot final : public COrvIPModule {
+public:
+    CDot() : COrvIPModule("CDot") {}
+    ~CDot() override { delete m_ip; }
+    // -4500 without memory, -4514 when orvip.dll cannot be loaded.
+    int Init(IOrvAlmanac* info) override;
+    int execute(IOrvImage*& in, IOrvImage** out, IOrvInformationStore* store) override;
+
+private:
+    COrvIPDll* m_ip = nullptr;
+    EraseDotParams m_params{ip::kEraseDotSize, 1, 0};
+};
+
+}  // namespace orv

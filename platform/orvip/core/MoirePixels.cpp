@@ -1,0 +1,271 @@
+#include "MoirePixels.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace orv::ipcore {
+
+namespace {
+
+const uint8_t* LineOf(const IPImageDesc& d, int32_t y) { return d.data + static_cast<size_t>(y) * d.sync; }
+
+// Source lines in, destination lines out. Vertically source line i covers
+// [i x D, (i + 1) x D) and destination line j covers [j x S, (j + 1) x S);
+// each destination line is the mean of what it covers.
+class Resampler {
+public:
+    bool start(int32_t sourceWidth, int32_t spp, int32_t destWidth, int64_t sourceLines, int64_t destLines) {
+        m_sourceWidth = sourceWidth;
+        m_spp = spp;
+        m_destWidth = destWidth;
+        m_sourceLines = sourceLines;
+        m_destLines = destLines;
+        m_received = m_consumed = m_emitted = 0;
+        m_accWeight = 0;
+        try {
+            const size_t in = static_cast<size_t>(sourceWidth) * spp;
+            const size_t out = static_cast<size_t>(destWidth) * spp;
+            m_prev.assign(in, 0);
+            m_cur.assign(in, 0);
+            m_blurred.assign(in, 0);
+            m_vertical.assign(in, 0);
+            m_line.assign(out, 0);
+            m_acc.assign(out, 0);
+            m_result.assign(out, 0);
+            weigh();
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+
+    int32_t sourceWidth() const { return m_sourceWidth; }
+    int32_t spp() const { return m_spp; }
+    bool started() const { return m_destLines > 0; }
+
+    // Destination lines produced when `more` lines arrive (and the page ends).
+    int64_t produced(int64_t more, bool finish) const {
+        const int64_t received = m_received + more;
+        const int64_t counted = std::min(finish ? received : std::max<int64_t>(0, received - 1), m_sourceLines);
+        const int64_t units = counted * m_destLines;
+        const int64_t lines = finish ? (units + m_sourceLines - 1) / m_sourceLines : units / m_sourceLines;
+        return std::min(lines, m_destLines) - m_emitted;
+    }
+
+    // Lines the end of the page may still add beyond a last band's share; 0
+    // once every destination line is out.
+    int32_t held() const {
+        if (m_emitted >= m_destLines) return 0;
+        return static_cast<int32_t>(std::min<int64_t>(produced(0, true) + 1, INT32_MAX));
+    }
+
+    template <typename Out>
+    void feed(const uint8_t* line, Out out) {
+        if (m_received > 0) {
+            blur(m_received > 1 ? m_prev.data() : m_cur.data(), m_cur.data(), line);
+            consume(out);
+            std::swap(m_prev, m_cur);
+        }
+        std::memcpy(m_cur.data(), line, m_cur.size());
+        ++m_received;
+    }
+
+    template <typename Out>
+    void finish(Out out) {
+        if (m_received > 0) {
+            blur(m_received > 1 ? m_prev.data() : m_cur.data(), m_cur.data(), m_cur.data());
+            consume(out);
+        }
+        if (m_accWeight > 0 && m_emitted < m_destLines) emit(out);
+        m_received = 0;
+        m_destLines = 0;
+    }
+
+private:
+    // Per destination pixel: the first source pixel it covers and the
+    // overlap of each source pixel it covers (they sum to the source width).
+    void weigh() {
+        m_first.assign(static_cast<size_t>(m_destWidth), 0);
+        m_count.assign(static_cast<size_t>(m_destWidth), 0);
+        m_weights.clear();
+        const int64_t s = m_sourceWidth;
+        const int64_t d = m_destWidth;
+        for (int64_t j = 0; j < d; ++j) {
+            const int64_t lo = j * s;
+            const int64_t hi = lo + s;
+            const int64_t first = lo / d;
+            int32_t n = 0;
+            for (int64_t i = first; i * d < hi && i < s; ++i, ++n)
+                m_weights.push_back(static_cast<uint32_t>(std::min(hi, (i + 1) * d) - std::max(lo, i * d)));
+            m_first[static_cast<size_t>(j)] = static_cast<int32_t>(first);
+            m_count[static_cast<size_t>(j)] = n;
+        }
+    }
+
+    void blur(const uint8_t* above, const uint8_t* line, const uint8_t* below) {
+        const size_t n = m_cur.size();
+        for (size_t i = 0; i < n; ++i) m_vertical[i] = static_cast<uint16_t>(above[i] + 2 * line[i] + below[i]);
+        const size_t spp = static_cast<size_t>(m_spp);
+        for (size_t i = 0; i < n; ++i) {
+            const uint16_t left = i >= spp ? m_vertical[i - spp] : m_vertical[i];
+            const uint16_t right = i + spp < n ? m_vertical[i + spp] : m_vertical[i];
+            m_blurred[i] = static_cast<uint8_t>((left + 2 * m_vertical[i] + right + 8) / 16);
+        }
+    }
+
+    // The blurred line resampled across (16 times its value), then its share
+    // of each destination line it covers.
+    template <typename Out>
+    void consume(Out out) {
+        const int64_t i = m_consumed++;
+        if (i >= m_sourceLines) return;
+        const uint32_t s = static_cast<uint32_t>(m_sourceWidth);
+        const uint32_t* w = m_weights.data();
+        for (int32_t j = 0; j < m_destWidth; ++j) {
+            const size_t first = static_cast<size_t>(m_first[static_cast<size_t>(j)]);
+            const int32_t n = m_count[static_cast<size_t>(j)];
+            for (int32_t c = 0; c < m_spp; ++c) {
+                uint64_t sum = 0;
+                for (int32_t k = 0; k < n; ++k) sum += uint64_t{w[k]} * m_blurred[(first + k) * m_spp + c];
+                m_line[static_cast<size_t>(j) * m_spp + c] = static_cast<uint16_t>((sum * 16 + s / 2) / s);
+            }
+            w += n;
+        }
+        const int64_t lo = i * m_destLines;
+        const int64_t hi = lo + m_destLines;
+        while (m_emitted < m_destLines) {
+            const int64_t jlo = m_emitted * m_sourceLines;
+            const int64_t jhi = jlo + m_sourceLines;
+            if (jlo >= hi) break;
+            const uint64_t weight = static_cast<uint64_t>(std::min(hi, jhi) - std::max(lo, jlo));
+            for (size_t k = 0; k < m_acc.size(); ++k) m_acc[k] += weight * m_line[k];
+            m_accWeight += weight;
+            if (jhi > hi) break;
+            emit(out);
+        }
+    }
+
+    template <typename Out>
+    void emit(Out out) {
+        const uint64_t divisor = m_accWeight * 16;
+        for (size_t k = 0; k < m_acc.size(); ++k) {
+            m_result[k] = static_cast<uint8_t>(std::min<uint64_t>(255, (m_acc[k] + divisor / 2) / divisor));
+            m_acc[k] = 0;
+        }
+        m_accWeight = 0;
+        out(m_result.data());
+        ++m_emitted;
+    }
+
+    int32_t m_sourceWidth = 0, m_spp = 1, m_destWidth = 0;
+    int64_t m_sourceLines = 0, m_destLines = 0;
+    int64_t m_received = 0, m_consumed = 0, m_emitted = 0;
+    uint64_t m_accWeight = 0;
+    std::vector<uint8_t> m_prev, m_cur, m_blurred, m_result;
+    std::vector<uint16_t> m_vertical, m_line;
+    std::vector<uint64_t> m_acc;
+    std::vector<int32_t> m_first, m_count;
+    std::vector<uint32_t> m_weights;
+};
+
+// The states the records name, by number.
+struct Registry {
+    std::mutex lock;
+    std::map<int32_t, std::unique_ptr<Resampler>> states;
+    int32_t next = 1;
+};
+
+Registry& States() {
+    static Registry registry;
+    return registry;
+}
+
+Resampler* Find(int32_t handle) {
+    Registry& r = States();
+    std::lock_guard<std::mutex> hold(r.lock);
+    auto it = r.states.find(handle);
+    return it == r.states.end() ? nullptr : it->second.get();
+}
+
+// Writes the lines a call produces from line 0 of dest on.
+struct LineWriter {
+    const IPImageDesc* dest;
+    int32_t* written;
+    void operator()(const uint8_t* line) const {
+        const size_t bytes = static_cast<size_t>(dest->width) * dest->spp;
+        std::memcpy(dest->data + static_cast<size_t>(*written) * dest->sync, line, bytes);
+        ++*written;
+    }
+};
+
+}  // namespace
+
+int32_t MoireSetUp(ReduceMoireInfo& info) {
+    std::unique_ptr<Resampler> state(new (std::nothrow) Resampler);
+    if (!state) return ip::kErrDataSize;
+    Registry& r = States();
+    std::lock_guard<std::mutex> hold(r.lock);
+    const int32_t handle = r.next++;
+    if (r.next <= 0) r.next = 1;
+    r.states[handle] = std::move(state);
+    info.allocated = handle;
+    info.held_lines = 0;
+    return ip::kOk;
+}
+
+int32_t MoireRelease(ReduceMoireInfo& info) {
+    Registry& r = States();
+    std::lock_guard<std::mutex> hold(r.lock);
+    r.states.erase(info.allocated);
+    info.allocated = 0;
+    info.held_lines = 0;
+    return ip::kOk;
+}
+
+int32_t MoireBand(IPImageDesc& dest, const IPImageDesc* source, ReduceMoireInfo& info) {
+    Resampler* state = Find(info.allocated);
+    if (!state) return ip::kErrParameter;
+    const bool band = source && source->data != nullptr;
+    const int32_t lines = band ? source->length : 0;
+    if (info.command == ip::kMoireFirstBand) {
+        if (info.source_length <= 0 || info.dest_length <= 0) return ip::kErrGeometry;
+        if (!state->start(source->width, source->spp, dest.width, info.source_length, info.dest_length))
+            return ip::kErrDataSize;
+    } else if (!state->started()) {
+        // A later band without a first; the end of a page that had none
+        // hands out nothing.
+        if (info.command == ip::kMoireLaterBand || band) return ip::kErrParameter;
+        dest.length = 0;
+        info.held_lines = 0;
+        return ip::kOk;
+    }
+    if (band && (source->width != state->sourceWidth() || source->spp != state->spp())) return ip::kErrGeometry;
+    if (dest.spp != state->spp()) return ip::kErrPixelFormat;
+    const bool finish = info.command == ip::kMoireEndOfPage;
+    const int64_t produced = state->produced(lines, finish);
+    if (produced > dest.length) return ip::kErrGeometry;
+    int32_t written = 0;
+    const LineWriter out{&dest, &written};
+    for (int32_t y = 0; y < lines; ++y) state->feed(LineOf(*source, y), out);
+    if (finish) state->finish(out);
+    dest.length = written;
+    info.held_lines = finish ? 0 : state->held();
+    return ip::kOk;
+}
+
+int32_t MoireWholePage(const IPImageDesc& dest, const IPImageDesc& source) {
+    Resampler page;
+    if (!page.start(source.width, source.spp, dest.width, source.length, dest.length)) return ip::kErrDataSize;
+    int32_t written = 0;
+    const LineWriter out{&dest, &written};
+    for (int32_t y = 0; y < source.length; ++y) page.feed(LineOf(source, y), out);
+    page.finish(out);
+    return ip::kOk;
+}
+
+}  // namespace orv::ipcore
