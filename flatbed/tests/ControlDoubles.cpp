@@ -56,6 +56,15 @@ HRESULT STDMETHODCALLTYPE AdapterDouble::QueryInterface(REFIID iid, void** out) 
     return S_OK;
 }
 
+int STDMETHODCALLTYPE AdapterDouble::PutBuffer(WORD tag, WORD kind, void* value) {
+    Put put{tag, kind, 0, {}};
+    if (kind == orv::ORV_PUT_RATIONAL) put.value = static_cast<const LONG*>(value)[0];
+    else if (kind == orv::ORV_PUT_ASCII) put.text = static_cast<const char*>(value);
+    else put.value = static_cast<LONG>(reinterpret_cast<LONG_PTR>(value));
+    puts.push_back(put);
+    return putResult;
+}
+
 int STDMETHODCALLTYPE AdapterDouble::DrvSendFeeder(WORD msg, LONG p1, LONG p2) {
     if (isis::TagOf(p1) != isis::TAG_WINDOW) return isis::kNoSuchTag;
     if (msg == isis::PIX_TAG_GET_LONG) {

@@ -47,7 +47,8 @@ public:
     ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&m_ref); }
     ULONG STDMETHODCALLTYPE Release() override { return InterlockedDecrement(&m_ref); }  // owned by the test
 
-    int STDMETHODCALLTYPE PutBuffer(WORD, WORD, void*) override { return 0; }
+    // Recorded into `puts`; answers putResult.
+    int STDMETHODCALLTYPE PutBuffer(WORD tag, WORD kind, void* value) override;
     int STDMETHODCALLTYPE DrvSend(WORD, LONG, LONG) override { return -4433; }
     int STDMETHODCALLTYPE DrvSendFeeder(WORD msg, LONG p1, LONG p2) override;
     int STDMETHODCALLTYPE DrvSendFlatbed(WORD msg, LONG p1, LONG p2) override;
@@ -68,6 +69,16 @@ public:
     int feederWindowReadResult = 0; // what reading it answers
     LONG windowCount = 1;           // TAG_WINDOW_COUNT_FRONT on the flatbed side
     LONG window = 1;                // TAG_WINDOW on the flatbed side
+
+    // One PutBuffer call: LONG values as they are, RATIONAL as the numerator, ASCII as text.
+    struct Put {
+        WORD tag;
+        WORD kind;
+        LONG value;
+        std::string text;
+    };
+    std::vector<Put> puts;
+    int putResult = 0;
 
     PanelDouble panel;
     LONG references() const { return m_ref; }
