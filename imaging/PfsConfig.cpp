@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -44,6 +45,24 @@ uint32_t OrvGetTempPath(char* buffer) {
     buffer[length++] = '\\';
     buffer[length] = '\0';
     return static_cast<uint32_t>(length);
+}
+
+bool IsEnableUpsideDown() { return ReadPfsInt("PFS", "EnableUpsideDown", 1) != 0; }
+
+int32_t GetGammaVersion() { return ReadPfsInt("PFS", "GammaVersion", 0); }
+
+bool IsRotateBlockSupported() { return ReadPfsInt("PFS", "RotateBlockSupported", 0) != 0; }
+
+int32_t ReadPfsInt(const char* section, const char* key, int32_t defaultValue) {
+    return static_cast<int32_t>(GetPrivateProfileIntA(section, key, defaultValue, PfsPath()));
+}
+
+double ReadPfsDouble(const char* section, const char* key, double defaultValue) {
+    constexpr DWORD kTextChars = 256;
+    char text[kTextChars + 1] = {};
+    GetPrivateProfileStringA(section, key, "", text, kTextChars, PfsPath());
+    if (text[0] == '\0') return defaultValue;
+    return strtod(text, nullptr);
 }
 
 }  // namespace orv

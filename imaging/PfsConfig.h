@@ -15,4 +15,14 @@ void ReadSmp272TempPath(char* buffer, uint32_t size);
 // missing) when "SMP272" is on. The length of the text, 0 on failure.
 uint32_t OrvGetTempPath(char* buffer);
 
+// Read at each call, so a change takes effect at the next list or page.
+bool IsEnableUpsideDown();      // [PFS] "EnableUpsideDown", default 1
+int32_t GetGammaVersion();      // [PFS] "GammaVersion", default 0
+bool IsRotateBlockSupported();  // [PFS] "RotateBlockSupported", default 0
+
+// Any key of the file. A double is read as text of up to 256 characters; an
+// empty text gives the default.
+int32_t ReadPfsInt(const char* section, const char* key, int32_t defaultValue);
+double ReadPfsDouble(const char* section, const char* key, double defaultValue);
+
 }  // namespace orv

@@ -45,7 +45,10 @@ PACKAGES=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-i686-dev
           cmake ninja-build googletest make file
           # The native builds of the portable cores: clang with its sanitizer
           # and libFuzzer runtimes, and the symbolizer for readable reports.
-          clang-14 libclang-rt-14-dev llvm-14)
+          clang-14 libclang-rt-14-dev llvm-14
+          # orvjpeg.dll's encoder is built from Debian's libjpeg-turbo source
+          # package: apt-get source needs dpkg-dev, its SIMD code nasm.
+          nasm dpkg-dev)
 
 # Can this kernel run 32-bit programs? A 93-byte i386 program that only exits
 # tells. If not, 32-bit programs are handed to qemu-i386 before anything
@@ -89,8 +92,26 @@ ensure_qemu_for_32bit() {
   log "32-bit programs run through qemu-i386"
 }
 
+# Source packages (libjpeg-turbo for orvjpeg.dll) come from bookworm's deb-src.
+ensure_deb_src() {
+  local f=/etc/apt/sources.list.d/orv-bookworm-src.sources
+  if ! grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    log "adding bookworm's source packages"
+    $SUDO tee "$f" >/dev/null <<'SRC'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+    need_update=1
+  fi
+  ls /var/lib/apt/lists/ 2>/dev/null | grep -q '_source_Sources' || need_update=1
+}
+
 ensure_arch_i386
 ensure_backports
+ensure_deb_src
 if [ $need_update -eq 1 ] || [ ! -d /var/lib/apt/lists ] || [ -z "$(ls /var/lib/apt/lists 2>/dev/null | grep -i backports)" ]; then
   log "apt-get update"
   $SUDO apt-get update -qq
@@ -104,4 +125,6 @@ if [ -n "$missing" ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $missing >/dev/null
 fi
 /usr/lib/wine/wine --version >/dev/null 2>&1 || { echo "[setup] Wine's 32-bit loader does not start" >&2; exit 1; }
+# libjpeg-turbo from its source package, for both kinds of tree (cached in build/).
+bash "$(dirname "$0")/libjpeg-turbo.sh"
 log "ready"

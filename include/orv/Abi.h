@@ -22,3 +22,11 @@
     static_assert(sizeof(type) == (size), #type " must be " #size " bytes")
 #define ORV_CHECK_OFFSET(type, field, offset) \
     static_assert(offsetof(type, field) == (offset), #type "::" #field " must lie at " #offset)
+
+// Records that carry addresses have their stated layout on the 32-bit target
+// only; a native build of a portable core (64-bit addresses) skips the check.
+#define ORV_CHECK_SIZE32(type, size) \
+    static_assert(sizeof(void*) != 4 || sizeof(type) == (size), #type " must be " #size " bytes")
+#define ORV_CHECK_OFFSET32(type, field, offset) \
+    static_assert(sizeof(void*) != 4 || offsetof(type, field) == (offset), \
+                  #type "::" #field " must lie at " #offset)

@@ -1,0 +1,49 @@
+// Retouch.dll: module start and end, the factory of the image processing
+// object, and the out-of-process form of its work.
+#include <windows.h>
+
+#include <new>
+
+#include "InfoLog.h"
+#include "OrvRetouch.h"
+
+extern "C" HRESULT WINAPI CreateRetouch(orv::IOrvRetouch** out) {
+    orv::LogTrace("CreateRetouch start");
+    if (!out) return E_INVALIDARG;
+    *out = nullptr;
+    orv::COrvRetouch* retouch = new (std::nothrow) orv::COrvRetouch;
+    if (!retouch) return E_OUTOFMEMORY;
+    orv::LogInfo("IMAGE CLASS is created.");
+    *out = retouch;
+    orv::LogTrace("CreateRetouch end");
+    return S_OK;
+}
+
+// Processing in the separate image-processing host is not offered yet: the
+// source list is taken over and released, and the caller processes in process.
+extern "C" int WINAPI OutprocessExecute(orv::IOrvEnumImage** source, orv::IOrvEnumImage** result,
+                                        orv::IOrvAlmanac*, orv::IOrvInformationStore*) {
+    orv::LogTrace("OutprocessExecute start");
+    if (source && *source) {
+        (*source)->Release();
+        *source = nullptr;
+    }
+    if (result) *result = nullptr;
+    orv::LogTrace("OutprocessExecute end");
+    return E_NOTIMPL;
+}
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+    switch (reason) {
+    case DLL_PROCESS_ATTACH:
+        orv::OpenInfoLog(instance);
+        orv::LogTrace("DLL_PROCESS_ATTACH");
+        break;
+    case DLL_PROCESS_DETACH:
+        orv::LogTrace("DLL_PROCESS_DETACH");
+        orv::CloseInfoLog();
+        break;
+    default: break;
+    }
+    return TRUE;
+}

@@ -1,0 +1,53 @@
+// The temporary files of the steps and the outside programs they start.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+namespace orv {
+
+// A new empty file in the OrvGetTempPath folder, named by GetTempFileName
+// with the prefix ("tjp", "jg", "pfs", ...). Empty, with "OrvGetTempPath
+// error %d" logged, when none can be made.
+std::string MakeTempFileName(const char* prefix);
+
+// Deletes a temporary file; a name that was never made is no error. A failure
+// is logged as "DeleteFile error %d".
+void DeleteTempFile(const std::string& name);
+
+// One Win32 file handle, closed on every way out.
+class CFile {
+public:
+    CFile() = default;
+    ~CFile() { close(); }
+    CFile(const CFile&) = delete;
+    CFile& operator=(const CFile&) = delete;
+
+    // CreateFile with the given access, sharing and disposition; false (the
+    // Win32 error kept) when it fails.
+    bool open(const std::string& name, DWORD access, DWORD share, DWORD disposition);
+    void close();
+    bool is_open() const { return m_handle != INVALID_HANDLE_VALUE; }
+
+    // The bytes moved, or -1 with the Win32 error kept.
+    int64_t read(void* buffer, uint32_t bytes);
+    int64_t write(const void* buffer, uint32_t bytes);
+    // -1 when the size cannot be read.
+    int64_t size() const;
+
+private:
+    HANDLE m_handle = INVALID_HANDLE_VALUE;
+};
+
+// Reads a whole file into a block from the C runtime's allocator (the stream
+// of a CJpegImg). 0, the file error as an HRESULT, or E_OUTOFMEMORY.
+int32_t ReadWholeFile(const std::string& name, uint8_t** bytes, int32_t* size);
+
+// Starts one of the library's programs from the library's own folder with
+// the file name as its argument and waits for it without limit. False when it
+// cannot be started; else its exit code.
+bool RunTool(const char* programName, const std::string& argument, DWORD* exitCode);
+
+}  // namespace orv

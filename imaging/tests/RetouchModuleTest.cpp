@@ -1,0 +1,177 @@
+// Retouch.dll as installed: its exports, the refusals of its object, and a
+// generated colour page that leaves it as a JPEG, with the installed
+// Almanac.dll's information store travelling with the page.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "EnumImage.h"
+#include "InfoLog.h"
+#include "JpegCases.h"
+#include "RetouchDoubles.h"
+#include "orv/OrvRetouch.h"
+
+using namespace orv;
+using retouchtest::CountedImage;
+using retouchtest::MemoryStore;
+using retouchtest::ScriptedAlmanac;
+
+namespace {
+
+constexpr char kProductFolder[] = "C:\\Program Files\\Norvi Electronics\\PLT470\\";
+
+// The installed Retouch.dll and Almanac.dll, loaded once for the program.
+struct Installed {
+    Installed() {
+        retouch = LoadLibraryA((std::string(kProductFolder) + "Retouch.dll").c_str());
+        almanac = LoadLibraryA((std::string(kProductFolder) + "Almanac.dll").c_str());
+        create = reinterpret_cast<CreateRetouchFn>(reinterpret_cast<void*>(GetProcAddress(retouch, "CreateRetouch")));
+        outprocess = reinterpret_cast<OutprocessExecuteFn>(
+            reinterpret_cast<void*>(GetProcAddress(retouch, "OutprocessExecute")));
+        createStore = reinterpret_cast<CreateInformationStoreFn>(
+            reinterpret_cast<void*>(GetProcAddress(almanac, "CreateInformationStore")));
+    }
+    static Installed& Instance() {
+        static Installed installed;
+        return installed;
+    }
+    HMODULE retouch = nullptr;
+    HMODULE almanac = nullptr;
+    CreateRetouchFn create = nullptr;
+    OutprocessExecuteFn outprocess = nullptr;
+    CreateInformationStoreFn createStore = nullptr;
+};
+
+std::string LogFilePath() {
+    char path[MAX_PATH] = {};
+    CInfoLogDll& dll = CInfoLogger::Instance().dll();
+    if (dll.OrvInfoGetLogPathA) dll.OrvInfoGetLogPathA(CInfoLogger::Instance().handle(), path, MAX_PATH);
+    return path;
+}
+
+std::string FileText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The log line holding the text, or empty.
+std::string LineWith(const std::string& log, const std::string& text) {
+    const size_t at = log.find(text);
+    if (at == std::string::npos) return {};
+    const size_t start = log.rfind('\n', at);
+    return log.substr(start == std::string::npos ? 0 : start + 1, at + text.size() - (start + 1));
+}
+
+class RetouchModule : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CountedImage::alive = 0;
+        ASSERT_NE(nullptr, Installed::Instance().create) << "Retouch.dll installed with CreateRetouch";
+    }
+    void TearDown() override { EXPECT_EQ(0, CountedImage::alive) << "every image released"; }
+    Installed& dll = Installed::Instance();
+};
+
+TEST_F(RetouchModule, FactoryAndRefusals) {
+    EXPECT_EQ(E_INVALIDARG, dll.create(nullptr));
+
+    OpenInfoLog(GetModuleHandleA(nullptr));
+    const std::string logPath = LogFilePath();
+    IOrvRetouch* retouch = reinterpret_cast<IOrvRetouch*>(1);
+    ASSERT_EQ(S_OK, dll.create(&retouch));
+    ASSERT_NE(nullptr, retouch);
+    const std::string created = LineWith(FileText(logPath), "IMAGE CLASS is created.");
+    EXPECT_NE(std::string::npos, created.find(" L2 ")) << "at the information level: " << created;
+    CloseInfoLog();
+
+    MemoryStore store;
+    EXPECT_EQ(-4433, retouch->Init(nullptr));
+    IOrvImage* in = new CountedImage("page", 24);
+    EXPECT_EQ(-4433, retouch->execute(&in, nullptr, &store)) << "no pipeline yet";
+    EXPECT_EQ(nullptr, in);
+    EXPECT_EQ(0, CountedImage::alive) << "the refused page was released";
+
+    ScriptedAlmanac info;  // a colour page in page mode
+    ASSERT_EQ(0, retouch->Init(&info));
+    IOrvImage* out = reinterpret_cast<IOrvImage*>(1);
+    EXPECT_EQ(-4433, retouch->execute_last(&out, &store)) << "a page kind has no end of page";
+    EXPECT_EQ(nullptr, out);
+    in = new CountedImage("page", 24);
+    EXPECT_EQ(-4433, retouch->execute(&in, nullptr, &store));
+    EXPECT_EQ(nullptr, in);
+    EXPECT_EQ(0, CountedImage::alive);
+    retouch->UnInit();
+    EXPECT_EQ(0u, retouch->Release());
+}
+
+TEST_F(RetouchModule, OutprocessExecuteIsNotOfferedYet) {
+    ASSERT_NE(nullptr, dll.outprocess);
+    CEnumImage* pages = new CEnumImage;
+    IOrvEnumImage* source = pages;
+    IOrvEnumImage* result = reinterpret_cast<IOrvEnumImage*>(1);
+    ScriptedAlmanac info;
+    MemoryStore store;
+    EXPECT_EQ(E_NOTIMPL, dll.outprocess(&source, &result, &info, &store));
+    EXPECT_EQ(nullptr, source) << "the list was taken over and released";
+    EXPECT_EQ(nullptr, result);
+}
+
+TEST_F(RetouchModule, ColourPageLeavesAsAJpegWithItsColours) {
+    ASSERT_NE(nullptr, dll.createStore) << "Almanac.dll installed";
+    IOrvInformationStore* store = nullptr;
+    ASSERT_EQ(S_OK, dll.createStore(&store));
+
+    ScriptedAlmanac info;  // 24 bits, 300 dpi, one window
+    info.sides[0].width = info.sides[1].width = 1200;
+    info.sides[0].length = info.sides[1].length = 800;
+    info.value(AV_COMPRESSION_JPEG, 1).value(AV_JPEG_QUALITY, 90);
+    IOrvRetouch* retouch = nullptr;
+    ASSERT_EQ(S_OK, dll.create(&retouch));
+    ASSERT_EQ(0, retouch->Init(&info));
+
+    // Four quarters, R,G,B bytes: red, green, blue and white.
+    auto* page = new CountedImage("page", 24, 1200, 800);
+    const uint8_t quarters[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+    for (int32_t y = 0; y < 800; ++y)
+        for (int32_t x = 0; x < 1200; ++x) {
+            const uint8_t* c = quarters[(y >= 400) * 2 + (x >= 600)];
+            uint8_t* p = page->get_data() + y * page->get_sync() + x * 3;
+            p[0] = c[0], p[1] = c[1], p[2] = c[2];
+        }
+    IOrvImage* in = page;
+    IOrvImage* out = nullptr;
+    ASSERT_EQ(0, retouch->execute(&in, &out, store));
+    EXPECT_EQ(nullptr, in);
+    EXPECT_EQ(0, CountedImage::alive) << "the page was released for its JPEG";
+    ASSERT_NE(nullptr, out);
+
+    IOrvImage2* jpeg = nullptr;
+    ASSERT_EQ(S_OK, out->QueryInterface(IID_IOrvImage2, reinterpret_cast<void**>(&jpeg)));
+    EXPECT_EQ(1, jpeg->is_compressed());
+    const std::vector<uint8_t> stream(jpeg->get_data(), jpeg->get_data() + jpeg->get_data_size());
+    jpeg->Release();
+    const jpegtest::Decoded d = jpegtest::Decode(stream);
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(1200, d.width);
+    EXPECT_EQ(800, d.length);
+    EXPECT_EQ(3, d.components);
+    EXPECT_EQ(300, d.xDensity);
+    for (int q = 0; q < 4; ++q) {
+        const int x = (q % 2) * 600 + 300, y = (q / 2) * 400 + 200;
+        const uint8_t* p = d.pixels.data() + (static_cast<size_t>(y) * d.width + x) * 3;
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(quarters[q][c], p[c], 8) << "quarter " << q << " sample " << c;
+    }
+    out->Release();
+    retouch->UnInit();
+    retouch->Release();
+    store->Release();
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+#include "JpegWriter.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+
+// jpeglib.h needs size_t and FILE declared before it.
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "orv/OrvJpegApi.h"
+
+namespace orv::jpegcore {
+
+using namespace orv::jpeg;
+
+namespace {
+
+constexpr int kRowsPerCall = 16;               // one 4:2:0 block row of lines per write
+constexpr size_t kFirstBufferBytes = 1 << 16;  // grows by doubling
+constexpr int32_t kMaxDensity = 65535;         // JFIF keeps the density in 16 bits
+
+// libjpeg ends the process on a fatal error unless error_exit does not return:
+// it jumps back into EncodeLines instead.
+struct ErrorTrap {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void JumpBack(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<ErrorTrap*>(info->err)->jump, 1);
+}
+
+void NoMessage(j_common_ptr) {}
+
+// A destination that writes into a JpegStream, which owns the buffer at every
+// moment, so that a jump out of the library leaks nothing.
+struct StreamDestination {
+    jpeg_destination_mgr manager;
+    JpegStream* stream;
+};
+
+StreamDestination* DestinationOf(j_compress_ptr info) { return reinterpret_cast<StreamDestination*>(info->dest); }
+
+void StartStream(j_compress_ptr info) {
+    JpegStream& stream = *DestinationOf(info)->stream;
+    if (!stream.Reserve(kFirstBufferBytes)) ERREXIT1(info, JERR_OUT_OF_MEMORY, 1);
+    info->dest->next_output_byte = stream.buffer();
+    info->dest->free_in_buffer = stream.capacity();
+}
+
+boolean GrowStream(j_compress_ptr info) {
+    JpegStream& stream = *DestinationOf(info)->stream;
+    const size_t used = stream.capacity();  // the library empties only a full buffer
+    if (!stream.Reserve(used * 2)) ERREXIT1(info, JERR_OUT_OF_MEMORY, 2);
+    info->dest->next_output_byte = stream.buffer() + used;
+    info->dest->free_in_buffer = stream.capacity() - used;
+    return TRUE;
+}
+
+void EndStream(j_compress_ptr info) {
+    JpegStream& stream = *DestinationOf(info)->stream;
+    stream.SetSize(stream.capacity() - info->dest->free_in_buffer);
+}
+
+void SetUp(jpeg_compress_struct& info, const JpegLines& lines, int32_t dpi, int32_t quality) {
+    info.image_width = static_cast<JDIMENSION>(lines.width);
+    info.image_height = static_cast<JDIMENSION>(lines.length);
+    const bool colour = lines.colour == kColourBgr;
+    info.input_components = colour ? 3 : 1;
+    info.in_color_space = colour ? JCS_EXT_BGR : JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, ClampQuality(quality), TRUE);
+    info.dct_method = JDCT_ISLOW;
+    info.optimize_coding = FALSE;  // baseline with the standard Huffman tables
+    if (colour) {
+        // 4:2:0: luminance at full size, both chrominance planes halved each way.
+        info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 2;
+        for (int c = 1; c < 3; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+    }
+    info.write_JFIF_header = TRUE;
+    if (dpi >= 1 && dpi <= kMaxDensity) {
+        info.density_unit = 1;  // dots per inch
+        info.X_density = info.Y_density = static_cast<UINT16>(dpi);
+    } else {
+        // No density to tell: square pixels.
+        info.density_unit = 0;
+        info.X_density = info.Y_density = 1;
+    }
+}
+
+// Makes the file under path empty (a failure to do so changes nothing).
+void LeaveEmpty(const char* path) {
+    if (std::FILE* file = std::fopen(path, "wb")) std::fclose(file);
+}
+
+int32_t WriteFile(const char* path, const JpegStream& stream) {
+    std::FILE* file = std::fopen(path, "wb");
+    if (file == nullptr) return kErrFile;
+    const bool written = std::fwrite(stream.data(), 1, stream.size(), file) == stream.size();
+    const bool closed = std::fclose(file) == 0;
+    return written && closed ? kOk : kErrFile;
+}
+
+}  // namespace
+
+JpegStream::~JpegStream() { std::free(m_bytes); }
+
+bool JpegStream::Reserve(size_t bytes) {
+    if (bytes <= m_capacity) return true;
+    void* grown = std::realloc(m_bytes, bytes);
+    if (grown == nullptr) return false;
+    m_bytes = static_cast<uint8_t*>(grown);
+    m_capacity = bytes;
+    return true;
+}
+
+void JpegStream::Clear() {
+    std::free(m_bytes);
+    m_bytes = nullptr;
+    m_capacity = 0;
+    m_size = 0;
+}
+
+int32_t CheckLines(const JpegLines& lines) {
+    if (lines.data == nullptr) return kErrNullData;
+    if (lines.width < 1 || lines.width > kMaxSide) return kErrWidth;
+    if (lines.length < 1 || lines.length > kMaxSide) return kErrLength;
+    if (lines.colour != kGray && lines.colour != kColourBgr) return kErrColour;
+    const int64_t lineBytes = int64_t{lines.width} * (lines.colour == kColourBgr ? 3 : 1);
+    if (lines.sync < lineBytes) return kErrSync;
+    return kOk;
+}
+
+int32_t ClampQuality(int32_t quality) { return std::clamp(quality, kMinQuality, kMaxQuality); }
+
+// Only plain objects live in this frame: a jump back skips no destructor.
+int32_t EncodeLines(const JpegLines& lines, int32_t dpi, int32_t quality, JpegStream& out) {
+    jpeg_compress_struct info{};
+    ErrorTrap trap{};
+    StreamDestination destination{};
+    info.err = jpeg_std_error(&trap.manager);
+    trap.manager.error_exit = JumpBack;
+    trap.manager.output_message = NoMessage;
+    if (setjmp(trap.jump) != 0) {
+        const int32_t code = trap.manager.msg_code == JERR_OUT_OF_MEMORY ? kErrNoMemory : kErrEncoder;
+        jpeg_destroy_compress(&info);
+        out.Clear();
+        return code;
+    }
+    jpeg_create_compress(&info);
+    destination.manager.init_destination = StartStream;
+    destination.manager.empty_output_buffer = GrowStream;
+    destination.manager.term_destination = EndStream;
+    destination.stream = &out;
+    info.dest = &destination.manager;
+    SetUp(info, lines, dpi, quality);
+    jpeg_start_compress(&info, TRUE);
+    JSAMPROW rows[kRowsPerCall];
+    while (info.next_scanline < info.image_height) {
+        const JDIMENSION first = info.next_scanline;
+        const JDIMENSION count = std::min<JDIMENSION>(kRowsPerCall, info.image_height - first);
+        for (JDIMENSION i = 0; i < count; ++i) {
+            // The library only reads the rows it is handed.
+            rows[i] = const_cast<JSAMPROW>(lines.data + static_cast<size_t>(first + i) * static_cast<size_t>(lines.sync));
+        }
+        jpeg_write_scanlines(&info, rows, count);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return kOk;
+}
+
+int32_t SaveJpeg(const char* path, const uint8_t* data, int32_t width, int32_t length, int32_t dpi, int32_t colour,
+                 int32_t sync, int32_t quality) {
+    if (path == nullptr) return kErrNullPath;
+    const JpegLines lines{data, width, length, sync, colour};
+    int32_t result = CheckLines(lines);
+    if (result == kOk) {
+        JpegStream stream;
+        result = EncodeLines(lines, dpi, quality, stream);
+        if (result == kOk) result = WriteFile(path, stream);
+    }
+    if (result != kOk) LeaveEmpty(path);
+    return result;
+}
+
+}  // namespace orv::jpegcore
