@@ -102,6 +102,8 @@ int STDMETHODCALLTYPE AdapterDouble::ClipBoard::get_from_clipboad(int id, IUnkno
 int STDMETHODCALLTYPE StreamDouble::Write(const void* data, UINT length) {
     if (!data) return isis::kBadArgument;
     chunks.push_back(length);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    written.insert(written.end(), bytes, bytes + length);
     return 0;
 }
 

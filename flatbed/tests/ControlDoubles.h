@@ -139,6 +139,7 @@ public:
     void STDMETHODCALLTYPE Destroy() override {}
 
     std::vector<UINT> chunks;
+    std::vector<uint8_t> written;  // the chunks' bytes, in order
 };
 
 // The scan cores the factory makes; each page's iterator hands out three chunks.

@@ -12,6 +12,8 @@
 #include "DeviceTestSupport.h"
 #include "FlatbedScanner.h"
 #include "LineFunctions.h"
+#include "PageDoubles.h"
+#include "SingleStreamScanCtrl.h"
 #include "PageRenderer.h"
 #include "RobinDoubleControl.h"
 #include "SimulatedUnitFixture.h"
@@ -50,14 +52,14 @@ std::vector<uint8_t> Rendered(const plt470sim::ScanWindow& window, plt470sim::Si
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
-// The same lines turned by 180 degrees (3-byte pixels keep their byte order).
-std::vector<uint8_t> Turned(const std::vector<uint8_t>& lines, uint32_t bytesPerLine) {
+// The same lines turned by 180 degrees (pixels keep their byte order).
+std::vector<uint8_t> Turned(const std::vector<uint8_t>& lines, uint32_t bytesPerLine, uint32_t bytesPerPixel = 3) {
     std::vector<uint8_t> turned(lines.size());
-    const size_t count = lines.size() / bytesPerLine, pixels = bytesPerLine / 3;
+    const size_t count = lines.size() / bytesPerLine, pixels = bytesPerLine / bytesPerPixel;
     for (size_t y = 0; y < count; ++y)
         for (size_t x = 0; x < pixels; ++x)
-            std::memcpy(&turned[(count - 1 - y) * bytesPerLine + (pixels - 1 - x) * 3],
-                        &lines[y * bytesPerLine + x * 3], 3);
+            std::memcpy(&turned[(count - 1 - y) * bytesPerLine + (pixels - 1 - x) * bytesPerPixel],
+                        &lines[y * bytesPerLine + x * bytesPerPixel], bytesPerPixel);
     return turned;
 }
 
@@ -157,6 +159,81 @@ TEST_F(OnTheUnit, TheLockSwitchGives4803) {
     EXPECT_NE(0, m_device->scan_start());
     EXPECT_EQ(0, m_device->scan_end()) << "a failed start still ends";
     unit().setLockSwitch(false);
+}
+
+// The windows the unit was given since its log was cleared.
+std::vector<plt470sim::ScanWindow> Windows(const std::vector<plt470sim::CommandRecord>& log) {
+    std::vector<plt470sim::ScanWindow> windows;
+    for (const plt470sim::CommandRecord& r : log) {
+        if (r.opcode() != op::kSetWindow) continue;
+        plt470sim::WindowError error{};
+        if (const auto window = plt470sim::decodeWindow(r.data, error)) windows.push_back(*window);
+    }
+    return windows;
+}
+
+// A page through a single-stream core on the unit: its scan stage, an identity
+// Retouch.dll and the driver stage, read as the kit reads it.
+TEST_F(OnTheUnit, PagesThroughThePipelineAreTheUnitsRendering) {
+    HMODULE almanac = LoadLibraryA((ProgramFolder() + "Almanac.dll").c_str());  // the stores live there
+    ASSERT_NE(nullptr, almanac);
+    struct Case {
+        const char* name;
+        int32_t bpp;
+        bool block, lampRemoval;
+        const char* upsideDown;  // [PFS] "EnableUpsideDown"
+        bool turned;
+    } cases[] = {
+        {"colour, page mode", 24, false, false, nullptr, true},
+        {"gray, page mode", 8, false, false, nullptr, true},
+        {"colour, page mode, EnableUpsideDown 0", 24, false, false, "0", false},
+        {"gray, block mode", 8, true, false, nullptr, false},
+        {"colour with lamp removal", 24, false, true, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SetPfs("EnableUpsideDown", c.upsideDown);
+        ScanInfoDouble info;
+        info.width = 640;
+        info.length = 300;
+        info.left = info.top = 300;  // one inch in
+        info.bpp = c.bpp;
+        info.values[orv::AV_WINDOWS_NOT_READ] = c.block ? 1 : 0;
+        info.values[orv::AV_REMOVE_LAMP] = c.lampRemoval ? 1 : 0;
+        AdapterDouble adapter;
+        unit().clearCommandLog();
+        glassbed::CSingleStreamScanCtrl core(m_device.get(), &adapter, &info);
+        ASSERT_EQ(0, core.batchscan_start()) << c.name;
+        glassbed::CImgIterator* iterator = nullptr;
+        ASSERT_EQ(0, core.scan_start(&iterator)) << c.name;
+        std::unique_ptr<glassbed::CImgIterator> page(iterator);
+        ASSERT_EQ(0, page->forward_tags()) << c.name;
+        StreamDouble stream;
+        while (page->has_next()) {
+            std::unique_ptr<glassbed::CImgPiece> piece(page->next());
+            ASSERT_TRUE(piece) << c.name;
+            stream.Write(piece->get_data(), piece->get_size());
+        }
+        EXPECT_EQ(isis::kEndOfZone, page->reason_of_no_next()) << c.name;
+        EXPECT_EQ(0, page->backward_tags()) << c.name;
+        EXPECT_EQ(0, core.scan_end()) << c.name;
+        EXPECT_EQ(0, core.batchscan_end()) << c.name;
+        page.reset();
+
+        const auto windows = Windows(unit().commandLog());
+        ASSERT_EQ(c.lampRemoval ? 2u : 1u, windows.size()) << c.name;
+        EXPECT_FALSE(windows[0].backSide()) << c.name << ": the front pass reads the front";
+        if (c.lampRemoval) {
+            EXPECT_EQ(150, windows[1].xResolution) << c.name;
+            EXPECT_TRUE(windows[1].backSide()) << c.name;
+        }
+        const uint32_t pixelBytes = c.bpp / 8;
+        std::vector<uint8_t> expected = Rendered(windows[0], plt470sim::Side::Front, 300);
+        if (c.turned) expected = Turned(expected, 640 * pixelBytes, pixelBytes);
+        ASSERT_EQ(expected.size(), stream.written.size()) << c.name;
+        EXPECT_EQ(0u, Differences(expected, stream.written.data())) << c.name;
+    }
+    SetPfs("EnableUpsideDown", nullptr);
+    FreeLibrary(almanac);
 }
 
 // The staged Glassbed.dll with the staged robin, kestrel and Almanac beside
