@@ -119,30 +119,44 @@ void CScanProcess::scan_read() {
     LogTrace("CScanProcess::scan_read() end");
 }
 
-orv::IOrvImage* CScanProcess::create_image_buffer(int32_t lines) {
+orv::ImageInfo CScanProcess::image_info(int32_t lines) const {
     orv::ImageInfo info;
     info.width = m_geometry.width;
     info.length = lines;
-    info.sync = m_geometry.line_bytes;
     info.xres = m_geometry.xres;
     info.yres = m_geometry.yres;
     info.bpp = m_geometry.bpp;
+    return info;
+}
+
+orv::IOrvImage* CScanProcess::create_image_buffer(int32_t lines) {
+    orv::ImageInfo info = image_info(lines);
+    info.sync = m_geometry.line_bytes;
     return orv::create_image(info);
+}
+
+int CScanProcess::read_block(int32_t lines, bool upsideDown, orv::IOrvImage** out) {
+    *out = create_image_buffer(lines);
+    if (*out == nullptr) {
+        LogError("create_image_buffer error %d", isis::kOutOfMemory);
+        return isis::kOutOfMemory;
+    }
+    const int result = upsideDown ? m_pflatbed->backward_read(*out) : m_pflatbed->read(*out);
+    if (result != 0) {
+        LogError("read error %d %s %d", result, kSourceName, kLineBlockRead);
+        (*out)->Release();
+        *out = nullptr;
+    }
+    return result;
 }
 
 void CScanProcess::scan_read_block() {
     // A block of no lines would never end the page.
     const int32_t block = std::max(m_geometry.block_lines, 1);
     for (int32_t remaining = m_geometry.lines; remaining > 0; remaining -= block) {
-        orv::IOrvImage* image = create_image_buffer(std::min(block, remaining));
-        if (image == nullptr) {
-            LogError("create_image_buffer error %d", isis::kOutOfMemory);
-            push_error(isis::kOutOfMemory);
-            return;
-        }
-        const int result = m_pflatbed->read(image);
+        orv::IOrvImage* image = nullptr;
+        const int result = read_block(std::min(block, remaining), false, &image);
         if (result != 0) {
-            image->Release();
             push_error(result);
             return;
         }
@@ -156,16 +170,7 @@ void CScanProcess::scan_read_page() {
         return;
     }
     const ScanGeometry& g = m_geometry;
-    orv::IOrvImage* image = nullptr;
-    if (!g_pageImageFailing) {
-        orv::ImageInfo info;
-        info.width = g.width;
-        info.length = g.lines;
-        info.xres = g.xres;
-        info.yres = g.yres;
-        info.bpp = g.bpp;
-        image = orv::create_image(info);
-    }
+    orv::IOrvImage* image = g_pageImageFailing ? nullptr : orv::create_image(image_info(g.lines));
     if (image == nullptr) {
         LogError("can not alloc image buffer");
         LogError("%s", DepthName(g.bpp));
@@ -194,16 +199,9 @@ void CScanProcess::scan_for_outprocess() {
     const bool upsideDown = UpsideDown();
     const int32_t block = std::max(m_geometry.block_lines, 1);
     for (int32_t remaining = m_geometry.lines; remaining > 0; remaining -= block) {
-        orv::IOrvImage* image = create_image_buffer(std::min(block, remaining));
-        int result = isis::kOutOfMemory;
-        if (image == nullptr) {
-            LogError("create_image_buffer error %d", result);
-        } else {
-            result = upsideDown ? m_pflatbed->backward_read(image) : m_pflatbed->read(image);
-            if (result != 0) LogError("read error %d %s %d", result, kSourceName, kLineBlockRead);
-        }
+        orv::IOrvImage* image = nullptr;
+        const int result = read_block(std::min(block, remaining), upsideDown, &image);
         if (result != 0) {
-            if (image) image->Release();
             list->Release();
             list = nullptr;
             push_error(result);
@@ -304,13 +302,7 @@ void CScanProcessSimulation::pre_scan() {
 void CScanProcessSimulation::scan_read_inprocess() {
     // The rest of the page in one image: the page always comes whole.
     for (int32_t remaining = m_geometry.lines; remaining > 0;) {
-        orv::ImageInfo info;
-        info.width = m_geometry.width;
-        info.length = remaining;
-        info.xres = m_geometry.xres;
-        info.yres = m_geometry.yres;
-        info.bpp = m_geometry.bpp;
-        orv::IOrvImage* image = MakeSimulationImage(info, SimulationBitmapPath(m_geometry.bpp));
+        orv::IOrvImage* image = MakeSimulationImage(image_info(remaining), SimulationBitmapPath(m_geometry.bpp));
         if (image == nullptr) {
             LogError("create_image_buffer error %d", isis::kOutOfMemory);
             push_error(isis::kOutOfMemory);

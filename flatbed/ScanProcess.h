@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "ComRef.h"
+#include "ImageInfo.h"
 #include "OrvProcess.h"
 #include "orv/OrvAlmanac.h"
 
@@ -51,8 +52,13 @@ protected:
     void scan_read_page();
     void scan_for_outprocess();
     void backscan();
+    // The page's geometry with `lines` lines, line bytes left to the image kind.
+    orv::ImageInfo image_info(int32_t lines) const;
     // A block image of `lines` lines of the page's geometry, or null.
     orv::IOrvImage* create_image_buffer(int32_t lines);
+    // A block image read from the device (turned when `upsideDown`): 0 and
+    // *out, or the error (-4500 without an image), logged, with nothing kept.
+    int read_block(int32_t lines, bool upsideDown, orv::IOrvImage** out);
     orv::IOrvImage* create_150dpi_image_buffer(int32_t bpp);
 
     CFlatbedScanner* m_pflatbed;

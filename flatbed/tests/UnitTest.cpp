@@ -46,9 +46,11 @@ FlatbedScanSettings PageRequest() {
 }
 
 // What the unit shows through a window, smoothed as the device driver smooths delivered lines.
-std::vector<uint8_t> Rendered(const plt470sim::ScanWindow& window, plt470sim::Side side, uint32_t lines) {
+// The unit's scan mode: 4 colour, 2 gray.
+std::vector<uint8_t> Rendered(const plt470sim::ScanWindow& window, plt470sim::Side side, uint32_t lines,
+                              uint8_t scanMode = 4) {
     plt470sim::Bytes bytes = plt470sim::renderLines(plt470sim::TestPage::instance(), window, side, 0, lines);
-    kestrel::SmoothLines(bytes.data(), lines, window.bytesPerLine, 4);
+    kestrel::SmoothLines(bytes.data(), lines, window.bytesPerLine, scanMode);
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
@@ -227,7 +229,7 @@ TEST_F(OnTheUnit, PagesThroughThePipelineAreTheUnitsRendering) {
             EXPECT_TRUE(windows[1].backSide()) << c.name;
         }
         const uint32_t pixelBytes = c.bpp / 8;
-        std::vector<uint8_t> expected = Rendered(windows[0], plt470sim::Side::Front, 300);
+        std::vector<uint8_t> expected = Rendered(windows[0], plt470sim::Side::Front, 300, c.bpp == 24 ? 4 : 2);
         if (c.turned) expected = Turned(expected, 640 * pixelBytes, pixelBytes);
         ASSERT_EQ(expected.size(), stream.written.size()) << c.name;
         EXPECT_EQ(0u, Differences(expected, stream.written.data())) << c.name;
