@@ -47,8 +47,10 @@ int32_t ParseBitmapHeaders(const uint8_t* headers, size_t size, uint64_t fileSiz
     default:
         return kFail;
     }
+    // The line size first: a product of two numbers near 2^32 would not fit 64 bits.
+    if (sync > INT32_MAX) return kFail;
     const int64_t dataBytes = sync * layout.height;
-    if (sync > INT32_MAX || dataBytes > INT32_MAX) return kFail;
+    if (dataBytes > INT32_MAX) return kFail;
     layout.sync = static_cast<int32_t>(sync);
     layout.data_offset = static_cast<uint32_t>(kHeaderBytes + layout.palette_bytes);
     layout.data_bytes = static_cast<uint32_t>(dataBytes);
