@@ -65,7 +65,12 @@ int STDMETHODCALLTYPE AdapterDouble::PutBuffer(WORD tag, WORD kind, void* value)
     return putResult;
 }
 
+int STDMETHODCALLTYPE AdapterDouble::DrvSend(WORD msg, LONG p1, LONG p2) {
+    return tags ? tags->DrvSend(msg, p1, p2) : -4433;
+}
+
 int STDMETHODCALLTYPE AdapterDouble::DrvSendFeeder(WORD msg, LONG p1, LONG p2) {
+    if (tags) return tags->DrvSendFeeder(msg, p1, p2);
     if (isis::TagOf(p1) != isis::TAG_WINDOW) return isis::kNoSuchTag;
     if (msg == isis::PIX_TAG_GET_LONG) {
         Events().push_back("feeder TAG_WINDOW read");
@@ -82,6 +87,7 @@ int STDMETHODCALLTYPE AdapterDouble::DrvSendFeeder(WORD msg, LONG p1, LONG p2) {
 }
 
 int STDMETHODCALLTYPE AdapterDouble::DrvSendFlatbed(WORD msg, LONG p1, LONG p2) {
+    if (tags) return tags->DrvSendFlatbed(msg, p1, p2);
     if (msg != isis::PIX_TAG_GET_LONG) return isis::kBadArgument;
     LONG* value = reinterpret_cast<LONG*>(static_cast<LONG_PTR>(p2));
     switch (isis::TagOf(p1)) {

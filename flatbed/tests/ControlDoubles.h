@@ -49,7 +49,7 @@ public:
 
     // Recorded into `puts`; answers putResult.
     int STDMETHODCALLTYPE PutBuffer(WORD tag, WORD kind, void* value) override;
-    int STDMETHODCALLTYPE DrvSend(WORD, LONG, LONG) override { return -4433; }
+    int STDMETHODCALLTYPE DrvSend(WORD msg, LONG p1, LONG p2) override;
     int STDMETHODCALLTYPE DrvSendFeeder(WORD msg, LONG p1, LONG p2) override;
     int STDMETHODCALLTYPE DrvSendFlatbed(WORD msg, LONG p1, LONG p2) override;
     BOOL STDMETHODCALLTYPE IsCancelRequested() override { return FALSE; }
@@ -69,6 +69,10 @@ public:
     int feederWindowReadResult = 0; // what reading it answers
     LONG windowCount = 1;           // TAG_WINDOW_COUNT_FRONT on the flatbed side
     LONG window = 1;                // TAG_WINDOW on the flatbed side
+    // When set, every tag call goes to this scripted tag table instead (the
+    // kit's tags through DrvSend and DrvSendFlatbed, the host scanner's
+    // through DrvSendFeeder), as the real scan information reads a window.
+    orv::IOrvSDKDriverC2* tags = nullptr;
 
     // One PutBuffer call: LONG values as they are, RATIONAL as the numerator, ASCII as text.
     struct Put {

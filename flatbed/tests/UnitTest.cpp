@@ -10,6 +10,8 @@
 
 #include "ControlDoubles.h"
 #include "DeviceTestSupport.h"
+#include "FakeDriver.h"
+#include "JpegCases.h"
 #include "FlatbedScanner.h"
 #include "LineFunctions.h"
 #include "PageDoubles.h"
@@ -247,7 +249,8 @@ protected:
         if (HasFatalFailure()) return;
         for (const char* file : {"Glassbed.dll", "robin.dll", "kestrel.dll", "Almanac.dll"})
             ASSERT_TRUE(m_folder.Copy(std::string(kProductFolder) + file, file)) << file;
-        ASSERT_TRUE(m_folder.Copy(ProgramFolder() + "retouch_double.dll", "Retouch.dll"));
+        ASSERT_TRUE(m_folder.Copy(m_retouch, "Retouch.dll"));
+        ASSERT_TRUE(m_folder.Copy(std::string(kProductFolder) + "orvjpeg.dll", "orvjpeg.dll"));
         m_glassbed = std::make_unique<GlassbedCopy>(m_folder.path());
         ASSERT_TRUE(m_glassbed->ready());
         m_object = m_glassbed->Create();
@@ -259,6 +262,7 @@ protected:
             m_object->Release();
         }
         m_glassbed.reset();
+        DeleteFileA((m_folder.path() + "PFS.ini").c_str());
         SimulatedUnitTest::TearDown();
     }
 
@@ -270,6 +274,8 @@ protected:
         return info;
     }
 
+    // The Retouch.dll copied beside Glassbed.dll.
+    std::string m_retouch = ProgramFolder() + "retouch_double.dll";
     CopyFolder m_folder{"on-the-unit"};
     std::unique_ptr<GlassbedCopy> m_glassbed;
     orv::IOrvGlassbed* m_object = nullptr;
@@ -318,6 +324,114 @@ TEST_F(StagedOnTheUnit, ConnectsAnswersTheUnitsFactsAndFollowsRemovalAndReturn) 
     EXPECT_EQ(0, change->Arrival(&m_adapter));
     change->Release();
     EXPECT_STREQ("1.05", Info().firmware) << "connected again";
+}
+
+// Glassbed's scan interface driven as the ISIS core drives it: the adapter
+// answers the window's tags from a scripted tag table, which the real
+// Almanac.dll reads; the pages go through the real robin.dll and kestrel.dll.
+class RoadOnTheUnit : public StagedOnTheUnit {
+protected:
+    RoadOnTheUnit() {
+        m_retouch = ProgramFolder() + "Retouch.dll";  // the identity Retouch
+        m_adapter.tags = &m_tags;
+    }
+    void TearDown() override {
+        if (m_scan) m_scan->Release();
+        StagedOnTheUnit::TearDown();
+    }
+    // Init with the adapter; the scan interface as the core asks for it.
+    void Start() {
+        ASSERT_EQ(0, m_object->Init(&m_adapter));
+        ASSERT_EQ(S_OK, m_object->QueryInterface(orv::IID_IOrvScanCtrl, reinterpret_cast<void**>(&m_scan)));
+    }
+    void SetPfs(const char* key, const char* value) {
+        WritePrivateProfileStringA("PFS", key, value, (m_folder.path() + "PFS.ini").c_str());
+    }
+
+    // The pages of one batch as the core reads them: every chunk of each page, in order.
+    std::vector<std::vector<uint8_t>> ScanBatch(int pages) {
+        std::vector<std::vector<uint8_t>> read;
+        EXPECT_EQ(0, m_scan->ScanBatchStart(0));
+        for (int page = 0; page < pages; ++page) {
+            const int started = m_scan->ScanPageStart(0);
+            EXPECT_EQ(0, started) << "page " << page + 1;
+            if (started != 0) break;
+            EXPECT_EQ(0, m_scan->ScanForwardTags(0));
+            StreamDouble stream;
+            int result = 0;
+            for (int i = 0; i < 10000 && (result = m_scan->ScanReadData(&stream, 0)) == 0; ++i) {
+            }
+            EXPECT_EQ(isis::kEndOfZone, result) << "page " << page + 1;
+            EXPECT_EQ(0, m_scan->ScanPageFinish(0));
+            read.push_back(stream.written);
+        }
+        EXPECT_EQ(0, m_scan->ScanBatchFinish(0));
+        return read;
+    }
+
+    almanactest::FakeDriver m_tags;
+    orv::IOrvScanCtrl* m_scan = nullptr;
+};
+
+TEST_F(RoadOnTheUnit, AlignedPagesAreTheUnitsRendering) {
+    Start();
+    ASSERT_FALSE(HasFatalFailure());
+    struct Case {
+        const char* name;
+        int32_t spp;
+        const char* upsideDown;  // [PFS] "EnableUpsideDown"
+        bool turned;
+    } cases[] = {
+        {"colour", 3, nullptr, true},
+        {"gray", 1, nullptr, true},
+        {"colour, EnableUpsideDown 0", 3, "0", false},
+        {"gray, EnableUpsideDown 0", 1, "0", false},
+    };
+    for (const Case& c : cases) {
+        SetPfs("EnableUpsideDown", c.upsideDown);
+        // One inch in from the glass's corner, 640 x 300 pixels at 300 dpi.
+        m_tags.set_windows({{300, 300, 300, 300, 640, 300, c.spp, 8}});
+        unit().clearCommandLog();
+        const auto pages = ScanBatch(1);
+        ASSERT_EQ(1u, pages.size()) << c.name;
+        const auto windows = Windows(unit().commandLog());
+        ASSERT_EQ(1u, windows.size()) << c.name;
+        EXPECT_EQ(300, windows[0].xResolution) << c.name;
+        std::vector<uint8_t> expected = Rendered(windows[0], plt470sim::Side::Front, 300, c.spp == 3 ? 4 : 2);
+        // The page is as wide as the window the unit was given (648 pixels
+        // for these 640: the unit's window is what the page is compared with).
+        if (c.turned) expected = Turned(expected, windows[0].bytesPerLine, c.spp);
+        ASSERT_EQ(expected.size(), pages[0].size()) << c.name;
+        EXPECT_EQ(0u, Differences(expected, pages[0].data())) << c.name;
+    }
+    SetPfs("EnableUpsideDown", nullptr);
+}
+
+// The road with the installed Retouch.dll.
+class RoadWithRetouch : public RoadOnTheUnit {
+protected:
+    RoadWithRetouch() { m_retouch = std::string(kProductFolder) + "Retouch.dll"; }
+};
+
+// A window asked for as JPEG leaves as one JPEG stream.
+TEST_F(RoadWithRetouch, AJpegWindowIsOneJpegStreamOfTheWindowsSize) {
+    Start();
+    ASSERT_FALSE(HasFatalFailure());
+    m_tags.set_windows({{300, 300, 300, 300, 640, 296, 3, 8}});
+    m_tags.set_long(almanactest::Side::Feeder, isis::TAG_COMPRESSION, 6);
+    unit().clearCommandLog();
+    const auto pages = ScanBatch(1);
+    ASSERT_EQ(1u, pages.size());
+    const auto windows = Windows(unit().commandLog());
+    ASSERT_EQ(1u, windows.size());
+    bool jpegTag = false;
+    for (const AdapterDouble::Put& put : m_adapter.puts) jpegTag |= put.tag == isis::TAG_COMPRESSION && put.value == 6;
+    EXPECT_TRUE(jpegTag) << "259 = 6 among the page's tags";
+    const jpegtest::Decoded decoded = jpegtest::Decode(pages[0]);
+    ASSERT_TRUE(decoded.ok) << pages[0].size() << " bytes";
+    EXPECT_EQ(static_cast<int>(windows[0].bytesPerLine / 3), decoded.width) << "the unit's window";
+    EXPECT_EQ(296, decoded.length);
+    EXPECT_EQ(3, decoded.components);
 }
 
 }  // namespace
