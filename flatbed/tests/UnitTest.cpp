@@ -434,4 +434,33 @@ TEST_F(RoadWithRetouch, AJpegWindowIsOneJpegStreamOfTheWindowsSize) {
     EXPECT_EQ(3, decoded.components);
 }
 
+// Two windows of one page: two pages out and one SCAN to the unit; the second
+// page comes from the original the Retouch kept of the first.
+TEST_F(RoadOnTheUnit, TwoWindowsScanOnce) {
+    Start();
+    ASSERT_FALSE(HasFatalFailure());
+    HMODULE retouch = GetModuleHandleA((m_folder.path() + "Retouch.dll").c_str());  // loaded by Glassbed
+    ASSERT_NE(nullptr, retouch);
+    const auto script = reinterpret_cast<void(WINAPI*)(int, int, int, int, int)>(
+        reinterpret_cast<void*>(GetProcAddress(retouch, "RetouchScript")));
+    ASSERT_NE(nullptr, script);
+    script(0, 0, 0, 1, 0);  // the original kept
+    m_tags.set_windows({{300, 300, 300, 300, 640, 300, 3, 8}, {300, 300, 600, 600, 320, 152, 3, 8}});
+    unit().clearCommandLog();
+    const auto pages = ScanBatch(2);
+    script(0, 0, 0, 0, 0);
+    ASSERT_EQ(2u, pages.size());
+    EXPECT_EQ(1u, unit().commandLog(op::kScan).size());
+    // The unit scans both windows' reach once; with an identity Retouch (which
+    // cuts nothing) the second page is that stored original, turned.
+    const auto windows = Windows(unit().commandLog());
+    ASSERT_EQ(1u, windows.size());
+    const uint32_t lines = static_cast<uint32_t>(pages[1].size() / windows[0].bytesPerLine);
+    EXPECT_GE(lines, 452u) << "from the first window's top to the second's bottom";
+    const std::vector<uint8_t> original =
+        Turned(Rendered(windows[0], plt470sim::Side::Front, lines), windows[0].bytesPerLine);
+    ASSERT_EQ(original.size(), pages[1].size());
+    EXPECT_EQ(0u, Differences(original, pages[1].data()));
+}
+
 }  // namespace
