@@ -39,6 +39,10 @@ public:
     int scan_end();
 
     int get_button_info(BUTTONINFO* info);
+    // The scan stage marks the end of its scan by taking the button mutex and
+    // keeping it until its thread ends (then abandoned, which a later taker
+    // counts as free). Waits at most `timeout` ms; FALSE when not taken.
+    BOOL take_button_mutex(DWORD timeout) { return m_button_mutex.Lock(timeout); }
 
     // Texts into the caller's buffer (8, 8 and 24 bytes), which is returned.
     char* get_firmware_version(char* out);

@@ -35,9 +35,11 @@ bool CMsgOrvQueue::push(COrvMsg* message) {
     return true;
 }
 
-COrvMsg* CMsgOrvQueue::pop() {
+COrvMsg* CMsgOrvQueue::pop() { return pop_within(INFINITE); }
+
+COrvMsg* CMsgOrvQueue::pop_within(DWORD timeout) {
     if (!m_items || !m_free) return nullptr;
-    m_items->Lock(INFINITE);
+    if (!m_items->Lock(timeout)) return nullptr;
     COrvMsg* message = nullptr;
     {
         mfc::CSingleLock lock(&m_lock, TRUE);

@@ -30,6 +30,8 @@ public:
     bool push(COrvMsg* message);
     // Waits for a message and takes the front one; null without semaphores.
     COrvMsg* pop();
+    // The same, waiting at most `timeout` ms; null when none came.
+    COrvMsg* pop_within(DWORD timeout);
 
     bool empty();
 

@@ -1,17 +1,21 @@
 #include "ScanCoreFactory.h"
 
-#include "InfoLog.h"
+#include <new>
+
+#include "SingleStreamScanCtrl.h"
 #include "orv/IsisErrors.h"
 
 namespace glassbed {
 
 namespace {
 
-// The single- and multi-stream pipelines are not built into this library yet.
-int BuiltInScanCore(const ScanCoreRequest&, IFlatbedScanCtrl** out) {
+int BuiltInScanCore(const ScanCoreRequest& request, IFlatbedScanCtrl** out) {
     *out = nullptr;
-    orv::LogError("programing miss!!");
-    return orv::isis::kBadArgument;
+    if (request.kind == ScanCoreKind::SingleStream)
+        *out = new (std::nothrow) CSingleStreamScanCtrl(request.flatbed, request.driver, request.scanInformation);
+    else
+        *out = new (std::nothrow) CMultiStreamScanCtrl(request.flatbed, request.driver, request.scanInformation);
+    return *out ? 0 : orv::isis::kOutOfMemory;
 }
 
 ScanCoreFactory g_factory = BuiltInScanCore;

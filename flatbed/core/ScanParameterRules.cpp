@@ -37,7 +37,10 @@ orv::ScanParameter MakeScanParameter(const FlatbedScanSettings& request) {
     bytes[23] = kReserved23;
     bytes[25] = kReserved25;
     bytes[33] = kReserved33;
-    p.BackScan = request.back != 0 ? 1 : 0;
+    // The front pass reads the page's own face: the unit reads the rear for a
+    // window that asks for it, so the lamp-removal flag only asks for the
+    // separate back-side pass (MakeBackSideParameter) and is not sent here.
+    p.BackScan = 0;
     return p;
 }
 

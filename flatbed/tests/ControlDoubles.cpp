@@ -56,7 +56,21 @@ HRESULT STDMETHODCALLTYPE AdapterDouble::QueryInterface(REFIID iid, void** out) 
     return S_OK;
 }
 
+int STDMETHODCALLTYPE AdapterDouble::PutBuffer(WORD tag, WORD kind, void* value) {
+    Put put{tag, kind, 0, {}};
+    if (kind == orv::ORV_PUT_RATIONAL) put.value = static_cast<const LONG*>(value)[0];
+    else if (kind == orv::ORV_PUT_ASCII) put.text = static_cast<const char*>(value);
+    else put.value = static_cast<LONG>(reinterpret_cast<LONG_PTR>(value));
+    puts.push_back(put);
+    return putResult;
+}
+
+int STDMETHODCALLTYPE AdapterDouble::DrvSend(WORD msg, LONG p1, LONG p2) {
+    return tags ? tags->DrvSend(msg, p1, p2) : -4433;
+}
+
 int STDMETHODCALLTYPE AdapterDouble::DrvSendFeeder(WORD msg, LONG p1, LONG p2) {
+    if (tags) return tags->DrvSendFeeder(msg, p1, p2);
     if (isis::TagOf(p1) != isis::TAG_WINDOW) return isis::kNoSuchTag;
     if (msg == isis::PIX_TAG_GET_LONG) {
         Events().push_back("feeder TAG_WINDOW read");
@@ -73,6 +87,7 @@ int STDMETHODCALLTYPE AdapterDouble::DrvSendFeeder(WORD msg, LONG p1, LONG p2) {
 }
 
 int STDMETHODCALLTYPE AdapterDouble::DrvSendFlatbed(WORD msg, LONG p1, LONG p2) {
+    if (tags) return tags->DrvSendFlatbed(msg, p1, p2);
     if (msg != isis::PIX_TAG_GET_LONG) return isis::kBadArgument;
     LONG* value = reinterpret_cast<LONG*>(static_cast<LONG_PTR>(p2));
     switch (isis::TagOf(p1)) {
@@ -93,6 +108,8 @@ int STDMETHODCALLTYPE AdapterDouble::ClipBoard::get_from_clipboad(int id, IUnkno
 int STDMETHODCALLTYPE StreamDouble::Write(const void* data, UINT length) {
     if (!data) return isis::kBadArgument;
     chunks.push_back(length);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    written.insert(written.end(), bytes, bytes + length);
     return 0;
 }
 

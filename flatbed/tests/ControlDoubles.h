@@ -47,8 +47,9 @@ public:
     ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&m_ref); }
     ULONG STDMETHODCALLTYPE Release() override { return InterlockedDecrement(&m_ref); }  // owned by the test
 
-    int STDMETHODCALLTYPE PutBuffer(WORD, WORD, void*) override { return 0; }
-    int STDMETHODCALLTYPE DrvSend(WORD, LONG, LONG) override { return -4433; }
+    // Recorded into `puts`; answers putResult.
+    int STDMETHODCALLTYPE PutBuffer(WORD tag, WORD kind, void* value) override;
+    int STDMETHODCALLTYPE DrvSend(WORD msg, LONG p1, LONG p2) override;
     int STDMETHODCALLTYPE DrvSendFeeder(WORD msg, LONG p1, LONG p2) override;
     int STDMETHODCALLTYPE DrvSendFlatbed(WORD msg, LONG p1, LONG p2) override;
     BOOL STDMETHODCALLTYPE IsCancelRequested() override { return FALSE; }
@@ -68,6 +69,20 @@ public:
     int feederWindowReadResult = 0; // what reading it answers
     LONG windowCount = 1;           // TAG_WINDOW_COUNT_FRONT on the flatbed side
     LONG window = 1;                // TAG_WINDOW on the flatbed side
+    // When set, every tag call goes to this scripted tag table instead (the
+    // kit's tags through DrvSend and DrvSendFlatbed, the host scanner's
+    // through DrvSendFeeder), as the real scan information reads a window.
+    orv::IOrvSDKDriverC2* tags = nullptr;
+
+    // One PutBuffer call: LONG values as they are, RATIONAL as the numerator, ASCII as text.
+    struct Put {
+        WORD tag;
+        WORD kind;
+        LONG value;
+        std::string text;
+    };
+    std::vector<Put> puts;
+    int putResult = 0;
 
     PanelDouble panel;
     LONG references() const { return m_ref; }
@@ -128,6 +143,7 @@ public:
     void STDMETHODCALLTYPE Destroy() override {}
 
     std::vector<UINT> chunks;
+    std::vector<uint8_t> written;  // the chunks' bytes, in order
 };
 
 // The scan cores the factory makes; each page's iterator hands out three chunks.

@@ -418,15 +418,24 @@ TEST_F(ControlObject, TheFeederWindowIsGivenBackOnlyWhenItWasRead) {
     EXPECT_EQ(9, m_adapter.feederWindow);
 }
 
-TEST_F(ControlObject, WithoutAScanCoreTheBatchCannotStart) {
+TEST_F(ControlObject, TheBuiltInCoresFollowTheWindowCount) {
     glassbed::SetScanCoreFactory(nullptr);
-    orvtest::ProcessLog log;
-    InitObject();
-    const size_t mark = log.Size();
-    EXPECT_EQ(isis::kBadArgument, m_object->ScanBatchStart(0));
-    EXPECT_NE(std::string::npos, log.TextSince(mark).find("programing miss!!"));
-    EXPECT_EQ(isis::kBadArgument, m_object->ScanPageStart(0));
-    m_object->ScanBatchFinish(0);
+    const struct {
+        LONG windows;
+        const char* core;
+    } cases[] = {{1, "Single Stream"}, {2, "Multi Stream"}};
+    for (const auto& c : cases) {
+        m_almanacScript(c.windows, 0);
+        orvtest::ProcessLog log;
+        InitObject();
+        const size_t mark = log.Size();
+        EXPECT_EQ(0, m_object->ScanBatchStart(0)) << c.core;
+        const std::string text = log.TextSince(mark);
+        EXPECT_NE(std::string::npos, text.find(c.core)) << c.core;
+        EXPECT_NE(std::string::npos, text.find("CPageScanCtrl")) << c.core << ": page mode once the windows are read";
+        EXPECT_EQ(0, m_object->ScanBatchFinish(0)) << c.core;
+    }
+    m_almanacScript(1, 0);
 }
 
 TEST_F(ControlObject, AScanInformationThatCannotStartEndsTheBatchStart) {

@@ -10,8 +10,12 @@
 
 #include "ControlDoubles.h"
 #include "DeviceTestSupport.h"
+#include "FakeDriver.h"
+#include "JpegCases.h"
 #include "FlatbedScanner.h"
 #include "LineFunctions.h"
+#include "PageDoubles.h"
+#include "SingleStreamScanCtrl.h"
 #include "PageRenderer.h"
 #include "RobinDoubleControl.h"
 #include "SimulatedUnitFixture.h"
@@ -44,20 +48,22 @@ FlatbedScanSettings PageRequest() {
 }
 
 // What the unit shows through a window, smoothed as the device driver smooths delivered lines.
-std::vector<uint8_t> Rendered(const plt470sim::ScanWindow& window, plt470sim::Side side, uint32_t lines) {
+// The unit's scan mode: 4 colour, 2 gray.
+std::vector<uint8_t> Rendered(const plt470sim::ScanWindow& window, plt470sim::Side side, uint32_t lines,
+                              uint8_t scanMode = 4) {
     plt470sim::Bytes bytes = plt470sim::renderLines(plt470sim::TestPage::instance(), window, side, 0, lines);
-    kestrel::SmoothLines(bytes.data(), lines, window.bytesPerLine, 4);
+    kestrel::SmoothLines(bytes.data(), lines, window.bytesPerLine, scanMode);
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
-// The same lines turned by 180 degrees (3-byte pixels keep their byte order).
-std::vector<uint8_t> Turned(const std::vector<uint8_t>& lines, uint32_t bytesPerLine) {
+// The same lines turned by 180 degrees (pixels keep their byte order).
+std::vector<uint8_t> Turned(const std::vector<uint8_t>& lines, uint32_t bytesPerLine, uint32_t bytesPerPixel = 3) {
     std::vector<uint8_t> turned(lines.size());
-    const size_t count = lines.size() / bytesPerLine, pixels = bytesPerLine / 3;
+    const size_t count = lines.size() / bytesPerLine, pixels = bytesPerLine / bytesPerPixel;
     for (size_t y = 0; y < count; ++y)
         for (size_t x = 0; x < pixels; ++x)
-            std::memcpy(&turned[(count - 1 - y) * bytesPerLine + (pixels - 1 - x) * 3],
-                        &lines[y * bytesPerLine + x * 3], 3);
+            std::memcpy(&turned[(count - 1 - y) * bytesPerLine + (pixels - 1 - x) * bytesPerPixel],
+                        &lines[y * bytesPerLine + x * bytesPerPixel], bytesPerPixel);
     return turned;
 }
 
@@ -159,6 +165,81 @@ TEST_F(OnTheUnit, TheLockSwitchGives4803) {
     unit().setLockSwitch(false);
 }
 
+// The windows the unit was given since its log was cleared.
+std::vector<plt470sim::ScanWindow> Windows(const std::vector<plt470sim::CommandRecord>& log) {
+    std::vector<plt470sim::ScanWindow> windows;
+    for (const plt470sim::CommandRecord& r : log) {
+        if (r.opcode() != op::kSetWindow) continue;
+        plt470sim::WindowError error{};
+        if (const auto window = plt470sim::decodeWindow(r.data, error)) windows.push_back(*window);
+    }
+    return windows;
+}
+
+// A page through a single-stream core on the unit: its scan stage, an identity
+// Retouch.dll and the driver stage, read as the kit reads it.
+TEST_F(OnTheUnit, PagesThroughThePipelineAreTheUnitsRendering) {
+    HMODULE almanac = LoadLibraryA((ProgramFolder() + "Almanac.dll").c_str());  // the stores live there
+    ASSERT_NE(nullptr, almanac);
+    struct Case {
+        const char* name;
+        int32_t bpp;
+        bool block, lampRemoval;
+        const char* upsideDown;  // [PFS] "EnableUpsideDown"
+        bool turned;
+    } cases[] = {
+        {"colour, page mode", 24, false, false, nullptr, true},
+        {"gray, page mode", 8, false, false, nullptr, true},
+        {"colour, page mode, EnableUpsideDown 0", 24, false, false, "0", false},
+        {"gray, block mode", 8, true, false, nullptr, false},
+        {"colour with lamp removal", 24, false, true, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SetPfs("EnableUpsideDown", c.upsideDown);
+        ScanInfoDouble info;
+        info.width = 640;
+        info.length = 300;
+        info.left = info.top = 300;  // one inch in
+        info.bpp = c.bpp;
+        info.values[orv::AV_WINDOWS_NOT_READ] = c.block ? 1 : 0;
+        info.values[orv::AV_REMOVE_LAMP] = c.lampRemoval ? 1 : 0;
+        AdapterDouble adapter;
+        unit().clearCommandLog();
+        glassbed::CSingleStreamScanCtrl core(m_device.get(), &adapter, &info);
+        ASSERT_EQ(0, core.batchscan_start()) << c.name;
+        glassbed::CImgIterator* iterator = nullptr;
+        ASSERT_EQ(0, core.scan_start(&iterator)) << c.name;
+        std::unique_ptr<glassbed::CImgIterator> page(iterator);
+        ASSERT_EQ(0, page->forward_tags()) << c.name;
+        StreamDouble stream;
+        while (page->has_next()) {
+            std::unique_ptr<glassbed::CImgPiece> piece(page->next());
+            ASSERT_TRUE(piece) << c.name;
+            stream.Write(piece->get_data(), piece->get_size());
+        }
+        EXPECT_EQ(isis::kEndOfZone, page->reason_of_no_next()) << c.name;
+        EXPECT_EQ(0, page->backward_tags()) << c.name;
+        EXPECT_EQ(0, core.scan_end()) << c.name;
+        EXPECT_EQ(0, core.batchscan_end()) << c.name;
+        page.reset();
+
+        const auto windows = Windows(unit().commandLog());
+        ASSERT_EQ(c.lampRemoval ? 2u : 1u, windows.size()) << c.name;
+        EXPECT_FALSE(windows[0].backSide()) << c.name << ": the front pass reads the front";
+        if (c.lampRemoval) {
+            EXPECT_EQ(150, windows[1].xResolution) << c.name;
+            EXPECT_TRUE(windows[1].backSide()) << c.name;
+        }
+        const uint32_t pixelBytes = c.bpp / 8;
+        std::vector<uint8_t> expected = Rendered(windows[0], plt470sim::Side::Front, 300, c.bpp == 24 ? 4 : 2);
+        if (c.turned) expected = Turned(expected, 640 * pixelBytes, pixelBytes);
+        ASSERT_EQ(expected.size(), stream.written.size()) << c.name;
+        EXPECT_EQ(0u, Differences(expected, stream.written.data())) << c.name;
+    }
+    SetPfs("EnableUpsideDown", nullptr);
+    FreeLibrary(almanac);
+}
+
 // The staged Glassbed.dll with the staged robin, kestrel and Almanac beside
 // it (and a Retouch.dll double: the image processing library comes later).
 class StagedOnTheUnit : public plt470sim::SimulatedUnitTest {
@@ -168,7 +249,8 @@ protected:
         if (HasFatalFailure()) return;
         for (const char* file : {"Glassbed.dll", "robin.dll", "kestrel.dll", "Almanac.dll"})
             ASSERT_TRUE(m_folder.Copy(std::string(kProductFolder) + file, file)) << file;
-        ASSERT_TRUE(m_folder.Copy(ProgramFolder() + "retouch_double.dll", "Retouch.dll"));
+        ASSERT_TRUE(m_folder.Copy(m_retouch, "Retouch.dll"));
+        ASSERT_TRUE(m_folder.Copy(std::string(kProductFolder) + "orvjpeg.dll", "orvjpeg.dll"));
         m_glassbed = std::make_unique<GlassbedCopy>(m_folder.path());
         ASSERT_TRUE(m_glassbed->ready());
         m_object = m_glassbed->Create();
@@ -180,6 +262,7 @@ protected:
             m_object->Release();
         }
         m_glassbed.reset();
+        DeleteFileA((m_folder.path() + "PFS.ini").c_str());
         SimulatedUnitTest::TearDown();
     }
 
@@ -191,6 +274,8 @@ protected:
         return info;
     }
 
+    // The Retouch.dll copied beside Glassbed.dll.
+    std::string m_retouch = ProgramFolder() + "retouch_double.dll";
     CopyFolder m_folder{"on-the-unit"};
     std::unique_ptr<GlassbedCopy> m_glassbed;
     orv::IOrvGlassbed* m_object = nullptr;
@@ -239,6 +324,143 @@ TEST_F(StagedOnTheUnit, ConnectsAnswersTheUnitsFactsAndFollowsRemovalAndReturn) 
     EXPECT_EQ(0, change->Arrival(&m_adapter));
     change->Release();
     EXPECT_STREQ("1.05", Info().firmware) << "connected again";
+}
+
+// Glassbed's scan interface driven as the ISIS core drives it: the adapter
+// answers the window's tags from a scripted tag table, which the real
+// Almanac.dll reads; the pages go through the real robin.dll and kestrel.dll.
+class RoadOnTheUnit : public StagedOnTheUnit {
+protected:
+    RoadOnTheUnit() {
+        m_retouch = ProgramFolder() + "Retouch.dll";  // the identity Retouch
+        m_adapter.tags = &m_tags;
+    }
+    void TearDown() override {
+        if (m_scan) m_scan->Release();
+        StagedOnTheUnit::TearDown();
+    }
+    // Init with the adapter; the scan interface as the core asks for it.
+    void Start() {
+        ASSERT_EQ(0, m_object->Init(&m_adapter));
+        ASSERT_EQ(S_OK, m_object->QueryInterface(orv::IID_IOrvScanCtrl, reinterpret_cast<void**>(&m_scan)));
+    }
+    void SetPfs(const char* key, const char* value) {
+        WritePrivateProfileStringA("PFS", key, value, (m_folder.path() + "PFS.ini").c_str());
+    }
+
+    // The pages of one batch as the core reads them: every chunk of each page, in order.
+    std::vector<std::vector<uint8_t>> ScanBatch(int pages) {
+        std::vector<std::vector<uint8_t>> read;
+        EXPECT_EQ(0, m_scan->ScanBatchStart(0));
+        for (int page = 0; page < pages; ++page) {
+            const int started = m_scan->ScanPageStart(0);
+            EXPECT_EQ(0, started) << "page " << page + 1;
+            if (started != 0) break;
+            EXPECT_EQ(0, m_scan->ScanForwardTags(0));
+            StreamDouble stream;
+            int result = 0;
+            for (int i = 0; i < 10000 && (result = m_scan->ScanReadData(&stream, 0)) == 0; ++i) {
+            }
+            EXPECT_EQ(isis::kEndOfZone, result) << "page " << page + 1;
+            EXPECT_EQ(0, m_scan->ScanPageFinish(0));
+            read.push_back(stream.written);
+        }
+        EXPECT_EQ(0, m_scan->ScanBatchFinish(0));
+        return read;
+    }
+
+    almanactest::FakeDriver m_tags;
+    orv::IOrvScanCtrl* m_scan = nullptr;
+};
+
+TEST_F(RoadOnTheUnit, AlignedPagesAreTheUnitsRendering) {
+    Start();
+    ASSERT_FALSE(HasFatalFailure());
+    struct Case {
+        const char* name;
+        int32_t spp;
+        const char* upsideDown;  // [PFS] "EnableUpsideDown"
+        bool turned;
+    } cases[] = {
+        {"colour", 3, nullptr, true},
+        {"gray", 1, nullptr, true},
+        {"colour, EnableUpsideDown 0", 3, "0", false},
+        {"gray, EnableUpsideDown 0", 1, "0", false},
+    };
+    for (const Case& c : cases) {
+        SetPfs("EnableUpsideDown", c.upsideDown);
+        // One inch in from the glass's corner, 640 x 300 pixels at 300 dpi.
+        m_tags.set_windows({{300, 300, 300, 300, 640, 300, c.spp, 8}});
+        unit().clearCommandLog();
+        const auto pages = ScanBatch(1);
+        ASSERT_EQ(1u, pages.size()) << c.name;
+        const auto windows = Windows(unit().commandLog());
+        ASSERT_EQ(1u, windows.size()) << c.name;
+        EXPECT_EQ(300, windows[0].xResolution) << c.name;
+        std::vector<uint8_t> expected = Rendered(windows[0], plt470sim::Side::Front, 300, c.spp == 3 ? 4 : 2);
+        // The page is as wide as the window the unit was given (648 pixels
+        // for these 640: the unit's window is what the page is compared with).
+        if (c.turned) expected = Turned(expected, windows[0].bytesPerLine, c.spp);
+        ASSERT_EQ(expected.size(), pages[0].size()) << c.name;
+        EXPECT_EQ(0u, Differences(expected, pages[0].data())) << c.name;
+    }
+    SetPfs("EnableUpsideDown", nullptr);
+}
+
+// The road with the installed Retouch.dll.
+class RoadWithRetouch : public RoadOnTheUnit {
+protected:
+    RoadWithRetouch() { m_retouch = std::string(kProductFolder) + "Retouch.dll"; }
+};
+
+// A window asked for as JPEG leaves as one JPEG stream.
+TEST_F(RoadWithRetouch, AJpegWindowIsOneJpegStreamOfTheWindowsSize) {
+    Start();
+    ASSERT_FALSE(HasFatalFailure());
+    m_tags.set_windows({{300, 300, 300, 300, 640, 296, 3, 8}});
+    m_tags.set_long(almanactest::Side::Feeder, isis::TAG_COMPRESSION, 6);
+    unit().clearCommandLog();
+    const auto pages = ScanBatch(1);
+    ASSERT_EQ(1u, pages.size());
+    const auto windows = Windows(unit().commandLog());
+    ASSERT_EQ(1u, windows.size());
+    bool jpegTag = false;
+    for (const AdapterDouble::Put& put : m_adapter.puts) jpegTag |= put.tag == isis::TAG_COMPRESSION && put.value == 6;
+    EXPECT_TRUE(jpegTag) << "259 = 6 among the page's tags";
+    const jpegtest::Decoded decoded = jpegtest::Decode(pages[0]);
+    ASSERT_TRUE(decoded.ok) << pages[0].size() << " bytes";
+    EXPECT_EQ(static_cast<int>(windows[0].bytesPerLine / 3), decoded.width) << "the unit's window";
+    EXPECT_EQ(296, decoded.length);
+    EXPECT_EQ(3, decoded.components);
+}
+
+// Two windows of one page: two pages out and one SCAN to the unit; the second
+// page comes from the original the Retouch kept of the first.
+TEST_F(RoadOnTheUnit, TwoWindowsScanOnce) {
+    Start();
+    ASSERT_FALSE(HasFatalFailure());
+    HMODULE retouch = GetModuleHandleA((m_folder.path() + "Retouch.dll").c_str());  // loaded by Glassbed
+    ASSERT_NE(nullptr, retouch);
+    const auto script = reinterpret_cast<void(WINAPI*)(int, int, int, int, int)>(
+        reinterpret_cast<void*>(GetProcAddress(retouch, "RetouchScript")));
+    ASSERT_NE(nullptr, script);
+    script(0, 0, 0, 1, 0);  // the original kept
+    m_tags.set_windows({{300, 300, 300, 300, 640, 300, 3, 8}, {300, 300, 600, 600, 320, 152, 3, 8}});
+    unit().clearCommandLog();
+    const auto pages = ScanBatch(2);
+    script(0, 0, 0, 0, 0);
+    ASSERT_EQ(2u, pages.size());
+    EXPECT_EQ(1u, unit().commandLog(op::kScan).size());
+    // The unit scans both windows' reach once; with an identity Retouch (which
+    // cuts nothing) the second page is that stored original, turned.
+    const auto windows = Windows(unit().commandLog());
+    ASSERT_EQ(1u, windows.size());
+    const uint32_t lines = static_cast<uint32_t>(pages[1].size() / windows[0].bytesPerLine);
+    EXPECT_GE(lines, 452u) << "from the first window's top to the second's bottom";
+    const std::vector<uint8_t> original =
+        Turned(Rendered(windows[0], plt470sim::Side::Front, lines), windows[0].bytesPerLine);
+    ASSERT_EQ(original.size(), pages[1].size());
+    EXPECT_EQ(0u, Differences(original, pages[1].data()));
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+#include "PageDoubles.h"
+
+#include "ComAnswer.h"
+
+namespace glassbedtest {
+
+HRESULT ScanInfoDouble::QueryInterface(REFIID iid, void** out) {
+    return orv::AnswerQuery(this, iid, out, {orv::IID_IOrvAlmanac});
+}
+
+StoreDouble::~StoreDouble() {
+    for (auto& entry : entries)
+        if (entry.second) entry.second->Release();
+}
+
+HRESULT StoreDouble::QueryInterface(REFIID iid, void** out) {
+    return orv::AnswerQuery(this, iid, out, {orv::IID_IOrvInformationStore});
+}
+
+int StoreDouble::get_information(int32_t key, IUnknown** out) {
+    auto it = entries.find(key);
+    *out = nullptr;
+    if (it == entries.end() || it->second == nullptr) return -4514;
+    *out = it->second;
+    (*out)->AddRef();
+    return 0;
+}
+
+int StoreDouble::set_information(int32_t key, IUnknown* object) {
+    if (object) object->AddRef();
+    IUnknown*& slot = entries[key];
+    if (slot) slot->Release();
+    slot = object;
+    return 0;
+}
+
+HRESULT BarcodeDouble::QueryInterface(REFIID iid, void** out) {
+    return orv::AnswerQuery(this, iid, out, {orv::IID_IOrvBarcodeResult});
+}
+
+HRESULT CompressedImageDouble::QueryInterface(REFIID iid, void** out) {
+    return orv::AnswerQuery(this, iid, out, {orv::IID_IOrvImage, orv::IID_IOrvImage2});
+}
+
+}  // namespace glassbedtest
