@@ -1,0 +1,116 @@
+// Grellin_Ex.dll's Table_Bina_Ex and Tessit.dll's ImgDeleteHole1 on A4 pages
+// at 300 dpi, natively: a printed page of text-like marks under a gutter
+// shadow with two punch holes in its left margin, drawn before the clock
+// starts. Table_Bina_Ex gets the gray page, as the table binariser passes it;
+// ImgDeleteHole1 the page as the hole-removal step meets it: 1-bit behind
+// the binariser, else gray or colour. Each is run BENCH_REPEAT times (default
+// 5) on a fresh copy of the page and the fastest run counts.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "HoleRemoval.h"
+#include "TableBinarise.h"
+#include "orv/GrellinApi.h"
+#include "orv/TessitApi.h"
+
+namespace {
+
+constexpr int32_t kWidth = 2480, kLength = 3508, kDpi = 300;  // A4
+constexpr int32_t kHoleDiameter = 71;                          // 6 mm
+constexpr int32_t kHoleX = 140, kHoleY[] = {1200, 2300};       // 12 mm from the left edge
+
+// Paper under a shadow over the left 300 pixels, ink in rows of
+// letter-sized marks (bars and rings) between the margins, two holes.
+uint8_t Gray(int32_t x, int32_t y) {
+    for (int32_t hy : kHoleY)
+        if (std::hypot(x - kHoleX, y - hy) <= kHoleDiameter / 2.0) return 10;
+    const uint8_t paper = uint8_t(x < 300 ? 170 + x * 70 / 300 : 240);
+    if (x < 300 || x >= 2180 || y < 250 || y >= 3250) return paper;
+    const int32_t cx = (x - 300) % 30, cy = (y - 250) % 60;
+    if (cy >= 36) return paper;                              // between rows
+    if (cx < 4 && cy < 20 && ((x - 300) / 30) % 3 == 0) return 30;  // a bar
+    const int32_t dx = cx - 15, dy = cy - 22, d2 = dx * dx + dy * dy;
+    return d2 <= 100 && d2 > 36 ? 30 : paper;               // a ring
+}
+
+double Fastest(int repeat, const std::function<void()>& prepare, const std::function<void()>& work) {
+    double best = 1e30;
+    for (int run = 0; run < repeat; ++run) {
+        prepare();
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        best = std::min(best, took.count());
+    }
+    return best;
+}
+
+void Row(const char* entry, const char* page, double seconds, const char* result) {
+    std::printf("| %s | %s | %d x %d | %.2f ms | %.0f | %s |\n", entry, page, kWidth, kLength, seconds * 1e3,
+                double(kWidth) * kLength / seconds / 1e6, result);
+}
+
+}  // namespace
+
+int main() {
+    const char* repeatText = std::getenv("BENCH_REPEAT");
+    const int repeat = repeatText && std::atoi(repeatText) > 0 ? std::atoi(repeatText) : 5;
+    std::printf("Table_Bina_Ex and ImgDeleteHole1 per A4 page at %d dpi, fastest of %d runs\n\n", kDpi, repeat);
+    std::printf("| entry | page | pixels | time | Mpixel/s | result |\n");
+    std::printf("|---|---|---|---|---|---|\n");
+
+    std::vector<uint8_t> gray(size_t(kWidth) * kLength), colour(gray.size() * 3);
+    for (int32_t y = 0; y < kLength; ++y)
+        for (int32_t x = 0; x < kWidth; ++x) {
+            const uint8_t v = Gray(x, y);
+            gray[size_t(y) * kWidth + x] = v;
+            uint8_t* c = &colour[(size_t(y) * kWidth + x) * 3];
+            c[0] = v;
+            c[1] = uint8_t(v * 15 / 16);
+            c[2] = uint8_t(v * 7 / 8);
+        }
+
+    // The binariser's destination: sync rounded up to 4 bytes, 1 = white.
+    const int32_t binarySync = ((kWidth + 7) / 8 + 3) / 4 * 4;
+    std::vector<uint8_t> binary(size_t(binarySync) * kLength);
+    int32_t answer = 0;
+    const double binarise = Fastest(repeat, [] {}, [&] {
+        answer = grellin::TableBinarise(gray.data(), kWidth, kLength, kWidth, kLength, binary.data(),
+                                        int32_t(binary.size()), binarySync, 0);
+    });
+    char result[64];
+    std::snprintf(result, sizeof result, "%d", answer);
+    Row("Table_Bina_Ex", "8-bit gray, level 0", binarise, result);
+    // Inverted as the binariser leaves it for the next steps: 1 = black.
+    for (uint8_t& b : binary) b = uint8_t(~b);
+
+    struct HolePage {
+        const char* name;
+        std::vector<uint8_t>* pixels;
+        int32_t sync;
+        uint8_t bpp;
+    } holePages[] = {
+        {"1-bit (behind the binariser)", &binary, binarySync, 1},
+        {"8-bit gray", &gray, kWidth, 8},
+        {"24-bit colour", &colour, kWidth * 3, 24},
+    };
+    for (const HolePage& p : holePages) {
+        std::vector<uint8_t> work(p.pixels->size());
+        orv::tessit::HoleImageRecord record{work.data(), kWidth, kLength, p.sync, p.sync * kLength, kDpi, p.bpp,
+                                            {0, 0, 0}, 0};
+        const orv::tessit::DeleteHoleParams params{orv::tessit::kDeleteHoleParamsSize, orv::tessit::kDefaultSlice,
+                                                   0};
+        const double took = Fastest(
+            repeat, [&] { std::memcpy(work.data(), p.pixels->data(), work.size()); },
+            [&] { answer = tessit::DeleteHoles(&record, &params); });
+        std::snprintf(result, sizeof result, "%d holes", answer);
+        Row("ImgDeleteHole1", p.name, took, result);
+    }
+    return 0;
+}
