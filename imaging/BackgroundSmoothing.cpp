@@ -21,9 +21,8 @@ constexpr int32_t kValue16 = 18;
 }  // namespace
 
 int CBackgroundSmoothing::Init(IOrvAlmanac*) {
-    const int32_t result = LoadStepLibrary(m_ip, "m_ip->load() error 0x%x in CBackgroundSmoothing::Init()");
-    if (result == isis::kOutOfMemory) return result;
-    if (result != 0) return isis::kEmptyEntry;
+    const char* loadError = "m_ip->load() error 0x%x in CBackgroundSmoothing::Init()";
+    if (int32_t result = LoadStepLibrary(m_ip, loadError, isis::kEmptyEntry); result != 0) return result;
     m_slice = std::clamp(ReadPfsInt("PFS", "AutoSizeSlice", kDefaultSlice), 0, kMaxSlice);
     m_params = SmoothingParams{};
     m_params.size = ip::kSmoothingSize;

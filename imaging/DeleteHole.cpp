@@ -12,9 +12,7 @@ constexpr int32_t kMissingEntry = static_cast<int32_t>(0x8007007F);
 }  // namespace
 
 int CDeleteHole::Init(IOrvAlmanac*) {
-    const int32_t result = LoadStepLibrary(m_ip, "m_ip->load() error x0%x in CDeleteHole::Init()");
-    if (result == isis::kOutOfMemory) return result;
-    return result == 0 ? 0 : isis::kBadArgument;
+    return LoadStepLibrary(m_ip, "m_ip->load() error x0%x in CDeleteHole::Init()", isis::kBadArgument);
 }
 
 int CDeleteHole::execute(IOrvImage*& in, IOrvImage** out, IOrvInformationStore*) {

@@ -25,4 +25,11 @@ int32_t LoadStepLibrary(std::unique_ptr<Holder>& holder, const char* format) {
     return hr;
 }
 
+// The same, a failed load answering `failed` in place of its HRESULT.
+template <class Holder>
+int32_t LoadStepLibrary(std::unique_ptr<Holder>& holder, const char* format, int32_t failed) {
+    const int32_t result = LoadStepLibrary(holder, format);
+    return result == 0 || result == isis::kOutOfMemory ? result : failed;
+}
+
 }  // namespace orv

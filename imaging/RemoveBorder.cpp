@@ -16,9 +16,7 @@ constexpr int32_t kDefaultBlackSlice = 128;
 }  // namespace
 
 int CRemoveBorder::Init(IOrvAlmanac*) {
-    const int32_t result = LoadStepLibrary(m_ip, "m_ip->load() error 0x%x in CRemoveBorder::Init()");
-    if (result == isis::kOutOfMemory) return result;
-    return result == 0 ? 0 : isis::kEmptyEntry;
+    return LoadStepLibrary(m_ip, "m_ip->load() error 0x%x in CRemoveBorder::Init()", isis::kEmptyEntry);
 }
 
 int CRemoveBorder::execute(IOrvImage*& in, IOrvImage** out, IOrvInformationStore*) {

@@ -13,8 +13,8 @@ constexpr int32_t kLampValue4 = 12;
 }  // namespace
 
 int CRemoveLamp::Init(IOrvAlmanac*) {
-    const int32_t result = LoadStepLibrary(m_ip, "m_ip->load() error 0x%x in CRemoveLamp::Init()");
-    return result == isis::kOutOfMemory ? result : 0;
+    // Without the library the step does nothing.
+    return LoadStepLibrary(m_ip, "m_ip->load() error 0x%x in CRemoveLamp::Init()", 0);
 }
 
 int CRemoveLamp::execute(IOrvImage*& in, IOrvImage** out, IOrvInformationStore* store) {
