@@ -3,14 +3,22 @@
 #include <new>
 
 #include "AutoResolution.h"
+#include "BackgroundSmoothing.h"
 #include "Binalize.h"
 #include "BinaryImageFilter.h"
+#include "CreateImageForIP.h"
+#include "CutOut.h"
+#include "DeleteHole.h"
 #include "Dot.h"
 #include "DotNotch.h"
+#include "EraseBackPage.h"
 #include "Grellin.h"
 #include "JpegCompression2.h"
 #include "JpegCompressionBlock.h"
+#include "OrvEdgeBlock.h"
 #include "ReduceMoireResolutionConvert.h"
+#include "RemoveBorder.h"
+#include "RemoveLamp.h"
 #include "ResolutionConvert.h"
 #include "StockImage.h"
 #include "StoreOriginalImage.h"
@@ -38,10 +46,10 @@ COrvIPModule* RealWithParameter(const StepMaker&, int32_t parameter) {
 // One row per class: its name and kind as the builders see them, and its maker.
 // A row turns from Pending to Real when its step is written.
 constexpr StepMaker kMakers[] = {
-    {StepId::RemoveLamp, "CRemoveLamp", kKindRemoveLamp, Pending},
+    {StepId::RemoveLamp, "CRemoveLamp", kKindRemoveLamp, Real<CRemoveLamp>},
     {StepId::StoreOriginalImage, "CStoreOriginalImage", kKindStoreOriginal, Real<CStoreOriginalImage>},
-    {StepId::CutOut, "CCutOut", kKindCutOut, Pending},
-    {StepId::CreateImageForIP, "CCreateImageForIP", kKindOther, Pending},
+    {StepId::CutOut, "CCutOut", kKindCutOut, Real<CCutOut>},
+    {StepId::CreateImageForIP, "CCreateImageForIP", kKindOther, Real<CCreateImageForIP>},
     {StepId::AutoOrientation, "COrvAutoOrientation", kKindAutoOrientation, Pending},
     {StepId::Barcode, "COrvBarcode", kKindOther, Pending},
     {StepId::ReduceMoireResolutionConvert, "CReduceMoireResolutionConvert", kKindResolution, Real<CReduceMoireResolutionConvert>},
@@ -50,17 +58,17 @@ constexpr StepMaker kMakers[] = {
     {StepId::SRGB, "CSRGB", kKindOther, Pending},
     {StepId::DropOut, "CDropOut", kKindOther, Pending},
     {StepId::EnhanceColor, "CEnhanceColor", kKindOther, Pending},
-    {StepId::EraseBackPage, "CEraseBackPage", kKindOther, Pending},
+    {StepId::EraseBackPage, "CEraseBackPage", kKindOther, Real<CEraseBackPage>},
     {StepId::ColorToGray, "CColorToGray", kKindOther, Pending},
     {StepId::CustomGamma, "CCustomGamma", kKindOther, Pending},
     {StepId::Gamma, "CGamma", kKindGamma, Pending},
-    {StepId::Edge, "COrvEdge", kKindEdge, Pending},
-    {StepId::EdgeBlock, "COrvEdgeBlock", kKindEdge, Pending},
+    {StepId::Edge, "COrvEdge", kKindEdge, Real<COrvEdge>},
+    {StepId::EdgeBlock, "COrvEdgeBlock", kKindEdge, Real<COrvEdgeBlock>},
     {StepId::AutoSizeAndDeskew, "CAutoSizeAndDeskew", kKindOther, Pending},
     {StepId::AutoSize, "CAutoSize", kKindOther, Pending},
     {StepId::Deskew, "COrvDeskew", kKindOther, Pending},
-    {StepId::DeleteHole, "CDeleteHole", kKindDeleteHole, Pending},
-    {StepId::BackgroundSmoothing, "CBackgroundSmoothing", kKindOther, Pending},
+    {StepId::DeleteHole, "CDeleteHole", kKindDeleteHole, Real<CDeleteHole>},
+    {StepId::BackgroundSmoothing, "CBackgroundSmoothing", kKindOther, Real<CBackgroundSmoothing>},
     {StepId::Rotate, "COrvRotate", kKindOther, Pending},
     {StepId::RotateBlock, "COrvRotateBlock", kKindOther, Pending},
     {StepId::UpDown, "CUpDown", kKindOther, Pending},
@@ -73,7 +81,7 @@ constexpr StepMaker kMakers[] = {
     {StepId::Dot, "CDot", kKindOther, Real<CDot>},
     {StepId::Notch, "CNotch", kKindOther, Real<CNotch>},
     {StepId::Kindle, "CKindle", kKindOther, RealWithParameter<CKindle>},
-    {StepId::RemoveBorder, "CRemoveBorder", kKindOther, Pending},
+    {StepId::RemoveBorder, "CRemoveBorder", kKindOther, Real<CRemoveBorder>},
     {StepId::JpegCompression2, "CJpegCompression2", kKindOther, Real<CJpegCompression2>},
     {StepId::JpegCompressionBlock, "CJpegCompressionBlock", kKindOther, Real<CJpegCompressionBlock>},
     {StepId::StockImage, "CStockImage", kKindOther, Real<CStockImage>},

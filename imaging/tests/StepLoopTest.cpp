@@ -270,14 +270,20 @@ TEST_F(Calls, BandPipelineHandsAnUpsideDownPageOutOneBandPerCall) {
         EXPECT_EQ(nullptr, in);
         EXPECT_EQ(nullptr, out);
     }
+    // Edge emphasis holds the last line of band A (2 lines) back and hands
+    // it out as a new image at the end of the page: upside down it comes
+    // first, and A itself comes last as a view of its first line.
     Record out;
-    for (int call = 0; call < 4; ++call) {
+    std::vector<int32_t> lengths;
+    for (int call = 0; call < 5; ++call) {
         IOrvImage* image = reinterpret_cast<IOrvImage*>(1);
         ASSERT_EQ(0, retouch->execute_last(&image, &m_store));
         out.push_back(LabelOf(image));
+        lengths.push_back(image ? image->get_length() : 0);
         if (image) image->Release();
     }
-    EXPECT_EQ((Record{"C", "B", "A", "-"}), out);
+    EXPECT_EQ((Record{"?", "C", "B", "?", "-"}), out);
+    EXPECT_EQ((std::vector<int32_t>{1, 2, 2, 1, 0}), lengths);
     retouch->UnInit();
     retouch->Release();
 }

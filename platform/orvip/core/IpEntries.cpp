@@ -1,10 +1,15 @@
 #include "IpEntries.h"
 
+#include "BackPagePixels.h"
 #include "BinalizePixels.h"
 #include "BinaryFilterPixels.h"
+#include "EdgePixels.h"
 #include "IpArguments.h"
+#include "LampPixels.h"
 #include "MoirePixels.h"
+#include "OutlinePixels.h"
 #include "ResolutionDetect.h"
+#include "SmoothingPixels.h"
 
 namespace orv::ipcore {
 
@@ -60,7 +65,8 @@ int32_t CheckMoireSetUp(const ReduceMoireInfo& info) {
 
 int32_t CheckOutline(const IPImageDesc* image, const OutlineParams* params) {
     if (int32_t r = CheckImage(image, Format::Any); r != kOk) return r;
-    return CheckRecord(params, kOutlineSize);
+    if (int32_t r = CheckRecord(params, kOutlineSize); r != kOk) return r;
+    return CheckOutlineRecord(*params);
 }
 
 }  // namespace
@@ -98,28 +104,37 @@ int32_t GammaFuncEx(const IPImageDesc* source, IPImageDesc* dest, const GammaPar
 }
 
 int32_t EdgeFuncStartEx(IPImageDesc* dest, const IPImageDesc* source, EdgeParams* params) {
-    return Answer(CheckEdgeBand(dest, source, params));
+    if (int32_t r = CheckEdgeBand(dest, source, params); r != kOk) return r;
+    return StartEdgeBands(*dest, *source, *params);
 }
 
 int32_t EdgeFuncContEx(IPImageDesc* dest, const IPImageDesc* source, EdgeParams* params) {
-    return Answer(CheckEdgeBand(dest, source, params));
+    if (int32_t r = CheckEdgeBand(dest, source, params); r != kOk) return r;
+    return ContinueEdgeBands(*dest, *source, *params);
 }
 
 // At the end of a page without a last band the source describes no image.
 int32_t EdgeFuncFinishEx(IPImageDesc* dest, const IPImageDesc* source, EdgeParams* params) {
     if (int32_t r = CheckImage(dest, Format::GrayOrColour); r != kOk) return r;
     if (int32_t r = CheckOptionalSource(dest, source, true); r != kOk) return r;
-    return Answer(CheckEdge(params));
+    if (int32_t r = CheckEdge(params); r != kOk) return r;
+    return FinishEdgeBands(*dest, IsEmptyImage(source) ? nullptr : source, *params);
 }
 
 int32_t EdgeFuncEx(IPImageDesc* dest, const IPImageDesc* source, EdgeParams* params) {
     if (int32_t r = CheckSameImage(dest, source, Format::GrayOrColour); r != kOk) return r;
-    return Answer(CheckEdge(params));
+    if (int32_t r = CheckEdge(params); r != kOk) return r;
+    return EmphasiseEdges(*dest, *source, EdgeStrength(params->level));
 }
 
-int32_t CreateEdgeFuncHandle(EdgeParams* params) { return Answer(CheckEdge(params)); }
+// Colour needs nothing set up beyond the record.
+int32_t CreateEdgeFuncHandle(EdgeParams* params) { return CheckEdge(params); }
 
-int32_t ReleaseEdgeFuncHandle(EdgeParams* params) { return Answer(CheckEdge(params)); }
+int32_t ReleaseEdgeFuncHandle(EdgeParams* params) {
+    if (int32_t r = CheckEdge(params); r != kOk) return r;
+    EndEdgeBands(*params);
+    return kOk;
+}
 
 int32_t MaskFilterH(IPImageDesc* dest, const IPImageDesc* source) {
     return Answer(CheckSameImage(dest, source, Format::GrayOrColour));
@@ -164,18 +179,30 @@ int32_t ReduceMoire(IPImageDesc* dest, const IPImageDesc* source, ReduceMoireInf
 int32_t EraseBackPage(IPImageDesc* dest, const IPImageDesc* source, const EraseBackPageParams* params) {
     if (int32_t r = CheckSameImage(dest, source, Format::Colour); r != kOk) return r;
     if (int32_t r = CheckRecord(params, kEraseBackPageSize); r != kOk) return r;
-    return Answer(InRange(params->level, 0, kMaxEraseLevel) ? kOk : kErrParameter);
+    if (!InRange(params->level, 0, kMaxEraseLevel)) return kErrParameter;
+    EraseShowThrough(*dest, *source, params->level);
+    return kOk;
 }
 
 int32_t IsColorImage(const IPImageDesc* image) { return Answer(CheckImage(image, Format::Any)); }
 
 int32_t BrightnessToSlicelevel(int32_t level) { return InRange(level, 1, kMaxLevel) ? SliceForLevel(level) : kErrParameter; }
 
-int32_t DetectOutline(const IPImageDesc* image, OutlineParams* params) { return Answer(CheckOutline(image, params)); }
+int32_t DetectOutline(const IPImageDesc* image, OutlineParams* params) {
+    if (int32_t r = CheckOutline(image, params); r != kOk) return r;
+    return FindOutline(*image, *params);
+}
 
-int32_t ImageMask(IPImageDesc* image, OutlineParams* params) { return Answer(CheckOutline(image, params)); }
+int32_t ImageMask(IPImageDesc* image, OutlineParams* params) {
+    if (int32_t r = CheckOutline(image, params); r != kOk) return r;
+    return MaskOutsideOutline(*image, *params);
+}
 
-int32_t ReleaseOutline(OutlineParams* params) { return Answer(CheckRecord(params, kOutlineSize)); }
+int32_t ReleaseOutline(OutlineParams* params) {
+    if (int32_t r = CheckRecord(params, kOutlineSize); r != kOk) return r;
+    ForgetOutline(*params);
+    return kOk;
+}
 
 int32_t CheckDetectWidth(const IPImageDesc* image, const DetectWidthParams* params) {
     if (int32_t r = CheckImage(image, Format::Any); r != kOk) return r;
@@ -198,7 +225,8 @@ int32_t DetectSlantAndSizeEx(IPImageDesc* page, LampParams* params) {
     if (int32_t r = CheckImage(back, Format::GrayOrColour); r != kOk) return r;
     const bool backMatches = params->back_width == back->width && params->back_length == back->length &&
                              params->back_xres == back->xres;
-    return Answer(backMatches ? kOk : kErrParameter);
+    if (!backMatches) return kErrParameter;
+    return params->mode == kLampDetect ? FlattenLampShadow(*page, *back) : kOk;
 }
 
 int32_t RotateImage(const IPImageDesc* source, IPImageDesc* dest, const RotateImageParams* params) {
@@ -214,7 +242,8 @@ int32_t RotateImage(const IPImageDesc* source, IPImageDesc* dest, const RotateIm
 
 int32_t ColorSaturation(IPImageDesc* image, const SmoothingParams* params) {
     if (int32_t r = CheckImage(image, Format::GrayOrColour); r != kOk) return r;
-    return Answer(CheckRecord(params, kSmoothingSize));
+    if (int32_t r = CheckRecord(params, kSmoothingSize); r != kOk) return r;
+    return EvenBackground(*image, *params);
 }
 
 int32_t BinFilter(IPImageDesc* dest, const IPImageDesc* source, const BinFilterParams* params) {
