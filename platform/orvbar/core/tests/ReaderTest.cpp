@@ -1,0 +1,262 @@
+// The reader on pages with symbols drawn by zint: every symbology in both
+// directions, turned, skewed, at 200 and 300 dpi, soft and speckled; several
+// symbols among text; pages without a symbol; maximum, type filter, search
+// area and options.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "DetectEntry.h"
+#include "Detection.h"
+#include "TestPages.h"
+
+namespace {
+
+using namespace orvbartest;
+using orv::bar::TypeEntry;
+
+std::vector<Found> Read(const Page& page, Ask ask = {}, int* rc = nullptr) {
+    return Detect(orvbar::DetectBarcodes, orvbar::ReleaseBarcodes, page, ask, rc);
+}
+
+int TypeCode(ZintSymbology s) {
+    switch (s) {
+    case ZintSymbology::Code128: return 12;
+    case ZintSymbology::Code39: return 3;
+    case ZintSymbology::Interleaved25: return 1;
+    case ZintSymbology::Ean13: return 18;
+    case ZintSymbology::UpcA: return 13;
+    case ZintSymbology::Ean8: return 21;
+    }
+    return -1;
+}
+
+double WidthMm(const ZintSymbol& s, double moduleMm) { return std::strlen(s.modules) * moduleMm; }
+
+// The found rectangle (1/300 inch) lies inside the pasted bars' box (pixels),
+// give or take a pixel.
+void ExpectInside(const Found& f, const Box& box, int dpi) {
+    const double px = 300.0 / dpi;
+    EXPECT_GE(f.left, std::floor(box.left * px - px - 1)) << f.text;
+    EXPECT_GE(f.top, std::floor(box.top * px - px - 1)) << f.text;
+    EXPECT_LE(f.right, std::ceil(box.right * px + px + 1)) << f.text;
+    EXPECT_LE(f.bottom, std::ceil(box.bottom * px + px + 1)) << f.text;
+    EXPECT_LT(f.left, f.right);
+    EXPECT_LT(f.top, f.bottom);
+}
+
+struct Pose {
+    int dpi;
+    double degrees;  // clockwise
+    double moduleMm;
+    const char* soil;  // "", "speckle" or "blur"
+};
+
+// Each symbol alone on a small page in one pose.
+void ReadAlone(const ZintSymbol& symbol, const Pose& pose) {
+    SCOPED_TRACE(std::string(symbol.text) + " at " + std::to_string(pose.degrees) + " degrees, " +
+                 std::to_string(pose.dpi) + " dpi " + pose.soil);
+    const double along = WidthMm(symbol, pose.moduleMm) / 25.4 + 0.8, across = 1.0;
+    const double turned = std::fmod(std::fabs(pose.degrees) + 45.0, 180.0) >= 90.0;
+    const double w = turned ? across : along, h = turned ? along : across;
+    Page page(w, h, pose.dpi);
+    const Box box = page.PasteSymbol(symbol, w / 2, h / 2, pose.degrees, pose.moduleMm, 12.0);
+    if (std::string(pose.soil) == "speckle") page.AddSpeckle(0.01, 7);
+    if (std::string(pose.soil) == "blur") page.BlurWithNoise(0.2, 7);
+    Ask ask;
+    ask.direction = turned ? 2 : 1;
+    const std::vector<Found> found = Read(page, ask);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].type, TypeCode(symbol.symbology));
+    EXPECT_EQ(found[0].text, symbol.text);
+    ExpectInside(found[0], box, pose.dpi);
+    // Upright, the bars' full width is found.
+    if (std::fmod(pose.degrees, 90.0) == 0.0) {
+        const double px = 300.0 / pose.dpi;
+        const double alongFound = turned ? found[0].bottom - found[0].top : found[0].right - found[0].left;
+        const double alongBox = turned ? (box.bottom - box.top) * px : (box.right - box.left) * px;
+        EXPECT_GE(alongFound, alongBox - 2 * px - 1);
+    }
+    // The other direction sees nothing.
+    ask.direction = turned ? 1 : 2;
+    EXPECT_TRUE(Read(page, ask).empty());
+}
+
+TEST(Reader, EverySymbolInFourTurnsSkewedAt200And300Dpi) {
+    const Pose poses[] = {
+        {200, 0.0, 0.33, ""},    {300, 180.0, 0.33, ""},  {200, 90.0, 0.33, ""},   {300, 270.0, 0.33, ""},
+        {300, 3.0, 0.3, ""},     {200, 177.0, 0.33, ""},  {300, 93.0, 0.3, ""},    {200, 267.0, 0.33, ""},
+        {300, -5.0, 0.3, ""},    {300, 95.0, 0.3, ""},
+    };
+    for (const ZintSymbol& symbol : ZintSymbols())
+        for (const Pose& pose : poses) ReadAlone(symbol, pose);
+}
+
+TEST(Reader, SoiledSymbolsStillRead) {
+    const Pose poses[] = {
+        {300, 0.0, 0.33, "speckle"}, {200, 90.0, 0.33, "speckle"}, {300, 183.0, 0.33, "blur"}, {200, 273.0, 0.4, "blur"},
+    };
+    for (const char* text : {"ORV-4711", "ABC-12", "00470815", "4006381333931", "036000291452", "96385074"})
+        for (const Pose& pose : poses) ReadAlone(Symbol(text), pose);
+}
+
+TEST(Reader, SmallModulesAt300Dpi) {
+    for (const char* text : {"PLT470 Scan", "SCAN 2024", "9876543210", "9780201379624", "55123457"})
+        ReadAlone(Symbol(text), {300, 0.0, 0.25, ""});
+}
+
+// A letter-wide page: text, three symbols among the lines, more text.
+struct LabelledPage {
+    Page page{8.5, 5.0, 200};
+    Box code128, ean13, code39;
+    LabelledPage() {
+        page.AddTextLines(0.5, 0.3, 8.0, 4.8, 11, 3);
+        // Clear the labels' places as a label pasted on paper would.
+        code128 = Place("ORV-4711", 2.0, 1.2);
+        ean13 = Place("9780201379624", 6.0, 2.5);
+        code39 = Place("SCAN 2024", 3.0, 3.9);
+    }
+    Box Place(const char* text, double cx, double cy) {
+        const ZintSymbol& s = Symbol(text);
+        const double w = WidthMm(s, 0.33) / 25.4 + 0.6, h = 0.75;
+        Erase(cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2);
+        return page.PasteSymbol(s, cx, cy, 0.0, 0.33, 12.0);
+    }
+    void Erase(double l, double t, double r, double b) { page.Clear(l, t, r, b); }
+};
+
+TEST(Reader, SeveralSymbolsAmongTextLines) {
+    LabelledPage p;
+    const std::vector<Found> found = Read(p.page);
+    ASSERT_EQ(found.size(), 3u);
+    // Top to bottom.
+    EXPECT_EQ(found[0].text, "ORV-4711");
+    EXPECT_EQ(found[0].type, 12);
+    EXPECT_EQ(found[1].text, "9780201379624");
+    EXPECT_EQ(found[1].type, 18);
+    EXPECT_EQ(found[2].text, "SCAN 2024");
+    EXPECT_EQ(found[2].type, 3);
+    ExpectInside(found[0], p.code128, 200);
+    ExpectInside(found[1], p.ean13, 200);
+    ExpectInside(found[2], p.code39, 200);
+}
+
+TEST(Reader, MaximumTypeFilterAndSearchArea) {
+    LabelledPage p;
+    struct Case {
+        const char* what;
+        int maximum;
+        std::vector<TypeEntry> types;
+        bool area;
+        int left, top, right, bottom;  // 1/300 inch
+        std::vector<std::string> texts;
+    };
+    const std::vector<TypeEntry> all = Ask{}.types;
+    const Case cases[] = {
+        {"maximum 2 keeps the first two", 2, all, false, 0, 0, 0, 0, {"ORV-4711", "9780201379624"}},
+        {"maximum 0 finds none", 0, all, false, 0, 0, 0, 0, {}},
+        {"Code 39 only", 10, {{3, 0, 0}}, false, 0, 0, 0, 0, {"SCAN 2024"}},
+        {"EAN-13 and Code 128", 10, {{18, 0, 0}, {12, 0, 0}}, false, 0, 0, 0, 0, {"ORV-4711", "9780201379624"}},
+        {"UPC-A does not take an EAN-13 of another country", 10, {{13, 0, 0}}, false, 0, 0, 0, 0, {}},
+        {"types without a decoder or 0", 10, {{0, 0, 0}, {4, 0, 0}, {22, 0, 0}, {31, 0, 0}, {38, 0, 0}, {40, 0, 0}},
+         false, 0, 0, 0, 0, {}},
+        {"no types", 10, {}, false, 0, 0, 0, 0, {}},
+        {"area around the EAN-13", 10, all, true, 1200, 450, 2400, 1050, {"9780201379624"}},
+        {"area cutting the EAN-13 in half", 10, all, true, 1200, 450, 1800, 1050, {}},
+        {"area past the page's bottom right, clipped", 10, all, true, 300, 1050, 9000, 9000, {"SCAN 2024"}},
+        {"area wholly outside the page", 10, all, true, 3000, 3000, 3300, 3300, {}},
+        {"empty area", 10, all, true, 600, 600, 600, 600, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ask ask;
+        ask.maximum = c.maximum;
+        ask.types = c.types;
+        ask.area = c.area;
+        ask.left = c.left, ask.top = c.top, ask.right = c.right, ask.bottom = c.bottom;
+        int rc = -99;
+        const std::vector<Found> found = Read(p.page, ask, &rc);
+        EXPECT_EQ(rc, 0);
+        std::vector<std::string> texts;
+        for (const Found& f : found) texts.push_back(f.text);
+        EXPECT_EQ(texts, c.texts);
+    }
+}
+
+TEST(Reader, PagesWithoutASymbolGiveNone) {
+    struct Case {
+        const char* what;
+        int dpi;
+        void (*make)(Page&);
+    };
+    const Case cases[] = {
+        {"blank", 300, [](Page&) {}},
+        {"text", 300, [](Page& p) { p.AddTextLines(0.3, 0.3, 5.7, 3.7, 11, 11); }},
+        {"small text", 200, [](Page& p) { p.AddTextLines(0.3, 0.3, 5.7, 3.7, 8, 12); }},
+        {"large text", 200, [](Page& p) { p.AddTextLines(0.3, 0.3, 5.7, 3.7, 20, 13); }},
+        {"ruled form", 200, [](Page& p) { p.AddRuledForm(0.3, 0.3, 5.7, 3.7, 14); }},
+        {"dithered photo", 300, [](Page& p) { p.AddDitheredPhoto(0.2, 0.2, 5.8, 3.8, 15); }},
+        {"speckle", 200, [](Page& p) { p.AddSpeckle(0.05, 16); }},
+        {"soft text", 300, [](Page& p) { p.AddTextLines(0.3, 0.3, 5.7, 3.7, 10, 17); p.BlurWithNoise(0.25, 18); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Page page(6.0, 4.0, c.dpi);
+        c.make(page);
+        for (int direction : {1, 2}) {
+            Ask ask;
+            ask.direction = direction;
+            EXPECT_TRUE(Read(page, ask).empty()) << "direction " << direction;
+        }
+    }
+}
+
+TEST(Reader, CheckCharacterAndFullAsciiOptions) {
+    struct Case {
+        const char* symbol;
+        TypeEntry type;
+        const char* text;  // "" finds nothing
+    };
+    const Case cases[] = {
+        {"PLT4700", {3, 0, 0}, "PLT4700"},            // the check character is the symbol's business
+        {"PLT4700", {3, 0x01, 0}, "PLT470"},          // verified and taken off
+        {"PLT4700", {3, 0x03, 0}, "PLT4700"},         // verified and kept
+        {"PLT4700", {3, 0x83, 5}, "PLT4700"},         // unused bits and the level ignored
+        {"ABC-12", {3, 0x01, 0}, ""},                 // '2' is not ABC-1's check character ('R')
+        {"O+R+V-1", {3, 0, 0}, "O+R+V-1"},
+        {"O+R+V-1", {3, 0x40, 0}, "Orv-1"},
+        {"12345670", {1, 0, 0}, "12345670"},
+        {"12345670", {1, 0x01, 0}, "1234567"},
+        {"00470815", {1, 0x01, 0}, ""},               // 5 is not 0047081's check digit (1)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.symbol) + " with options " + std::to_string(c.type.option_bits));
+        const ZintSymbol& s = Symbol(c.symbol);
+        Page page(WidthMm(s, 0.33) / 25.4 + 1.0, 1.0, 300);
+        page.PasteSymbol(s, page.Width() / 600.0, 0.5, 0.0, 0.33, 12.0);
+        Ask ask;
+        ask.types = {c.type};
+        const std::vector<Found> found = Read(page, ask);
+        if (*c.text == '\0') {
+            EXPECT_TRUE(found.empty());
+        } else {
+            ASSERT_EQ(found.size(), 1u);
+            EXPECT_EQ(found[0].text, c.text);
+        }
+    }
+}
+
+TEST(Reader, UpcASymbolAsEan13WhenOnlyEan13IsAsked) {
+    const ZintSymbol& s = Symbol("036000291452");
+    Page page(2.2, 1.0, 300);
+    page.PasteSymbol(s, 1.1, 0.5, 0.0, 0.33, 12.0);
+    Ask ask;
+    ask.types = {{18, 0, 0}};
+    const std::vector<Found> found = Read(page, ask);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].type, 18);
+    EXPECT_EQ(found[0].text, "0036000291452");
+}
+
+}  // namespace
