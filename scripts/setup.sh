@@ -48,7 +48,9 @@ PACKAGES=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-i686-dev
           clang-14 libclang-rt-14-dev llvm-14
           # orvjpeg.dll's encoder is built from Debian's libjpeg-turbo source
           # package: apt-get source needs dpkg-dev, its SIMD code nasm.
-          nasm dpkg-dev)
+          nasm dpkg-dev
+          # Fonts the direction recognition's test pages are written with.
+          fonts-dejavu-core fonts-liberation)
 
 # Can this kernel run 32-bit programs? A 93-byte i386 program that only exits
 # tells. If not, 32-bit programs are handed to qemu-i386 before anything
