@@ -4,8 +4,13 @@
 
 #include "JpegCompression2.h"
 #include "JpegCompressionBlock.h"
+#include "OrvAutoOrientation.h"
+#include "OrvBarcode.h"
+#include "OrvRotate.h"
+#include "OrvRotateBlock.h"
 #include "StockImage.h"
 #include "StoreOriginalImage.h"
+#include "UpDown.h"
 
 namespace orv {
 
@@ -27,8 +32,8 @@ constexpr StepMaker kMakers[] = {
     {StepId::StoreOriginalImage, "CStoreOriginalImage", kKindStoreOriginal, Real<CStoreOriginalImage>},
     {StepId::CutOut, "CCutOut", kKindCutOut, Pending},
     {StepId::CreateImageForIP, "CCreateImageForIP", kKindOther, Pending},
-    {StepId::AutoOrientation, "COrvAutoOrientation", kKindAutoOrientation, Pending},
-    {StepId::Barcode, "COrvBarcode", kKindOther, Pending},
+    {StepId::AutoOrientation, "COrvAutoOrientation", kKindAutoOrientation, Real<COrvAutoOrientation>},
+    {StepId::Barcode, "COrvBarcode", kKindOther, Real<COrvBarcode>},
     {StepId::ReduceMoireResolutionConvert, "CReduceMoireResolutionConvert", kKindResolution, Pending},
     {StepId::ReduceMoireResolutionConvertBlock, "CReduceMoireResolutionConvertBlock", kKindResolution, Pending},
     {StepId::ResolutionConvert, "CResolutionConvert", kKindResolution, Pending},
@@ -46,9 +51,9 @@ constexpr StepMaker kMakers[] = {
     {StepId::Deskew, "COrvDeskew", kKindOther, Pending},
     {StepId::DeleteHole, "CDeleteHole", kKindDeleteHole, Pending},
     {StepId::BackgroundSmoothing, "CBackgroundSmoothing", kKindOther, Pending},
-    {StepId::Rotate, "COrvRotate", kKindOther, Pending},
-    {StepId::RotateBlock, "COrvRotateBlock", kKindOther, Pending},
-    {StepId::UpDown, "CUpDown", kKindOther, Pending},
+    {StepId::Rotate, "COrvRotate", kKindOther, Real<COrvRotate>},
+    {StepId::RotateBlock, "COrvRotateBlock", kKindOther, Real<COrvRotateBlock>},
+    {StepId::UpDown, "CUpDown", kKindOther, Real<CUpDown>},
     {StepId::AutoResolution, "CAutoResolution", kKindOther, Pending},
     {StepId::Dither, "CDither", kKindOther, Pending},
     {StepId::VelmarTextEnhance, "CVelmarTextEnhance", kKindOther, Pending},
