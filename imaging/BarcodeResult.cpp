@@ -52,6 +52,11 @@ const CBarcodeResult::Record* CBarcodeResult::at(int32_t index) const {
     return &m_records[static_cast<size_t>(index)];
 }
 
+int32_t CBarcodeResult::field(int32_t index, int32_t Record::*member) const {
+    const Record* record = at(index);
+    return record ? record->*member : 0;
+}
+
 HRESULT STDMETHODCALLTYPE CBarcodeResult::QueryInterface(REFIID iid, void** out) {
     return AnswerQuery(this, iid, out, {IID_IOrvBarcodeResult});
 }
@@ -65,10 +70,7 @@ ULONG STDMETHODCALLTYPE CBarcodeResult::Release() {
     return 0;
 }
 
-int32_t STDMETHODCALLTYPE CBarcodeResult::get_type(int32_t index) {
-    const Record* record = at(index);
-    return record ? record->type : 0;
-}
+int32_t STDMETHODCALLTYPE CBarcodeResult::get_type(int32_t index) { return field(index, &Record::type); }
 
 const char* STDMETHODCALLTYPE CBarcodeResult::get_text(int32_t index) {
     const Record* record = at(index);
@@ -76,29 +78,14 @@ const char* STDMETHODCALLTYPE CBarcodeResult::get_text(int32_t index) {
     return record->text.empty() ? kUnknownText : record->text.c_str();
 }
 
-int32_t STDMETHODCALLTYPE CBarcodeResult::get_xpos(int32_t index) {
-    const Record* record = at(index);
-    return record ? record->xpos : 0;
-}
+int32_t STDMETHODCALLTYPE CBarcodeResult::get_xpos(int32_t index) { return field(index, &Record::xpos); }
 
-int32_t STDMETHODCALLTYPE CBarcodeResult::get_ypos(int32_t index) {
-    const Record* record = at(index);
-    return record ? record->ypos : 0;
-}
+int32_t STDMETHODCALLTYPE CBarcodeResult::get_ypos(int32_t index) { return field(index, &Record::ypos); }
 
-int32_t STDMETHODCALLTYPE CBarcodeResult::get_width(int32_t index) {
-    const Record* record = at(index);
-    return record ? record->width : 0;
-}
+int32_t STDMETHODCALLTYPE CBarcodeResult::get_width(int32_t index) { return field(index, &Record::width); }
 
-int32_t STDMETHODCALLTYPE CBarcodeResult::get_height(int32_t index) {
-    const Record* record = at(index);
-    return record ? record->height : 0;
-}
+int32_t STDMETHODCALLTYPE CBarcodeResult::get_height(int32_t index) { return field(index, &Record::height); }
 
-int32_t STDMETHODCALLTYPE CBarcodeResult::get_orientation(int32_t index) {
-    const Record* record = at(index);
-    return record ? record->orientation : 0;
-}
+int32_t STDMETHODCALLTYPE CBarcodeResult::get_orientation(int32_t index) { return field(index, &Record::orientation); }
 
 }  // namespace orv

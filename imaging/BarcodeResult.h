@@ -55,6 +55,8 @@ private:
     ~CBarcodeResult() = default;
     // The record at the index, or null out of range.
     const Record* at(int32_t index) const;
+    // One number of the record at the index, 0 out of range.
+    int32_t field(int32_t index, int32_t Record::*member) const;
 
     LONG m_refs = 1;
     std::vector<Record> m_records;

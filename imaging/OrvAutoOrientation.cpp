@@ -4,6 +4,7 @@
 
 #include "InfoLog.h"
 #include "LongData.h"
+#include "StoreImages.h"
 #include "orv/IsisErrors.h"
 
 namespace orv {
@@ -32,23 +33,8 @@ int COrvAutoOrientation::execute(IOrvImage*& in, IOrvImage** out, IOrvInformatio
     *out = in;
     if (!store) return isis::kBadArgument;
 
-    IUnknown* entry = nullptr;
-    if (int hr = store->get_information(INFO_ORIENTATION_IMAGE, &entry); hr != 0) {
-        LogError("store->get_information() error %d", hr);
-        return 0;
-    }
-    if (int hr = store->set_information(INFO_ORIENTATION_IMAGE, nullptr); hr != 0) {
-        LogError("store->set_information() error %d", hr);
-        entry->Release();
-        return 0;
-    }
-    IOrvImage* image = nullptr;
-    const HRESULT query = entry->QueryInterface(IID_IOrvImage, reinterpret_cast<void**>(&image));
-    entry->Release();
-    if (FAILED(query) || !image) {
-        LogError("pUnknown->QueryInterface(IID_IOrvImage, (void **)&img) error 0x%x", static_cast<unsigned>(query));
-        return 0;
-    }
+    IOrvImage* image = TakeStoreImage(store, INFO_ORIENTATION_IMAGE);
+    if (!image) return 0;
 
     morrel::DirectionQuery query_record{image->get_data(), image->get_sync(), image->get_width(),
                                         image->get_length(), image->get_xres()};

@@ -7,6 +7,7 @@
 #include "BarcodeResult.h"
 #include "ImageDescriptor.h"
 #include "InfoLog.h"
+#include "StoreImages.h"
 #include "orv/IsisErrors.h"
 
 namespace orv {
@@ -128,23 +129,8 @@ int COrvBarcodeCore::execute(IOrvImage*& in, IOrvImage** out, IOrvInformationSto
     *out = in;
     if (!in || !store) return isis::kBadArgument;
 
-    IUnknown* entry = nullptr;
-    if (int hr = store->get_information(INFO_BARCODE_IMAGE, &entry); hr != 0) {
-        LogError("store->get_information() error %d", hr);
-        return 0;
-    }
-    if (int hr = store->set_information(INFO_BARCODE_IMAGE, nullptr); hr != 0) {
-        LogError("store->set_information() error %d", hr);
-        entry->Release();
-        return 0;
-    }
-    IOrvImage* image = nullptr;
-    const HRESULT query = entry->QueryInterface(IID_IOrvImage, reinterpret_cast<void**>(&image));
-    entry->Release();
-    if (FAILED(query) || !image) {
-        LogError("pUnknown->QueryInterface(IID_IOrvImage, (void **)&img) error 0x%x", static_cast<unsigned>(query));
-        return 0;
-    }
+    IOrvImage* image = TakeStoreImage(store, INFO_BARCODE_IMAGE);
+    if (!image) return 0;
 
     CBarcodeResult* result = new (std::nothrow) CBarcodeResult;
     if (!result || !result->reserve()) {

@@ -48,6 +48,14 @@ bool COrvRotateBlock::place(IOrvImage* band) {
     return true;
 }
 
+int COrvRotateBlock::take(IOrvImage*& band) {
+    if (!band) return 0;
+    const int result = place(band) ? 0 : isis::kOutOfMemory;
+    band->Release();
+    band = nullptr;
+    return result;
+}
+
 int COrvRotateBlock::execute(IOrvImage*& in, IOrvImage** out, IOrvInformationStore*) {
     LogTrace("COrvRotateBlock::execute() start");
     if (!turning()) {
@@ -56,12 +64,7 @@ int COrvRotateBlock::execute(IOrvImage*& in, IOrvImage** out, IOrvInformationSto
         return 0;
     }
     *out = nullptr;
-    int result = 0;
-    if (in) {
-        if (!place(in)) result = isis::kOutOfMemory;
-        in->Release();
-        in = nullptr;
-    }
+    const int result = take(in);
     LogTrace("COrvRotateBlock::execute() end");
     return result;
 }
@@ -74,12 +77,7 @@ int COrvRotateBlock::execute_end(IOrvImage*& in, IOrvImage** out, IOrvInformatio
         return 0;
     }
     // Lines the steps before flush at the end of the page belong to it too.
-    int result = 0;
-    if (in) {
-        if (!place(in)) result = isis::kOutOfMemory;
-        in->Release();
-        in = nullptr;
-    }
+    const int result = take(in);
     *out = m_page;
     m_page = nullptr;
     m_placed = 0;

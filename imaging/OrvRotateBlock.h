@@ -29,6 +29,8 @@ private:
     // Lines that fall outside the page are dropped. False without memory.
     bool place(IOrvImage* band);
     void forget_page();
+    // Places the band and releases it: 0 or -4500.
+    int take(IOrvImage*& band);
 
     IOrvAlmanac* m_info = nullptr;
     CImg* m_page = nullptr;

@@ -1,6 +1,7 @@
 // A scripted turning tool, started by the rotation step in place of the real
 // one: it writes its command line to "tumbler_command.txt" and a copy of the
-// file it was given to "tumbler_input.bin" beside itself, then does what "tumbler_script.ini" beside itself says, section [tumbler]:
+// file it was given to "tumbler_input.bin" beside itself, then does what
+// "tumbler_script.ini" beside itself says, section [tumbler]:
 //   "exit" non-zero: exits with that code, the file untouched;
 //   otherwise it starts the real tool (copied beside it as
 //   "tumbler_real.exe") on the same file and exits with its code.
@@ -8,17 +9,7 @@
 
 #include <string>
 
-namespace {
-
-std::string BesideMe(const char* name) {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path);
-    folder.resize(folder.rfind('\\') + 1);
-    return folder + name;
-}
-
-}  // namespace
+#include "BesideProgram.h"
 
 int main() {
     const std::string line = GetCommandLineA();
