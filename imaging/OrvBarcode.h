@@ -21,9 +21,6 @@ public:
     int Init(IOrvAlmanac* info);
     int execute(IOrvImage*& in, IOrvImage** out, IOrvInformationStore* store);
 
-    const bar::DetectParams& params() const { return m_params; }
-    const std::vector<bar::TypeEntry>& types() const { return m_types; }
-
 private:
     // One pass: detection in the direction, the found barcodes appended.
     // True when the library answered 0.
@@ -50,8 +47,6 @@ public:
     int Init(IOrvAlmanac* info) override;
     int UnInit() override;
     int execute(IOrvImage*& in, IOrvImage** out, IOrvInformationStore* store) override;
-
-    const COrvBarcodeCore* core() const { return m_core; }
 
 private:
     COrvBarcodeCore* m_core = nullptr;
