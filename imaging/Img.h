@@ -81,6 +81,7 @@ protected:
 
     friend CImg* create_image(const ImageInfo& info);
     friend CImg* create_image_on_buffer(const ImageInfo& info);
+    friend CImg* create_image_holding(IOrvImage* source, const ImageInfo& info);
     friend CImg* create_view(IOrvImage* image, bool holdSource);
 
     LONG m_refs = 1;

@@ -15,13 +15,18 @@
 #include "Grellin.h"
 #include "JpegCompression2.h"
 #include "JpegCompressionBlock.h"
+#include "OrvAutoOrientation.h"
+#include "OrvBarcode.h"
 #include "OrvEdgeBlock.h"
+#include "OrvRotate.h"
+#include "OrvRotateBlock.h"
 #include "ReduceMoireResolutionConvert.h"
 #include "RemoveBorder.h"
 #include "RemoveLamp.h"
 #include "ResolutionConvert.h"
 #include "StockImage.h"
 #include "StoreOriginalImage.h"
+#include "UpDown.h"
 #include "VelmarTextEnhance.h"
 
 namespace orv {
@@ -50,8 +55,8 @@ constexpr StepMaker kMakers[] = {
     {StepId::StoreOriginalImage, "CStoreOriginalImage", kKindStoreOriginal, Real<CStoreOriginalImage>},
     {StepId::CutOut, "CCutOut", kKindCutOut, Real<CCutOut>},
     {StepId::CreateImageForIP, "CCreateImageForIP", kKindOther, Real<CCreateImageForIP>},
-    {StepId::AutoOrientation, "COrvAutoOrientation", kKindAutoOrientation, Pending},
-    {StepId::Barcode, "COrvBarcode", kKindOther, Pending},
+    {StepId::AutoOrientation, "COrvAutoOrientation", kKindAutoOrientation, Real<COrvAutoOrientation>},
+    {StepId::Barcode, "COrvBarcode", kKindOther, Real<COrvBarcode>},
     {StepId::ReduceMoireResolutionConvert, "CReduceMoireResolutionConvert", kKindResolution, Real<CReduceMoireResolutionConvert>},
     {StepId::ReduceMoireResolutionConvertBlock, "CReduceMoireResolutionConvertBlock", kKindResolution, Real<CReduceMoireResolutionConvertBlock>},
     {StepId::ResolutionConvert, "CResolutionConvert", kKindResolution, Real<CResolutionConvert>},
@@ -69,9 +74,9 @@ constexpr StepMaker kMakers[] = {
     {StepId::Deskew, "COrvDeskew", kKindOther, Pending},
     {StepId::DeleteHole, "CDeleteHole", kKindDeleteHole, Real<CDeleteHole>},
     {StepId::BackgroundSmoothing, "CBackgroundSmoothing", kKindOther, Real<CBackgroundSmoothing>},
-    {StepId::Rotate, "COrvRotate", kKindOther, Pending},
-    {StepId::RotateBlock, "COrvRotateBlock", kKindOther, Pending},
-    {StepId::UpDown, "CUpDown", kKindOther, Pending},
+    {StepId::Rotate, "COrvRotate", kKindOther, Real<COrvRotate>},
+    {StepId::RotateBlock, "COrvRotateBlock", kKindOther, Real<COrvRotateBlock>},
+    {StepId::UpDown, "CUpDown", kKindOther, Real<CUpDown>},
     {StepId::AutoResolution, "CAutoResolution", kKindOther, Real<CAutoResolution>},
     {StepId::Dither, "CDither", kKindOther, Real<CDither>},
     {StepId::VelmarTextEnhance, "CVelmarTextEnhance", kKindOther, Real<CVelmarTextEnhance>},

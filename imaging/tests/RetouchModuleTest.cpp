@@ -18,6 +18,9 @@
 
 using namespace orv;
 using retouchtest::CountedImage;
+using retouchtest::FileText;
+using retouchtest::LineWith;
+using retouchtest::LogFilePath;
 using retouchtest::MemoryStore;
 using retouchtest::ScriptedAlmanac;
 
@@ -46,28 +49,6 @@ struct Installed {
     OutprocessExecuteFn outprocess = nullptr;
     CreateInformationStoreFn createStore = nullptr;
 };
-
-std::string LogFilePath() {
-    char path[MAX_PATH] = {};
-    CInfoLogDll& dll = CInfoLogger::Instance().dll();
-    if (dll.OrvInfoGetLogPathA) dll.OrvInfoGetLogPathA(CInfoLogger::Instance().handle(), path, MAX_PATH);
-    return path;
-}
-
-std::string FileText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// The log line holding the text, or empty.
-std::string LineWith(const std::string& log, const std::string& text) {
-    const size_t at = log.find(text);
-    if (at == std::string::npos) return {};
-    const size_t start = log.rfind('\n', at);
-    return log.substr(start == std::string::npos ? 0 : start + 1, at + text.size() - (start + 1));
-}
 
 class RetouchModule : public ::testing::Test {
 protected:

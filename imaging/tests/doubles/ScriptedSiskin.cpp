@@ -13,18 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "BesideProgram.h"
 #include "ToolFile.h"
 #include "orv/OrvJpegApi.h"
 
 namespace {
-
-std::string BesideMe(const char* name) {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path);
-    folder.resize(folder.rfind('\\') + 1);
-    return folder + name;
-}
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {
     std::vector<uint8_t> bytes;
