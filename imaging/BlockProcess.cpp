@@ -11,15 +11,7 @@ int STDMETHODCALLTYPE COrvBlockProcess::Init(IOrvAlmanac* info) {
     LogTrace("COrvBlockProcess::Init() start");
     if (!info) return isis::kBadArgument;
     m_info = info;
-    LogTrace("make list start");
-    if (int result = create_ip_list_block(info, m_steps); result != 0) {
-        LogTrace("create_ip_list error %d", result);
-        return result;
-    }
-    LogTrace("make list end");
-    LogTrace("Init start");
-    if (int result = m_steps.init_all(info); result != 0) return result;
-    LogTrace("Init end");
+    if (int result = BuildAndInitList(create_ip_list_block, info, m_steps); result != 0) return result;
     LogTrace("COrvBlockProcess::Init() end");
     return 0;
 }

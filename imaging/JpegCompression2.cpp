@@ -22,34 +22,32 @@ void SwapIfColour(IOrvImage* image) {
         pixels::SwapOuterBytes({image->get_data(), image->get_width(), image->get_length(), image->get_sync()});
 }
 
-// The JPEG file as a new image of the page's size, or null (logged).
-IOrvImage* ReadJpeg(const std::string& fileName, IOrvImage* page) {
+}  // namespace
+
+CJpegImg* ReadJpegImage(const std::string& fileName, const JpegPageShape& shape) {
     uint8_t* stream = nullptr;
     int32_t size = 0;
     if (int32_t hr = ReadWholeFile(fileName, &stream, &size); hr != 0) {
         LogError("error 0x%x %s %d", static_cast<unsigned>(hr), kSourceName, __LINE__);
         return nullptr;
     }
-    // An empty file is what GetTempFileName made and save_JPEG left when it
+    // An empty file is what GetTempFileName made and the encoder left when it
     // failed; it is no JPEG, nor is anything that does not start like one.
     if (!toolfile::StartsLikeJpeg(stream, static_cast<size_t>(size))) {
         LogError("error 0x%x %s %d", static_cast<unsigned>(E_FAIL), kSourceName, __LINE__);
         std::free(stream);
         return nullptr;
     }
-    CJpegImg* jpeg = new (std::nothrow)
-        CJpegImg(page->get_width(), page->get_length(), page->get_sync(), page->get_xres(), page->get_yres());
+    CJpegImg* jpeg = new (std::nothrow) CJpegImg(shape.width, shape.length, shape.sync, shape.xres, shape.yres);
     if (!jpeg) {
         LogError("no memory %s %d", kSourceName, __LINE__);
         std::free(stream);
         return nullptr;
     }
-    jpeg->set_samples(page->get_spp(), page->get_bps());
+    jpeg->set_samples(shape.spp, shape.bps);
     jpeg->set_stream(stream, size);
     return jpeg;
 }
-
-}  // namespace
 
 int CJpegCompression2::Init(IOrvAlmanac* info) {
     COrvJpegDll* dll = new (std::nothrow) COrvJpegDll;
@@ -74,7 +72,8 @@ int CJpegCompression2::execute(IOrvImage*& in, IOrvImage** out, IOrvInformationS
         m_dll->save_JPEG(fileName.c_str(), in->get_data(), in->get_width(), in->get_length(), in->get_xres(),
                          in->get_spp() == 3 ? jpeg::kColourBgr : jpeg::kGray, in->get_sync(), quality);
     }
-    IOrvImage* jpeg = ReadJpeg(fileName, in);
+    IOrvImage* jpeg = ReadJpegImage(fileName, {in->get_width(), in->get_length(), in->get_sync(), in->get_xres(),
+                                               in->get_yres(), in->get_spp(), in->get_bps()});
     // The file goes on every way out, not only after a successful read.
     DeleteTempFile(fileName);
     if (!jpeg) {

@@ -1,10 +1,10 @@
 #include "JpegCompressionBlock.h"
 
-#include <cstdlib>
 #include <new>
 #include <string>
 
 #include "InfoLog.h"
+#include "JpegCompression2.h"
 #include "JpegImg.h"
 #include "OrvDll.h"
 #include "PageBands.h"
@@ -18,7 +18,6 @@ namespace orv {
 
 namespace {
 
-constexpr const char* kSourceName = "JpegCompression";
 constexpr const char* kJpegTool = "siskin.exe";
 
 // The whole of a write, or its error as an HRESULT.
@@ -123,25 +122,9 @@ int CJpegCompressionBlock::execute_end(IOrvImage*& in, IOrvImage** out, IOrvInfo
     }
     IOrvImage* jpeg = nullptr;
     if (result == 0) {
-        uint8_t* stream = nullptr;
-        int32_t size = 0;
-        if (int32_t hr = ReadWholeFile(fileName, &stream, &size); hr != 0) {
-            LogError("error 0x%x %s %d", static_cast<unsigned>(hr), kSourceName, __LINE__);
-            result = isis::kOutOfMemory;
-        } else if (!toolfile::StartsLikeJpeg(stream, static_cast<size_t>(size))) {
-            // siskin ended well but left no JPEG: the page has none to give.
-            LogError("error 0x%x %s %d", static_cast<unsigned>(E_FAIL), kSourceName, __LINE__);
-            std::free(stream);
-            result = isis::kOutOfMemory;
-        } else if (CJpegImg* image = new (std::nothrow) CJpegImg(m_width, pageLines, m_sync, m_xres, m_yres)) {
-            image->set_samples(m_spp, m_bps);
-            image->set_stream(stream, size);
-            jpeg = image;
-        } else {
-            LogError("no memory %s %d", kSourceName, __LINE__);
-            std::free(stream);
-            result = isis::kOutOfMemory;
-        }
+        // siskin ended well: what it left must be the page's JPEG.
+        jpeg = ReadJpegImage(fileName, {m_width, pageLines, m_sync, m_xres, m_yres, m_spp, m_bps});
+        if (!jpeg) result = isis::kOutOfMemory;
     }
     DeleteTempFile(fileName);
     if (result != 0) return result;

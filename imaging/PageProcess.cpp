@@ -10,15 +10,7 @@ namespace orv {
 int STDMETHODCALLTYPE COrvPageProcess::Init(IOrvAlmanac* info) {
     LogTrace("COrvPageProcess::Init() start");
     m_info = info;
-    LogTrace("make list start");
-    if (int result = create_ip_list(info, m_steps); result != 0) {
-        LogTrace("create_ip_list error %d", result);
-        return result;
-    }
-    LogTrace("make list end");
-    LogTrace("Init start");
-    if (int result = m_steps.init_all(info); result != 0) return result;
-    LogTrace("Init end");
+    if (int result = BuildAndInitList(create_ip_list, info, m_steps); result != 0) return result;
     LogTrace("COrvPageProcess::Init() end");
     return 0;
 }

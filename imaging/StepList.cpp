@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "InfoLog.h"
 #include "orv/IsisErrors.h"
 
 namespace orv {
@@ -50,6 +51,19 @@ void CStepList::uninit_all() {
 void CStepList::destroy_all() {
     for (COrvIPModule* step : m_steps) delete step;
     m_steps.clear();
+}
+
+int BuildAndInitList(ListBuilder build, IOrvAlmanac* info, CStepList& list) {
+    LogTrace("make list start");
+    if (int result = build(info, list); result != 0) {
+        LogTrace("create_ip_list error %d", result);
+        return result;
+    }
+    LogTrace("make list end");
+    LogTrace("Init start");
+    if (int result = list.init_all(info); result != 0) return result;
+    LogTrace("Init end");
+    return 0;
 }
 
 int RunPageSteps(const CStepList& list, IOrvImage*& cur, IOrvInformationStore* store) {

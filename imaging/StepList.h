@@ -43,6 +43,11 @@ private:
     std::vector<COrvIPModule*> m_steps;
 };
 
+// Builds a pipeline's list and calls each step's Init, logging as both list
+// pipelines do; the first failure is returned.
+using ListBuilder = int (*)(IOrvAlmanac* info, CStepList& list);
+int BuildAndInitList(ListBuilder build, IOrvAlmanac* info, CStepList& list);
+
 // The page loop: every step in order on the page. Takes over `cur`; on 0 it
 // holds the result (possibly null), on a failure it has been released.
 int RunPageSteps(const CStepList& list, IOrvImage*& cur, IOrvInformationStore* store);

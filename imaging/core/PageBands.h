@@ -16,7 +16,7 @@ namespace orv::pixels {
 void SwapOuterBytes(const Raster& r);
 
 // Lines of one band: yres x 1000 / 254 (100 mm of paper), integer division.
-// 0 for a resolution below 3 dpi.
+// 0 for a resolution of 0 or below.
 int32_t BandLines(int32_t yres);
 
 // The lengths of the bands of a page: length / b full bands of b lines, then

@@ -22,14 +22,20 @@ std::optional<size_t> PageBytes(const PageLayout& layout) {
 
 Result Copied(const uint8_t* source, uint8_t* destination, const PageLayout& layout, Outcome outcome,
               double degrees = 0) {
-    if (const auto bytes = PageBytes(layout); bytes && source != destination)
-        std::memmove(destination, source, *bytes);
+    CopyPage(source, destination, layout);
     return {outcome, degrees};
 }
 
 bool Overlap(const uint8_t* a, const uint8_t* b, size_t bytes) { return a < b + bytes && b < a + bytes; }
 
 }  // namespace
+
+bool CopyPage(const uint8_t* source, uint8_t* destination, const PageLayout& layout) {
+    const auto bytes = PageBytes(layout);
+    if (!source || !destination || !bytes) return false;
+    if (source != destination) std::memmove(destination, source, *bytes);
+    return true;
+}
 
 Result Straighten(const uint8_t* source, uint8_t* destination, const PageLayout& layout, const InkRule& rule) {
     if (!source || !destination) return {Outcome::BadBuffer, 0};

@@ -11,6 +11,10 @@ namespace skew {
 // move no pixel by more than a fraction on any page the unit scans.
 constexpr double kStraightEnough = 0.005;
 
+// Copies sync x length bytes when both buffers are given and that is a
+// buffer size; false when nothing was copied.
+bool CopyPage(const uint8_t* source, uint8_t* destination, const PageLayout& layout);
+
 // Source and destination hold sync x length bytes each; they may be the same
 // buffer. Never throws.
 Result Straighten(const uint8_t* source, uint8_t* destination, const PageLayout& layout, const InkRule& rule);

@@ -166,7 +166,7 @@ struct Args {
 
 // An entry's sound start: the descriptor formats it takes, its record and
 // how to call it.
-struct EntrySpec {
+struct EntryShape {
     std::string name;
     Px dest;         // the one image of entries that take one
     Px source;
@@ -179,9 +179,9 @@ struct EntrySpec {
 inline bool FailsWithZero(const std::string& entry) { return entry == "DetectWidth" || entry == "EraseDot"; }
 
 template <class Entries>
-std::vector<EntrySpec> EntrySpecs(const Entries& e) {
+std::vector<EntryShape> EntryShapes(const Entries& e) {
     auto size = [](auto member) { return std::function<uint32_t&(Args&)>([member](Args& a) -> uint32_t& { return (a.*member).size; }); };
-    std::vector<EntrySpec> s;
+    std::vector<EntryShape> s;
     s.push_back({"BinalizeRectEx", Px::Binary, Px::Gray, true, size(&Args::binalize),
                  [&e](Args& a) { return e.BinalizeRectEx(a.Dest(), a.Source(), a.Rec(a.binalize)); }});
     s.push_back({"CreateBinalizeHandle", Px::None, Px::None, true, size(&Args::binalize),
@@ -455,26 +455,26 @@ inline std::vector<Row> Rows() {
 
 // The generic rows: each entry's sound call, each descriptor fault on each
 // descriptor, and a missing or mis-sized record, for every entry that takes them.
-inline std::vector<Row> GenericRows(const std::vector<EntrySpec>& specs) {
+inline std::vector<Row> GenericRows(const std::vector<EntryShape>& shapes) {
     std::vector<Row> rows;
-    for (const EntrySpec& spec : specs) {
-        rows.push_back({spec.name, "sound arguments", ip::kErrNotSupported, [](Args&) {}});
+    for (const EntryShape& shape : shapes) {
+        rows.push_back({shape.name, "sound arguments", ip::kErrNotSupported, [](Args&) {}});
         auto faultDescriptor = [&](bool dest) {
             const std::string which = dest ? "destination " : "source ";
-            rows.push_back({spec.name, which + "null", ip::kErrNullArgument,
+            rows.push_back({shape.name, which + "null", ip::kErrNullArgument,
                             [dest](Args& a) { (dest ? a.nullDest : a.nullSource) = true; }});
             for (const DescriptorFault& f : DescriptorFaults()) {
                 auto apply = f.apply;
-                rows.push_back({spec.name, which + f.change, f.expected,
+                rows.push_back({shape.name, which + f.change, f.expected,
                                 [dest, apply](Args& a) { apply(dest ? a.dest : a.source); }});
             }
         };
-        if (spec.dest != Px::None) faultDescriptor(true);
-        if (spec.source != Px::None) faultDescriptor(false);
-        if (spec.record) {
-            rows.push_back({spec.name, "null record", ip::kErrNullArgument, [](Args& a) { a.nullRecord = true; }});
-            auto sizeOf = spec.recordSize;
-            rows.push_back({spec.name, "record size one more", ip::kErrRecordSize,
+        if (shape.dest != Px::None) faultDescriptor(true);
+        if (shape.source != Px::None) faultDescriptor(false);
+        if (shape.record) {
+            rows.push_back({shape.name, "null record", ip::kErrNullArgument, [](Args& a) { a.nullRecord = true; }});
+            auto sizeOf = shape.recordSize;
+            rows.push_back({shape.name, "record size one more", ip::kErrRecordSize,
                             [sizeOf](Args& a) { sizeOf(a) += 1; }});
         }
     }
@@ -484,15 +484,15 @@ inline std::vector<Row> GenericRows(const std::vector<EntrySpec>& specs) {
 // The answer an entry gives for a row.
 inline int32_t Answer(const std::string& entry, int32_t expected) { return FailsWithZero(entry) ? 0 : expected; }
 
-inline std::vector<Row> AllRows(const std::vector<EntrySpec>& specs) {
-    std::vector<Row> rows = GenericRows(specs);
+inline std::vector<Row> AllRows(const std::vector<EntryShape>& shapes) {
+    std::vector<Row> rows = GenericRows(shapes);
     for (Row& row : Rows()) rows.push_back(std::move(row));
     return rows;
 }
 
-inline const EntrySpec* FindSpec(const std::vector<EntrySpec>& specs, const std::string& name) {
-    for (const EntrySpec& spec : specs) {
-        if (spec.name == name) return &spec;
+inline const EntryShape* FindShape(const std::vector<EntryShape>& shapes, const std::string& name) {
+    for (const EntryShape& shape : shapes) {
+        if (shape.name == name) return &shape;
     }
     return nullptr;
 }
@@ -500,16 +500,16 @@ inline const EntrySpec* FindSpec(const std::vector<EntrySpec>& specs, const std:
 // Runs every row against one set of entries.
 template <class Entries>
 void ExpectTable(const Entries& entries) {
-    const std::vector<EntrySpec> specs = EntrySpecs(entries);
-    ASSERT_EQ(static_cast<size_t>(ip::kEntryCount), specs.size());
-    const std::vector<Row> rows = AllRows(specs);
+    const std::vector<EntryShape> shapes = EntryShapes(entries);
+    ASSERT_EQ(static_cast<size_t>(ip::kEntryCount), shapes.size());
+    const std::vector<Row> rows = AllRows(shapes);
     EXPECT_GT(rows.size(), 400u);  // every entry's faults, not a few
     for (const Row& row : rows) {
-        const EntrySpec* spec = FindSpec(specs, row.entry);
-        ASSERT_NE(nullptr, spec) << row.entry;
-        Args args(spec->dest, spec->source);
+        const EntryShape* shape = FindShape(shapes, row.entry);
+        ASSERT_NE(nullptr, shape) << row.entry;
+        Args args(shape->dest, shape->source);
         row.apply(args);
-        EXPECT_EQ(Answer(row.entry, row.expected), spec->call(args)) << row.entry << ": " << row.change;
+        EXPECT_EQ(Answer(row.entry, row.expected), shape->call(args)) << row.entry << ": " << row.change;
     }
 }
 

@@ -21,12 +21,12 @@ TEST(OrvIpEntries, AnswerTheArgumentTable) { ExpectTable(CoreEntries{}); }
 
 // DetectWidth and EraseDot answer 0 for any fault; their checks still name it.
 TEST(OrvIpEntries, ChecksOfZeroFailureEntriesNameTheFault) {
-    const std::vector<EntrySpec> specs = EntrySpecs(CoreEntries{});
+    const std::vector<EntryShape> shapes = EntryShapes(CoreEntries{});
     int checked = 0;
-    for (const Row& row : AllRows(specs)) {
+    for (const Row& row : AllRows(shapes)) {
         if (!FailsWithZero(row.entry)) continue;
-        const EntrySpec* spec = FindSpec(specs, row.entry);
-        Args a(spec->dest, spec->source);
+        const EntryShape* shape = FindShape(shapes, row.entry);
+        Args a(shape->dest, shape->source);
         row.apply(a);
         const int32_t expected = row.expected == orv::ip::kErrNotSupported ? orv::ip::kOk : row.expected;
         const int32_t got = row.entry == "DetectWidth"

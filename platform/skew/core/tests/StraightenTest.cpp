@@ -198,10 +198,11 @@ TEST(Straighten, BadArgumentsAreRefusedWithACopyWhereOneMakesSense) {
         const skew::Result result = skew::Straighten(c.nullSource ? nullptr : source.data(),
                                                      c.nullDestination ? nullptr : destination.data(), c.layout, {});
         EXPECT_EQ(c.outcome, result.outcome);
-        if (c.copied)
+        if (c.copied) {
             EXPECT_EQ(source, destination);
-        else if (!c.nullDestination)
+        } else if (!c.nullDestination) {
             EXPECT_EQ(std::vector<uint8_t>(source.size(), 0x5A), destination);
+        }
     }
 }
 
