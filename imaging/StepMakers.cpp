@@ -2,7 +2,14 @@
 
 #include <new>
 
+#include "ColorToGray.h"
+#include "CustomGamma.h"
+#include "DeskewSteps.h"
+#include "DetectPageType2.h"
+#include "Gamma.h"
+#include "InkSteps.h"
 #include "JpegCompression2.h"
+#include "SRGB.h"
 #include "JpegCompressionBlock.h"
 #include "StockImage.h"
 #include "StoreOriginalImage.h"
@@ -20,6 +27,12 @@ COrvIPModule* Real(const StepMaker&, int32_t) {
     return new (std::nothrow) Step;
 }
 
+// Made with the page-type value it detects for.
+template <typename Step>
+COrvIPModule* RealWith(const StepMaker&, int32_t parameter) {
+    return new (std::nothrow) Step(parameter);
+}
+
 // One row per class: its name and kind as the builders see them, and its maker.
 // A row turns from Pending to Real when its step is written.
 constexpr StepMaker kMakers[] = {
@@ -32,18 +45,18 @@ constexpr StepMaker kMakers[] = {
     {StepId::ReduceMoireResolutionConvert, "CReduceMoireResolutionConvert", kKindResolution, Pending},
     {StepId::ReduceMoireResolutionConvertBlock, "CReduceMoireResolutionConvertBlock", kKindResolution, Pending},
     {StepId::ResolutionConvert, "CResolutionConvert", kKindResolution, Pending},
-    {StepId::SRGB, "CSRGB", kKindOther, Pending},
-    {StepId::DropOut, "CDropOut", kKindOther, Pending},
-    {StepId::EnhanceColor, "CEnhanceColor", kKindOther, Pending},
+    {StepId::SRGB, "CSRGB", kKindOther, Real<CSRGB>},
+    {StepId::DropOut, "CDropOut", kKindOther, Real<CDropOut>},
+    {StepId::EnhanceColor, "CEnhanceColor", kKindOther, Real<CEnhanceColor>},
     {StepId::EraseBackPage, "CEraseBackPage", kKindOther, Pending},
-    {StepId::ColorToGray, "CColorToGray", kKindOther, Pending},
-    {StepId::CustomGamma, "CCustomGamma", kKindOther, Pending},
-    {StepId::Gamma, "CGamma", kKindGamma, Pending},
+    {StepId::ColorToGray, "CColorToGray", kKindOther, Real<CColorToGray>},
+    {StepId::CustomGamma, "CCustomGamma", kKindOther, Real<CCustomGamma>},
+    {StepId::Gamma, "CGamma", kKindGamma, Real<CGamma>},
     {StepId::Edge, "COrvEdge", kKindEdge, Pending},
     {StepId::EdgeBlock, "COrvEdgeBlock", kKindEdge, Pending},
-    {StepId::AutoSizeAndDeskew, "CAutoSizeAndDeskew", kKindOther, Pending},
-    {StepId::AutoSize, "CAutoSize", kKindOther, Pending},
-    {StepId::Deskew, "COrvDeskew", kKindOther, Pending},
+    {StepId::AutoSizeAndDeskew, "CAutoSizeAndDeskew", kKindOther, Real<CAutoSizeAndDeskew>},
+    {StepId::AutoSize, "CAutoSize", kKindOther, Real<CAutoSize>},
+    {StepId::Deskew, "COrvDeskew", kKindOther, Real<COrvDeskew>},
     {StepId::DeleteHole, "CDeleteHole", kKindDeleteHole, Pending},
     {StepId::BackgroundSmoothing, "CBackgroundSmoothing", kKindOther, Pending},
     {StepId::Rotate, "COrvRotate", kKindOther, Pending},
@@ -62,7 +75,7 @@ constexpr StepMaker kMakers[] = {
     {StepId::JpegCompression2, "CJpegCompression2", kKindOther, Real<CJpegCompression2>},
     {StepId::JpegCompressionBlock, "CJpegCompressionBlock", kKindOther, Real<CJpegCompressionBlock>},
     {StepId::StockImage, "CStockImage", kKindOther, Real<CStockImage>},
-    {StepId::DetectPageType2, "CDetectPageType2", kKindOther, Pending},
+    {StepId::DetectPageType2, "CDetectPageType2", kKindOther, RealWith<CDetectPageType2>},
 };
 static_assert(sizeof(kMakers) / sizeof(kMakers[0]) == static_cast<size_t>(StepId::Count));
 

@@ -5,8 +5,8 @@
 // Each row starts from sound arguments for its entry (descriptors of real
 // buffers, records of the right size with the values the callers put there),
 // changes one thing and names the code it must answer. Sound arguments answer
-// kErrNotSupported until the pixel work arrives; DetectWidth and EraseDot
-// answer 0 for every failure.
+// kErrNotSupported until the pixel work arrives (SoundAnswer); DetectWidth and
+// EraseDot answer 0 for every failure.
 #pragma once
 
 #include <cstdint>
@@ -178,6 +178,15 @@ struct EntryShape {
 // Entries whose success is non-zero answer 0 for every fault.
 inline bool FailsWithZero(const std::string& entry) { return entry == "DetectWidth" || entry == "EraseDot"; }
 
+// What a sound call answers on the table's zeroed pixels: the entries with
+// pixel work succeed (DetectWidth finds an all-white 1-bit page; a black
+// page gives RotateImage nothing to measure).
+inline int32_t SoundAnswer(const std::string& entry) {
+    if (entry == "GammaFuncEx" || entry == "DetectColorMode") return ip::kOk;
+    if (entry == "DetectWidth" || entry == "RotateImage") return 1;
+    return ip::kErrNotSupported;
+}
+
 template <class Entries>
 std::vector<EntryShape> EntryShapes(const Entries& e) {
     auto size = [](auto member) { return std::function<uint32_t&(Args&)>([member](Args& a) -> uint32_t& { return (a.*member).size; }); };
@@ -296,7 +305,7 @@ inline std::vector<Row> Rows() {
     // sound call is a row of GenericRows).
     add("BinalizeRectEx", "dither mode", kErrNotSupported, [](Args& a) { a.binalize.mode = kBinalizeDither; });
     add("CreateBinalizeHandle", "text mode", kErrNotSupported, [](Args& a) { a.binalize.mode = kBinalizeText; });
-    add("GammaFuncEx", "gray page with one table", kErrNotSupported, [](Args& a) {
+    add("GammaFuncEx", "gray page with one table", kOk, [](Args& a) {
         a.dest = a.source = Describe(Px::Gray);
         a.gamma.tables[1] = a.gamma.tables[2] = nullptr;
     });
@@ -341,8 +350,8 @@ inline std::vector<Row> Rows() {
             d->data_size = d->sync * d->length;
         }
     });
-    add("DetectColorMode", "colour or gray", kErrNotSupported, [](Args& a) { a.colourMode.mode = kDetectColourGray; });
-    add("DetectColorMode", "colour, gray or binary", kErrNotSupported, [](Args& a) {
+    add("DetectColorMode", "colour or gray", kOk, [](Args& a) { a.colourMode.mode = kDetectColourGray; });
+    add("DetectColorMode", "colour, gray or binary", kOk, [](Args& a) {
         a.colourMode.mode = kDetectColourGrayBinary;
         a.colourMode.gray = &a.grayJudge;
     });
@@ -356,9 +365,9 @@ inline std::vector<Row> Rows() {
     add("CreateBinalizeHandle", "mode -1", kErrParameter, [](Args& a) { a.binalize.mode = -1; });
     add("ReleaseBinalizeHandle", "mode 9", kErrParameter, [](Args& a) { a.binalize.mode = 9; });
     add("GammaFuncEx", "no first table", kErrNullArgument, [](Args& a) { a.gamma.tables[0] = nullptr; });
-    add("GammaFuncEx", "colour page without a third table", kErrNullArgument,
+    add("GammaFuncEx", "colour page without a third table (the first serves)", kOk,
         [](Args& a) { a.gamma.tables[2] = nullptr; });
-    add("GammaFuncEx", "1-bit page", kErrPixelFormat, [](Args& a) { a.dest = a.source = Describe(Px::Binary); });
+    add("GammaFuncEx", "1-bit page", kErrNotSupported, [](Args& a) { a.dest = a.source = Describe(Px::Binary); });
     add("GammaFuncEx", "gray destination of a colour source", kErrPixelFormat,
         [](Args& a) { a.dest = Describe(Px::Gray); });
     add("GammaFuncEx", "destination of another width", kErrGeometry,
@@ -458,7 +467,7 @@ inline std::vector<Row> Rows() {
 inline std::vector<Row> GenericRows(const std::vector<EntryShape>& shapes) {
     std::vector<Row> rows;
     for (const EntryShape& shape : shapes) {
-        rows.push_back({shape.name, "sound arguments", ip::kErrNotSupported, [](Args&) {}});
+        rows.push_back({shape.name, "sound arguments", SoundAnswer(shape.name), [](Args&) {}});
         auto faultDescriptor = [&](bool dest) {
             const std::string which = dest ? "destination " : "source ";
             rows.push_back({shape.name, which + "null", ip::kErrNullArgument,
@@ -482,7 +491,9 @@ inline std::vector<Row> GenericRows(const std::vector<EntryShape>& shapes) {
 }
 
 // The answer an entry gives for a row.
-inline int32_t Answer(const std::string& entry, int32_t expected) { return FailsWithZero(entry) ? 0 : expected; }
+inline int32_t Answer(const std::string& entry, int32_t expected) {
+    return FailsWithZero(entry) && expected < 0 ? 0 : expected;
+}
 
 inline std::vector<Row> AllRows(const std::vector<EntryShape>& shapes) {
     std::vector<Row> rows = GenericRows(shapes);

@@ -28,7 +28,8 @@ TEST(OrvIpEntries, ChecksOfZeroFailureEntriesNameTheFault) {
         const EntryShape* shape = FindShape(shapes, row.entry);
         Args a(shape->dest, shape->source);
         row.apply(a);
-        const int32_t expected = row.expected == orv::ip::kErrNotSupported ? orv::ip::kOk : row.expected;
+        const bool sound = row.expected == orv::ip::kErrNotSupported || row.expected > 0;
+        const int32_t expected = sound ? orv::ip::kOk : row.expected;
         const int32_t got = row.entry == "DetectWidth"
                                 ? orv::ipcore::CheckDetectWidth(a.Dest(), a.Rec(a.width))
                                 : orv::ipcore::CheckEraseDot(a.Dest(), a.Source(), a.Rec(a.dot));
