@@ -14,14 +14,31 @@ bool IsPaper(const uint8_t* line, int32_t x, const IPImageDesc& image, int32_t s
     return (p[0] + p[1] + p[2]) > 3 * slice;
 }
 
-// The first and last index whose count reaches half the greatest count.
+// The longest run of lines holding at least a quarter of the median count of the
+// lines that hold any paper pixel. The median stands for the paper's own
+// lines, and the longest run keeps out the white wedges that a turned page
+// leaves along its frame.
 bool Span(const std::vector<int32_t>& counts, int32_t* first, int32_t* last) {
-    const int32_t most = *std::max_element(counts.begin(), counts.end());
-    if (most == 0) return false;
-    const int32_t enough = (most + 1) / 2;
-    const auto isPaper = [enough](int32_t count) { return count >= enough; };
-    *first = static_cast<int32_t>(std::find_if(counts.begin(), counts.end(), isPaper) - counts.begin());
-    *last = static_cast<int32_t>(counts.rend() - std::find_if(counts.rbegin(), counts.rend(), isPaper)) - 1;
+    std::vector<int32_t> nonZero;
+    for (int32_t count : counts)
+        if (count > 0) nonZero.push_back(count);
+    if (nonZero.empty()) return false;
+    const auto middle = nonZero.begin() + static_cast<ptrdiff_t>(nonZero.size() / 2);
+    std::nth_element(nonZero.begin(), middle, nonZero.end());
+    const int32_t enough = (*middle + 3) / 4;
+    int32_t bestStart = -1, bestLength = 0, start = 0;
+    for (int32_t i = 0; i <= static_cast<int32_t>(counts.size()); ++i) {
+        const bool paper = i < static_cast<int32_t>(counts.size()) && counts[static_cast<size_t>(i)] >= enough;
+        if (paper) continue;
+        if (i - start > bestLength) {
+            bestStart = start;
+            bestLength = i - start;
+        }
+        start = i + 1;
+    }
+    if (bestLength == 0) return false;
+    *first = bestStart;
+    *last = bestStart + bestLength - 1;
     return true;
 }
 

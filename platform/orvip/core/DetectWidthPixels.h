@@ -1,9 +1,9 @@
 // DetectWidth's pixel work: the paper's rectangle on a dark backing. A pixel
 // is paper when it is brighter than the slice (gray: its value; colour: the
 // mean of its three samples; 1 bit: a clear bit, 1 being black). A line (row
-// or column) belongs to the paper when it holds at least half as many paper
-// pixels as the line of its direction that holds the most; the rectangle runs
-// from the first to the last such row and column.
+// or column) is paper-like when it holds at least a quarter as many paper pixels
+// as the median of the lines of its direction that hold any; the rectangle
+// spans the longest run of consecutive paper-like rows and columns.
 #pragma once
 
 #include <cstdint>

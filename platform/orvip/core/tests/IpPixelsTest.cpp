@@ -110,6 +110,25 @@ TEST(IpPixels, DetectWidthFindsTheSheet) {
             EXPECT_NEAR(a[2], params.width, 2) << bpp;
             EXPECT_NEAR(a[3], params.length, 2) << bpp;
         }
+        // The white wedges a page straightened within its frame leaves along
+        // the frame's edges stay out of the area.
+        Page wedged = Sheet(bpp, 30, 25, 100, 70);
+        for (int32_t y = 0; y < 12; ++y)
+            for (int32_t x = 0; x < 160 - y * 13; ++x) {
+                uint8_t* p = At(wedged, x, y);
+                if (bpp == 1)
+                    *p = static_cast<uint8_t>(*p & ~(0x80 >> (x & 7)));
+                else
+                    memset(p, 255, static_cast<size_t>(bpp / 8));
+            }
+        DetectWidthParams wedgeParams{};
+        wedgeParams.size = ip::kDetectWidthSize;
+        wedgeParams.slice = 50;
+        ASSERT_NE(0, ipcore::DetectWidth(&wedged.desc, &wedgeParams));
+        EXPECT_NEAR(25, wedgeParams.y, 2) << bpp;
+        EXPECT_NEAR(70, wedgeParams.length, 2) << bpp;
+        EXPECT_NEAR(30, wedgeParams.x, 2) << bpp;
+
         Page dark = Blank(bpp, 40, 30, bpp == 1 ? 0xFF : 25);
         DetectWidthParams params{};
         params.size = ip::kDetectWidthSize;
