@@ -7,6 +7,7 @@
 #include "ImageDescriptor.h"
 #include "ImageFactory.h"
 #include "InfoLog.h"
+#include "IpLoading.h"
 #include "PfsConfig.h"
 #include "orv/IsisErrors.h"
 
@@ -40,14 +41,7 @@ bool DetectPaper(COrvIPDll* ip, IOrvImage* image, int32_t slice, PaperArea* area
 }
 
 int CAutoSize::Init(IOrvAlmanac*) {
-    COrvIPDll* ip = new (std::nothrow) COrvIPDll;
-    if (!ip) return isis::kOutOfMemory;
-    delete m_ip;
-    m_ip = ip;
-    if (int32_t hr = m_ip->load(); hr < 0) {
-        LogTrace("m_ip->load() error 0x%x in CAutoSize::Init()", static_cast<unsigned>(hr));
-        return isis::kEmptyEntry;
-    }
+    if (int result = LoadOrvIp(m_ip, "CAutoSize"); result != 0) return result;
     m_slice = ReadAutoSizeSlice();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "ImageDescriptor.h"
 #include "ImageFactory.h"
 #include "InfoLog.h"
+#include "IpLoading.h"
 #include "PixelOps.h"
 #include "SlantTool.h"
 #include "orv/IsisErrors.h"
@@ -29,20 +30,6 @@ CImg* DestinationLike(IOrvImage* page) {
     return create_image(info);
 }
 
-COrvIPDll* LoadIp(const char* where, int* result) {
-    COrvIPDll* ip = new (std::nothrow) COrvIPDll;
-    if (!ip) {
-        *result = isis::kOutOfMemory;
-        return nullptr;
-    }
-    *result = 0;
-    if (int32_t hr = ip->load(); hr < 0) {
-        LogTrace("m_ip->load() error 0x%x in %s::Init()", static_cast<unsigned>(hr), where);
-        *result = isis::kEmptyEntry;
-    }
-    return ip;
-}
-
 }  // namespace
 
 int CNormalDeskewBase::init(const char* className) {
@@ -50,12 +37,7 @@ int CNormalDeskewBase::init(const char* className) {
     m_quilletReady = loaded >= 0;
     if (!m_quilletReady) LogTrace("m_dll.load() error 0x%x in %s::Init", static_cast<unsigned>(loaded), className);
     m_deskewSlice = ReadDeskewSlice();
-    int result = 0;
-    COrvIPDll* ip = LoadIp(className, &result);
-    if (!ip) return result;
-    delete m_ip;
-    m_ip = ip;
-    if (result != 0) return result;
+    if (int result = LoadOrvIp(m_ip, className); result != 0) return result;
     m_autoSizeSlice = ReadAutoSizeSlice();
     return 0;
 }
@@ -132,14 +114,7 @@ void FillRotateImageParams(IOrvImage* source, IOrvImage* dest, RotateImageExtens
     for (int32_t& scale : params->scale) scale = 1000;
 }
 
-int CContentsDeskew::Init(IOrvAlmanac*) {
-    int result = 0;
-    COrvIPDll* ip = LoadIp("CContentsDeskew", &result);
-    if (!ip) return result;
-    delete m_ip;
-    m_ip = ip;
-    return result;
-}
+int CContentsDeskew::Init(IOrvAlmanac*) { return LoadOrvIp(m_ip, "CContentsDeskew"); }
 
 int CContentsDeskew::execute(IOrvImage*& in, IOrvImage** out, IOrvInformationStore*) {
     LogTrace("CContentsDeskew::execute() start");

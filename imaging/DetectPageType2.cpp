@@ -7,6 +7,7 @@
 #include "Gamma.h"
 #include "ImageDescriptor.h"
 #include "InfoLog.h"
+#include "IpLoading.h"
 #include "LongData.h"
 #include "PageTypeRules.h"
 #include "PfsConfig.h"
@@ -54,14 +55,7 @@ CDetectPageType2::CDetectPageType2(int32_t pageType) : COrvIPModule("CDetectPage
 }
 
 int CDetectPageType2::Init(IOrvAlmanac* info) {
-    COrvIPDll* ip = new (std::nothrow) COrvIPDll;
-    if (!ip) return isis::kOutOfMemory;
-    delete m_ip;
-    m_ip = ip;
-    if (int32_t hr = m_ip->load(); hr < 0) {
-        LogTrace("m_ip->load() error 0x%x in CDetectPageType::Init()", static_cast<unsigned>(hr));
-        return isis::kEmptyEntry;
-    }
+    if (int result = LoadOrvIp(m_ip, "CDetectPageType"); result != 0) return result;
     m_info = info;
     const pagetype::JudgeLevels levels =
         pagetype::LevelsOf(static_cast<uint32_t>(info->get_value(ALMANAC_APP, AV_PAGE_TYPE_PARAM)));

@@ -23,6 +23,7 @@ public:
     const ColorJudgeParams& colour_judge() const { return m_colour; }
     const GrayJudgeParams& gray_judge() const { return m_gray; }
     const DetectColorModeParams& params() const { return m_params; }
+    int32_t page_type() const { return m_pageType; }
 
 private:
     COrvIPDll* m_ip = nullptr;

@@ -12,9 +12,6 @@ namespace orv {
 
 namespace {
 
-constexpr const char* kColourSection = "PFS_Color";
-constexpr const char* kGraySection = "PFS_Gray";
-constexpr const char* kDitherSection = "PFS_Dither";
 constexpr const char* kBinarySection = "PFS_Bin";
 
 void ReadSeven(const char* section, const char* prefix, double* values) {
@@ -23,16 +20,6 @@ void ReadSeven(const char* section, const char* prefix, double* values) {
         snprintf(key, sizeof(key), "%s%d", prefix, i + 1);
         values[i] = ReadPfsDouble(section, key, values[i]);
     }
-}
-
-void ToneTableOf(tone::Curve curve, const char* section, bool second, IOrvAlmanac* info, uint8_t* table) {
-    tone::ToneTable(curve, ReadToneKeys(section, second), info->get_brightness(ALMANAC_APP),
-                    info->get_contrast(ALMANAC_APP), table);
-}
-
-void BinaryTableOf(IOrvAlmanac* info, uint8_t* table) {
-    info->get_brightness(ALMANAC_APP);  // read, not used by the binary curve
-    tone::BinaryTable(ReadBinaryKeys(), info->get_contrast(ALMANAC_APP), table);
 }
 
 }  // namespace
@@ -89,52 +76,14 @@ void CGammaCore::point_tables(bool colour) {
     m_params.tables[2] = colour ? table : nullptr;
 }
 
-int CColorGamma::make_table(IOrvAlmanac* info) {
-    ToneTableOf(tone::Curve::First, kColourSection, false, info, m_table.data());
-    point_tables(true);
-    return 0;
+void MakeToneTable(tone::Curve curve, const char* section, bool secondVersion, IOrvAlmanac* info, uint8_t* table) {
+    tone::ToneTable(curve, ReadToneKeys(section, secondVersion), info->get_brightness(ALMANAC_APP),
+                    info->get_contrast(ALMANAC_APP), table);
 }
 
-int CGrayGamma::make_table(IOrvAlmanac* info) {
-    ToneTableOf(tone::Curve::First, kGraySection, false, info, m_table.data());
-    point_tables(false);
-    return 0;
-}
-
-int CDitherGamma::make_table(IOrvAlmanac* info) {
-    ToneTableOf(tone::Curve::First, kDitherSection, false, info, m_table.data());
-    point_tables(false);
-    return 0;
-}
-
-int CBinaryGamma::make_table(IOrvAlmanac* info) {
-    BinaryTableOf(info, m_table.data());
-    point_tables(false);
-    return 0;
-}
-
-int CColorGamma2::make_table(IOrvAlmanac* info) {
-    ToneTableOf(tone::Curve::SecondWithToe, kColourSection, true, info, m_table.data());
-    point_tables(true);
-    return 0;
-}
-
-int CGrayGamma2::make_table(IOrvAlmanac* info) {
-    ToneTableOf(tone::Curve::SecondWithToe, kGraySection, true, info, m_table.data());
-    point_tables(false);
-    return 0;
-}
-
-int CDitherGamma2::make_table(IOrvAlmanac* info) {
-    ToneTableOf(tone::Curve::Second, kDitherSection, true, info, m_table.data());
-    point_tables(false);
-    return 0;
-}
-
-int CBinaryGamma2::make_table(IOrvAlmanac* info) {
-    BinaryTableOf(info, m_table.data());
-    point_tables(false);
-    return 0;
+void MakeBinaryTable(IOrvAlmanac* info, uint8_t* table) {
+    info->get_brightness(ALMANAC_APP);  // read, not used by the binary curve
+    tone::BinaryTable(ReadBinaryKeys(), info->get_contrast(ALMANAC_APP), table);
 }
 
 CGamma::~CGamma() { drop_maker(); }

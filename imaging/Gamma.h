@@ -35,41 +35,47 @@ protected:
     void point_tables(bool colour);
 };
 
-// First version: colour, gray and dither tables (contrast gain and offset,
-// + 0.5 rounding); binary tables are the same in both versions.
-class CColorGamma final : public CGammaCore {
+inline constexpr char kColourSection[] = "PFS_Color";
+inline constexpr char kGraySection[] = "PFS_Gray";
+inline constexpr char kDitherSection[] = "PFS_Dither";
+
+// The colour, gray and dither tables: a tone curve from the maker's own
+// section with the Z keys of its version; colour points all three channels
+// at the table.
+void MakeToneTable(tone::Curve curve, const char* section, bool secondVersion, IOrvAlmanac* info, uint8_t* table);
+// The binary table, the same in both versions.
+void MakeBinaryTable(IOrvAlmanac* info, uint8_t* table);
+
+template <tone::Curve curve, const char* section, bool secondVersion, bool colour>
+class CToneGammaOf final : public CGammaCore {
 public:
-    int make_table(IOrvAlmanac* info) override;
+    int make_table(IOrvAlmanac* info) override {
+        MakeToneTable(curve, section, secondVersion, info, m_table.data());
+        point_tables(colour);
+        return 0;
+    }
 };
-class CGrayGamma final : public CGammaCore {
+
+template <bool secondVersion>
+class CBinaryGammaOf final : public CGammaCore {
 public:
-    int make_table(IOrvAlmanac* info) override;
+    int make_table(IOrvAlmanac* info) override {
+        MakeBinaryTable(info, m_table.data());
+        point_tables(false);
+        return 0;
+    }
 };
-class CBinaryGamma final : public CGammaCore {
-public:
-    int make_table(IOrvAlmanac* info) override;
-};
-class CDitherGamma final : public CGammaCore {
-public:
-    int make_table(IOrvAlmanac* info) override;
-};
-// Second version.
-class CColorGamma2 final : public CGammaCore {
-public:
-    int make_table(IOrvAlmanac* info) override;
-};
-class CGrayGamma2 final : public CGammaCore {
-public:
-    int make_table(IOrvAlmanac* info) override;
-};
-class CBinaryGamma2 final : public CGammaCore {
-public:
-    int make_table(IOrvAlmanac* info) override;
-};
-class CDitherGamma2 final : public CGammaCore {
-public:
-    int make_table(IOrvAlmanac* info) override;
-};
+
+// First version: contrast gain and offset, + 0.5 rounding.
+using CColorGamma = CToneGammaOf<tone::Curve::First, kColourSection, false, true>;
+using CGrayGamma = CToneGammaOf<tone::Curve::First, kGraySection, false, false>;
+using CDitherGamma = CToneGammaOf<tone::Curve::First, kDitherSection, false, false>;
+using CBinaryGamma = CBinaryGammaOf<false>;
+// Second version: colour and gray with a toe of slope 1, no rounding.
+using CColorGamma2 = CToneGammaOf<tone::Curve::SecondWithToe, kColourSection, true, true>;
+using CGrayGamma2 = CToneGammaOf<tone::Curve::SecondWithToe, kGraySection, true, false>;
+using CDitherGamma2 = CToneGammaOf<tone::Curve::Second, kDitherSection, true, false>;
+using CBinaryGamma2 = CBinaryGammaOf<true>;
 
 // The keys of one [PFS_Color], [PFS_Gray] or [PFS_Dither] section, with the
 // Z keys of the version ("Z_..." first, "Z2_..." second); and [PFS_Bin].

@@ -18,6 +18,7 @@
 #include "RetouchDoubles.h"
 #include "SlantTool.h"
 #include "StepDoubles.h"
+#include "ToolFiles.h"
 
 using namespace orv;
 using namespace retouchtest;
@@ -58,34 +59,10 @@ std::vector<uint8_t> Bytes(IOrvImage* image) {
     return {image->get_data(), image->get_data() + image->get_sync() * image->get_length()};
 }
 
-int TempFilesOf(const char* prefix) {
-    char folder[MAX_PATH] = {};
-    OrvGetTempPath(folder);
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((std::string(folder) + prefix + "*.tmp").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return 0;
-    int count = 0;
-    do ++count;
-    while (FindNextFileA(search, &found));
-    FindClose(search);
-    return count;
-}
-
 void Script(const char* mode, const char* exitCode) {
     const std::string script = Beside("pipit_script.ini");
     WritePrivateProfileStringA("pipit", "mode", mode, script.c_str());
     WritePrivateProfileStringA("pipit", "exit", exitCode, script.c_str());
-}
-
-std::vector<uint8_t> FileBytes(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return bytes;
-    bytes.resize(GetFileSize(file, nullptr));
-    DWORD read = 0;
-    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
-    CloseHandle(file);
-    return bytes;
 }
 
 int32_t Field(const uint8_t* bytes) { return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | bytes[3] << 24; }
@@ -209,6 +186,7 @@ TEST_F(DeskewSteps, WhatBecomesOfTheDetectedArea) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        NewLogText();
         *ip = IpRecording{};
         for (int i = 0; i < 4; ++i) ip->area[i] = c.area[i];
         std::unique_ptr<COrvIPModule> step(c.make());
@@ -224,6 +202,8 @@ TEST_F(DeskewSteps, WhatBecomesOfTheDetectedArea) {
         EXPECT_EQ(c.width, out->get_width());
         EXPECT_EQ(c.length, out->get_length());
         EXPECT_EQ(straight[c.y * page->get_sync() + c.x], out->get_data()[0]) << "the area's first pixel comes first";
+        const bool noArea = c.area[2] == 0 || c.area[0] >= 6;  // all zero, or nothing inside
+        EXPECT_EQ(noArea, NewLogText().find("m_ip->DetectWidth error(2)") != std::string::npos);
         out->Release();
         page->Release();
     }
@@ -324,7 +304,7 @@ TEST_F(DeskewSteps, ToolFileAndFailures) {
     IOrvImage* out = nullptr;
     ASSERT_EQ(0, rm_slant_outprocess(page, &out));
     out->Release();
-    const std::vector<uint8_t> file = FileBytes(Beside("pipit_input.bin"));
+    const std::vector<uint8_t> file = ReadFileBytes(Beside("pipit_input.bin"));
     const int32_t sync = page->get_sync();
     ASSERT_EQ(28u + sync * 4, file.size());
     const int32_t header[7] = {6, 4, sync, 300, 300, 8, 0};
@@ -340,12 +320,14 @@ TEST_F(DeskewSteps, ToolFileAndFailures) {
     for (const Case& c : {Case{"keep", "5"}, Case{"short", "0"}}) {
         SCOPED_TRACE(c.mode);
         Script(c.mode, c.exit);
+        NewLogText();
         const int before = TempFilesOf("rm");
         IOrvImage* none = nullptr;
         EXPECT_EQ(-4500, rm_slant_outprocess(page, &none));
         EXPECT_EQ(nullptr, none);
         if (std::string(c.exit) == "5") {
             EXPECT_EQ(before, TempFilesOf("rm")) << "no rm file left";
+            EXPECT_NE(std::string::npos, NewLogText().find("pipit error 0x5"));
         }
     }
     // A short file stays for inspection; remove it.

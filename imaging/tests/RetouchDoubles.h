@@ -132,6 +132,9 @@ private:
     std::vector<uint8_t> m_pixels;
 };
 
+// Temporary files of a prefix ("tjp", "rm", ...) in the library's temporary folder.
+int TempFilesOf(const char* prefix);
+
 // The label of an image (a CountedImage's own; "-" for null).
 std::string LabelOf(orv::IOrvImage* image);
 

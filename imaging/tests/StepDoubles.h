@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "InfoLog.h"
 #include "LibraryRecording.h"
+#include "ToolFiles.h"
 #include "ModuleFolder.h"
 
 namespace retouchtest {
@@ -22,6 +24,25 @@ inline std::string Beside(const char* name) { return orv::FileBesideModule(orv::
 
 inline void SetPfs(const char* section, const char* key, const char* value) {
     WritePrivateProfileStringA(section, key, value, Beside("PFS.ini").c_str());
+}
+
+// The text the test program's log gained since the last call (the log is
+// opened at the first call).
+inline std::string NewLogText() {
+    static size_t seen = 0;
+    static std::string path;
+    if (path.empty()) {
+        orv::OpenInfoLog(GetModuleHandleA(nullptr));
+        char buffer[MAX_PATH] = {};
+        orv::CInfoLogDll& dll = orv::CInfoLogger::Instance().dll();
+        if (dll.OrvInfoGetLogPathA) dll.OrvInfoGetLogPathA(orv::CInfoLogger::Instance().handle(), buffer, MAX_PATH);
+        path = buffer;
+    }
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    const std::string text(bytes.begin() + static_cast<ptrdiff_t>(seen < bytes.size() ? seen : bytes.size()),
+                           bytes.end());
+    seen = bytes.size();
+    return text;
 }
 
 class StepTest : public ::testing::Test {

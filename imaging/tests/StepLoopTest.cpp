@@ -290,9 +290,11 @@ TEST_F(Calls, PageTypePipelineRunsTheFrontListThenOneList) {
         m_store.clear();
         if (colour >= 0) m_store.set_long(INFO_PAGE_IS_COLOR, colour);
         IOrvImage* in = new CountedImage("page", 24);
+        const uint8_t* pixels = in->get_data();
         IOrvImage* out = nullptr;
         EXPECT_EQ(0, retouch->execute(&in, &out, &m_store));
-        EXPECT_EQ("page", LabelOf(out));
+        // The page itself, or the gray view the colour-to-gray step makes of it.
+        EXPECT_EQ(pixels, out->get_data());
         out->Release();
     }
     m_store.clear();

@@ -16,37 +16,14 @@
 
 #include "SharedLibrary.h"
 #include "ToolFile.h"
+#include "ToolFiles.h"
 #include "orv/QuilletApi.h"
 
 namespace {
 
-std::string BesideMe(const char* name) {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path);
-    folder.resize(folder.rfind('\\') + 1);
-    return folder + name;
-}
-
-std::vector<uint8_t> ReadFileBytes(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return bytes;
-    bytes.resize(GetFileSize(file, nullptr));
-    DWORD read = 0;
-    if (!bytes.empty()) ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
-    bytes.resize(read);
-    CloseHandle(file);
-    return bytes;
-}
-
-void WriteFileBytes(const std::string& path, const void* bytes, DWORD size) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
-    DWORD written = 0;
-    if (size) WriteFile(file, bytes, size, &written, nullptr);
-    CloseHandle(file);
-}
+using retouchtest::BesideProgram;
+using retouchtest::ReadFileBytes;
+using retouchtest::WriteFileBytes;
 
 int32_t Field(const std::vector<uint8_t>& bytes, size_t offset) {
     return static_cast<int32_t>(bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 |
@@ -79,13 +56,13 @@ std::vector<uint8_t> Straighten(const std::vector<uint8_t>& input) {
 int main(int argc, char** argv) {
     if (argc < 2) return 1;
     const std::string path = argv[1];
-    const std::string script = BesideMe("pipit_script.ini");
+    const std::string script = BesideProgram("pipit_script.ini");
     char mode[32] = {};
     GetPrivateProfileStringA("pipit", "mode", "quillet", mode, sizeof(mode), script.c_str());
     const int exitCode = static_cast<int>(GetPrivateProfileIntA("pipit", "exit", 0, script.c_str()));
 
     const std::vector<uint8_t> input = ReadFileBytes(path);
-    WriteFileBytes(BesideMe("pipit_input.bin"), input.data(), static_cast<DWORD>(input.size()));
+    WriteFileBytes(BesideProgram("pipit_input.bin"), input.data(), static_cast<DWORD>(input.size()));
     const std::string chosen = mode;
     if (chosen == "quillet" || chosen == "short") {
         std::vector<uint8_t> result = Straighten(input);
