@@ -19,16 +19,7 @@ constexpr const char* kSourceName = "OrvDeskew";
 
 // An empty image of the page's geometry. The lines keep the page's own sync:
 // rm_slant and RotateImage address both buffers with it.
-CImg* DestinationLike(IOrvImage* page) {
-    ImageInfo info;
-    info.width = page->get_width();
-    info.length = page->get_length();
-    info.sync = page->get_sync();
-    info.xres = page->get_xres();
-    info.yres = page->get_yres();
-    info.bpp = page->get_bpp();
-    return create_image(info);
-}
+CImg* DestinationLike(IOrvImage* page) { return ImageForDescriptor(DescribeImage(page)); }
 
 }  // namespace
 

@@ -28,7 +28,7 @@ constexpr int32_t kTableNotBuilt = 2;
 // contrast 4) maps to 255.
 uint8_t GrayWhitePoint() {
     uint8_t table[256];
-    tone::ToneTable(tone::Curve::SecondWithToe, ReadToneKeys("PFS_Gray", true), 128, 4, table);
+    tone::ToneTable(tone::Curve::SecondWithToe, ReadToneKeys(kGraySection, true), 128, 4, table);
     return tone::FirstWhiteInput(table);
 }
 
