@@ -61,11 +61,7 @@ Lines LinesOf(const skew::samples::GrayPage& page, int32_t bpp) {
     else if (bpp == 24)
         lines.bytes = skew::samples::ToColour(page, lines.sync);
     else
-        for (int32_t y = 0; y < page.length; ++y) {
-            lines.bytes.insert(lines.bytes.end(), page.pixels.begin() + ptrdiff_t(y) * page.width,
-                               page.pixels.begin() + ptrdiff_t(y + 1) * page.width);
-            lines.bytes.resize(size_t(y + 1) * size_t(lines.sync), 0);
-        }
+        lines.bytes = skew::samples::ToEightBit(page, lines.sync);
     return lines;
 }
 

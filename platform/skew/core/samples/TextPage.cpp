@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <random>
 
 namespace skew::samples {
@@ -158,6 +159,14 @@ std::vector<uint8_t> ToOneBit(const GrayPage& page, int32_t sync, bool oneIsInk,
             else
                 byte &= uint8_t(~bit);
         }
+    return lines;
+}
+
+std::vector<uint8_t> ToEightBit(const GrayPage& page, int32_t sync) {
+    std::vector<uint8_t> lines(size_t(sync) * size_t(page.length), 0);
+    for (int32_t y = 0; y < page.length; ++y)
+        std::copy_n(page.pixels.begin() + std::ptrdiff_t(y) * page.width, page.width,
+                    lines.begin() + std::ptrdiff_t(y) * sync);
     return lines;
 }
 

@@ -31,11 +31,13 @@ constexpr uint8_t kInk = 24;
 // lines fall to the right. Uncovered corners are paper.
 GrayPage TextPage(const TextPageShape& shape, double degrees);
 
-// Lines of sync bytes (sync 0: four-byte aligned) of the gray page as 1 bit
-// (a pixel darker than threshold is ink; oneIsInk says which bit ink is), or
-// as 24 bits, three equal samples per pixel.
+// Lines of sync bytes of the gray page as 1 bit (a pixel darker than
+// threshold is ink; oneIsInk says which bit ink is), 8 bits, or 24 bits
+// (three equal samples per pixel); padding bytes are 0. AlignedSync: the
+// four-byte aligned sync of a width.
 int32_t AlignedSync(int32_t width, int32_t bpp);
 std::vector<uint8_t> ToOneBit(const GrayPage& page, int32_t sync, bool oneIsInk, uint8_t threshold = 128);
+std::vector<uint8_t> ToEightBit(const GrayPage& page, int32_t sync);
 std::vector<uint8_t> ToColour(const GrayPage& page, int32_t sync);
 
 }  // namespace skew::samples

@@ -49,11 +49,7 @@ Lines LinesOf(const GrayPage& page, int32_t bpp, bool oneIsInk = true) {
     else if (bpp == 24)
         lines.bytes = skew::samples::ToColour(page, lines.layout.sync);
     else
-        for (int32_t y = 0; y < page.length; ++y) {
-            lines.bytes.insert(lines.bytes.end(), page.pixels.begin() + ptrdiff_t(y) * page.width,
-                               page.pixels.begin() + ptrdiff_t(y + 1) * page.width);
-            lines.bytes.resize(size_t(y + 1) * size_t(lines.layout.sync), 0);
-        }
+        lines.bytes = skew::samples::ToEightBit(page, lines.layout.sync);
     const size_t pixelBytes = skew::PixelBytes(page.width, bpp);
     for (int32_t y = 0; y < page.length; ++y)
         std::memset(lines.bytes.data() + size_t(y) * size_t(lines.layout.sync) + pixelBytes, kPadding,
