@@ -204,8 +204,7 @@ Page FromGray(const skew::samples::GrayPage& gray, int32_t bpp) {
     else if (bpp == 24)
         page.bytes = skew::samples::ToColour(gray, page.desc.sync);
     else
-        for (int32_t y = 0; y < gray.length; ++y)
-            memcpy(At(page, 0, y), gray.pixels.data() + static_cast<size_t>(y) * gray.width, gray.width);
+        page.bytes = skew::samples::ToEightBit(gray, page.desc.sync);
     page.desc.data = page.bytes.data();
     return page;
 }
