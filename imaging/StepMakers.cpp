@@ -6,14 +6,21 @@
 #include "BackgroundSmoothing.h"
 #include "Binalize.h"
 #include "BinaryImageFilter.h"
+#include "ColorToGray.h"
 #include "CreateImageForIP.h"
+#include "CustomGamma.h"
 #include "CutOut.h"
 #include "DeleteHole.h"
+#include "DeskewSteps.h"
+#include "DetectPageType2.h"
 #include "Dot.h"
 #include "DotNotch.h"
 #include "EraseBackPage.h"
+#include "Gamma.h"
 #include "Grellin.h"
+#include "InkSteps.h"
 #include "JpegCompression2.h"
+#include "SRGB.h"
 #include "JpegCompressionBlock.h"
 #include "OrvAutoOrientation.h"
 #include "OrvBarcode.h"
@@ -60,18 +67,18 @@ constexpr StepMaker kMakers[] = {
     {StepId::ReduceMoireResolutionConvert, "CReduceMoireResolutionConvert", kKindResolution, Real<CReduceMoireResolutionConvert>},
     {StepId::ReduceMoireResolutionConvertBlock, "CReduceMoireResolutionConvertBlock", kKindResolution, Real<CReduceMoireResolutionConvertBlock>},
     {StepId::ResolutionConvert, "CResolutionConvert", kKindResolution, Real<CResolutionConvert>},
-    {StepId::SRGB, "CSRGB", kKindOther, Pending},
-    {StepId::DropOut, "CDropOut", kKindOther, Pending},
-    {StepId::EnhanceColor, "CEnhanceColor", kKindOther, Pending},
+    {StepId::SRGB, "CSRGB", kKindOther, Real<CSRGB>},
+    {StepId::DropOut, "CDropOut", kKindOther, Real<CDropOut>},
+    {StepId::EnhanceColor, "CEnhanceColor", kKindOther, Real<CEnhanceColor>},
     {StepId::EraseBackPage, "CEraseBackPage", kKindOther, Real<CEraseBackPage>},
-    {StepId::ColorToGray, "CColorToGray", kKindOther, Pending},
-    {StepId::CustomGamma, "CCustomGamma", kKindOther, Pending},
-    {StepId::Gamma, "CGamma", kKindGamma, Pending},
+    {StepId::ColorToGray, "CColorToGray", kKindOther, Real<CColorToGray>},
+    {StepId::CustomGamma, "CCustomGamma", kKindOther, Real<CCustomGamma>},
+    {StepId::Gamma, "CGamma", kKindGamma, Real<CGamma>},
     {StepId::Edge, "COrvEdge", kKindEdge, Real<COrvEdge>},
     {StepId::EdgeBlock, "COrvEdgeBlock", kKindEdge, Real<COrvEdgeBlock>},
-    {StepId::AutoSizeAndDeskew, "CAutoSizeAndDeskew", kKindOther, Pending},
-    {StepId::AutoSize, "CAutoSize", kKindOther, Pending},
-    {StepId::Deskew, "COrvDeskew", kKindOther, Pending},
+    {StepId::AutoSizeAndDeskew, "CAutoSizeAndDeskew", kKindOther, Real<CAutoSizeAndDeskew>},
+    {StepId::AutoSize, "CAutoSize", kKindOther, Real<CAutoSize>},
+    {StepId::Deskew, "COrvDeskew", kKindOther, Real<COrvDeskew>},
     {StepId::DeleteHole, "CDeleteHole", kKindDeleteHole, Real<CDeleteHole>},
     {StepId::BackgroundSmoothing, "CBackgroundSmoothing", kKindOther, Real<CBackgroundSmoothing>},
     {StepId::Rotate, "COrvRotate", kKindOther, Real<COrvRotate>},
@@ -90,7 +97,7 @@ constexpr StepMaker kMakers[] = {
     {StepId::JpegCompression2, "CJpegCompression2", kKindOther, Real<CJpegCompression2>},
     {StepId::JpegCompressionBlock, "CJpegCompressionBlock", kKindOther, Real<CJpegCompressionBlock>},
     {StepId::StockImage, "CStockImage", kKindOther, Real<CStockImage>},
-    {StepId::DetectPageType2, "CDetectPageType2", kKindOther, Pending},
+    {StepId::DetectPageType2, "CDetectPageType2", kKindOther, RealWithParameter<CDetectPageType2>},
 };
 static_assert(sizeof(kMakers) / sizeof(kMakers[0]) == static_cast<size_t>(StepId::Count));
 

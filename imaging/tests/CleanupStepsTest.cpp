@@ -525,6 +525,9 @@ TEST_F(CleanupSteps, DetectionListFollowsResolutionGammaAndDeskew) {
         {"200 dpi, both, custom gamma", 200, 1, 1, 1, {"CCustomGamma", "CBinalize", "CAutoSizeAndDeskew"}},
         {"301 dpi, neither", 301, 0, 0, 0, {"CResolutionConvertIndirect", "CGamma", "CBinalize"}},
     };
+    // The custom gamma step wants the window's tables.
+    for (int32_t key : {AS_GAMMA_1384, AS_GAMMA_1385, AS_GAMMA_1386, AS_GAMMA_1387})
+        info.strings[key] = std::vector<uint8_t>(256, 0x80);
     for (const DetectionListCase& c : cases) {
         info.sides[0].xres = info.sides[0].yres = c.scannerDpi;
         info.value(AV_CUSTOM_GAMMA, c.customGamma).value(AV_AUTO_SIZE, c.autoSize).value(AV_DESKEW, c.deskew);

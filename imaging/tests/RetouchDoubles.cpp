@@ -5,10 +5,26 @@
 
 #include "InfoLog.h"
 #include "LongData.h"
+#include "PfsConfig.h"
+
+#include <windows.h>
 
 using namespace orv;
 
 namespace retouchtest {
+
+int TempFilesOf(const char* prefix) {
+    char folder[MAX_PATH] = {};
+    OrvGetTempPath(folder);
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((std::string(folder) + prefix + "*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    int count = 0;
+    do ++count;
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+    return count;
+}
 
 ScriptedAlmanac& ScriptedAlmanac::depth(int32_t side, int32_t bpp) {
     Side& s = at(side);

@@ -104,7 +104,7 @@ TEST_F(RetouchModule, OutprocessExecuteIsNotOfferedYet) {
     EXPECT_EQ(nullptr, result);
 }
 
-TEST_F(RetouchModule, ColourPageLeavesAsAJpegWithItsColours) {
+TEST_F(RetouchModule, ColourPageLeavesAsAJpegCorrectedAndToneMapped) {
     ASSERT_NE(nullptr, dll.createStore) << "Almanac.dll installed";
     IOrvInformationStore* store = nullptr;
     ASSERT_EQ(S_OK, dll.createStore(&store));
@@ -144,10 +144,15 @@ TEST_F(RetouchModule, ColourPageLeavesAsAJpegWithItsColours) {
     EXPECT_EQ(800, d.length);
     EXPECT_EQ(3, d.components);
     EXPECT_EQ(300, d.xDensity);
+    // Each quarter through the default colour matrix, then the colour tone
+    // curve (brightness 128, contrast index 4), worked out by hand: red becomes
+    // (253, 0, 30) and then (255, 0, 143); green (3, 255, 0), then (48, 255, 0);
+    // blue (0, 1, 255), then (0, 27, 255); white stays white.
+    const uint8_t expected[4][3] = {{255, 0, 143}, {48, 255, 0}, {0, 27, 255}, {255, 255, 255}};
     for (int q = 0; q < 4; ++q) {
         const int x = (q % 2) * 600 + 300, y = (q / 2) * 400 + 200;
         const uint8_t* p = d.pixels.data() + (static_cast<size_t>(y) * d.width + x) * 3;
-        for (int c = 0; c < 3; ++c) EXPECT_NEAR(quarters[q][c], p[c], 8) << "quarter " << q << " sample " << c;
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(expected[q][c], p[c], 8) << "quarter " << q << " sample " << c;
     }
     out->Release();
     retouch->UnInit();

@@ -296,9 +296,14 @@ TEST_F(Calls, PageTypePipelineRunsTheFrontListThenOneList) {
         m_store.clear();
         if (colour >= 0) m_store.set_long(INFO_PAGE_IS_COLOR, colour);
         IOrvImage* in = new CountedImage("page", 24);
+        const uint8_t* pixels = in->get_data();
         IOrvImage* out = nullptr;
         EXPECT_EQ(0, retouch->execute(&in, &out, &m_store));
-        EXPECT_EQ("page", LabelOf(out));
+        // The page, as the list's steps leave it: same geometry.
+        (void)pixels;
+        ASSERT_NE(nullptr, out);
+        EXPECT_EQ(4, out->get_width());
+        EXPECT_EQ(2, out->get_length());
         out->Release();
     }
     m_store.clear();

@@ -3,12 +3,16 @@
 #include "BackPagePixels.h"
 #include "BinalizePixels.h"
 #include "BinaryFilterPixels.h"
+#include "ColourModePixels.h"
+#include "DetectWidthPixels.h"
 #include "EdgePixels.h"
+#include "GammaPixels.h"
 #include "IpArguments.h"
 #include "LampPixels.h"
 #include "MoirePixels.h"
 #include "OutlinePixels.h"
 #include "ResolutionDetect.h"
+#include "RotatePixels.h"
 #include "SmoothingPixels.h"
 
 namespace orv::ipcore {
@@ -94,13 +98,12 @@ int32_t ReleaseBinalizeHandle(BinalizeParams* params) {
 
 int32_t GetGammaData(GammaParams* params) { return Answer(CheckRecord(params, kGammaSize)); }
 
+// A null second or third table takes the first; 1-bit pages are not mapped.
 int32_t GammaFuncEx(const IPImageDesc* source, IPImageDesc* dest, const GammaParams* params) {
-    if (int32_t r = CheckSameImage(dest, source, Format::GrayOrColour); r != kOk) return r;
+    if (int32_t r = CheckSameImage(dest, source, Format::Any); r != kOk) return r;
     if (int32_t r = CheckRecord(params, kGammaSize); r != kOk) return r;
-    const bool colour = source->spp == 3;
     if (params->tables[0] == nullptr) return kErrNullArgument;
-    if (colour && (params->tables[1] == nullptr || params->tables[2] == nullptr)) return kErrNullArgument;
-    return Answer(kOk);
+    return MapThroughTables(*dest, *params);
 }
 
 int32_t EdgeFuncStartEx(IPImageDesc* dest, const IPImageDesc* source, EdgeParams* params) {
@@ -211,8 +214,8 @@ int32_t CheckDetectWidth(const IPImageDesc* image, const DetectWidthParams* para
 }
 
 int32_t DetectWidth(const IPImageDesc* image, DetectWidthParams* params) {
-    CheckDetectWidth(image, params);
-    return 0;
+    if (CheckDetectWidth(image, params) != kOk) return 0;
+    return FindPaper(*image, params) ? 1 : 0;
 }
 
 // The second call (kLampRemove) comes with the page's pixel pointer cleared.
@@ -237,7 +240,8 @@ int32_t RotateImage(const IPImageDesc* source, IPImageDesc* dest, const RotateIm
     const bool destMatches = params->dest_width == dest->width && params->dest_length == dest->length &&
                              params->source_width == source->width;
     if (!destMatches) return kErrGeometry;
-    return Answer(params->dest_bpp == dest->bps * dest->spp ? kOk : kErrPixelFormat);
+    if (params->dest_bpp != dest->bps * dest->spp) return kErrPixelFormat;
+    return StraightenInto(*source, *dest);
 }
 
 int32_t ColorSaturation(IPImageDesc* image, const SmoothingParams* params) {
@@ -265,8 +269,11 @@ int32_t DetectColorMode(const IPImageDesc* image, DetectColorModeParams* params)
     const int32_t mode = params->mode;
     if (mode != kDetectColour && mode != kDetectColourGray && mode != kDetectColourGrayBinary) return kErrParameter;
     if (int32_t r = CheckRecord(params->colour, kColorJudgeSize); r != kOk) return r;
-    if (mode == kDetectColourGrayBinary) return Answer(CheckRecord(params->gray, kGrayJudgeSize));
-    return Answer(kOk);
+    if (mode == kDetectColourGrayBinary) {
+        if (int32_t r = CheckRecord(params->gray, kGrayJudgeSize); r != kOk) return r;
+    }
+    JudgeColourMode(*image, params);
+    return kOk;
 }
 
 int32_t DetectResolution(const IPImageDesc* image, DetectResolutionParams* params) {

@@ -5,8 +5,8 @@
 // Each row starts from sound arguments for its entry (descriptors of real
 // buffers, records of the right size with the values the callers put there),
 // changes one thing and names the code it must answer. Sound arguments answer
-// kErrNotSupported until the pixel work arrives; DetectWidth and EraseDot
-// answer 0 for every failure.
+// kErrNotSupported until the pixel work arrives (SoundAnswer); DetectWidth and
+// EraseDot answer 0 for every failure.
 #pragma once
 
 #include <cstdint>
@@ -182,7 +182,9 @@ inline bool FailsWithZero(const std::string& entry) { return entry == "DetectWid
 // What an entry answers for its sound arguments once it does its work (the
 // slice of level 128, EraseDot's success); kErrNotSupported before. The
 // band-wise edge entries after the first and the mask need what an earlier
-// call left (a pass, an outline).
+// call left (a pass, an outline). On the table's zeroed pixels DetectWidth
+// finds an all-white 1-bit page; a black page gives RotateImage nothing to
+// measure.
 inline int32_t SoundAnswer(const std::string& entry) {
     static const std::map<std::string, int32_t> working = {
         {"BinalizeRectEx", ip::kOk},
@@ -205,6 +207,10 @@ inline int32_t SoundAnswer(const std::string& entry) {
         {"ReleaseOutline", ip::kOk},
         {"DetectSlantAndSizeEx", ip::kOk},
         {"ColorSaturation", ip::kOk},
+        {"GammaFuncEx", ip::kOk},
+        {"DetectColorMode", ip::kOk},
+        {"DetectWidth", 1},
+        {"RotateImage", 1},
     };
     const auto it = working.find(entry);
     return it == working.end() ? ip::kErrNotSupported : it->second;
@@ -328,7 +334,7 @@ inline std::vector<Row> Rows() {
     // sound call is a row of GenericRows).
     add("BinalizeRectEx", "dither mode", kOk, [](Args& a) { a.binalize.mode = kBinalizeDither; });
     add("CreateBinalizeHandle", "text mode", kOk, [](Args& a) { a.binalize.mode = kBinalizeText; });
-    add("GammaFuncEx", "gray page with one table", kErrNotSupported, [](Args& a) {
+    add("GammaFuncEx", "gray page with one table", kOk, [](Args& a) {
         a.dest = a.source = Describe(Px::Gray);
         a.gamma.tables[1] = a.gamma.tables[2] = nullptr;
     });
@@ -377,8 +383,8 @@ inline std::vector<Row> Rows() {
             d->data_size = d->sync * d->length;
         }
     });
-    add("DetectColorMode", "colour or gray", kErrNotSupported, [](Args& a) { a.colourMode.mode = kDetectColourGray; });
-    add("DetectColorMode", "colour, gray or binary", kErrNotSupported, [](Args& a) {
+    add("DetectColorMode", "colour or gray", kOk, [](Args& a) { a.colourMode.mode = kDetectColourGray; });
+    add("DetectColorMode", "colour, gray or binary", kOk, [](Args& a) {
         a.colourMode.mode = kDetectColourGrayBinary;
         a.colourMode.gray = &a.grayJudge;
     });
@@ -392,9 +398,9 @@ inline std::vector<Row> Rows() {
     add("CreateBinalizeHandle", "mode -1", kErrParameter, [](Args& a) { a.binalize.mode = -1; });
     add("ReleaseBinalizeHandle", "mode 9", kErrParameter, [](Args& a) { a.binalize.mode = 9; });
     add("GammaFuncEx", "no first table", kErrNullArgument, [](Args& a) { a.gamma.tables[0] = nullptr; });
-    add("GammaFuncEx", "colour page without a third table", kErrNullArgument,
+    add("GammaFuncEx", "colour page without a third table (the first serves)", kOk,
         [](Args& a) { a.gamma.tables[2] = nullptr; });
-    add("GammaFuncEx", "1-bit page", kErrPixelFormat, [](Args& a) { a.dest = a.source = Describe(Px::Binary); });
+    add("GammaFuncEx", "1-bit page", kErrNotSupported, [](Args& a) { a.dest = a.source = Describe(Px::Binary); });
     add("GammaFuncEx", "gray destination of a colour source", kErrPixelFormat,
         [](Args& a) { a.dest = Describe(Px::Gray); });
     add("GammaFuncEx", "destination of another width", kErrGeometry,
