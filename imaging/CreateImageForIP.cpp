@@ -8,6 +8,7 @@
 #include "ImageDescriptor.h"
 #include "ImageFactory.h"
 #include "ImageLibraries.h"
+#include "ResolutionConvert.h"
 #include "InfoLog.h"
 #include "orv/IsisErrors.h"
 
@@ -18,11 +19,6 @@ namespace {
 constexpr int32_t kMaxDetectionResolution = 300;
 constexpr int32_t kChunkLines = 100;
 
-// The resolution converter of the detection list, to 300 x 300 dpi. It
-// passes images on unchanged until the indirect converter is written.
-COrvIPModule* MakeDetectionResolutionStep() {
-    return new (std::nothrow) CPendingStep("CResolutionConvertIndirect", kKindResolution, kMaxDetectionResolution);
-}
 
 // One chunk of a colour page with its show-through erased by a library
 // loaded for it alone. The library's answer is logged as 0 being the
@@ -88,7 +84,7 @@ CCreateImageForIP_old::~CCreateImageForIP_old() {
 
 int CCreateImageForIP_old::build_list() {
     if (m_info->get_xres(ALMANAC_SCANNER) > kMaxDetectionResolution) {
-        if (int r = m_steps.append(MakeDetectionResolutionStep()); r != 0) return r;
+        if (int r = m_steps.append(new (std::nothrow) CResolutionConvertIndirect(kMaxDetectionResolution, kMaxDetectionResolution)); r != 0) return r;
     }
     const StepId gamma = m_info->get_value(ALMANAC_APP, AV_CUSTOM_GAMMA) != 0 ? StepId::CustomGamma : StepId::Gamma;
     if (int r = m_steps.append(gamma); r != 0) return r;

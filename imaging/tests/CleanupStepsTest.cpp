@@ -123,6 +123,8 @@ private:
     iprecorder::GetFn m_call = nullptr;
     iprecorder::ScriptFn m_script = nullptr;
     iprecorder::ResetFn m_reset = nullptr;
+
+protected:
     iprecorder::StandInFn m_standIn = nullptr;
 };
 
@@ -541,6 +543,12 @@ TEST_F(CleanupSteps, DetectionListFollowsResolutionGammaAndDeskew) {
 TEST_F(CleanupSteps, DetectionImageGoesToKey2ForOrientationOnlyAndThePagePasses) {
     info.sides[0].xres = info.sides[0].yres = 600;
     info.value(AV_ORIENTATION, kOrientationAuto).value(AV_DESKEW, 1);
+    // The window is the page: 40 x 30 pixels at 600 dpi, in 1/1200 inch.
+    for (auto& side : info.sides) {
+        side.width = 80;
+        side.length = 60;
+    }
+    m_standIn(0);  // the detection list's steps do their real work
     CCreateImageForIP step;
     ASSERT_EQ(0, step.Init(&info));
     EXPECT_TRUE(step.builder()->for_orientation());
@@ -556,7 +564,15 @@ TEST_F(CleanupSteps, DetectionImageGoesToKey2ForOrientationOnlyAndThePagePasses)
     IOrvImage* detection = nullptr;
     ASSERT_EQ(S_OK, store.entries[INFO_ORIENTATION_IMAGE]->QueryInterface(IID_IOrvImage,
                                                                           reinterpret_cast<void**>(&detection)));
-    EXPECT_EQ(40, detection->get_width());
+    // Halved to 300 dpi, through gamma and the binariser to 1 bit, then
+    // straightened by the list's last step.
+    EXPECT_EQ(20, detection->get_width());
+    EXPECT_EQ(15, detection->get_length());
+    EXPECT_EQ(1, detection->get_bpp());
+    EXPECT_EQ(300, detection->get_xres());
+    EXPECT_EQ(300, detection->get_yres());
+    EXPECT_EQ("COrvDeskew", NamesOf(step.builder()->steps()).back());
+    EXPECT_EQ(1u, calls("BinalizeRectEx").size());
     EXPECT_EQ(1u, detection->Release()) << "the store holds the only reference";
     EXPECT_TRUE(calls("EraseBackPage").empty()) << "value 4 is 0";
     step.UnInit();
