@@ -160,4 +160,52 @@ TEST_F(RetouchModule, ColourPageLeavesAsAJpegCorrectedAndToneMapped) {
     store->Release();
 }
 
+// A small colour page at 600 dpi with orientation 4 and barcodes on: the
+// detection list makes the 1-bit images of keys 2 and 5, which the
+// orientation and barcode steps take (the keys are empty afterwards) and
+// answer at keys 3 and 6, which exist only when their image was there.
+TEST_F(RetouchModule, ColourPageAt600DpiGivesTheDetectionImagesToOrientationAndBarcodes) {
+    ASSERT_NE(nullptr, dll.createStore) << "Almanac.dll installed";
+    IOrvInformationStore* store = nullptr;
+    ASSERT_EQ(S_OK, dll.createStore(&store));
+
+    ScriptedAlmanac info;  // 24 bits, one window of one by one inch
+    for (auto& side : info.sides) {
+        side.xres = side.yres = 600;
+        side.width = side.length = 1200;
+    }
+    info.value(AV_ORIENTATION, 4).value(AV_BARCODE, 1);
+    IOrvRetouch* retouch = nullptr;
+    ASSERT_EQ(S_OK, dll.create(&retouch));
+    ASSERT_EQ(0, retouch->Init(&info));
+
+    // White paper with three dark bars of print.
+    auto* page = new CountedImage("page", 24, 600, 600);
+    for (int32_t y = 0; y < 600; ++y)
+        for (int32_t x = 0; x < 600; ++x) {
+            const bool ink = x >= 60 && x < 540 && (y / 40) % 3 == 1 && y < 360;
+            uint8_t* p = page->get_data() + y * page->get_sync() + x * 3;
+            p[0] = p[1] = p[2] = ink ? 20 : 240;
+        }
+    IOrvImage* in = page;
+    IOrvImage* out = nullptr;
+    ASSERT_EQ(0, retouch->execute(&in, &out, store));
+    ASSERT_NE(nullptr, out);
+
+    for (int32_t key : {INFO_ORIENTATION_IMAGE, INFO_BARCODE_IMAGE}) {
+        IUnknown* entry = reinterpret_cast<IUnknown*>(1);
+        EXPECT_NE(0, store->get_information(key, &entry)) << "key " << key << " was taken by its step";
+        if (entry && entry != reinterpret_cast<IUnknown*>(1)) entry->Release();
+    }
+    for (int32_t key : {INFO_ORIENTATION, INFO_BARCODE_RESULT}) {
+        IUnknown* entry = nullptr;
+        EXPECT_EQ(0, store->get_information(key, &entry)) << "key " << key << " answers a detection image";
+        if (entry) entry->Release();
+    }
+    out->Release();
+    retouch->UnInit();
+    retouch->Release();
+    store->Release();
+}
+
 }  // namespace
