@@ -208,4 +208,58 @@ TEST_F(RetouchModule, ColourPageAt600DpiGivesTheDetectionImagesToOrientationAndB
     store->Release();
 }
 
+// A gray page with two punch holes near its left edge, for a 1-bit window
+// with text enhancement 2, hole removal, notch and dot erasing: it leaves
+// 1 bit deep (1 = black) with the holes white and the print still black.
+TEST_F(RetouchModule, GrayPageWithPunchHolesLeavesOneBitWithoutTheHoles) {
+    IOrvInformationStore* store = nullptr;
+    ASSERT_NE(nullptr, dll.createStore) << "Almanac.dll installed";
+    ASSERT_EQ(S_OK, dll.createStore(&store));
+
+    ScriptedAlmanac info;  // two by two inches at 300 dpi
+    for (auto& side : info.sides) {
+        side.width = side.length = 2400;
+        side.spp = 1;
+        side.bps = side.bpp = 8;
+    }
+    info.sides[1].bps = info.sides[1].bpp = 1;  // the window asks for 1 bit
+    info.value(AV_TEXT_ENHANCED, 2).value(AV_DELETE_HOLE, 1).value(AV_NOTCH_ERASE, 1).value(AV_DOT_ERASE, 1);
+    IOrvRetouch* retouch = nullptr;
+    ASSERT_EQ(S_OK, dll.create(&retouch));
+    ASSERT_EQ(0, retouch->Init(&info));
+
+    // Light paper, a bar of print across the middle and two holes of 6.5 mm
+    // (77 pixels) whose centres lie 8 mm from the left edge.
+    constexpr int32_t kSide = 600, kRadius = 38, kHoleX = 95;
+    const int32_t holesY[2] = {150, 450};
+    auto* page = new CountedImage("page", 8, kSide, kSide);
+    for (int32_t y = 0; y < kSide; ++y)
+        for (int32_t x = 0; x < kSide; ++x) {
+            bool dark = x >= 200 && x < 500 && y >= 290 && y < 310;
+            for (int32_t hy : holesY)
+                dark = dark || (x - kHoleX) * (x - kHoleX) + (y - hy) * (y - hy) <= kRadius * kRadius;
+            page->get_data()[y * page->get_sync() + x] = dark ? 25 : 225;
+        }
+    IOrvImage* in = page;
+    IOrvImage* out = nullptr;
+    ASSERT_EQ(0, retouch->execute(&in, &out, store));
+    ASSERT_NE(nullptr, out);
+    ASSERT_EQ(1, out->get_bpp());
+    ASSERT_EQ(kSide, out->get_width());
+    const auto black = [&](int32_t x, int32_t y) {
+        return (out->get_data()[y * out->get_sync() + x / 8] >> (7 - x % 8) & 1) != 0;
+    };
+    for (int32_t hy : holesY) {
+        int blackInHole = 0;
+        for (int32_t y = hy - kRadius / 2; y < hy + kRadius / 2; ++y)
+            for (int32_t x = kHoleX - kRadius / 2; x < kHoleX + kRadius / 2; ++x) blackInHole += black(x, y);
+        EXPECT_EQ(0, blackInHole) << "hole at line " << hy;
+    }
+    EXPECT_TRUE(black(350, 300)) << "the print stays";
+    out->Release();
+    retouch->UnInit();
+    retouch->Release();
+    store->Release();
+}
+
 }  // namespace
