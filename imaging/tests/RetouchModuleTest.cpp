@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -14,6 +15,8 @@
 #include "InfoLog.h"
 #include "JpegCases.h"
 #include "RetouchDoubles.h"
+#include "TestPages.h"
+#include "orv/OrvBarcodeResult.h"
 #include "orv/OrvRetouch.h"
 
 using namespace orv;
@@ -256,6 +259,84 @@ TEST_F(RetouchModule, GrayPageWithPunchHolesLeavesOneBitWithoutTheHoles) {
         EXPECT_EQ(0, blackInHole) << "hole at line " << hy;
     }
     EXPECT_TRUE(black(350, 300)) << "the print stays";
+    out->Release();
+    retouch->UnInit();
+    retouch->Release();
+    store->Release();
+}
+
+// An upside-down page of text with a Code 128 label, orientation 4 and
+// barcodes on: it leaves upright, with 180 at key 3 and the label's text and
+// rectangle (1/1200 inch, inside the label) at key 6.
+TEST_F(RetouchModule, UpsideDownPageWithALabelLeavesUprightWithItsBarcode) {
+    IOrvInformationStore* store = nullptr;
+    ASSERT_NE(nullptr, dll.createStore) << "Almanac.dll installed";
+    ASSERT_EQ(S_OK, dll.createStore(&store));
+
+    orvbartest::Page upright(4.0, 5.0, 300);
+    upright.AddTextLines(0.3, 0.3, 3.7, 3.9, 11, 7);
+    upright.Clear(0.5, 4.0, 3.5, 4.8);
+    const orvbartest::Box label = upright.PasteSymbol(orvbartest::Symbol("ORV-4711"), 2.0, 4.4, 0.0, 0.33, 10.0);
+    const std::vector<uint8_t> uprightGray = upright.Gray();
+    const std::vector<uint8_t> turnedGray = upright.Turned(2).Gray();
+
+    ScriptedAlmanac info;  // gray, four by five inches at 300 dpi
+    for (auto& side : info.sides) {
+        side.width = 4800;
+        side.length = 6000;
+        side.spp = 1;
+        side.bps = side.bpp = 8;
+    }
+    info.value(AV_ORIENTATION, 4).value(AV_BARCODE, 1).value(AV_BARCODE_TYPE, 0x10);
+    info.value(AV_BARCODE_ORIENTATION, 3).value(AV_BARCODE_COUNT, 1);
+    IOrvRetouch* retouch = nullptr;
+    ASSERT_EQ(S_OK, dll.create(&retouch));
+    ASSERT_EQ(0, retouch->Init(&info));
+
+    auto* page = new CountedImage("page", 8, upright.Width(), upright.Length());
+    for (int32_t y = 0; y < upright.Length(); ++y)
+        std::memcpy(page->get_data() + y * page->get_sync(), turnedGray.data() + y * upright.Width(),
+                    static_cast<size_t>(upright.Width()));
+    IOrvImage* in = page;
+    IOrvImage* out = nullptr;
+    ASSERT_EQ(0, retouch->execute(&in, &out, store));
+    ASSERT_NE(nullptr, out);
+
+    IUnknown* entry = nullptr;
+    ASSERT_EQ(0, store->get_information(INFO_ORIENTATION, &entry));
+    IOrvLongData* angle = nullptr;
+    ASSERT_EQ(S_OK, entry->QueryInterface(IID_IOrvLongData, reinterpret_cast<void**>(&angle)));
+    EXPECT_EQ(180, angle->get_long());
+    angle->Release();
+    entry->Release();
+
+    ASSERT_EQ(upright.Width(), out->get_width());
+    ASSERT_EQ(8, out->get_bpp());
+    int wrong = 0;
+    for (int32_t y = 0; y < upright.Length(); ++y)
+        for (int32_t x = 0; x < upright.Width(); ++x)
+            wrong += (out->get_data()[y * out->get_sync() + x] < 128) != (uprightGray[y * upright.Width() + x] < 128);
+    EXPECT_LT(wrong, upright.Width() * upright.Length() / 100) << "the page leaves upright";
+
+    entry = nullptr;
+    ASSERT_EQ(0, store->get_information(INFO_BARCODE_RESULT, &entry));
+    IOrvBarcodeResult* codes = nullptr;
+    ASSERT_EQ(S_OK, entry->QueryInterface(IID_IOrvBarcodeResult, reinterpret_cast<void**>(&codes)));
+    ASSERT_EQ(1, codes->get_count());
+    EXPECT_STREQ("ORV-4711", codes->get_text(0));
+    EXPECT_EQ(1200, codes->get_unit());
+    // The label on the page as scanned (upside down), in 1/1200 inch (4 units
+    // a pixel), a pixel of slack.
+    const double left = upright.Width() - label.right, top = upright.Length() - label.bottom;
+    const double right = upright.Width() - label.left, bottom = upright.Length() - label.top;
+    const int32_t x = codes->get_xpos(0), y = codes->get_ypos(0);
+    EXPECT_GE(x, left * 4 - 4);
+    EXPECT_GE(y, top * 4 - 4);
+    EXPECT_LE(x + codes->get_width(0), right * 4 + 4);
+    EXPECT_LE(y + codes->get_height(0), bottom * 4 + 4);
+    EXPECT_GT(codes->get_width(0), 0);
+    codes->Release();
+    entry->Release();
     out->Release();
     retouch->UnInit();
     retouch->Release();
