@@ -67,6 +67,15 @@ CImg* create_image_on_buffer(const ImageInfo& info) {
     return image;
 }
 
+CImg* create_image_holding(IOrvImage* source, const ImageInfo& info) {
+    if (!source) return nullptr;
+    CImg* image = create_image_on_buffer(info);
+    if (!image) return nullptr;
+    source->AddRef();
+    image->m_source = source;
+    return image;
+}
+
 CImg* create_view(IOrvImage* source, bool holdSource) {
     if (!source) return nullptr;
     const int32_t bpp = source->get_bpp();

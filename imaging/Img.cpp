@@ -101,4 +101,8 @@ void CImg::trim(int32_t x, int32_t y, int32_t width, int32_t length, int32_t com
 
 void CImg::pack_lines(int32_t) {}
 
+void CImg::keep_lines(int32_t lines) {
+    if (lines >= 0 && lines < m_length) m_length = lines;
+}
+
 }  // namespace orv

@@ -49,6 +49,9 @@ public:
     virtual void trim(int32_t x, int32_t y, int32_t width, int32_t length, int32_t compact);
     virtual void pack_lines(int32_t alignment);
 
+    // Keeps the first lines only (0..length), the pixels left where they are.
+    void keep_lines(int32_t lines);
+
     // 1 for the line-planar colour kind, else 0 (ImageInfo::color_layout).
     virtual int32_t color_layout() const { return 0; }
 
@@ -78,6 +81,7 @@ protected:
 
     friend CImg* create_image(const ImageInfo& info);
     friend CImg* create_image_on_buffer(const ImageInfo& info);
+    friend CImg* create_image_holding(IOrvImage* source, const ImageInfo& info);
     friend CImg* create_view(IOrvImage* image, bool holdSource);
 
     LONG m_refs = 1;

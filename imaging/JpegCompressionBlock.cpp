@@ -20,14 +20,6 @@ namespace {
 
 constexpr const char* kJpegTool = "siskin.exe";
 
-// The whole of a write, or its error as an HRESULT.
-int32_t WriteAll(CFile& file, const void* bytes, uint32_t count) {
-    const int64_t written = file.write(bytes, count);
-    if (written < 0) return LastErrorAsHresult();
-    if (written < count) return HresultFromWin32(ERROR_DISK_FULL);
-    return 0;
-}
-
 }  // namespace
 
 int CJpegCompressionBlock::Init(IOrvAlmanac* info) {

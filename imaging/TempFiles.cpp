@@ -87,6 +87,13 @@ int32_t ReadWholeFile(const std::string& name, uint8_t** bytes, int32_t* size) {
     return 0;
 }
 
+int32_t WriteAll(CFile& file, const void* bytes, uint32_t count) {
+    const int64_t written = file.write(bytes, count);
+    if (written < 0) return LastErrorAsHresult();
+    if (written < count) return HresultFromWin32(ERROR_DISK_FULL);
+    return 0;
+}
+
 bool RunTool(const char* programName, const std::string& argument, DWORD* exitCode) {
     const std::string program = FileBesideModule(ThisModule(), programName);
     char commandLine[kCommandLineChars];

@@ -41,6 +41,9 @@ private:
     HANDLE m_handle = INVALID_HANDLE_VALUE;
 };
 
+// The whole of a write, or its error as an HRESULT.
+int32_t WriteAll(CFile& file, const void* bytes, uint32_t count);
+
 // Reads a whole file into a block from the C runtime's allocator (the stream
 // of a CJpegImg). 0, the file error as an HRESULT, or E_OUTOFMEMORY.
 int32_t ReadWholeFile(const std::string& name, uint8_t** bytes, int32_t* size);

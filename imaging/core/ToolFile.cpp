@@ -35,6 +35,8 @@ void WriteJpegPrefix(int32_t quality, const Header& header, uint8_t* out) {
     WriteHeader(header, out + kQualityBytes);
 }
 
+void WriteTurnPrefix(int32_t angle, const Header& header, uint8_t* out) { WriteJpegPrefix(angle, header, out); }
+
 Refusal ReadJpegFile(const uint8_t* bytes, size_t size, int32_t* quality, Header* header, size_t* linesOffset) {
     if (size < kJpegPrefixBytes) return Refusal::Short;
     *quality = Get(bytes);

@@ -26,6 +26,9 @@ struct Header {
 
 void WriteHeader(const Header& header, uint8_t* out);             // kHeaderBytes
 void WriteJpegPrefix(int32_t quality, const Header& header, uint8_t* out);  // kJpegPrefixBytes
+// The turning tool's form: a 32-bit angle in front of the header, the same
+// size as the JPEG tool's prefix.
+void WriteTurnPrefix(int32_t angle, const Header& header, uint8_t* out);   // kJpegPrefixBytes
 
 // Why a file is refused.
 enum class Refusal {

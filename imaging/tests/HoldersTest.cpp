@@ -12,6 +12,9 @@
 
 using namespace orv;
 
+void PutStandardLibrariesBeside();
+void TakeStandardLibrariesAway();
+
 namespace {
 
 constexpr char kSharedFilesKey[] = "SOFTWARE\\Norvi Electronics Inc.\\Shared Files";
@@ -28,11 +31,12 @@ std::string FileOf(HMODULE module) {
 // registry value for the time of a test.
 class Holders : public ::testing::Test {
 protected:
-    // The other tests of the program find the real orvip.dll beside it; these
-    // put their own copies there and give it back.
-    void SetUp() override { DeleteFileA(Beside("orvip.dll").c_str()); }
+    // The other tests' orvip.dll and Tessit.dll (StandardIpLibrary.cpp) are
+    // away meanwhile.
+    void SetUp() override { TakeStandardLibrariesAway(); }
     void TearDown() override {
-        CopyFileA(Beside("orvip_real.dll").c_str(), Beside("orvip.dll").c_str(), FALSE);
+        DeleteFileA(Beside("orvip.dll").c_str());
+        PutStandardLibrariesBeside();
         HKEY key = nullptr;
         if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedFilesKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
             RegDeleteValueA(key, "orvip.dll");

@@ -21,6 +21,7 @@ using namespace orv;
 using retouchtest::CountedImage;
 using retouchtest::MemoryStore;
 using retouchtest::ScriptedAlmanac;
+using retouchtest::TempFilesOf;
 
 namespace {
 
@@ -60,20 +61,6 @@ std::vector<uint8_t> StreamOf(IOrvImage* image) {
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << int(p[0]) << "," << int(p[1])
                                          << "," << int(p[2]);
-}
-
-// Temporary files of a prefix left in the library's temporary folder.
-int TempFilesOf(const char* prefix) {
-    char folder[MAX_PATH] = {};
-    OrvGetTempPath(folder);
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((std::string(folder) + prefix + "*.tmp").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return 0;
-    int count = 0;
-    do ++count;
-    while (FindNextFileA(search, &found));
-    FindClose(search);
-    return count;
 }
 
 class JpegSteps : public ::testing::Test {

@@ -1,10 +1,30 @@
 #include "RetouchDoubles.h"
 
+#include <fstream>
+#include <sstream>
+
+#include "InfoLog.h"
 #include "LongData.h"
+#include "PfsConfig.h"
+
+#include <windows.h>
 
 using namespace orv;
 
 namespace retouchtest {
+
+int TempFilesOf(const char* prefix) {
+    char folder[MAX_PATH] = {};
+    OrvGetTempPath(folder);
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((std::string(folder) + prefix + "*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    int count = 0;
+    do ++count;
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+    return count;
+}
 
 ScriptedAlmanac& ScriptedAlmanac::depth(int32_t side, int32_t bpp) {
     Side& s = at(side);
@@ -26,6 +46,32 @@ HRESULT STDMETHODCALLTYPE ScriptedAlmanac::QueryInterface(REFIID iid, void** out
 int32_t STDMETHODCALLTYPE ScriptedAlmanac::get_value(int32_t, int32_t key) {
     auto it = values.find(key);
     return it == values.end() ? 0 : it->second;
+}
+
+const uint8_t* STDMETHODCALLTYPE ScriptedAlmanac::get_string(int32_t, int32_t key) {
+    auto it = strings.find(key);
+    return it == strings.end() ? nullptr : it->second.data();
+}
+
+std::string LogFilePath() {
+    char path[MAX_PATH] = {};
+    CInfoLogDll& dll = CInfoLogger::Instance().dll();
+    if (dll.OrvInfoGetLogPathA) dll.OrvInfoGetLogPathA(CInfoLogger::Instance().handle(), path, MAX_PATH);
+    return path;
+}
+
+std::string FileText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string LineWith(const std::string& log, const std::string& text) {
+    const size_t at = log.find(text);
+    if (at == std::string::npos) return {};
+    const size_t start = log.rfind('\n', at);
+    return log.substr(start == std::string::npos ? 0 : start + 1, at + text.size() - (start + 1));
 }
 
 MemoryStore::~MemoryStore() { clear(); }

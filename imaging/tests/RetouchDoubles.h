@@ -41,6 +41,9 @@ public:
 
     Side sides[2];
     std::map<int32_t, int32_t> values;
+    int32_t brightness = 128;
+    int32_t contrast = 128;
+    std::map<int32_t, std::vector<uint8_t>> strings;  // get_string's answers; null for other keys
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
     ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
@@ -57,11 +60,12 @@ public:
     int32_t STDMETHODCALLTYPE get_spp(int32_t side) override { return at(side).spp; }
     int32_t STDMETHODCALLTYPE get_bps(int32_t side) override { return at(side).bps; }
     int32_t STDMETHODCALLTYPE get_bpp(int32_t side) override { return at(side).bpp; }
-    int32_t STDMETHODCALLTYPE get_brightness(int32_t) override { return 128; }
-    int32_t STDMETHODCALLTYPE get_contrast(int32_t) override { return 128; }
+    int32_t STDMETHODCALLTYPE get_brightness(int32_t) override { return brightness; }
+    int32_t STDMETHODCALLTYPE get_contrast(int32_t) override { return contrast; }
     int32_t STDMETHODCALLTYPE get_unit() override { return orv::kAlmanacUnit; }
     int32_t STDMETHODCALLTYPE get_value(int32_t side, int32_t key) override;
-    const uint8_t* STDMETHODCALLTYPE get_string(int32_t, int32_t) override { return nullptr; }
+    // The bytes kept for the key, or null.
+    const uint8_t* STDMETHODCALLTYPE get_string(int32_t, int32_t key) override;
 
     ULONG refs = 1;
 
@@ -125,6 +129,14 @@ private:
     int32_t m_sync;
     std::vector<uint8_t> m_pixels;
 };
+
+// The log file of this program's log (OpenInfoLog first), a file's text, and
+// the line of a text holding `text` (empty when there is none).
+std::string LogFilePath();
+std::string FileText(const std::string& path);
+std::string LineWith(const std::string& log, const std::string& text);
+// Temporary files of a prefix ("tjp", "rm", ...) in the library's temporary folder.
+int TempFilesOf(const char* prefix);
 
 // The label of an image (a CountedImage's own; "-" for null).
 std::string LabelOf(orv::IOrvImage* image);

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -14,10 +15,15 @@
 #include "InfoLog.h"
 #include "JpegCases.h"
 #include "RetouchDoubles.h"
+#include "TestPages.h"
+#include "orv/OrvBarcodeResult.h"
 #include "orv/OrvRetouch.h"
 
 using namespace orv;
 using retouchtest::CountedImage;
+using retouchtest::FileText;
+using retouchtest::LineWith;
+using retouchtest::LogFilePath;
 using retouchtest::MemoryStore;
 using retouchtest::ScriptedAlmanac;
 
@@ -46,28 +52,6 @@ struct Installed {
     OutprocessExecuteFn outprocess = nullptr;
     CreateInformationStoreFn createStore = nullptr;
 };
-
-std::string LogFilePath() {
-    char path[MAX_PATH] = {};
-    CInfoLogDll& dll = CInfoLogger::Instance().dll();
-    if (dll.OrvInfoGetLogPathA) dll.OrvInfoGetLogPathA(CInfoLogger::Instance().handle(), path, MAX_PATH);
-    return path;
-}
-
-std::string FileText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// The log line holding the text, or empty.
-std::string LineWith(const std::string& log, const std::string& text) {
-    const size_t at = log.find(text);
-    if (at == std::string::npos) return {};
-    const size_t start = log.rfind('\n', at);
-    return log.substr(start == std::string::npos ? 0 : start + 1, at + text.size() - (start + 1));
-}
 
 class RetouchModule : public ::testing::Test {
 protected:
@@ -123,7 +107,7 @@ TEST_F(RetouchModule, OutprocessExecuteIsNotOfferedYet) {
     EXPECT_EQ(nullptr, result);
 }
 
-TEST_F(RetouchModule, ColourPageLeavesAsAJpegWithItsColours) {
+TEST_F(RetouchModule, ColourPageLeavesAsAJpegCorrectedAndToneMapped) {
     ASSERT_NE(nullptr, dll.createStore) << "Almanac.dll installed";
     IOrvInformationStore* store = nullptr;
     ASSERT_EQ(S_OK, dll.createStore(&store));
@@ -163,11 +147,196 @@ TEST_F(RetouchModule, ColourPageLeavesAsAJpegWithItsColours) {
     EXPECT_EQ(800, d.length);
     EXPECT_EQ(3, d.components);
     EXPECT_EQ(300, d.xDensity);
+    // Each quarter through the default colour matrix, then the colour tone
+    // curve (brightness 128, contrast index 4), worked out by hand: red becomes
+    // (253, 0, 30) and then (255, 0, 143); green (3, 255, 0), then (48, 255, 0);
+    // blue (0, 1, 255), then (0, 27, 255); white stays white.
+    const uint8_t expected[4][3] = {{255, 0, 143}, {48, 255, 0}, {0, 27, 255}, {255, 255, 255}};
     for (int q = 0; q < 4; ++q) {
         const int x = (q % 2) * 600 + 300, y = (q / 2) * 400 + 200;
         const uint8_t* p = d.pixels.data() + (static_cast<size_t>(y) * d.width + x) * 3;
-        for (int c = 0; c < 3; ++c) EXPECT_NEAR(quarters[q][c], p[c], 8) << "quarter " << q << " sample " << c;
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(expected[q][c], p[c], 8) << "quarter " << q << " sample " << c;
     }
+    out->Release();
+    retouch->UnInit();
+    retouch->Release();
+    store->Release();
+}
+
+// A small colour page at 600 dpi with orientation 4 and barcodes on: the
+// detection list makes the 1-bit images of keys 2 and 5, which the
+// orientation and barcode steps take (the keys are empty afterwards) and
+// answer at keys 3 and 6, which exist only when their image was there.
+TEST_F(RetouchModule, ColourPageAt600DpiGivesTheDetectionImagesToOrientationAndBarcodes) {
+    ASSERT_NE(nullptr, dll.createStore) << "Almanac.dll installed";
+    IOrvInformationStore* store = nullptr;
+    ASSERT_EQ(S_OK, dll.createStore(&store));
+
+    ScriptedAlmanac info;  // 24 bits, one window of one by one inch
+    for (auto& side : info.sides) {
+        side.xres = side.yres = 600;
+        side.width = side.length = 1200;
+    }
+    info.value(AV_ORIENTATION, 4).value(AV_BARCODE, 1);
+    IOrvRetouch* retouch = nullptr;
+    ASSERT_EQ(S_OK, dll.create(&retouch));
+    ASSERT_EQ(0, retouch->Init(&info));
+
+    // White paper with three dark bars of print.
+    auto* page = new CountedImage("page", 24, 600, 600);
+    for (int32_t y = 0; y < 600; ++y)
+        for (int32_t x = 0; x < 600; ++x) {
+            const bool ink = x >= 60 && x < 540 && (y / 40) % 3 == 1 && y < 360;
+            uint8_t* p = page->get_data() + y * page->get_sync() + x * 3;
+            p[0] = p[1] = p[2] = ink ? 20 : 240;
+        }
+    IOrvImage* in = page;
+    IOrvImage* out = nullptr;
+    ASSERT_EQ(0, retouch->execute(&in, &out, store));
+    ASSERT_NE(nullptr, out);
+
+    for (int32_t key : {INFO_ORIENTATION_IMAGE, INFO_BARCODE_IMAGE}) {
+        IUnknown* entry = reinterpret_cast<IUnknown*>(1);
+        EXPECT_NE(0, store->get_information(key, &entry)) << "key " << key << " was taken by its step";
+        if (entry && entry != reinterpret_cast<IUnknown*>(1)) entry->Release();
+    }
+    for (int32_t key : {INFO_ORIENTATION, INFO_BARCODE_RESULT}) {
+        IUnknown* entry = nullptr;
+        EXPECT_EQ(0, store->get_information(key, &entry)) << "key " << key << " answers a detection image";
+        if (entry) entry->Release();
+    }
+    out->Release();
+    retouch->UnInit();
+    retouch->Release();
+    store->Release();
+}
+
+// A gray page with two punch holes near its left edge, for a 1-bit window
+// with text enhancement 2, hole removal, notch and dot erasing: it leaves
+// 1 bit deep (1 = black) with the holes white and the print still black.
+TEST_F(RetouchModule, GrayPageWithPunchHolesLeavesOneBitWithoutTheHoles) {
+    IOrvInformationStore* store = nullptr;
+    ASSERT_NE(nullptr, dll.createStore) << "Almanac.dll installed";
+    ASSERT_EQ(S_OK, dll.createStore(&store));
+
+    ScriptedAlmanac info;  // two by two inches at 300 dpi
+    for (auto& side : info.sides) {
+        side.width = side.length = 2400;
+        side.spp = 1;
+        side.bps = side.bpp = 8;
+    }
+    info.sides[1].bps = info.sides[1].bpp = 1;  // the window asks for 1 bit
+    info.value(AV_TEXT_ENHANCED, 2).value(AV_DELETE_HOLE, 1).value(AV_NOTCH_ERASE, 1).value(AV_DOT_ERASE, 1);
+    IOrvRetouch* retouch = nullptr;
+    ASSERT_EQ(S_OK, dll.create(&retouch));
+    ASSERT_EQ(0, retouch->Init(&info));
+
+    // Light paper, a bar of print across the middle and two holes of 6.5 mm
+    // (77 pixels) whose centres lie 8 mm from the left edge.
+    constexpr int32_t kSide = 600, kRadius = 38, kHoleX = 95;
+    const int32_t holesY[2] = {150, 450};
+    auto* page = new CountedImage("page", 8, kSide, kSide);
+    for (int32_t y = 0; y < kSide; ++y)
+        for (int32_t x = 0; x < kSide; ++x) {
+            bool dark = x >= 200 && x < 500 && y >= 290 && y < 310;
+            for (int32_t hy : holesY)
+                dark = dark || (x - kHoleX) * (x - kHoleX) + (y - hy) * (y - hy) <= kRadius * kRadius;
+            page->get_data()[y * page->get_sync() + x] = dark ? 25 : 225;
+        }
+    IOrvImage* in = page;
+    IOrvImage* out = nullptr;
+    ASSERT_EQ(0, retouch->execute(&in, &out, store));
+    ASSERT_NE(nullptr, out);
+    ASSERT_EQ(1, out->get_bpp());
+    ASSERT_EQ(kSide, out->get_width());
+    const auto black = [&](int32_t x, int32_t y) {
+        return (out->get_data()[y * out->get_sync() + x / 8] >> (7 - x % 8) & 1) != 0;
+    };
+    for (int32_t hy : holesY) {
+        int blackInHole = 0;
+        for (int32_t y = hy - kRadius / 2; y < hy + kRadius / 2; ++y)
+            for (int32_t x = kHoleX - kRadius / 2; x < kHoleX + kRadius / 2; ++x) blackInHole += black(x, y);
+        EXPECT_EQ(0, blackInHole) << "hole at line " << hy;
+    }
+    EXPECT_TRUE(black(350, 300)) << "the print stays";
+    out->Release();
+    retouch->UnInit();
+    retouch->Release();
+    store->Release();
+}
+
+// An upside-down page of text with a Code 128 label, orientation 4 and
+// barcodes on: it leaves upright, with 180 at key 3 and the label's text and
+// rectangle (1/1200 inch, inside the label) at key 6.
+TEST_F(RetouchModule, UpsideDownPageWithALabelLeavesUprightWithItsBarcode) {
+    IOrvInformationStore* store = nullptr;
+    ASSERT_NE(nullptr, dll.createStore) << "Almanac.dll installed";
+    ASSERT_EQ(S_OK, dll.createStore(&store));
+
+    orvbartest::Page upright(4.0, 5.0, 300);
+    upright.AddTextLines(0.3, 0.3, 3.7, 3.9, 11, 7);
+    upright.Clear(0.5, 4.0, 3.5, 4.8);
+    const orvbartest::Box label = upright.PasteSymbol(orvbartest::Symbol("ORV-4711"), 2.0, 4.4, 0.0, 0.33, 10.0);
+    const std::vector<uint8_t> uprightGray = upright.Gray();
+    const std::vector<uint8_t> turnedGray = upright.Turned(2).Gray();
+
+    ScriptedAlmanac info;  // gray, four by five inches at 300 dpi
+    for (auto& side : info.sides) {
+        side.width = 4800;
+        side.length = 6000;
+        side.spp = 1;
+        side.bps = side.bpp = 8;
+    }
+    info.value(AV_ORIENTATION, 4).value(AV_BARCODE, 1).value(AV_BARCODE_TYPE, 0x10);
+    info.value(AV_BARCODE_ORIENTATION, 3).value(AV_BARCODE_COUNT, 1);
+    IOrvRetouch* retouch = nullptr;
+    ASSERT_EQ(S_OK, dll.create(&retouch));
+    ASSERT_EQ(0, retouch->Init(&info));
+
+    auto* page = new CountedImage("page", 8, upright.Width(), upright.Length());
+    for (int32_t y = 0; y < upright.Length(); ++y)
+        std::memcpy(page->get_data() + y * page->get_sync(), turnedGray.data() + y * upright.Width(),
+                    static_cast<size_t>(upright.Width()));
+    IOrvImage* in = page;
+    IOrvImage* out = nullptr;
+    ASSERT_EQ(0, retouch->execute(&in, &out, store));
+    ASSERT_NE(nullptr, out);
+
+    IUnknown* entry = nullptr;
+    ASSERT_EQ(0, store->get_information(INFO_ORIENTATION, &entry));
+    IOrvLongData* angle = nullptr;
+    ASSERT_EQ(S_OK, entry->QueryInterface(IID_IOrvLongData, reinterpret_cast<void**>(&angle)));
+    EXPECT_EQ(180, angle->get_long());
+    angle->Release();
+    entry->Release();
+
+    ASSERT_EQ(upright.Width(), out->get_width());
+    ASSERT_EQ(8, out->get_bpp());
+    int wrong = 0;
+    for (int32_t y = 0; y < upright.Length(); ++y)
+        for (int32_t x = 0; x < upright.Width(); ++x)
+            wrong += (out->get_data()[y * out->get_sync() + x] < 128) != (uprightGray[y * upright.Width() + x] < 128);
+    EXPECT_LT(wrong, upright.Width() * upright.Length() / 100) << "the page leaves upright";
+
+    entry = nullptr;
+    ASSERT_EQ(0, store->get_information(INFO_BARCODE_RESULT, &entry));
+    IOrvBarcodeResult* codes = nullptr;
+    ASSERT_EQ(S_OK, entry->QueryInterface(IID_IOrvBarcodeResult, reinterpret_cast<void**>(&codes)));
+    ASSERT_EQ(1, codes->get_count());
+    EXPECT_STREQ("ORV-4711", codes->get_text(0));
+    EXPECT_EQ(1200, codes->get_unit());
+    // The label on the page as scanned (upside down), in 1/1200 inch (4 units
+    // a pixel), a pixel of slack.
+    const double left = upright.Width() - label.right, top = upright.Length() - label.bottom;
+    const double right = upright.Width() - label.left, bottom = upright.Length() - label.top;
+    const int32_t x = codes->get_xpos(0), y = codes->get_ypos(0);
+    EXPECT_GE(x, left * 4 - 4);
+    EXPECT_GE(y, top * 4 - 4);
+    EXPECT_LE(x + codes->get_width(0), right * 4 + 4);
+    EXPECT_LE(y + codes->get_height(0), bottom * 4 + 4);
+    EXPECT_GT(codes->get_width(0), 0);
+    codes->Release();
+    entry->Release();
     out->Release();
     retouch->UnInit();
     retouch->Release();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BlockProcess.h"
+#include "DetectPageType2.h"
 #include "DetectPageTypeProcess.h"
 #include "ListBuilders.h"
 #include "ModuleFolder.h"
@@ -307,7 +308,9 @@ TEST(PageTypeLists, FrontListThenThreeListsWithoutLampStoreAndCut) {
     CDetectPageTypeProcess* process = PageTypeProcess(retouch, info);
     ASSERT_NE(nullptr, process);
     EXPECT_EQ((Names{"CRemoveLamp", "CStoreOriginalImage", "CCutOut", "CDetectPageType2"}), NamesOf(process->front()));
-    EXPECT_EQ(2, dynamic_cast<CPendingStep*>(process->front().steps().back())->parameter());
+    auto* detect = dynamic_cast<CDetectPageType2*>(process->front().steps().back());
+    ASSERT_NE(nullptr, detect);
+    EXPECT_EQ(2, detect->page_type());
     EXPECT_EQ((Names{"CSRGB", "CGamma", "COrvEdge", "CDeleteHole", "COrvRotate"}), NamesOf(process->colour()));
     EXPECT_EQ((Names{"CColorToGray", "CGamma", "COrvEdge", "CDeleteHole", "COrvRotate"}), NamesOf(process->gray()));
     // Binary mode 3 is the table binarisation: gamma and edge go, hole removal moves behind it.

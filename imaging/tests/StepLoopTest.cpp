@@ -270,14 +270,20 @@ TEST_F(Calls, BandPipelineHandsAnUpsideDownPageOutOneBandPerCall) {
         EXPECT_EQ(nullptr, in);
         EXPECT_EQ(nullptr, out);
     }
+    // Edge emphasis holds the last line of band A (2 lines) back and hands
+    // it out as a new image at the end of the page: upside down it comes
+    // first, and A itself comes last as a view of its first line.
     Record out;
-    for (int call = 0; call < 4; ++call) {
+    std::vector<int32_t> lengths;
+    for (int call = 0; call < 5; ++call) {
         IOrvImage* image = reinterpret_cast<IOrvImage*>(1);
         ASSERT_EQ(0, retouch->execute_last(&image, &m_store));
         out.push_back(LabelOf(image));
+        lengths.push_back(image ? image->get_length() : 0);
         if (image) image->Release();
     }
-    EXPECT_EQ((Record{"C", "B", "A", "-"}), out);
+    EXPECT_EQ((Record{"?", "C", "B", "?", "-"}), out);
+    EXPECT_EQ((std::vector<int32_t>{1, 2, 2, 1, 0}), lengths);
     retouch->UnInit();
     retouch->Release();
 }
@@ -290,9 +296,14 @@ TEST_F(Calls, PageTypePipelineRunsTheFrontListThenOneList) {
         m_store.clear();
         if (colour >= 0) m_store.set_long(INFO_PAGE_IS_COLOR, colour);
         IOrvImage* in = new CountedImage("page", 24);
+        const uint8_t* pixels = in->get_data();
         IOrvImage* out = nullptr;
         EXPECT_EQ(0, retouch->execute(&in, &out, &m_store));
-        EXPECT_EQ("page", LabelOf(out));
+        // The page, as the list's steps leave it: same geometry.
+        (void)pixels;
+        ASSERT_NE(nullptr, out);
+        EXPECT_EQ(4, out->get_width());
+        EXPECT_EQ(2, out->get_length());
         out->Release();
     }
     m_store.clear();

@@ -1,8 +1,16 @@
-// The recording orvip.dll and Grellin_Ex.dll of the step tests: every call is
-// kept (entry, descriptors, the record before and after), and an entry may be
-// told to answer a code and write chosen values instead of doing its work.
+// The recording orvip.dll (and Grellin_Ex.dll) of the step tests. Every call
+// is kept: entry, descriptors, the record before and after, the length the
+// entry left in dest and dest's first byte before the call.
+//
+// By default an entry does the portable core's real work. A scripted entry
+// answers its code and writes the chosen values instead. In stand-in mode no
+// entry works: each answers its scripted code (0 without one, DetectWidth 1),
+// EraseBackPage inverts the bytes it is handed (so a test sees where it was
+// applied), EdgeFuncStartEx/FinishEx give lines as RecorderHold says and
+// DetectWidth reports RecorderArea's area.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 #include "orv/OrvIpApi.h"
@@ -16,14 +24,16 @@ struct RecordedCall {
     int32_t result;
     int32_t level;                   // BrightnessToSlicelevel's level, Table_Bina_Ex's level
     bool hasDest, hasSource;
-    orv::IPImageDesc dest;           // as handed in
+    orv::IPImageDesc dest;           // as handed in, zeros for none
     orv::IPImageDesc source;
-    uint8_t before[80];              // the record as handed in
-    uint8_t after[80];               // and as it went back
+    uint8_t before[160];             // the record as handed in
+    uint8_t after[160];              // and as it went back
+    int32_t destLengthAfter;         // dest->length as the entry left it
+    int32_t firstByte;               // dest's first pixel byte before the call, -1 without pixels
     int32_t grellin[11];             // Table_Bina_Ex's arguments (pointers as 0 or 1)
 };
 
-// What a scripted entry does instead of its work.
+// What a scripted entry answers (and writes, outside stand-in mode).
 struct Answer {
     int32_t result = 0;
     int32_t destLength = kUnset;     // written to dest->length
@@ -32,9 +42,15 @@ struct Answer {
     int32_t detected = kUnset;       // DetectResolution: +44
 };
 
-using ResetFn = void(__cdecl*)();
-using ScriptFn = void(__cdecl*)(const char* entry, const Answer* answer);  // null answer: work again
-using CountFn = int32_t(__cdecl*)();
-using GetFn = void(__cdecl*)(int32_t index, RecordedCall* call);
+using ResetFn = void(__stdcall*)();                                         // RecorderReset: work, no script
+using StandInFn = void(__stdcall*)(int32_t on);                             // RecorderStandIn
+using ScriptFn = void(__stdcall*)(const char* entry, const Answer* answer);  // null answer: unscripted again
+using CountFn = int32_t(__stdcall*)();                                      // RecorderCount
+using GetFn = int32_t(__stdcall*)(int32_t index, RecordedCall* call);       // RecorderGet: 0 past the end
+// Stand-in mode: the lines EdgeFuncStartEx holds back (default 0), or the
+// length it and EdgeFuncFinishEx write into dest (kUnset: the held count's own).
+using HoldFn = void(__stdcall*)(int32_t held, int32_t startLength, int32_t finishLength);
+// Stand-in mode: the area DetectWidth reports.
+using AreaFn = void(__stdcall*)(int32_t x, int32_t y, int32_t width, int32_t length);
 
 }  // namespace iprecorder

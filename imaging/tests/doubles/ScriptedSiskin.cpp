@@ -13,38 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "BesideProgram.h"
 #include "ToolFile.h"
+#include "ToolFiles.h"
 #include "orv/OrvJpegApi.h"
 
 namespace {
 
-std::string BesideMe(const char* name) {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path);
-    folder.resize(folder.rfind('\\') + 1);
-    return folder + name;
-}
-
-std::vector<uint8_t> ReadFileBytes(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return bytes;
-    bytes.resize(GetFileSize(file, nullptr));
-    DWORD read = 0;
-    if (!bytes.empty()) ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
-    bytes.resize(read);
-    CloseHandle(file);
-    return bytes;
-}
-
-void WriteFileBytes(const std::string& path, const void* bytes, DWORD size) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
-    DWORD written = 0;
-    if (size) WriteFile(file, bytes, size, &written, nullptr);
-    CloseHandle(file);
-}
+using retouchtest::BesideProgram;
+using retouchtest::ReadFileBytes;
+using retouchtest::WriteFileBytes;
 
 int Encode(const std::string& path, const std::vector<uint8_t>& input) {
     int32_t quality = 0;
@@ -53,7 +31,7 @@ int Encode(const std::string& path, const std::vector<uint8_t>& input) {
     if (orv::toolfile::ReadJpegFile(input.data(), input.size(), &quality, &header, &lines) !=
         orv::toolfile::Refusal::None)
         return 2;
-    HMODULE library = LoadLibraryA(BesideMe(orv::jpeg::kLibraryName).c_str());
+    HMODULE library = LoadLibraryA(BesideProgram(orv::jpeg::kLibraryName).c_str());
     if (!library) return 3;
     auto save = reinterpret_cast<orv::jpeg::SaveJpegFn>(
         reinterpret_cast<void*>(GetProcAddress(library, orv::jpeg::kSaveJpegName)));
@@ -74,13 +52,13 @@ int main() {
     std::string path = start == std::string::npos ? "" : line.substr(start);
     while (!path.empty() && path[0] == ' ') path.erase(0, 1);
 
-    const std::string script = BesideMe("siskin_script.ini");
+    const std::string script = BesideProgram("siskin_script.ini");
     char mode[32] = {};
     GetPrivateProfileStringA("siskin", "mode", "encode", mode, sizeof(mode), script.c_str());
     const int exitCode = static_cast<int>(GetPrivateProfileIntA("siskin", "exit", 0, script.c_str()));
 
     const std::vector<uint8_t> input = ReadFileBytes(path);
-    WriteFileBytes(BesideMe("siskin_input.bin"), input.data(), static_cast<DWORD>(input.size()));
+    WriteFileBytes(BesideProgram("siskin_input.bin"), input.data(), static_cast<DWORD>(input.size()));
 
     const std::string what(mode);
     if (what == "encode") {

@@ -1,10 +1,19 @@
 #include "IpEntries.h"
 
+#include "BackPagePixels.h"
 #include "BinalizePixels.h"
 #include "BinaryFilterPixels.h"
+#include "ColourModePixels.h"
+#include "DetectWidthPixels.h"
+#include "EdgePixels.h"
+#include "GammaPixels.h"
 #include "IpArguments.h"
+#include "LampPixels.h"
 #include "MoirePixels.h"
+#include "OutlinePixels.h"
 #include "ResolutionDetect.h"
+#include "RotatePixels.h"
+#include "SmoothingPixels.h"
 
 namespace orv::ipcore {
 
@@ -60,7 +69,8 @@ int32_t CheckMoireSetUp(const ReduceMoireInfo& info) {
 
 int32_t CheckOutline(const IPImageDesc* image, const OutlineParams* params) {
     if (int32_t r = CheckImage(image, Format::Any); r != kOk) return r;
-    return CheckRecord(params, kOutlineSize);
+    if (int32_t r = CheckRecord(params, kOutlineSize); r != kOk) return r;
+    return CheckOutlineRecord(*params);
 }
 
 }  // namespace
@@ -88,38 +98,46 @@ int32_t ReleaseBinalizeHandle(BinalizeParams* params) {
 
 int32_t GetGammaData(GammaParams* params) { return Answer(CheckRecord(params, kGammaSize)); }
 
+// A null second or third table takes the first; 1-bit pages are not mapped.
 int32_t GammaFuncEx(const IPImageDesc* source, IPImageDesc* dest, const GammaParams* params) {
-    if (int32_t r = CheckSameImage(dest, source, Format::GrayOrColour); r != kOk) return r;
+    if (int32_t r = CheckSameImage(dest, source, Format::Any); r != kOk) return r;
     if (int32_t r = CheckRecord(params, kGammaSize); r != kOk) return r;
-    const bool colour = source->spp == 3;
     if (params->tables[0] == nullptr) return kErrNullArgument;
-    if (colour && (params->tables[1] == nullptr || params->tables[2] == nullptr)) return kErrNullArgument;
-    return Answer(kOk);
+    return MapThroughTables(*dest, *params);
 }
 
 int32_t EdgeFuncStartEx(IPImageDesc* dest, const IPImageDesc* source, EdgeParams* params) {
-    return Answer(CheckEdgeBand(dest, source, params));
+    if (int32_t r = CheckEdgeBand(dest, source, params); r != kOk) return r;
+    return StartEdgeBands(*dest, *source, *params);
 }
 
 int32_t EdgeFuncContEx(IPImageDesc* dest, const IPImageDesc* source, EdgeParams* params) {
-    return Answer(CheckEdgeBand(dest, source, params));
+    if (int32_t r = CheckEdgeBand(dest, source, params); r != kOk) return r;
+    return ContinueEdgeBands(*dest, *source, *params);
 }
 
 // At the end of a page without a last band the source describes no image.
 int32_t EdgeFuncFinishEx(IPImageDesc* dest, const IPImageDesc* source, EdgeParams* params) {
     if (int32_t r = CheckImage(dest, Format::GrayOrColour); r != kOk) return r;
     if (int32_t r = CheckOptionalSource(dest, source, true); r != kOk) return r;
-    return Answer(CheckEdge(params));
+    if (int32_t r = CheckEdge(params); r != kOk) return r;
+    return FinishEdgeBands(*dest, IsEmptyImage(source) ? nullptr : source, *params);
 }
 
 int32_t EdgeFuncEx(IPImageDesc* dest, const IPImageDesc* source, EdgeParams* params) {
     if (int32_t r = CheckSameImage(dest, source, Format::GrayOrColour); r != kOk) return r;
-    return Answer(CheckEdge(params));
+    if (int32_t r = CheckEdge(params); r != kOk) return r;
+    return EmphasiseEdges(*dest, *source, EdgeStrength(params->level));
 }
 
-int32_t CreateEdgeFuncHandle(EdgeParams* params) { return Answer(CheckEdge(params)); }
+// Colour needs nothing set up beyond the record.
+int32_t CreateEdgeFuncHandle(EdgeParams* params) { return CheckEdge(params); }
 
-int32_t ReleaseEdgeFuncHandle(EdgeParams* params) { return Answer(CheckEdge(params)); }
+int32_t ReleaseEdgeFuncHandle(EdgeParams* params) {
+    if (int32_t r = CheckEdge(params); r != kOk) return r;
+    EndEdgeBands(*params);
+    return kOk;
+}
 
 int32_t MaskFilterH(IPImageDesc* dest, const IPImageDesc* source) {
     return Answer(CheckSameImage(dest, source, Format::GrayOrColour));
@@ -164,18 +182,30 @@ int32_t ReduceMoire(IPImageDesc* dest, const IPImageDesc* source, ReduceMoireInf
 int32_t EraseBackPage(IPImageDesc* dest, const IPImageDesc* source, const EraseBackPageParams* params) {
     if (int32_t r = CheckSameImage(dest, source, Format::Colour); r != kOk) return r;
     if (int32_t r = CheckRecord(params, kEraseBackPageSize); r != kOk) return r;
-    return Answer(InRange(params->level, 0, kMaxEraseLevel) ? kOk : kErrParameter);
+    if (!InRange(params->level, 0, kMaxEraseLevel)) return kErrParameter;
+    EraseShowThrough(*dest, *source, params->level);
+    return kOk;
 }
 
 int32_t IsColorImage(const IPImageDesc* image) { return Answer(CheckImage(image, Format::Any)); }
 
 int32_t BrightnessToSlicelevel(int32_t level) { return InRange(level, 1, kMaxLevel) ? SliceForLevel(level) : kErrParameter; }
 
-int32_t DetectOutline(const IPImageDesc* image, OutlineParams* params) { return Answer(CheckOutline(image, params)); }
+int32_t DetectOutline(const IPImageDesc* image, OutlineParams* params) {
+    if (int32_t r = CheckOutline(image, params); r != kOk) return r;
+    return FindOutline(*image, *params);
+}
 
-int32_t ImageMask(IPImageDesc* image, OutlineParams* params) { return Answer(CheckOutline(image, params)); }
+int32_t ImageMask(IPImageDesc* image, OutlineParams* params) {
+    if (int32_t r = CheckOutline(image, params); r != kOk) return r;
+    return MaskOutsideOutline(*image, *params);
+}
 
-int32_t ReleaseOutline(OutlineParams* params) { return Answer(CheckRecord(params, kOutlineSize)); }
+int32_t ReleaseOutline(OutlineParams* params) {
+    if (int32_t r = CheckRecord(params, kOutlineSize); r != kOk) return r;
+    ForgetOutline(*params);
+    return kOk;
+}
 
 int32_t CheckDetectWidth(const IPImageDesc* image, const DetectWidthParams* params) {
     if (int32_t r = CheckImage(image, Format::Any); r != kOk) return r;
@@ -184,8 +214,8 @@ int32_t CheckDetectWidth(const IPImageDesc* image, const DetectWidthParams* para
 }
 
 int32_t DetectWidth(const IPImageDesc* image, DetectWidthParams* params) {
-    CheckDetectWidth(image, params);
-    return 0;
+    if (CheckDetectWidth(image, params) != kOk) return 0;
+    return FindPaper(*image, params) ? 1 : 0;
 }
 
 // The second call (kLampRemove) comes with the page's pixel pointer cleared.
@@ -198,7 +228,8 @@ int32_t DetectSlantAndSizeEx(IPImageDesc* page, LampParams* params) {
     if (int32_t r = CheckImage(back, Format::GrayOrColour); r != kOk) return r;
     const bool backMatches = params->back_width == back->width && params->back_length == back->length &&
                              params->back_xres == back->xres;
-    return Answer(backMatches ? kOk : kErrParameter);
+    if (!backMatches) return kErrParameter;
+    return params->mode == kLampDetect ? FlattenLampShadow(*page, *back) : kOk;
 }
 
 int32_t RotateImage(const IPImageDesc* source, IPImageDesc* dest, const RotateImageParams* params) {
@@ -209,12 +240,14 @@ int32_t RotateImage(const IPImageDesc* source, IPImageDesc* dest, const RotateIm
     const bool destMatches = params->dest_width == dest->width && params->dest_length == dest->length &&
                              params->source_width == source->width;
     if (!destMatches) return kErrGeometry;
-    return Answer(params->dest_bpp == dest->bps * dest->spp ? kOk : kErrPixelFormat);
+    if (params->dest_bpp != dest->bps * dest->spp) return kErrPixelFormat;
+    return StraightenInto(*source, *dest);
 }
 
 int32_t ColorSaturation(IPImageDesc* image, const SmoothingParams* params) {
     if (int32_t r = CheckImage(image, Format::GrayOrColour); r != kOk) return r;
-    return Answer(CheckRecord(params, kSmoothingSize));
+    if (int32_t r = CheckRecord(params, kSmoothingSize); r != kOk) return r;
+    return EvenBackground(*image, *params);
 }
 
 int32_t BinFilter(IPImageDesc* dest, const IPImageDesc* source, const BinFilterParams* params) {
@@ -236,8 +269,11 @@ int32_t DetectColorMode(const IPImageDesc* image, DetectColorModeParams* params)
     const int32_t mode = params->mode;
     if (mode != kDetectColour && mode != kDetectColourGray && mode != kDetectColourGrayBinary) return kErrParameter;
     if (int32_t r = CheckRecord(params->colour, kColorJudgeSize); r != kOk) return r;
-    if (mode == kDetectColourGrayBinary) return Answer(CheckRecord(params->gray, kGrayJudgeSize));
-    return Answer(kOk);
+    if (mode == kDetectColourGrayBinary) {
+        if (int32_t r = CheckRecord(params->gray, kGrayJudgeSize); r != kOk) return r;
+    }
+    JudgeColourMode(*image, params);
+    return kOk;
 }
 
 int32_t DetectResolution(const IPImageDesc* image, DetectResolutionParams* params) {

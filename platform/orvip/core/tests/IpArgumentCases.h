@@ -5,8 +5,8 @@
 // Each row starts from sound arguments for its entry (descriptors of real
 // buffers, records of the right size with the values the callers put there),
 // changes one thing and names the code it must answer. Sound arguments answer
-// kErrNotSupported until the pixel work arrives; DetectWidth and EraseDot
-// answer 0 for every failure.
+// kErrNotSupported until the pixel work arrives (SoundAnswer); DetectWidth and
+// EraseDot answer 0 for every failure.
 #pragma once
 
 #include <cstdint>
@@ -180,7 +180,11 @@ struct EntryShape {
 inline bool FailsWithZero(const std::string& entry) { return entry == "DetectWidth" || entry == "EraseDot"; }
 
 // What an entry answers for its sound arguments once it does its work (the
-// slice of level 128, EraseDot's success); kErrNotSupported before.
+// slice of level 128, EraseDot's success); kErrNotSupported before. The
+// band-wise edge entries after the first and the mask need what an earlier
+// call left (a pass, an outline). On the table's zeroed pixels DetectWidth
+// finds an all-white 1-bit page; a black page gives RotateImage nothing to
+// measure.
 inline int32_t SoundAnswer(const std::string& entry) {
     static const std::map<std::string, int32_t> working = {
         {"BinalizeRectEx", ip::kOk},
@@ -191,6 +195,22 @@ inline int32_t SoundAnswer(const std::string& entry) {
         {"BinFilter", ip::kOk},
         {"DetectResolution", ip::kOk},
         {"EraseDot", 1},
+        {"EdgeFuncStartEx", ip::kOk},
+        {"EdgeFuncContEx", ip::kErrParameter},
+        {"EdgeFuncFinishEx", ip::kErrParameter},
+        {"EdgeFuncEx", ip::kOk},
+        {"CreateEdgeFuncHandle", ip::kOk},
+        {"ReleaseEdgeFuncHandle", ip::kOk},
+        {"EraseBackPage", ip::kOk},
+        {"DetectOutline", ip::kOk},
+        {"ImageMask", ip::kErrParameter},
+        {"ReleaseOutline", ip::kOk},
+        {"DetectSlantAndSizeEx", ip::kOk},
+        {"ColorSaturation", ip::kOk},
+        {"GammaFuncEx", ip::kOk},
+        {"DetectColorMode", ip::kOk},
+        {"DetectWidth", 1},
+        {"RotateImage", 1},
     };
     const auto it = working.find(entry);
     return it == working.end() ? ip::kErrNotSupported : it->second;
@@ -314,14 +334,17 @@ inline std::vector<Row> Rows() {
     // sound call is a row of GenericRows).
     add("BinalizeRectEx", "dither mode", kOk, [](Args& a) { a.binalize.mode = kBinalizeDither; });
     add("CreateBinalizeHandle", "text mode", kOk, [](Args& a) { a.binalize.mode = kBinalizeText; });
-    add("GammaFuncEx", "gray page with one table", kErrNotSupported, [](Args& a) {
+    add("GammaFuncEx", "gray page with one table", kOk, [](Args& a) {
         a.dest = a.source = Describe(Px::Gray);
         a.gamma.tables[1] = a.gamma.tables[2] = nullptr;
     });
-    add("EdgeFuncEx", "colour level 0x203", kErrNotSupported, [](Args& a) { a.edge.level = kEdgeColourLevel + 3; });
-    add("EdgeFuncStartEx", "fewer destination lines", kErrNotSupported,
+    add("EdgeFuncEx", "colour level 0x203", kOk, [](Args& a) { a.edge.level = kEdgeColourLevel + 3; });
+    add("EdgeFuncStartEx", "destination one line shorter (the held line)", kOk,
+        [](Args& a) { a.dest = Describe(Px::Gray, kWidth, kLength - 1); });
+    add("EdgeFuncStartEx", "destination shorter than the lines given", kErrGeometry,
         [](Args& a) { a.dest = Describe(Px::Gray, kWidth, kLength - 4); });
-    add("EdgeFuncFinishEx", "no last band", kErrNotSupported, [](Args& a) { a.source = EmptyImage(); });
+    add("EdgeFuncFinishEx", "no last band and no pass", kErrParameter, [](Args& a) { a.source = EmptyImage(); });
+    add("EdgeFuncContEx", "a pass no longer held", kErrParameter, [](Args& a) { a.edge.in_progress = 12345; });
     add("ReduceMoire", "set-up without descriptors", kOk, [](Args& a) {
         a.moire.command = kMoireSetUp;
         a.nullDest = a.nullSource = true;
@@ -338,10 +361,11 @@ inline std::vector<Row> Rows() {
         a.moire.command = kMoireLaterBand;
         a.dest = Describe(Px::Gray, kWidth / 2, 7);
     });
-    add("EraseBackPage", "level 6", kErrNotSupported, [](Args& a) { a.erase.level = 6; });
+    add("EraseBackPage", "level 6", kOk, [](Args& a) { a.erase.level = 6; });
+    add("EraseBackPage", "level 0", kOk, [](Args& a) { a.erase.level = 0; });
     add("BrightnessToSlicelevel", "level 1: the lowest slice", 32, [](Args& a) { a.level = 1; });
     add("BrightnessToSlicelevel", "level 255: the highest slice", 224, [](Args& a) { a.level = 255; });
-    add("DetectSlantAndSizeEx", "second call without the page's pixels", kErrNotSupported, [](Args& a) {
+    add("DetectSlantAndSizeEx", "second call without the page's pixels", kOk, [](Args& a) {
         a.lamp.mode = kLampRemove;
         a.dest.data = nullptr;
     });
@@ -359,8 +383,8 @@ inline std::vector<Row> Rows() {
             d->data_size = d->sync * d->length;
         }
     });
-    add("DetectColorMode", "colour or gray", kErrNotSupported, [](Args& a) { a.colourMode.mode = kDetectColourGray; });
-    add("DetectColorMode", "colour, gray or binary", kErrNotSupported, [](Args& a) {
+    add("DetectColorMode", "colour or gray", kOk, [](Args& a) { a.colourMode.mode = kDetectColourGray; });
+    add("DetectColorMode", "colour, gray or binary", kOk, [](Args& a) {
         a.colourMode.mode = kDetectColourGrayBinary;
         a.colourMode.gray = &a.grayJudge;
     });
@@ -374,9 +398,9 @@ inline std::vector<Row> Rows() {
     add("CreateBinalizeHandle", "mode -1", kErrParameter, [](Args& a) { a.binalize.mode = -1; });
     add("ReleaseBinalizeHandle", "mode 9", kErrParameter, [](Args& a) { a.binalize.mode = 9; });
     add("GammaFuncEx", "no first table", kErrNullArgument, [](Args& a) { a.gamma.tables[0] = nullptr; });
-    add("GammaFuncEx", "colour page without a third table", kErrNullArgument,
+    add("GammaFuncEx", "colour page without a third table (the first serves)", kOk,
         [](Args& a) { a.gamma.tables[2] = nullptr; });
-    add("GammaFuncEx", "1-bit page", kErrPixelFormat, [](Args& a) { a.dest = a.source = Describe(Px::Binary); });
+    add("GammaFuncEx", "1-bit page", kErrNotSupported, [](Args& a) { a.dest = a.source = Describe(Px::Binary); });
     add("GammaFuncEx", "gray destination of a colour source", kErrPixelFormat,
         [](Args& a) { a.dest = Describe(Px::Gray); });
     add("GammaFuncEx", "destination of another width", kErrGeometry,
@@ -447,6 +471,37 @@ inline std::vector<Row> Rows() {
         a.rotate.dest_bpp = 8;
     });
     add("ColorSaturation", "1-bit page", kErrPixelFormat, [](Args& a) { a.dest = Describe(Px::Binary); });
+    add("ColorSaturation", "gray page", kOk, [](Args& a) { a.dest = Describe(Px::Gray); });
+    add("ColorSaturation", "points outside the page", kOk, [](Args& a) {
+        a.smoothing.left_x = -5;
+        a.smoothing.right_x = kWidth + 5;
+        a.smoothing.bottom_y = kLength * 2;
+    });
+    add("ColorSaturation", "tolerance 256", kErrParameter, [](Args& a) { a.smoothing.value16 = 256; });
+    add("ColorSaturation", "tolerance -1", kErrParameter, [](Args& a) { a.smoothing.value16 = -1; });
+    add("DetectOutline", "1-bit page", kOk, [](Args& a) { a.dest = Describe(Px::Binary); });
+    add("DetectOutline", "colour page", kOk, [](Args& a) { a.dest = Describe(Px::Colour); });
+    add("DetectOutline", "slice 256", kErrParameter, [](Args& a) { a.outline.black_slice = 256; });
+    add("DetectOutline", "slice -1", kErrParameter, [](Args& a) { a.outline.black_slice = -1; });
+    add("DetectOutline", "dark share 0", kErrParameter, [](Args& a) { a.outline.value36 = 0; });
+    add("DetectOutline", "dark share -1001", kErrParameter, [](Args& a) { a.outline.value36 = -1001; });
+    add("DetectOutline", "searched width 0", kErrParameter, [](Args& a) { a.outline.value4 = 0; });
+    add("DetectOutline", "searched length 1001", kErrParameter, [](Args& a) { a.outline.value8 = 1001; });
+    add("ImageMask", "an outline held", kOk, [](Args& a) {
+        a.outline.reserved12[2] = kWidth;
+        a.outline.reserved12[3] = kLength;
+        a.outline.reserved12[4] = 1;
+    });
+    add("ImageMask", "an outline held beyond the page", kOk, [](Args& a) {
+        a.outline.reserved12[0] = -3;
+        a.outline.reserved12[2] = kWidth * 2;
+        a.outline.reserved12[3] = kLength + 9;
+        a.outline.reserved12[4] = 1;
+    });
+    add("DetectSlantAndSizeEx", "gray page, colour back image", kOk, [](Args& a) {
+        a.dest = Describe(Px::Gray);
+        a.back = Describe(Px::Colour, 12, 10);
+    });
     add("BinFilter", "mode 0", kErrParameter, [](Args& a) { a.filter.mode = 0; });
     add("BinFilter", "kindle level 0", kErrParameter, [](Args& a) { a.filter.mode = kBinFilterKindle; });
     add("BinFilter", "kindle level 7", kErrParameter, [](Args& a) { a.filter.mode = kBinFilterKindle + 7; });

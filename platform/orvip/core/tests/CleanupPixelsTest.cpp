@@ -1,0 +1,438 @@
+// The page clean-up entries on small fixtures: edge emphasis (flat pages,
+// a hand-computed step edge, a reference sum for whole pages and for the
+// band protocol), show-through erasing, background smoothing, the outline
+// mask and lamp-shadow flattening.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "IpEntries.h"
+
+using namespace orv;
+using namespace orv::ipcore;
+
+namespace {
+
+// A page with its own pixels; lines padded to 4 bytes.
+struct Page {
+    Page(int32_t width, int32_t length, int32_t bpp) {
+        desc.size = ip::kImageDescSize;
+        desc.width = width;
+        desc.length = length;
+        desc.bps = bpp == 1 ? 1 : 8;
+        desc.spp = bpp == 24 ? 3 : 1;
+        desc.sync = (width * bpp + 31) / 32 * 4;
+        desc.data_size = desc.sync * length;
+        desc.xres = desc.yres = 300;
+        pixels.assign(static_cast<size_t>(desc.data_size), 0);
+        desc.data = pixels.data();
+    }
+    Page(const Page& other) : desc(other.desc), pixels(other.pixels) { desc.data = pixels.data(); }
+    Page& operator=(const Page&) = delete;
+
+    uint8_t* line(int32_t y) { return pixels.data() + static_cast<size_t>(y) * desc.sync; }
+    uint8_t& at(int32_t x, int32_t y, int32_t c = 0) { return line(y)[x * desc.spp + c]; }
+    void fill(uint8_t v) {
+        for (int32_t y = 0; y < desc.length; ++y) std::fill(line(y), line(y) + desc.width * desc.spp, v);
+    }
+    // Samples of each line without the padding.
+    std::vector<uint8_t> samples() {
+        std::vector<uint8_t> all;
+        for (int32_t y = 0; y < desc.length; ++y) all.insert(all.end(), line(y), line(y) + desc.width * desc.spp);
+        return all;
+    }
+
+    IPImageDesc desc{};
+    std::vector<uint8_t> pixels;
+};
+
+// A page of values no rule of the library can guess.
+Page Patterned(int32_t width, int32_t length, int32_t bpp) {
+    Page page(width, length, bpp);
+    uint32_t seed = 12345;
+    for (uint8_t& b : page.pixels) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<uint8_t>(seed >> 16);
+    }
+    return page;
+}
+
+EdgeParams Edge(int32_t level) {
+    EdgeParams params{};
+    params.size = ip::kEdgeSize;
+    params.level = level;
+    return params;
+}
+
+// The unsharp mask written out per sample: p + level x (9p - 3 x 3 sum) / 16,
+// rounded half away from zero, the page's border repeated.
+std::vector<uint8_t> ReferenceEdges(Page page, int32_t level) {
+    const int32_t w = page.desc.width, h = page.desc.length, spp = page.desc.spp;
+    std::vector<uint8_t> out;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            for (int32_t c = 0; c < spp; ++c) {
+                int32_t sum = 0;
+                for (int32_t dy = -1; dy <= 1; ++dy)
+                    for (int32_t dx = -1; dx <= 1; ++dx)
+                        sum += page.at(std::clamp(x + dx, 0, w - 1), std::clamp(y + dy, 0, h - 1), c);
+                const int32_t p = page.at(x, y, c);
+                const double v = p + level * (9.0 * p - sum) / 16.0;
+                const double rounded = v >= p ? std::floor(v + 0.5) : std::ceil(v - 0.5);
+                out.push_back(static_cast<uint8_t>(std::clamp(rounded, 0.0, 255.0)));
+            }
+    return out;
+}
+
+TEST(EdgeEmphasis, FlatPagesStayFlatAtEveryLevel) {
+    for (int32_t bpp : {8, 24})
+        for (int32_t level = 1; level <= 5; ++level) {
+            Page page(9, 7, bpp);
+            page.fill(173);
+            const std::vector<uint8_t> before = page.pixels;
+            EdgeParams params = Edge(bpp == 24 ? ip::kEdgeColourLevel + level : level);
+            ASSERT_EQ(ip::kOk, EdgeFuncEx(&page.desc, &page.desc, &params));
+            EXPECT_EQ(before, page.pixels) << bpp << " bits, level " << level;
+        }
+}
+
+TEST(EdgeEmphasis, AStepEdgeGainsContrast) {
+    // Lines of 100 100 200 200: the middle pair's 3 x 3 sums are 1200 and 1500.
+    Page page(4, 3, 8);
+    for (int32_t y = 0; y < 3; ++y) {
+        page.at(0, y) = page.at(1, y) = 100;
+        page.at(2, y) = page.at(3, y) = 200;
+    }
+    EdgeParams params = Edge(2);
+    ASSERT_EQ(ip::kOk, EdgeFuncEx(&page.desc, &page.desc, &params));
+    for (int32_t y = 0; y < 3; ++y) {
+        EXPECT_EQ(100, page.at(0, y));
+        EXPECT_EQ(62, page.at(1, y));   // 100 + 2 x (900 - 1200) / 16
+        EXPECT_EQ(238, page.at(2, y));  // 200 + 2 x (1800 - 1500) / 16
+        EXPECT_EQ(200, page.at(3, y));
+    }
+}
+
+TEST(EdgeEmphasis, WholePagesFollowTheReferenceSum) {
+    for (int32_t bpp : {8, 24})
+        for (int32_t level : {1, 3, 5}) {
+            Page page = Patterned(11, 9, bpp);
+            const std::vector<uint8_t> expected = ReferenceEdges(page, level);
+            EdgeParams params = Edge(level);
+            ASSERT_EQ(ip::kOk, EdgeFuncEx(&page.desc, &page.desc, &params));
+            EXPECT_EQ(expected, page.samples()) << bpp << " bits, level " << level;
+        }
+}
+
+// Bands cut from one page, each worked in its own buffer in place as the
+// band list does; the lines given, joined, against the reference.
+struct BandCase {
+    int32_t bpp;
+    std::vector<int32_t> bands;  // lines of each band
+    bool lastBandAtFinish;       // the last band comes with the finish call
+};
+
+TEST(EdgeEmphasis, BandsGiveTheWholePageOneLineLate) {
+    const BandCase cases[] = {
+        {8, {5, 5, 5, 5, 3}, true},  {8, {5, 5, 5, 5, 3}, false}, {24, {4, 7, 1, 6}, true},
+        {24, {4, 7, 1, 6}, false},   {8, {2, 9}, true},           {8, {18}, false},
+    };
+    for (const BandCase& c : cases) {
+        int32_t total = 0;
+        for (int32_t n : c.bands) total += n;
+        Page page = Patterned(13, total, c.bpp);
+        const std::vector<uint8_t> expected = ReferenceEdges(page, 4);
+        const size_t lineBytes = static_cast<size_t>(13) * page.desc.spp;
+        std::vector<uint8_t> given;
+        auto take = [&](Page& band, int32_t lines) {
+            for (int32_t y = 0; y < lines; ++y) given.insert(given.end(), band.line(y), band.line(y) + lineBytes);
+        };
+        EdgeParams params = Edge(4);
+        int32_t first = 0;
+        for (size_t i = 0; i < c.bands.size(); ++i) {
+            const bool last = i + 1 == c.bands.size();
+            Page band(13, c.bands[i], c.bpp);
+            for (int32_t y = 0; y < c.bands[i]; ++y)
+                std::copy(page.line(first + y), page.line(first + y) + lineBytes, band.line(y));
+            first += c.bands[i];
+            if (last && c.lastBandAtFinish) {
+                Page out(13, c.bands[i] + 1, c.bpp);
+                ASSERT_EQ(ip::kOk, EdgeFuncFinishEx(&out.desc, &band.desc, &params));
+                EXPECT_EQ(c.bands[i] + 1, out.desc.length);
+                take(out, out.desc.length);
+                break;
+            }
+            IPImageDesc dest = band.desc;
+            if (i == 0) {
+                ASSERT_EQ(ip::kOk, EdgeFuncStartEx(&dest, &band.desc, &params));
+                EXPECT_EQ(c.bands[i] - 1, dest.length) << "the first band holds its last line";
+                EXPECT_NE(0, params.in_progress);
+            } else {
+                ASSERT_EQ(ip::kOk, EdgeFuncContEx(&dest, &band.desc, &params));
+            }
+            take(band, dest.length);
+            if (last) {
+                Page out(13, 1, c.bpp);
+                IPImageDesc none{};
+                none.size = ip::kImageDescSize;
+                ASSERT_EQ(ip::kOk, EdgeFuncFinishEx(&out.desc, &none, &params));
+                EXPECT_EQ(1, out.desc.length);
+                take(out, 1);
+            }
+        }
+        EXPECT_EQ(0, params.in_progress) << "the finish ends the pass";
+        EXPECT_EQ(expected, given) << c.bpp << " bits, " << c.bands.size() << " bands";
+    }
+}
+
+TEST(EdgeEmphasis, ABandOfAnotherWidthOrAnEndedPassIsRefused) {
+    Page first = Patterned(8, 4, 8);
+    EdgeParams params = Edge(2);
+    IPImageDesc dest = first.desc;
+    ASSERT_EQ(ip::kOk, EdgeFuncStartEx(&dest, &first.desc, &params));
+    Page wider(9, 4, 8);
+    EXPECT_EQ(ip::kErrParameter, EdgeFuncContEx(&wider.desc, &wider.desc, &params));
+    ASSERT_EQ(ip::kOk, ReleaseEdgeFuncHandle(&params));
+    EXPECT_EQ(0, params.in_progress);
+    EdgeParams stale = Edge(2);
+    stale.in_progress = 1;  // whatever handle an earlier pass had
+    Page band(8, 4, 8);
+    EXPECT_EQ(ip::kErrParameter, EdgeFuncContEx(&band.desc, &band.desc, &stale));
+}
+
+// One pixel of each kind, before and after, at levels 0, 2 and 6
+// (show-through from 224, 204 and 164 up, spread 24, 32 and 48).
+TEST(EraseBackPage, ShowThroughTurnsWhiteWhilePrintStays) {
+    struct Pixel {
+        uint8_t r, g, b;
+        bool whiteAt[3];  // levels 0, 2, 6
+    };
+    const Pixel pixels[] = {
+        {230, 228, 226, {true, true, true}},    // light gray show-through
+        {210, 212, 205, {false, true, true}},   // darker show-through
+        {180, 185, 170, {false, false, true}},  // dark show-through
+        {30, 30, 30, {false, false, false}},    // print
+        {235, 60, 60, {false, false, false}},   // red print
+        {240, 200, 200, {false, false, true}},  // pale red: spread 40
+        {255, 255, 255, {true, true, true}},    // paper
+    };
+    const int32_t levels[] = {0, 2, 6};
+    for (int li = 0; li < 3; ++li) {
+        Page page(7, 2, 24);
+        for (int32_t y = 0; y < 2; ++y)
+            for (int32_t x = 0; x < 7; ++x) {
+                page.at(x, y, 0) = pixels[x].r;
+                page.at(x, y, 1) = pixels[x].g;
+                page.at(x, y, 2) = pixels[x].b;
+            }
+        EraseBackPageParams params{ip::kEraseBackPageSize, levels[li]};
+        ASSERT_EQ(ip::kOk, EraseBackPage(&page.desc, &page.desc, &params));
+        for (int32_t y = 0; y < 2; ++y)
+            for (int32_t x = 0; x < 7; ++x) {
+                const Pixel& p = pixels[x];
+                const bool white = p.whiteAt[li];
+                EXPECT_EQ(white ? 255 : p.r, page.at(x, y, 0)) << "level " << levels[li] << " pixel " << x;
+                EXPECT_EQ(white ? 255 : p.g, page.at(x, y, 1)) << "level " << levels[li] << " pixel " << x;
+                EXPECT_EQ(white ? 255 : p.b, page.at(x, y, 2)) << "level " << levels[li] << " pixel " << x;
+            }
+    }
+}
+
+SmoothingParams Smoothing(int32_t lx, int32_t ly, int32_t tx, int32_t ty, int32_t bx, int32_t by, int32_t rx,
+                          int32_t ry) {
+    SmoothingParams p{};
+    p.size = ip::kSmoothingSize;
+    p.value4 = 4;
+    p.value12 = -1;
+    p.value16 = 18;
+    p.left_x = lx;
+    p.left_y = ly;
+    p.top_x = tx;
+    p.top_y = ty;
+    p.bottom_x = bx;
+    p.bottom_y = by;
+    p.right_x = rx;
+    p.right_y = ry;
+    return p;
+}
+
+TEST(ColorSaturation, ABackgroundShadedAcrossThePageComesOutEven) {
+    // Background 200 + 2x over 21 columns, the four points on the edges
+    // (sampled 200, 240, 200, 240: mean 220), a black mark and a mid-gray
+    // mark more than 18 off the shade.
+    for (int32_t bpp : {8, 24}) {
+        Page page(21, 15, bpp);
+        for (int32_t y = 0; y < 15; ++y)
+            for (int32_t x = 0; x < 21; ++x)
+                for (int32_t c = 0; c < page.desc.spp; ++c) page.at(x, y, c) = static_cast<uint8_t>(200 + 2 * x);
+        for (int32_t c = 0; c < page.desc.spp; ++c) {
+            page.at(10, 7, c) = 0;
+            page.at(4, 3, c) = 150;
+        }
+        SmoothingParams params = Smoothing(0, 7, 20, 0, 0, 14, 20, 7);
+        ASSERT_EQ(ip::kOk, ColorSaturation(&page.desc, &params));
+        for (int32_t y = 0; y < 15; ++y)
+            for (int32_t x = 0; x < 21; ++x)
+                for (int32_t c = 0; c < page.desc.spp; ++c) {
+                    const int32_t expected = x == 10 && y == 7 ? 0 : x == 4 && y == 3 ? 150 : 220;
+                    EXPECT_EQ(expected, page.at(x, y, c)) << bpp << " bits at " << x << "," << y;
+                }
+    }
+}
+
+TEST(ColorSaturation, AnEvenBackgroundStaysAsItIs) {
+    Page page = Patterned(12, 10, 24);
+    for (int32_t y = 0; y < 10; ++y)
+        for (int32_t x = 0; x < 12; ++x)
+            for (int32_t c = 0; c < 3; ++c) page.at(x, y, c) = static_cast<uint8_t>(x < 8 ? 230 : 20);
+    const std::vector<uint8_t> before = page.pixels;
+    SmoothingParams params = Smoothing(0, 5, 2, 0, 3, 9, 5, 4);
+    ASSERT_EQ(ip::kOk, ColorSaturation(&page.desc, &params));
+    EXPECT_EQ(before, page.pixels);
+}
+
+OutlineParams Outline() {
+    OutlineParams p{};
+    p.size = ip::kOutlineSize;
+    p.value4 = p.value8 = 1000;
+    p.black_slice = 128;
+    p.value36 = -800;
+    return p;
+}
+
+// A 20 x 16 page of paper (230) inside a black border of 2 columns left,
+// 3 right, 1 line top and 2 bottom, with print (10) on the paper touching
+// nothing and one white speck inside the left border.
+Page BorderedPage(int32_t bpp) {
+    Page page(20, 16, bpp);
+    const bool binary = bpp == 1;
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 20; ++x) {
+            const bool border = x < 2 || x >= 17 || y < 1 || y >= 14;
+            const bool print = y == 8 && x >= 6 && x <= 11;
+            const bool speck = x == 0 && y == 5;
+            const bool dark = (border || print) && !speck;
+            if (binary) {
+                if (dark) page.line(y)[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+            } else {
+                for (int32_t c = 0; c < page.desc.spp; ++c) page.at(x, y, c) = dark ? (print ? 10 : 0) : 230;
+            }
+        }
+    return page;
+}
+
+TEST(Outline, TheBorderOutsideThePageTurnsWhite) {
+    for (int32_t bpp : {1, 8, 24}) {
+        Page page = BorderedPage(bpp);
+        OutlineParams params = Outline();
+        ASSERT_EQ(ip::kOk, DetectOutline(&page.desc, &params)) << bpp;
+        EXPECT_EQ(2, params.reserved12[0]);
+        EXPECT_EQ(1, params.reserved12[1]);
+        EXPECT_EQ(17, params.reserved12[2]);
+        EXPECT_EQ(14, params.reserved12[3]);
+        ASSERT_EQ(ip::kOk, ImageMask(&page.desc, &params));
+        for (int32_t y = 0; y < 16; ++y)
+            for (int32_t x = 0; x < 20; ++x) {
+                const bool print = y == 8 && x >= 6 && x <= 11;
+                if (bpp == 1) {
+                    EXPECT_EQ(print ? 1 : 0, (page.line(y)[x / 8] >> (7 - x % 8)) & 1) << x << "," << y;
+                } else {
+                    const bool border = x < 2 || x >= 17 || y < 1 || y >= 14;
+                    EXPECT_EQ(print ? 10 : border ? 255 : 230, page.at(x, y)) << bpp << " bits " << x << "," << y;
+                }
+            }
+        ASSERT_EQ(ip::kOk, ReleaseOutline(&params));
+        for (int32_t field : params.reserved12) EXPECT_EQ(0, field);
+        EXPECT_EQ(ip::kErrParameter, ImageMask(&page.desc, &params)) << "no outline once released";
+    }
+}
+
+TEST(Outline, APageWithoutBorderOrAllDarkKeepsEveryPixel) {
+    for (uint8_t value : {uint8_t{230}, uint8_t{0}}) {
+        Page page(10, 8, 8);
+        page.fill(value);
+        page.at(0, 0) = 40;
+        const std::vector<uint8_t> before = page.pixels;
+        OutlineParams params = Outline();
+        ASSERT_EQ(ip::kOk, DetectOutline(&page.desc, &params));
+        ASSERT_EQ(ip::kOk, ImageMask(&page.desc, &params));
+        EXPECT_EQ(before, page.pixels) << int(value);
+    }
+}
+
+TEST(Outline, TheSearchStopsAtItsShareOfTheWidth) {
+    Page page = BorderedPage(8);
+    OutlineParams params = Outline();
+    params.value4 = 60;  // 1 column of 20 on each side
+    ASSERT_EQ(ip::kOk, DetectOutline(&page.desc, &params));
+    EXPECT_EQ(1, params.reserved12[0]);
+    EXPECT_EQ(19, params.reserved12[2]);
+}
+
+LampParams Lamp(IPImageDesc* back, int32_t mode) {
+    LampParams p{};
+    p.size = ip::kLampSize;
+    p.value4 = 12;
+    p.mode = mode;
+    p.value76 = p.value80 = -1;
+    p.back_width = back->width;
+    p.back_length = back->length;
+    p.back_xres = back->xres;
+    p.back = back;
+    return p;
+}
+
+TEST(LampShadow, ThePageIsRaisedByTheBackImagesShade) {
+    // Back columns 240 240 120 120 (colour: samples averaging so); a page
+    // twice as wide, paper scanned as 200 under the bright half and 100 under
+    // the dark one, print 40 under the dark one.
+    for (int32_t backBpp : {8, 24})
+        for (int32_t pageBpp : {8, 24}) {
+            Page back(4, 3, backBpp);
+            for (int32_t y = 0; y < 3; ++y)
+                for (int32_t x = 0; x < 4; ++x) {
+                    const int32_t v = x < 2 ? 240 : 120;
+                    if (backBpp == 8)
+                        back.at(x, y) = static_cast<uint8_t>(v);
+                    else {
+                        back.at(x, y, 0) = static_cast<uint8_t>(v - 6);
+                        back.at(x, y, 1) = static_cast<uint8_t>(v);
+                        back.at(x, y, 2) = static_cast<uint8_t>(v + 6);
+                    }
+                }
+            Page page(8, 2, pageBpp);
+            for (int32_t y = 0; y < 2; ++y)
+                for (int32_t x = 0; x < 8; ++x)
+                    for (int32_t c = 0; c < page.desc.spp; ++c)
+                        page.at(x, y, c) = x < 4 ? 200 : (x == 6 && y == 1 ? 40 : 100);
+            LampParams params = Lamp(&back.desc, ip::kLampDetect);
+            ASSERT_EQ(ip::kOk, DetectSlantAndSizeEx(&page.desc, &params));
+            for (int32_t y = 0; y < 2; ++y)
+                for (int32_t x = 0; x < 8; ++x)
+                    for (int32_t c = 0; c < page.desc.spp; ++c)
+                        EXPECT_EQ(x == 6 && y == 1 ? 80 : 200, page.at(x, y, c))
+                            << backBpp << "/" << pageBpp << " at " << x << "," << y;
+            IPImageDesc released = page.desc;
+            released.data = nullptr;
+            params.mode = ip::kLampRemove;
+            EXPECT_EQ(ip::kOk, DetectSlantAndSizeEx(&released, &params));
+        }
+}
+
+TEST(LampShadow, BrightPixelsStopAtWhite) {
+    Page back(2, 1, 8);
+    back.at(0, 0) = 250;
+    back.at(1, 0) = 5;  // darker than 16: counts as 16
+    Page page(2, 1, 8);
+    page.at(0, 0) = 250;
+    page.at(1, 0) = 10;
+    LampParams params = Lamp(&back.desc, ip::kLampDetect);
+    ASSERT_EQ(ip::kOk, DetectSlantAndSizeEx(&page.desc, &params));
+    EXPECT_EQ(250, page.at(0, 0));
+    EXPECT_EQ(156, page.at(1, 0));  // 10 x 250 / 16 = 156.25
+}
+
+}  // namespace
