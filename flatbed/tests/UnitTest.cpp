@@ -241,7 +241,8 @@ TEST_F(OnTheUnit, PagesThroughThePipelineAreTheUnitsRendering) {
 }
 
 // The staged Glassbed.dll with the staged robin, kestrel and Almanac beside
-// it (and a Retouch.dll double: the image processing library comes later).
+// it, a Retouch.dll (a double, or the installed one) and the libraries the
+// installed one finds beside itself.
 class StagedOnTheUnit : public plt470sim::SimulatedUnitTest {
 protected:
     void SetUp() override {
@@ -250,7 +251,9 @@ protected:
         for (const char* file : {"Glassbed.dll", "robin.dll", "kestrel.dll", "Almanac.dll"})
             ASSERT_TRUE(m_folder.Copy(std::string(kProductFolder) + file, file)) << file;
         ASSERT_TRUE(m_folder.Copy(m_retouch, "Retouch.dll"));
-        ASSERT_TRUE(m_folder.Copy(std::string(kProductFolder) + "orvjpeg.dll", "orvjpeg.dll"));
+        // The libraries the installed Retouch.dll finds beside itself.
+        for (const char* file : {"orvjpeg.dll", "orvip.dll", "Tessit.dll", "tumbler.exe"})
+            ASSERT_TRUE(m_folder.Copy(std::string(kProductFolder) + file, file)) << file;
         m_glassbed = std::make_unique<GlassbedCopy>(m_folder.path());
         ASSERT_TRUE(m_glassbed->ready());
         m_object = m_glassbed->Create();
@@ -429,7 +432,10 @@ TEST_F(RoadWithRetouch, AJpegWindowIsOneJpegStreamOfTheWindowsSize) {
     EXPECT_TRUE(jpegTag) << "259 = 6 among the page's tags";
     const jpegtest::Decoded decoded = jpegtest::Decode(pages[0]);
     ASSERT_TRUE(decoded.ok) << pages[0].size() << " bytes";
-    EXPECT_EQ(static_cast<int>(windows[0].bytesPerLine / 3), decoded.width) << "the unit's window";
+    // The unit scans 648 pixels for these 640; the cut-out step cuts the page
+    // back to the window asked for.
+    EXPECT_EQ(648, static_cast<int>(windows[0].bytesPerLine / 3)) << "the unit's window";
+    EXPECT_EQ(640, decoded.width) << "the window asked for";
     EXPECT_EQ(296, decoded.length);
     EXPECT_EQ(3, decoded.components);
 }
