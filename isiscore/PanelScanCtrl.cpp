@@ -47,6 +47,13 @@ int CPanelScanCtrl::Bind(IOrvSDKDriverC2* adapter, IOrvHopper* feeder, IOrvGlass
     return 0;
 }
 
+void CPanelScanCtrl::OnBatchStart() { m_firstWait = true; }
+
+void CPanelScanCtrl::OnBatchEnd() {
+    m_firstWait = true;
+    m_decided = false;
+}
+
 void CPanelScanCtrl::Unbind() {
     if (m_feeder) m_feeder->Release();
     if (m_flatbed) m_flatbed->Release();

@@ -21,6 +21,11 @@ public:
 
     int Bind(IOrvSDKDriverC2* adapter, IOrvHopper* feeder, IOrvGlassbed* flatbed);
     void Unbind();
+    // Run by the core's ScanBatchStart and ScanBatchFinish.
+    void OnBatchStart();
+    void OnBatchEnd();
+    // Set by the core's SetDocumentPlace: 0 automatic, 1 feeder, 2 flatbed.
+    void SetPanelMode(int mode) { m_panelMode = mode; }
     bool IsBound() const { return m_feeder != nullptr || m_flatbed != nullptr; }
 
 private:

@@ -70,6 +70,11 @@ HRESULT FillLiveScannerInfo(ORVSCANNERINFO* info) {
     return E_FAIL;
 }
 
+HRESULT CheckScannerConnection(HINSTANCE, ORVSCANNERINFO* info, char* stiName) {
+    if (stiName) stiName[0] = '\0';
+    return FillLiveScannerInfo(info);
+}
+
 COrvScannerInformation::COrvScannerInformation() {
     memset(&m_info, 0, sizeof(m_info));
     m_info.size = kScannerInfoSize;
@@ -186,6 +191,12 @@ int COrvScannerInformation::StartSti(IOrvPxnSti* sti, IISIS* owner) {
     m_monitorRunning = true;
     return 0;
 }
+
+void COrvScannerInformation::Refresh() {}
+
+void COrvScannerInformation::Change() {}
+
+void COrvScannerInformation::SetScanning(bool) {}
 
 void COrvScannerInformation::StopSti() {
     m_monitorRunning = false;

@@ -23,6 +23,9 @@ void SetSimulation(int value, const std::string& feederDriverName);
 void FillSimulatedScannerInfo(ORVSCANNERINFO* info);
 // Live detection through STI; E_FAIL (texts cleared) when no host scanner is found.
 HRESULT FillLiveScannerInfo(ORVSCANNERINFO* info);
+// Finds the host scanner and the flatbed through STI; stiName (128 bytes, may
+// be null) receives "STI - " and the flatbed's instance.
+HRESULT CheckScannerConnection(HINSTANCE instance, ORVSCANNERINFO* info, char* stiName);
 
 class COrvScannerInformation final : public IOrvScannerInformation {
 public:
@@ -51,6 +54,17 @@ public:
     // Starts the device-change monitor with the driver module's STI interface.
     int StartSti(IOrvPxnSti* sti, IISIS* owner);
     void StopSti();
+
+    // Device-change work, run on the monitor's thread.
+    void Refresh();
+    void Change();
+    // Set by ScanBatchStart and cleared by ScanBatchFinish: device changes
+    // are dropped while a batch runs.
+    void SetScanning(bool scanning);
+    // The lock of the record; the monitor holds it around its calls into the core.
+    CRITICAL_SECTION& Lock() { return m_lock; }
+    IOrvPxnSti* Sti() const { return m_sti; }
+    IISIS* Owner() const { return m_owner; }
 
 private:
     ~COrvScannerInformation();
