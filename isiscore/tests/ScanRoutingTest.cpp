@@ -14,6 +14,8 @@
 #include "ISIS.h"
 #include "RegistryGuard.h"
 #include "RoutingDoubles.h"
+#include "ScannerInformation.h"
+#include "StiClassKeys.h"
 #include "ScanCtrl.h"
 #include "ScanCtrlAutomatic.h"
 #include "TestRecorder.h"
@@ -490,6 +492,24 @@ TEST_F(CoreScan, WithoutAStartedDriverEveryScanStepAnswersOutOfMemory) {
     };
     for (const Case& c : cases) EXPECT_EQ(orv::isis::kOutOfMemory, c.result) << c.step;
     EXPECT_EQ(0, Scan()->ScanPageFinish(0));
+    EXPECT_EQ(0, Scan()->ScanBatchFinish(0));
+    EXPECT_TRUE(DeviceEvents().empty());
+}
+
+TEST_F(CoreScan, AFeederThatWentAwayRefusesTheBatch) {
+    // The scanner information is detected again live, with no imaging
+    // device in the class keys: the host scanner is gone.
+    StiClassKeys noDevices;
+    orv::IOrvScannerInformation* information = nullptr;
+    ASSERT_EQ(0, m_core->GetScannerInformationObject(&information));
+    static_cast<orv::core::COrvScannerInformation*>(information)->Refresh();
+    ASSERT_FALSE(information->IsFeederConnected());
+    information->Release();
+    ClearEvents();
+
+    UINT32 stack = 0;
+    EXPECT_EQ(orv::isis::kFeederNotConnected, Scan()->ScanPageLoaded(0, &stack));
+    EXPECT_EQ(orv::isis::kFeederNotConnected, Scan()->ScanBatchStart(0));
     EXPECT_EQ(0, Scan()->ScanBatchFinish(0));
     EXPECT_TRUE(DeviceEvents().empty());
 }
