@@ -82,37 +82,27 @@ int STDMETHODCALLTYPE CPanelScanCtrl::Wait(int mode, BYTE* loaded) {
     if (loaded) *loaded = 0;
     bool answer = false;
     int result = kBadArgument;
-
+    // Before the TWAIN application enabled the source the control only asks;
+    // such an answer decides nothing for the batch.
+    bool waits = true;
     if (IsTwainBridgeLoaded()) {
         const int state = GetTwainSourceState();
         LogTrace("Current State is %d", state);
         if (TwainSourceNotEnabled(state)) {
-            // The application has not enabled the source yet: it only asks.
             LogTrace("Twain Application");
             LogTrace("Pre EnableDS");
-            switch (mode) {
-            case kModeAutomatic: result = NotWait_auto(&answer); break;
-            case kModeFeeder: result = NotWait_feeder(&answer); break;
-            case kModeFlatbed: result = NotWait_flatbed(&answer); break;
-            default: break;
-            }
-            if (result == 0) {
-                m_loaded = answer;
-                if (loaded) *loaded = answer ? 1 : 0;
-            }
-            LogTrace("CPanelScanCtrl::Wait() end %d", result);
-            return result;
+            waits = false;
         }
     }
 
     switch (mode) {
-    case kModeAutomatic: result = Wait_auto(&answer); break;
-    case kModeFeeder: result = Wait_feeder(&answer); break;
-    case kModeFlatbed: result = Wait_flatbed(&answer); break;
+    case kModeAutomatic: result = waits ? Wait_auto(&answer) : NotWait_auto(&answer); break;
+    case kModeFeeder: result = waits ? Wait_feeder(&answer) : NotWait_feeder(&answer); break;
+    case kModeFlatbed: result = waits ? Wait_flatbed(&answer) : NotWait_flatbed(&answer); break;
     default: break;
     }
     if (result == 0) {
-        m_decided = true;
+        if (waits) m_decided = true;
         m_loaded = answer;
         if (loaded) *loaded = answer ? 1 : 0;
     }
