@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "InfoLog.h"
+#include "OrvDll.h"
 #include "ProcessProbes.h"
-#include "orv/HResultMap.h"
 
 namespace orv::core {
 
@@ -33,8 +33,6 @@ DWORD WaitServingSentMessages(HANDLE thread) {
     }
 }
 
-unsigned LastErrorHresult() { return static_cast<unsigned>(HresultFromWin32(static_cast<int32_t>(GetLastError()))); }
-
 }  // namespace
 
 CCheckDrvButton::~CCheckDrvButton() { End(); }
@@ -56,10 +54,7 @@ std::string CCheckDrvButton::Translate(const char* text) const {
                                                          reinterpret_cast<void**>(&information)))) {
         const char* translated = information->TranslateText(buffer, kTextChars);
         information->Release();
-        if (translated && translated != buffer) {
-            std::strncpy(buffer, translated, kTextChars - 1);
-            buffer[kTextChars - 1] = '\0';
-        }
+        if (translated && translated != buffer) std::strncpy(buffer, translated, kTextChars - 1);
     }
     buffer[kTextChars - 1] = '\0';
     return buffer;
@@ -78,9 +73,9 @@ HRESULT CCheckDrvButton::Start(IOrvSDKDriverC2* adapter, const char* displayName
     m_button = nullptr;
     m_thread = CreateThread(nullptr, 0, WatchThreadProc, this, 0, nullptr);
     if (m_thread == nullptr) {
-        const unsigned hr = LastErrorHresult();
-        LogError("CreateThread Err = %08X", hr);
-        return static_cast<HRESULT>(hr);
+        const HRESULT hr = LastErrorAsHresult();
+        LogError("CreateThread Err = %08X", static_cast<unsigned>(hr));
+        return hr;
     }
     return S_OK;
 }
@@ -118,7 +113,7 @@ void CCheckDrvButton::CheckOnce() {
     if (SetWindowTextA(m_button, m_change.c_str())) {
         LogTrace("SetWindowText Success");
     } else {
-        LogError("SetWindowText Err %08X", LastErrorHresult());
+        LogError("SetWindowText Err %08X", static_cast<unsigned>(LastErrorAsHresult()));
     }
 }
 
@@ -129,7 +124,7 @@ BOOL CALLBACK CCheckDrvButton::EnumChildWndProc(HWND window, LPARAM self) {
     if (SetWindowTextA(window, watcher->m_change.c_str())) {
         LogTrace("EnumChildWndProc SetWindowText Success");
     } else {
-        LogError("EnumChildWndProc SetWindowText Err %08X", LastErrorHresult());
+        LogError("EnumChildWndProc SetWindowText Err %08X", static_cast<unsigned>(LastErrorAsHresult()));
     }
     watcher->m_button = window;
     return FALSE;
