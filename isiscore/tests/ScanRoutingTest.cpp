@@ -335,11 +335,26 @@ public:
     void STDMETHODCALLTYPE Destroy() override {}
 };
 
+// The panel parks the feeder's manual feed (tag 4193) over every batch; its
+// own tests cover that, so the routing's lists leave it out.
+bool IsManualFeedPark(const std::string& event) { return event.find("DrvSend(0x310,4193,") != std::string::npos ||
+                                                        event.find("DrvSend(0x321,4193,") != std::string::npos; }
+
 // The events of the two devices, without the kit's.
 std::vector<std::string> DeviceEvents() {
     std::vector<std::string> found;
     for (const std::string& event : Events()) {
+        if (IsManualFeedPark(event)) continue;
         if (event.rfind("Hopper.", 0) == 0 || event.rfind("Glassbed.", 0) == 0) found.push_back(event);
+    }
+    return found;
+}
+
+// The feeder settings written, without the manual-feed park.
+std::vector<std::string> FeederSets() {
+    std::vector<std::string> found;
+    for (const std::string& event : EventsStartingWith("Hopper.DrvSend(0x321")) {
+        if (!IsManualFeedPark(event)) found.push_back(event);
     }
     return found;
 }
@@ -565,7 +580,7 @@ TEST_F(CoreSwitches, BatchSeparationAndMarginFollowTheApplicationRecord) {
             m_core->Switch_BatchSep();
             m_core->Switch_Margin(c.mode);
         }
-        EXPECT_EQ(c.feederSets, EventsStartingWith("Hopper.DrvSend(0x321"));
+        EXPECT_EQ(c.feederSets, FeederSets());
     }
 }
 
