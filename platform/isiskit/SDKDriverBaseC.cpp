@@ -56,7 +56,14 @@ void SDKDriverBaseC::StartDriver() {
     } catch (int) {
         return;  // no STI layer or no device list: nothing to count
     }
-    CountStiDevices();
+    // The first device of the driver's names becomes the driver's device; one
+    // that cannot be opened (absent, another's, busy) leaves the driver
+    // without a device until it opens one itself.
+    if (CountStiDevices() <= 0) return;
+    try {
+        Open(nullptr);
+    } catch (int) {
+    }
 }
 
 void SDKDriverBaseC::EndDriver() {
