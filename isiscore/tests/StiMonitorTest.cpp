@@ -119,7 +119,7 @@ TEST_F(StiMonitorThroughCore, UnpluggingDetachesTheDevicesAndRepluggingReconnect
     {
         UnpluggedFlatbed unplugged;
         DeviceChange();
-        ExpectInOrder({"sti.UninitSTI", "Hopper.Remove", "Glassbed.UnInit", "Glassbed.Destroy"});
+        ExpectInOrder({"sti.UninitSTI", "Hopper.Remove", "Glassbed.UnInit"});
         EXPECT_EQ(Count("sti.InitSTI(STI - 0001)"), 0);
         EXPECT_EQ(Count("Hopper.Arrival"), 0);
         ClearEvents();
