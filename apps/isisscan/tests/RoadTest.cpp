@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "JpegCases.h"
+#include "RegistryGuard.h"
 #include "RuntimeApplicationTest.h"
 #include "SimulatedUnitFixture.h"
 #include "TestPage.h"
@@ -365,6 +366,37 @@ TEST_F(RoadInProcess, EachBatchOfOneDriverInstanceHasOnePage) {
     int32_t window = -1;
     EXPECT_EQ(0, Send(orv::isis::PIX_TAG_GET_LONG, 1690, orvtest::Ptr(&window)));
     EXPECT_EQ(0, window) << "the application's Window";
+}
+
+// The unit unplugged while the driver runs (the unit's control, its class
+// key, WM_DEVICECHANGE to the core's monitor window): batches go to the
+// feeder, which has no page; plugged in again, the next batch scans the flatbed.
+TEST_F(RoadInProcess, UnpluggedBatchesGoToTheFeederAndAfterTheReturnToTheFlatbed) {
+    constexpr const char* kUnitClassKey =
+        "SYSTEM\\CurrentControlSet\\Control\\Class\\{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\\0001";
+    constexpr const char* kMonitorClass = "NORVI Flatbed Scanner Unit 470 STI Monitoring class";
+    constexpr WPARAM kDevNodesChanged = 7;
+    orvtest::RegistryKeyGuard classKey(kUnitClassKey);
+    StartDriver();
+    ASSERT_FALSE(HasFatalFailure());
+    HWND monitor = FindWindowA(kMonitorClass, nullptr);
+    ASSERT_NE(nullptr, monitor);
+
+    ASSERT_TRUE(m_unit.unplug());
+    orvtest::DeleteHklmValue(kUnitClassKey, "DriverDesc");
+    SendMessageA(monitor, WM_DEVICECHANGE, kDevNodesChanged, 0);
+    m_unit.unit().clearCommandLog();
+    EXPECT_TRUE(Batch().empty()) << "the feeder has no page";
+    EXPECT_TRUE(Batch().empty()) << "and again";
+    EXPECT_TRUE(m_unit.unit().commandLog(plt470sim::op::kScan).empty());
+
+    ASSERT_TRUE(m_unit.replug());
+    orvtest::SetHklmString(kUnitClassKey, "DriverDesc", "NORVI PLT-470 USB");
+    SendMessageA(monitor, WM_DEVICECHANGE, kDevNodesChanged, 0);
+    const auto pages = Batch();
+    ASSERT_EQ(1u, pages.size()) << "the flatbed's page";
+    EXPECT_EQ(static_cast<size_t>(640 * 296 * 3), pages[0].size());
+    EXPECT_EQ(1u, m_unit.unit().commandLog(plt470sim::op::kScan).size());
 }
 
 }  // namespace
