@@ -47,6 +47,9 @@ TEST_F(DriverModule, AModuleCopiedUnderAnotherNameLoadsTheCoreOfThatFolder) {
     EXPECT_EQ(Record(),
               "CreateISISCore\nNewDriver Simulation=0\nkit NewDriver 0, again 0\nStartDriver\n"
               "MatchSTI NORVI KS-3482V USB\nMatchSTI NORVI PLT-470 USB\nGetScannerInformationObject\n"
+              // The kit opens the first device of the driver's names: the list
+              // again, then its identity from the capability table.
+              "MatchSTI NORVI KS-3482V USB\nMatchSTI NORVI PLT-470 USB\nadjusted 132 rows\n"
               "EndDriver\nRelease core\n");
 }
 
@@ -349,7 +352,9 @@ TEST_F(CallBackObject, InquiryIsAnsweredFromTheIdentity) {
     uint8_t small[5] = {};
     ASSERT_EQ(m_sti->ExecIn(const_cast<uint8_t*>(inquiry), small, sizeof small), 0);
     EXPECT_EQ(std::vector<uint8_t>(small, small + 5), (std::vector<uint8_t>{0x06, 0x00, 0x02, 0x02, 0x3B}));
-    // Other commands need the device, which this driver instance has not opened.
+    // Other commands need the device; the kit may have opened the first one
+    // of the driver's names at the start, so it is closed here.
+    m_sti->UninitSTI();
     const uint8_t testUnitReady[6] = {};
     EXPECT_NE(m_sti->ExecNoData(const_cast<uint8_t*>(testUnitReady), 0), 0);
     EXPECT_EQ(m_sti->SendCustom(0, 0, 0x8003, 0, 0), kBadArgument);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "CriticalSectionLock.h"
 #include "InfoLog.h"
 #include "orv/IsisErrors.h"
 #include "orv/IsisMessages.h"
@@ -21,17 +22,6 @@ T* Out(LONG p) {
 }
 uint16_t TagOf(LONG p1) { return static_cast<uint16_t>(p1 & 0xFFFF); }
 uint16_t IndexOf(LONG p1) { return static_cast<uint16_t>((static_cast<uint32_t>(p1) >> 16) & 0xFFFF); }
-
-class Lock {
-public:
-    explicit Lock(CRITICAL_SECTION* cs) : m_cs(cs) { EnterCriticalSection(m_cs); }
-    ~Lock() { LeaveCriticalSection(m_cs); }
-    Lock(const Lock&) = delete;
-    Lock& operator=(const Lock&) = delete;
-
-private:
-    CRITICAL_SECTION* m_cs;
-};
 }  // namespace
 
 CFeederStandIn::CFeederStandIn(const char* settingsFile) {
@@ -85,7 +75,7 @@ int CFeederStandIn::Init(IUnknown*) {
 void CFeederStandIn::UnInit() { LogTrace("Hopper stand-in: UnInit"); }
 
 int CFeederStandIn::DrvSend(WORD msg, LONG p1, LONG p2) {
-    Lock lock(&m_cs);
+    CriticalSectionLock lock(m_cs);
     int rc = kBadArgument;
     switch (msg) {
     case PIX_TAG_GET_LONG:
