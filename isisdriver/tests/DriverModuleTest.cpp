@@ -47,6 +47,9 @@ TEST_F(DriverModule, AModuleCopiedUnderAnotherNameLoadsTheCoreOfThatFolder) {
     EXPECT_EQ(Record(),
               "CreateISISCore\nNewDriver Simulation=0\nkit NewDriver 0, again 0\nStartDriver\n"
               "MatchSTI NORVI KS-3482V USB\nMatchSTI NORVI PLT-470 USB\nGetScannerInformationObject\n"
+              // The kit opens the first device of the driver's names: the list
+              // again, then its identity from the capability table.
+              "MatchSTI NORVI KS-3482V USB\nMatchSTI NORVI PLT-470 USB\nadjusted 132 rows\n"
               "EndDriver\nRelease core\n");
 }
 
@@ -99,8 +102,12 @@ TEST_F(DriverModule, ScansPagesThatTheCoreWrites) {
     const std::string page =
         "ScanPageLoaded yes\nScanPageStart\nScanForwardTags\nScanReadData end\nScanPageFinish\nScanPageToAppFinish\n";
     const std::string record = Record();
-    const std::string scan = record.substr(record.find("ScanBatchStart"));
-    EXPECT_EQ(scan, "ScanBatchStart\n" + page + page + "ScanPageLoaded no\nScanBatchFinish\n");
+    std::string scan = record.substr(record.find("ScanBatchStart"));
+    // The kit's first look at the capability table (the resolution tags'
+    // choices) may fall into the batch; it is not a scan step.
+    const size_t adjusted = scan.find("adjusted 132 rows\n");
+    if (adjusted != std::string::npos) scan.erase(adjusted, std::strlen("adjusted 132 rows\n"));
+    EXPECT_EQ(scan, "ScanBatchStart\n" + page + page + "ScanPageLoaded no\nScanPageStart no page\nScanBatchFinish\n");
 
     // The core's resolution reached the application reduced.
     bool sawResolution = false;
@@ -146,16 +153,16 @@ TEST_F(DriverModule, MessagesAreTracedInAndOut) {
     Start();
     const LogWatch log;
     int32_t value = 0;
-    Send(PIX_TAG_GET_LONG | 0x1000, TAG_XRESOLUTION, Ptr(&value));
+    Send(PIX_TAG_GET_LONG | 0x1000, TAG_COMPRESSION, Ptr(&value));
     // The kit's unknown-tag failure inside the core's call-back comes back as the result.
-    EXPECT_EQ(Send(PIX_TAG_GET_LONG, TAG_XRESOLUTION, Ptr(&value)), kNoSuchTag);
+    EXPECT_EQ(Send(PIX_TAG_GET_LONG, TAG_COMPRESSION, Ptr(&value)), kNoSuchTag);
     const std::string lines = log.Since();
     EXPECT_NE(lines.find("[HandleMessage]in  ----------:         , PIX_TAG_GET_LONG | PIX_DRV_NODUP, "
-                         "TAG_XRESOLUTION, pointer 0x"),
+                         "TAG_COMPRESSION, pointer 0x"),
               std::string::npos)
         << lines;
     EXPECT_NE(lines.find("HandleMessage(0x0310) received exception 0xffffee6a"), std::string::npos) << lines;
-    EXPECT_NE(lines.find("[HandleMessage]out         : 0xffffee6a, PIX_TAG_GET_LONG, TAG_XRESOLUTION, "),
+    EXPECT_NE(lines.find("[HandleMessage]out         : 0xffffee6a, PIX_TAG_GET_LONG, TAG_COMPRESSION, "),
               std::string::npos);
     End();
 }
@@ -251,15 +258,15 @@ TEST_F(CallBackObject, DrvSendRefusals) {
         LONG p2;
         int result;
     } cases[] = {
-        {0x313, TAG_XRESOLUTION, Ptr(&out), kBadArgument},             // not a message the kit is asked
+        {0x313, TAG_COMPRESSION, Ptr(&out), kBadArgument},             // not a message the kit is asked
         {0x999, 0, 0, kBadArgument},
-        {PIX_TAG_GET_FLAGS, TAG_XRESOLUTION, Ptr(&out), kBadArgument},
-        {PIX_TAG_GET_LONG, TAG_XRESOLUTION, 0, kBadArgument},         // null answer pointers
-        {PIX_CHOICE_GET_ASCII, TAG_XRESOLUTION, 0, kBadArgument},
+        {PIX_TAG_GET_FLAGS, TAG_COMPRESSION, Ptr(&out), kBadArgument},
+        {PIX_TAG_GET_LONG, TAG_COMPRESSION, 0, kBadArgument},         // null answer pointers
+        {PIX_CHOICE_GET_ASCII, TAG_COMPRESSION, 0, kBadArgument},
         {PIX_TAG_SET_ASCII, TAG_SCANNERID, 0, kBadArgument},
-        {PIX_TAG_GET_TYPE, TAG_XRESOLUTION, 0, kBadArgument},
+        {PIX_TAG_GET_TYPE, TAG_COMPRESSION, 0, kBadArgument},
         {PIX_TAG_GET_LONG, 5555, Ptr(&out), kNoSuchTag},               // a tag the driver does not have
-        {PIX_CHOICE_GET_FLAGS, TAG_XRESOLUTION, Ptr(&out), kOk},       // answered without an answer
+        {PIX_CHOICE_GET_FLAGS, TAG_COMPRESSION, Ptr(&out), kOk},       // answered without an answer
         {PXN_MSG_RESET_SIDE_LISTS, 0, 0, kOk},
     };
     for (const Case& c : cases) {
@@ -345,7 +352,9 @@ TEST_F(CallBackObject, InquiryIsAnsweredFromTheIdentity) {
     uint8_t small[5] = {};
     ASSERT_EQ(m_sti->ExecIn(const_cast<uint8_t*>(inquiry), small, sizeof small), 0);
     EXPECT_EQ(std::vector<uint8_t>(small, small + 5), (std::vector<uint8_t>{0x06, 0x00, 0x02, 0x02, 0x3B}));
-    // Other commands need the device, which this driver instance has not opened.
+    // Other commands need the device; the kit may have opened the first one
+    // of the driver's names at the start, so it is closed here.
+    m_sti->UninitSTI();
     const uint8_t testUnitReady[6] = {};
     EXPECT_NE(m_sti->ExecNoData(const_cast<uint8_t*>(testUnitReady), 0), 0);
     EXPECT_EQ(m_sti->SendCustom(0, 0, 0x8003, 0, 0), kBadArgument);
@@ -632,13 +641,19 @@ TEST_F(DriverModule, ShiftMeansNoPageInSimulation) {
         const LogWatch log;
         shift(true);
         ASSERT_NE(GetAsyncKeyState(VK_SHIFT) & 0x8000, 0) << "Shift is held for the driver to see";
-        EXPECT_EQ(PageLoaded(), simulation ? kStackNoPage : kStackPageLoaded);
+        // Either way a page comes: in simulation the "no page" answer leaves
+        // the decision to the core's page start, as for a flatbed.
+        EXPECT_EQ(PageLoaded(), kStackPageLoaded);
         shift(false);
         const std::string record = Record();
         if (simulation) {
             EXPECT_EQ(record.find("ScanPageLoaded"), std::string::npos) << "the core is not asked\n" << record;
+            EXPECT_NE(record.find("ScanPageStart\n"), std::string::npos) << record;
             EXPECT_NE(log.Since().find("ScanPageLoaded returns false (SimulationMode)"), std::string::npos);
+            int end = 0;
+            ReadPage(&end);
             EXPECT_EQ(PageLoaded(), kStackPageLoaded) << "without Shift the core is asked again";
+            EXPECT_NE(Record().find("ScanPageLoaded yes"), std::string::npos) << Record();
         } else {
             EXPECT_NE(record.find("ScanPageLoaded yes"), std::string::npos) << record;
         }
