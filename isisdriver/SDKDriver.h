@@ -13,6 +13,7 @@
 #include "SDKDev.h"
 #include "SDKDriverBaseC.h"
 #include "ScanCtrlDll.h"
+#include "StockTagSet.h"
 #include "orv/IsisCore.h"
 
 namespace orv::pxn {
@@ -85,6 +86,7 @@ private:
     IOrvTagHook* m_tagHook = nullptr;
     COrvSDKDriverC* m_callBack = nullptr;
     CPixProfileLib m_PixProfileLib;
+    CStockTagSet m_stockTags{this};
 };
 
 // The kit's first STI device name, brought in line with the core's scanner information.

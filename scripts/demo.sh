@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # The main job: installs the image, loads every deliverable in it, and scans
-# two pages of the simulated unit's test page through robin.dll and kestrel.dll.
+# the simulated unit's test page through ISIS: isisscan -> PLT470.pxn ->
+# magpie.dll (live scanner detection, scan routing) -> Glassbed.dll -> robin.dll
+# -> kestrel.dll -> the unit. One page through the older driver interface
+# (robinscan) lies beside them for comparison.
 set -euo pipefail
 source "$(dirname "$0")/session.sh"
 orv_session_start
@@ -17,13 +20,35 @@ orv_unit_start --number 0
 echo "[demo] simulated unit:"
 orv_unit_control status
 
-# Two A4 pages of the unit's test page through the older driver interface.
 out="$ORV_BUILD/demo-output"
 mkdir -p "$out"
-rm -f "$out"/*.tif
-robinscan="$WINEPREFIX/drive_c/NorviTools/robinscan.exe"
-wine "$robinscan" --resolution 300 --mode colour --output "$(winepath -w "$out/a4-300dpi-colour.tif")"
-wine "$robinscan" --resolution 200 --mode gray --output "$(winepath -w "$out/a4-200dpi-gray.tif")"
+rm -f "$out"/*.tif "$out"/*.jpg
+tools="$WINEPREFIX/drive_c/NorviTools"
+product="$WINEPREFIX/drive_c/Program Files/Norvi Electronics/PLT470"
+
+# The feeder side's settings (colour, compression, deskew, JPEG quality) come
+# from the interim Hopper.dll's settings file until the feeder control exists.
+feeder_settings() {
+  { echo "[HostTags]"; printf '%s\r\n' "$@"; } >"$product/HopperStandIn.ini"
+}
+
+# An A4 window at 300 dpi through ISIS; the batch ends after its one page.
+# Arguments: the page file prefix, then the feeder side's tag lines.
+isis_page() {
+  local prefix=$1
+  shift
+  feeder_settings "$@"
+  wine "$tools/isisscan.exe" --driver PLT470 --tag 282=300 --tag 283=300 --tag 286=0 --tag 287=0 \
+    --tag 256=2480 --tag 257=3508 --pages 2 --prefix "$prefix" --out "$(winepath -w "$out")"
+}
+isis_page isis-a4-300dpi-colour- 277=3 258=8 259=1
+isis_page isis-a4-300dpi-colour-deskew- 277=3 258=8 259=6 4176=1 4992=80
+feeder_settings
+
+# The same page through the older driver interface: ISIS pages come out
+# turned by 180 degrees against this one (Glassbed's "EnableUpsideDown").
+wine "$tools/robinscan.exe" --resolution 300 --mode colour --output "$(winepath -w "$out/robin-a4-300dpi-colour.tif")"
+
 echo "[demo] pages written to $out:"
 ls -l "$out"
 echo "[demo] logs: $WINEPREFIX/drive_c/NorviLogs"

@@ -200,6 +200,11 @@ public:
         return Mark(kMarkForwardTags);
     }
     int STDMETHODCALLTYPE ScanPageStart(int) override {
+        // After a "no page" answer the kit asks here, as the flatbed's router is asked.
+        if (m_page >= Setting("pages", 2)) {
+            Note("ScanPageStart no page");
+            return isis::kNoPage;
+        }
         ++m_page;
         m_written = 0;
         Note("ScanPageStart");

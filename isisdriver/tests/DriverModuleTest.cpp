@@ -99,8 +99,12 @@ TEST_F(DriverModule, ScansPagesThatTheCoreWrites) {
     const std::string page =
         "ScanPageLoaded yes\nScanPageStart\nScanForwardTags\nScanReadData end\nScanPageFinish\nScanPageToAppFinish\n";
     const std::string record = Record();
-    const std::string scan = record.substr(record.find("ScanBatchStart"));
-    EXPECT_EQ(scan, "ScanBatchStart\n" + page + page + "ScanPageLoaded no\nScanBatchFinish\n");
+    std::string scan = record.substr(record.find("ScanBatchStart"));
+    // The kit's first look at the capability table (the resolution tags'
+    // choices) may fall into the batch; it is not a scan step.
+    const size_t adjusted = scan.find("adjusted 132 rows\n");
+    if (adjusted != std::string::npos) scan.erase(adjusted, std::strlen("adjusted 132 rows\n"));
+    EXPECT_EQ(scan, "ScanBatchStart\n" + page + page + "ScanPageLoaded no\nScanPageStart no page\nScanBatchFinish\n");
 
     // The core's resolution reached the application reduced.
     bool sawResolution = false;
@@ -146,16 +150,16 @@ TEST_F(DriverModule, MessagesAreTracedInAndOut) {
     Start();
     const LogWatch log;
     int32_t value = 0;
-    Send(PIX_TAG_GET_LONG | 0x1000, TAG_XRESOLUTION, Ptr(&value));
+    Send(PIX_TAG_GET_LONG | 0x1000, TAG_COMPRESSION, Ptr(&value));
     // The kit's unknown-tag failure inside the core's call-back comes back as the result.
-    EXPECT_EQ(Send(PIX_TAG_GET_LONG, TAG_XRESOLUTION, Ptr(&value)), kNoSuchTag);
+    EXPECT_EQ(Send(PIX_TAG_GET_LONG, TAG_COMPRESSION, Ptr(&value)), kNoSuchTag);
     const std::string lines = log.Since();
     EXPECT_NE(lines.find("[HandleMessage]in  ----------:         , PIX_TAG_GET_LONG | PIX_DRV_NODUP, "
-                         "TAG_XRESOLUTION, pointer 0x"),
+                         "TAG_COMPRESSION, pointer 0x"),
               std::string::npos)
         << lines;
     EXPECT_NE(lines.find("HandleMessage(0x0310) received exception 0xffffee6a"), std::string::npos) << lines;
-    EXPECT_NE(lines.find("[HandleMessage]out         : 0xffffee6a, PIX_TAG_GET_LONG, TAG_XRESOLUTION, "),
+    EXPECT_NE(lines.find("[HandleMessage]out         : 0xffffee6a, PIX_TAG_GET_LONG, TAG_COMPRESSION, "),
               std::string::npos);
     End();
 }
@@ -251,15 +255,15 @@ TEST_F(CallBackObject, DrvSendRefusals) {
         LONG p2;
         int result;
     } cases[] = {
-        {0x313, TAG_XRESOLUTION, Ptr(&out), kBadArgument},             // not a message the kit is asked
+        {0x313, TAG_COMPRESSION, Ptr(&out), kBadArgument},             // not a message the kit is asked
         {0x999, 0, 0, kBadArgument},
-        {PIX_TAG_GET_FLAGS, TAG_XRESOLUTION, Ptr(&out), kBadArgument},
-        {PIX_TAG_GET_LONG, TAG_XRESOLUTION, 0, kBadArgument},         // null answer pointers
-        {PIX_CHOICE_GET_ASCII, TAG_XRESOLUTION, 0, kBadArgument},
+        {PIX_TAG_GET_FLAGS, TAG_COMPRESSION, Ptr(&out), kBadArgument},
+        {PIX_TAG_GET_LONG, TAG_COMPRESSION, 0, kBadArgument},         // null answer pointers
+        {PIX_CHOICE_GET_ASCII, TAG_COMPRESSION, 0, kBadArgument},
         {PIX_TAG_SET_ASCII, TAG_SCANNERID, 0, kBadArgument},
-        {PIX_TAG_GET_TYPE, TAG_XRESOLUTION, 0, kBadArgument},
+        {PIX_TAG_GET_TYPE, TAG_COMPRESSION, 0, kBadArgument},
         {PIX_TAG_GET_LONG, 5555, Ptr(&out), kNoSuchTag},               // a tag the driver does not have
-        {PIX_CHOICE_GET_FLAGS, TAG_XRESOLUTION, Ptr(&out), kOk},       // answered without an answer
+        {PIX_CHOICE_GET_FLAGS, TAG_COMPRESSION, Ptr(&out), kOk},       // answered without an answer
         {PXN_MSG_RESET_SIDE_LISTS, 0, 0, kOk},
     };
     for (const Case& c : cases) {
@@ -632,13 +636,19 @@ TEST_F(DriverModule, ShiftMeansNoPageInSimulation) {
         const LogWatch log;
         shift(true);
         ASSERT_NE(GetAsyncKeyState(VK_SHIFT) & 0x8000, 0) << "Shift is held for the driver to see";
-        EXPECT_EQ(PageLoaded(), simulation ? kStackNoPage : kStackPageLoaded);
+        // Either way a page comes: in simulation the "no page" answer leaves
+        // the decision to the core's page start, as for a flatbed.
+        EXPECT_EQ(PageLoaded(), kStackPageLoaded);
         shift(false);
         const std::string record = Record();
         if (simulation) {
             EXPECT_EQ(record.find("ScanPageLoaded"), std::string::npos) << "the core is not asked\n" << record;
+            EXPECT_NE(record.find("ScanPageStart\n"), std::string::npos) << record;
             EXPECT_NE(log.Since().find("ScanPageLoaded returns false (SimulationMode)"), std::string::npos);
+            int end = 0;
+            ReadPage(&end);
             EXPECT_EQ(PageLoaded(), kStackPageLoaded) << "without Shift the core is asked again";
+            EXPECT_NE(Record().find("ScanPageLoaded yes"), std::string::npos) << Record();
         } else {
             EXPECT_NE(record.find("ScanPageLoaded yes"), std::string::npos) << record;
         }

@@ -109,6 +109,52 @@ TEST(CallBack, TagTypeIsAnswered16Bits) {
     tag.reset();
 }
 
+// The standard tags the flatbed side reads through the call-back object: the
+// kit's types, defaults and choices, and values the application set.
+TEST(CallBack, StockTagsOfTheWindow) {
+    auto d = MakeDriver();
+    COrvSDKDriverC cb(d.get());
+    struct Case {
+        uint16_t tag;
+        uint16_t type;
+        int32_t defaultValue, low, high;  // high 0: a list, not a range
+        int32_t set;
+    } cases[] = {
+        {TAG_IMAGEWIDTH, kTagTypeLong, 2550, 0, 65535, 2480},
+        {TAG_IMAGELENGTH, kTagTypeLong, 3300, 0, 65535, 3508},
+        {TAG_XRESOLUTION, kTagTypeRational, 300, 100, 0, 200},
+        {TAG_YRESOLUTION, kTagTypeRational, 300, 100, 0, 600},
+        {TAG_XPOSITION, kTagTypeLong, 0, 0, 65535, 30},
+        {TAG_YPOSITION, kTagTypeLong, 0, 0, 65535, 40},
+        {TAG_WINDOW, kTagTypeLong, 0, -3, 3, 2},
+        {TAG_WINDOW_COUNT_BACK, kTagTypeLong, 0, 0, 3, 1},
+        {TAG_WINDOW_COUNT_FRONT, kTagTypeLong, 1, 0, 3, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        uint32_t type = 0;
+        ASSERT_EQ(cb.DrvSend(PIX_TAG_GET_TYPE, c.tag, Ptr(&type)), 0);
+        EXPECT_EQ(type & 0xFFFF, c.type);
+        int32_t value = -1;
+        EXPECT_EQ(cb.DrvSend(PIX_TAG_GET_LONG, c.tag, Ptr(&value)), 0);
+        EXPECT_EQ(value, c.defaultValue);
+        int32_t low = -1, high = -1;
+        EXPECT_EQ(cb.DrvSend(PIX_CHOICE_GET_LONG, static_cast<int32_t>(0xFFFF0000u | c.tag), Ptr(&low)), 0);
+        EXPECT_EQ(low, c.low);
+        if (c.high) {
+            EXPECT_EQ(cb.DrvSend(PIX_CHOICE_GET_LONG, static_cast<int32_t>(0xFFFE0000u | c.tag), Ptr(&high)), 0);
+            EXPECT_EQ(high, c.high);
+        }
+        EXPECT_EQ(cb.DrvSend(PIX_TAG_SET_LONG, c.tag, c.set), 0);
+        EXPECT_EQ(cb.DrvSend(PIX_TAG_GET_LONG, c.tag, Ptr(&value)), 0);
+        EXPECT_EQ(value, c.set);
+    }
+    int32_t resolution[2] = {0, 0};
+    EXPECT_EQ(cb.DrvSend(PIX_TAG_GET_RATIONAL, TAG_YRESOLUTION, Ptr(resolution)), 0);
+    EXPECT_EQ(resolution[0], 600);
+    EXPECT_EQ(resolution[1], 1);
+}
+
 TEST(CallBack, GammaFileIntoTheGammaTags) {
     auto d = MakeDriver();
     COrvSDKDriverC cb(d.get());

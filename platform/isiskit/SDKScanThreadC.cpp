@@ -3,6 +3,7 @@
 #include "SDKDriverBaseC.h"
 #include "SDKMsg.h"
 #include "orv/IsisErrors.h"
+#include "orv/IsisTags.h"
 
 namespace orv::kit {
 
@@ -100,8 +101,36 @@ DWORD WINAPI SDKScanThreadC::Main(void* self) {
     return 0;
 }
 
+// The driver's Window tag, when it has one.
+SDKTagBaseC* SDKScanThreadC::WindowTag() { return m_driver->FindTag(isis::TAG_WINDOW); }
+
+// A page may start in two ways: the driver says a page is loaded, or it
+// cannot tell (a flatbed has no sensor, a router asks its devices only when
+// the page starts) and its ScanPageStart succeeds; -4401 there means the
+// batch has no further page. Answers 0 or the code, with *loaded and
+// *started (ScanPageStart has run) set.
+int SDKScanThreadC::AskNextPage(BOOL* loaded, bool* started) {
+    SDKDriverBaseC* d = m_driver;
+    *loaded = FALSE;
+    *started = false;
+    // The page's number in the batch selects the window its settings come from.
+    if (SDKTagBaseC* window = WindowTag()) window->SetLong(0, ++m_page);
+    if (d->m_bStopRequested) return Guard([&] { d->ScanStop(kNoFlags); });
+    int rc = Guard([&] { *loaded = d->ScanPageLoaded(kNoFlags); });
+    if (rc != kOk || *loaded) return rc;
+    rc = Guard([&] { d->ScanPageStart(kNoFlags); });
+    if (rc == kNoPage) return kOk;
+    if (rc == kOk) *loaded = TRUE;
+    *started = rc == kOk;
+    return rc;
+}
+
 void SDKScanThreadC::Run() {
     SDKDriverBaseC* d = m_driver;
+    // The batch's copy of Window gets its value back when the batch ends.
+    SDKTagBaseC* window = WindowTag();
+    const int32_t windowBefore = window ? window->GetLong(0) : 0;
+    m_page = 0;
     m_result = Guard([&] { d->ScanBatchStart(kNoFlags); });
     if (m_result != kOk) {
         m_exited = true;
@@ -114,15 +143,11 @@ void SDKScanThreadC::Run() {
         switch (command) {
         case kNextPage: {
             BOOL loaded = FALSE;
-            int rc = kOk;
-            if (d->m_bStopRequested) {
-                rc = Guard([&] { d->ScanStop(kNoFlags); });
-            } else {
-                rc = Guard([&] { loaded = d->ScanPageLoaded(kNoFlags); });
-            }
+            bool started = false;
+            const int rc = AskNextPage(&loaded, &started);
             m_result = rc != kOk ? rc : (loaded ? 1 : 0);
             SetEvent(m_reply);
-            if (rc == kOk && loaded) ScanPage();
+            if (rc == kOk && loaded) ScanPage(started);
             break;
         }
         case kPageTaken:
@@ -133,6 +158,7 @@ void SDKScanThreadC::Run() {
             [[fallthrough]];
         case kFinish:
             if (command == kFinish && d->m_bStopRequested) Guard([&] { d->ScanStop(kNoFlags); });
+            if (window) window->SetLong(0, windowBefore);
             Guard([&] { d->ScanBatchFinish(kNoFlags); });
             m_exited = true;
             return;
@@ -145,10 +171,10 @@ void SDKScanThreadC::Run() {
 // One page into the queue: its tags, its data pieces, then the end-of-data
 // (or error) marker, and after ScanPageFinish the end-of-page marker, so that
 // tags the driver queues at the page end reach the application after the data.
-void SDKScanThreadC::ScanPage() {
+void SDKScanThreadC::ScanPage(bool started) {
     SDKDriverBaseC* d = m_driver;
     int failure = Guard([&] {
-        d->ScanPageStart(kNoFlags);
+        if (!started) d->ScanPageStart(kNoFlags);
         d->ScanForwardTags(kNoFlags);
         for (;;) {
             // The page ends here; ScanCancel follows when the batch finishes.

@@ -5,11 +5,13 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <deque>
 
 namespace orv::kit {
 
 class SDKDriverBaseC;
+class SDKTagBaseC;
 
 class SDKScanThreadC {
 public:
@@ -20,8 +22,10 @@ public:
 
     // Starts the thread and runs ScanBatchStart; 0 or its ISIS code.
     int Start();
-    // ScanPageLoaded; when it answers yes the thread goes on to scan the page
-    // (ScanPageStart, ScanForwardTags, ScanReadData until the end, ScanPageFinish).
+    // Sets the driver's Window tag to the page's number in the batch, then
+    // ScanPageLoaded; when it answers no, ScanPageStart decides (-4401: no
+    // page). With a page the thread goes on to scan it (ScanPageStart unless
+    // it ran, ScanForwardTags, ScanReadData until the end, ScanPageFinish).
     int NextPage(BOOL* loaded);
     // The application has taken the page: ScanPageToAppFinish.
     void PageTaken();
@@ -33,7 +37,9 @@ private:
     enum Command { kIdle, kNextPage, kPageTaken, kFinish, kFinishCancel };
     static DWORD WINAPI Main(void* self);
     void Run();
-    void ScanPage();
+    int AskNextPage(BOOL* loaded, bool* started);
+    void ScanPage(bool started);
+    SDKTagBaseC* WindowTag();
     int Post(Command command, bool waitReply);
     Command Take();
 
@@ -46,6 +52,7 @@ private:
     std::deque<Command> m_commands;
     volatile int m_result = 0;
     volatile bool m_exited = false;
+    int32_t m_page = 0;  // pages asked for in this batch
 };
 
 }  // namespace orv::kit

@@ -109,10 +109,16 @@ TEST_F(DriverThroughRuntime, ScansTwoPagesAndCallsTheScanOperationsInOrder) {
     }
     EXPECT_EQ(Send(PIX_DRV_SCANAHEADCLEAR, 0, 0), 0);
 
-    const std::string expectedPage =
-        "ScanPageLoaded yes\nScanPageStart\nScanForwardTags\nScanReadData end\nScanPageFinish\nScanPageToAppFinish\n";
-    EXPECT_EQ(std::string(m_log()), "NewDriver\nStartDriver\nScanBatchStart time-critical\n" + expectedPage +
-                                         expectedPage + "ScanPageLoaded no\nScanBatchFinish\n");
+    // Each page's number in the batch is its Window while it scans; the batch
+    // puts Window back when it ends. The "no page" answer leaves the last word
+    // to ScanPageStart.
+    auto expectedPage = [](int window) {
+        return "ScanPageLoaded yes\nScanPageStart window " + std::to_string(window) +
+               "\nScanForwardTags\nScanReadData end\nScanPageFinish\nScanPageToAppFinish\n";
+    };
+    EXPECT_EQ(std::string(m_log()), "NewDriver\nStartDriver\nScanBatchStart time-critical\n" + expectedPage(1) +
+                                         expectedPage(2) +
+                                         "ScanPageLoaded no\nScanPageStart no page\nScanBatchFinish window 0\n");
 
     // The next driver sees each page's image tags before its data, and the
     // tags the driver queued after the data before the stack ends.
@@ -137,7 +143,60 @@ TEST_F(DriverThroughRuntime, ScansTwoPagesAndCallsTheScanOperationsInOrder) {
     EXPECT_EQ(Long(PIX_TAG_GET_LONG, TAG_JOBSEPDETECTED), 2);
 
     ASSERT_EQ(m_unload(&m_driver), 0);
-    EXPECT_NE(std::string(m_log()).find("ScanBatchFinish\nEndDriver\n"), std::string::npos);
+    EXPECT_NE(std::string(m_log()).find("ScanBatchFinish window 0\nEndDriver\n"), std::string::npos);
+}
+
+// A driver that cannot tell whether a page lies there (a flatbed, a router
+// that asks its devices when the page starts) answers "no page": the page
+// starts when ScanPageStart succeeds, and -4401 there ends the batch. Its
+// failure is the page question's answer. Window counts the pages of each
+// batch, whatever the application set.
+TEST_F(DriverThroughRuntime, WithoutASensorScanPageStartDecidesWhetherAPageCame) {
+    struct Case {
+        const char* name;
+        int32_t pages, failPage, failCode;
+        int expectedPages;
+        int32_t endAnswer;  // of the page question after the last page
+    } cases[] = {
+        {"two pages", 2, 0, 0, 2, kStackNoPage},
+        {"none", 0, 0, 0, 0, kStackNoPage},
+        {"the second page's start fails", 2, 2, -4431, 1, -4431},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reinterpret_cast<TestDriverResetFn>(reinterpret_cast<void*>(GetProcAddress(m_module, "TestDriverReset")))();
+        ASSERT_EQ(Send(PIX_TAG_SET_LONG, kTagTestNoSensor, 1), 0);
+        ASSERT_EQ(Send(PIX_TAG_SET_LONG, TAG_WINDOW, 3), 0);
+        ASSERT_EQ(Send(PIX_TAG_SET_LONG, kTagTestPages, c.pages), 0);
+        ASSERT_EQ(Send(PIX_TAG_SET_LONG, kTagTestFailPage, c.failPage), 0);
+        if (c.failCode) ASSERT_EQ(Send(PIX_TAG_SET_LONG, kTagTestFailCode, c.failCode), 0);
+        int pages = 0;
+        int32_t answer = 0;
+        for (;;) {
+            int32_t state = 0;
+            answer = Send(PIX_DRV_STACK, 1, Ptr(&state));
+            if (answer != kOk || state != kStackPageLoaded) {
+                if (answer == kOk) answer = state;
+                break;
+            }
+            int end = 0;
+            EXPECT_EQ(ReadPage(&end).size(), static_cast<size_t>(kTestDefaultWidth / 8 * kTestDefaultLines));
+            EXPECT_EQ(end, kEndOfZone);
+            ASSERT_LE(++pages, 3);
+        }
+        EXPECT_EQ(pages, c.expectedPages);
+        EXPECT_EQ(answer, c.endAnswer);
+        const std::string log = m_log();
+        std::string expected = "ScanBatchStart time-critical\n";
+        for (int p = 1; p <= c.expectedPages; ++p)
+            expected += "ScanPageLoaded no\nScanPageStart window " + std::to_string(p) +
+                        "\nScanForwardTags\nScanReadData end\nScanPageFinish\nScanPageToAppFinish\n";
+        expected += c.failCode ? "ScanPageLoaded no\nScanPageStart window 2\n" : "ScanPageLoaded no\nScanPageStart no page\n";
+        expected += "ScanBatchFinish window 3\n";
+        EXPECT_EQ(log, expected);
+        EXPECT_EQ(Long(PIX_TAG_GET_LONG, TAG_WINDOW), 3) << "the application's value";
+        EXPECT_EQ(Send(PIX_DRV_SCANAHEADCLEAR, 0, 0), 0);
+    }
 }
 
 TEST_F(DriverThroughRuntime, AFailingPageEndsItsDataWithTheCodeAndTheBatchGoesOn) {
@@ -164,7 +223,7 @@ TEST_F(DriverThroughRuntime, ClearingTheScanAheadMidPageCancelsTheBatch) {
     EXPECT_EQ(Send(PIX_DRV_DATA, MakeDataArg(sizeof buf, 1), Ptr(buf)), static_cast<int32_t>(sizeof buf));
     EXPECT_EQ(Send(PIX_DRV_SCANAHEADCLEAR, 0, 0), 0);
     const std::string log = m_log();
-    EXPECT_NE(log.find("ScanCancel\nScanBatchFinish\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("ScanCancel\nScanBatchFinish window 0\n"), std::string::npos) << log;
     // A new batch starts from the first page again.
     EXPECT_EQ(PageLoaded(), kStackPageLoaded);
     EXPECT_EQ(Send(PIX_DRV_SCANAHEADCLEAR, 0, 0), 0);

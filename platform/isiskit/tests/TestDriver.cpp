@@ -76,11 +76,11 @@ public:
     }
 };
 
-// Window: 0 or 1.
+// Window: 0 to 3.
 class CWindowTag : public SDKStdTagLongC {
 public:
     explicit CWindowTag(SDKDriverBaseC* d) : SDKStdTagLongC(d, isis::TAG_WINDOW) {}
-    SDKChoiceC* GetChoiceList() override { return new SDKChoiceRangeC(0, 1, 1, 0); }
+    SDKChoiceC* GetChoiceList() override { return new SDKChoiceRangeC(0, 3, 1, 0); }
     BOOL IsSavedToFile() override { return FALSE; }
 };
 
@@ -139,6 +139,7 @@ public:
           m_lines(this, "TestLines", kTagTestLength, [] { return new SDKChoiceRangeC(1, 2000, 1, kTestDefaultLines); }),
           m_piece(this, "TestPiece", kTagTestPiece, [] { return new SDKChoiceRangeC(1, 65536, 1, 1000); }),
           m_failCode(this, "TestFailCode", kTagTestFailCode, [] { return new SDKChoiceRangeC(-32768, 0, 1, -4431); }),
+          m_noSensor(this, "TestNoSensor", kTagTestNoSensor, [] { return new SDKChoiceRangeC(0, 1, 1, 0); }),
           m_setting(this),
           m_gamma(this, "GammaTableBuffer", 0, [] { return new SDKChoiceRangeC(0, 255, 1, 0); }),
           m_gammaLength(this, "GammaTableBufferLength", 0, [] { return new SDKChoiceAnyLongC(0); }) {}
@@ -163,13 +164,17 @@ public:
         m_page = 0;
     }
     BOOL ScanPageLoaded(DWORD) override {
-        const bool loaded = m_page < m_pages.GetLong(0);
+        const bool loaded = m_noSensor.GetLong(0) == 0 && m_page < m_pages.GetLong(0);
         Note(loaded ? "ScanPageLoaded yes" : "ScanPageLoaded no");
         return loaded;
     }
     void ScanPageStart(DWORD) override {
+        if (m_page >= m_pages.GetLong(0)) {
+            Note("ScanPageStart no page");
+            throw static_cast<int>(isis::kNoPage);
+        }
         ++m_page;
-        Note("ScanPageStart");
+        Note("ScanPageStart window " + std::to_string(m_window.GetLong(0)));
         if (m_failPage.GetLong(0) == m_page) throw static_cast<int>(m_failCode.GetLong(0));
         m_sent = 0;
     }
@@ -208,7 +213,7 @@ public:
         PutScanMessage(new SDKMsgTagLongC(isis::TAG_JOBSEPDETECTED, m_page));
     }
     void ScanPageToAppFinish(DWORD) override { Note("ScanPageToAppFinish"); }
-    void ScanBatchFinish(DWORD) override { Note("ScanBatchFinish"); }
+    void ScanBatchFinish(DWORD) override { Note("ScanBatchFinish window " + std::to_string(m_window.GetLong(0))); }
     void ScanCancel(DWORD) override { Note("ScanCancel"); }
 
 private:
@@ -222,7 +227,7 @@ private:
     CContrastTag m_contrast;
     SDKStdTagAsciiC m_pageSize, m_scannerId;
     CUnsaved<SDKStdTagLongC> m_jobSep;
-    CChoiceTag m_pages, m_failPage, m_lines, m_piece, m_failCode;
+    CChoiceTag m_pages, m_failPage, m_lines, m_piece, m_failCode, m_noSensor;
     CSettingTag m_setting;
     CChoiceTag m_gamma, m_gammaLength;  // reached by name only
     int m_page = 0;

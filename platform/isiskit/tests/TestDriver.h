@@ -13,6 +13,7 @@ constexpr uint16_t kTagTestFailCode = 6006;   // ... with this code (default -44
 constexpr uint16_t kTagTestLength = 6003;     // lines per page (default 40)
 constexpr uint16_t kTagTestPiece = 6004;      // bytes per ScanReadData (default 1000)
 constexpr uint16_t kTagTestSetting = 6005;    // a saved text setting
+constexpr uint16_t kTagTestNoSensor = 6007;   // 1: ScanPageLoaded always answers no (as a flatbed does)
 
 // With compression 7 a page is this byte stream (start and end markers of a
 // JPEG stream around a few bytes).
@@ -22,6 +23,7 @@ constexpr int32_t kTestDefaultWidth = 64;     // pixels: ImageWidth's default
 constexpr int32_t kTestDefaultLines = 40;
 
 // Exports of testdrv.pxn besides PixMain: the calls the kit made, one name a
-// line ("ScanBatchStart", ...), and a reset of that record.
+// line ("ScanBatchStart", ...; "ScanPageStart window 1" with the Window tag's
+// value), and a reset of that record.
 using TestDriverLogFn = const char*(__stdcall*)();
 using TestDriverResetFn = void(__stdcall*)();

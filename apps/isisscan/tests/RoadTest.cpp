@@ -1,0 +1,401 @@
+// The road of a flatbed page as a user takes it: the installed isisscan loads
+// the installed PLT470.pxn through the ISIS runtime, which loads magpie.dll,
+// Glassbed.dll, robin.dll and kestrel.dll from the PLT470 folder; the core
+// finds the unit through STI and routes the batch to the flatbed. The unit
+// runs in this test process. The feeder side's values come from the interim
+// Hopper.dll's settings file in the installed folder.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "JpegCases.h"
+#include "LineFunctions.h"
+#include "PageRenderer.h"
+#include "RegistryGuard.h"
+#include "RuntimeApplicationTest.h"
+#include "SimulatedUnitFixture.h"
+#include "TestPage.h"
+#include "orv/IsisMessages.h"
+
+namespace {
+
+constexpr const char* kIsisScan = "C:\\NorviTools\\isisscan.exe";
+constexpr const char* kProductFolder = "C:\\Program Files\\Norvi Electronics\\PLT470\\";
+constexpr const char* kFeederSettings = "HopperStandIn.ini";
+// A whole A4 page under emulation: start-up, calibration, the scan and the
+// pipeline take a few minutes; past this the run counts as hung and is ended.
+constexpr DWORD kRunTimeoutMs = 20 * 60 * 1000;
+constexpr DWORD kPollMs = 250;
+
+// The window every road page asks for: A4 at 300 dpi from the glass corner.
+constexpr uint32_t kWidth = 2480, kLength = 3508, kDpi = 300;
+const std::string kA4Window = "--tag 282=300 --tag 283=300 --tag 286=0 --tag 287=0 --tag 256=2480 --tag 257=3508 ";
+
+std::string TempFolder(const char* name) {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    const std::string folder = std::string(temp) + name;
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return folder + "\\";
+}
+
+std::vector<uint8_t> ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The message boxes a process shows; a box on the road means it failed.
+struct BoxSearch {
+    DWORD pid;
+    std::string texts;
+};
+BOOL CALLBACK AddChildText(HWND child, LPARAM texts) {
+    char text[512] = "";
+    GetWindowTextA(child, text, sizeof text);
+    if (text[0]) *reinterpret_cast<std::string*>(texts) += std::string(" ") + text;
+    return TRUE;
+}
+BOOL CALLBACK FindBox(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<BoxSearch*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    char cls[64] = "";
+    GetClassNameA(window, cls, sizeof cls);
+    if (pid != search->pid || std::strcmp(cls, "#32770") != 0 || !IsWindowVisible(window)) return TRUE;
+    char title[256] = "";
+    GetWindowTextA(window, title, sizeof title);
+    search->texts += std::string("[") + title + "]";
+    EnumChildWindows(window, AddChildText, reinterpret_cast<LPARAM>(&search->texts));
+    return TRUE;
+}
+
+struct RunResult {
+    DWORD exitCode = 0xFFFFFFFF;
+    std::string output;  // stdout and stderr
+    std::string boxes;   // the texts of the boxes it showed (it was ended)
+    bool hung = false;
+};
+
+// Runs isisscan with its output in a file; a box or the time limit ends it.
+RunResult RunIsisScan(const std::string& arguments, const std::string& outputFile) {
+    RunResult run;
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    HANDLE out = CreateFileA(outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
+    if (out == INVALID_HANDLE_VALUE) return run;
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = out;
+    si.hStdError = out;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION pi{};
+    std::string command = std::string("\"") + kIsisScan + "\" " + arguments;
+    const BOOL started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    CloseHandle(out);
+    if (!started) return run;
+    for (DWORD waited = 0;; waited += kPollMs) {
+        if (WaitForSingleObject(pi.hProcess, kPollMs) == WAIT_OBJECT_0) break;
+        BoxSearch search{pi.dwProcessId, ""};
+        EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
+        if (!search.texts.empty() || waited >= kRunTimeoutMs) {
+            run.boxes = search.texts;
+            run.hung = search.texts.empty();
+            TerminateProcess(pi.hProcess, 99);
+            WaitForSingleObject(pi.hProcess, 10000);
+            break;
+        }
+    }
+    GetExitCodeProcess(pi.hProcess, &run.exitCode);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    const std::vector<uint8_t> text = ReadAll(outputFile);
+    run.output.assign(text.begin(), text.end());
+    return run;
+}
+
+std::string Describe(const RunResult& run) {
+    return "exit " + std::to_string(run.exitCode) + (run.hung ? " (ended: no answer in time)" : "") +
+           (run.boxes.empty() ? "" : " (ended at a box: " + run.boxes + ")") + "\n" + run.output;
+}
+
+// A baseline little-endian TIFF: its directory entries (value or offset) and bytes.
+struct Tiff {
+    std::map<uint16_t, uint32_t> fields;
+    std::vector<uint8_t> bytes;
+    bool ok = false;
+
+    uint32_t Rational(uint16_t tag) const {
+        const auto it = fields.find(tag);
+        if (it == fields.end() || it->second + 8 > bytes.size()) return 0;
+        uint32_t n, d;
+        std::memcpy(&n, &bytes[it->second], 4);
+        std::memcpy(&d, &bytes[it->second + 4], 4);
+        return d ? n / d : 0;
+    }
+    uint32_t Field(uint16_t tag) const {
+        const auto it = fields.find(tag);
+        return it == fields.end() ? 0xFFFFFFFF : it->second;
+    }
+    const uint8_t* Strip() const { return bytes.data() + fields.at(273); }
+};
+
+Tiff ReadTiff(const std::string& path) {
+    Tiff t;
+    t.bytes = ReadAll(path);
+    auto u16 = [&](size_t at) { return static_cast<uint32_t>(t.bytes[at] | t.bytes[at + 1] << 8); };
+    auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+    if (t.bytes.size() < 8 || t.bytes[0] != 'I' || t.bytes[1] != 'I' || u16(2) != 42) return t;
+    const uint32_t ifd = u32(4);
+    if (ifd + 2 > t.bytes.size()) return t;
+    const uint32_t count = u16(ifd);
+    if (ifd + 2 + 12 * count > t.bytes.size()) return t;
+    for (uint32_t i = 0; i < count; ++i) {
+        const size_t e = ifd + 2 + 12 * i;
+        const uint32_t type = u16(e + 2), items = u32(e + 4);
+        t.fields[static_cast<uint16_t>(u16(e))] = (type == 3 && items == 1) ? u16(e + 8) : u32(e + 8);
+    }
+    t.ok = t.fields.count(273) && t.fields.count(279) && t.fields[273] + t.fields[279] <= t.bytes.size();
+    return t;
+}
+
+// The front windows the unit was given.
+std::vector<plt470sim::ScanWindow> FrontWindows(const std::vector<plt470sim::CommandRecord>& log) {
+    std::vector<plt470sim::ScanWindow> windows;
+    for (const plt470sim::CommandRecord& r : log) {
+        if (r.opcode() != plt470sim::op::kSetWindow) continue;
+        plt470sim::WindowError error{};
+        const auto window = plt470sim::decodeWindow(r.data, error);
+        if (window && !window->backSide()) windows.push_back(*window);
+    }
+    return windows;
+}
+
+// What the page must hold in line y: the unit's colour line of its window as
+// the device driver delivers it (smoothed), turned by 180 degrees with the
+// page, of which the window asked for is the first kWidth pixels.
+std::vector<uint8_t> ExpectedLine(const plt470sim::ScanWindow& window, uint32_t y) {
+    const uint32_t scanned = window.linesPerSide();
+    plt470sim::Bytes line =
+        plt470sim::renderLines(plt470sim::TestPage::instance(), window, plt470sim::Side::Front, scanned - 1 - y, 1);
+    kestrel::SmoothLines(line.data(), 1, window.bytesPerLine, 4);
+    const uint32_t pixels = window.bytesPerLine / 3;
+    std::vector<uint8_t> turned(static_cast<size_t>(kWidth) * 3);
+    for (uint32_t x = 0; x < kWidth && x < pixels; ++x) std::memcpy(&turned[x * 3], &line[(pixels - 1 - x) * 3], 3);
+    return turned;
+}
+
+// Mean of one channel over a box of a packed RGB page.
+double Mean(const uint8_t* pixels, uint32_t width, uint32_t x0, uint32_t y0, uint32_t w, uint32_t h) {
+    double sum = 0;
+    for (uint32_t y = y0; y < y0 + h; ++y)
+        for (uint32_t x = x0; x < x0 + w; ++x) sum += pixels[(static_cast<size_t>(y) * width + x) * 3 + 1];
+    return sum / (static_cast<double>(w) * h);
+}
+
+// The installed folder's feeder settings file, written for a test and put back after it.
+class FeederSettingsFile {
+public:
+    FeederSettingsFile() : m_path(std::string(kProductFolder) + kFeederSettings), m_saved(ReadAll(m_path)) {}
+    ~FeederSettingsFile() {
+        std::ofstream(m_path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(m_saved.data()), static_cast<std::streamsize>(m_saved.size()));
+    }
+    FeederSettingsFile(const FeederSettingsFile&) = delete;
+    FeederSettingsFile& operator=(const FeederSettingsFile&) = delete;
+    void Write(const std::vector<std::string>& lines) {
+        std::ofstream file(m_path, std::ios::binary);
+        file << "[HostTags]\r\n";
+        for (const std::string& line : lines) file << line << "\r\n";
+    }
+
+private:
+    std::string m_path;
+    std::vector<uint8_t> m_saved;
+};
+
+class Road : public plt470sim::SimulatedUnitTest {
+protected:
+    void SetUp() override {
+        SimulatedUnitTest::SetUp();
+        if (HasFatalFailure()) return;
+        m_out = TempFolder("isisscan-road");
+        for (const char* name : {"page0001.tif", "page0001.jpg", "page0002.tif", "page0002.jpg", "run.txt"})
+            DeleteFileA((m_out + name).c_str());
+    }
+    // The feeder side's host values for the next run.
+    void FeederSettings(const std::vector<std::string>& lines) { m_settings.Write(lines); }
+    RunResult Scan(const std::string& arguments) {
+        return RunIsisScan("--driver PLT470 --out \"" + m_out.substr(0, m_out.size() - 1) + "\" " + arguments,
+                           m_out + "run.txt");
+    }
+
+    FeederSettingsFile m_settings;
+    std::string m_out;
+};
+
+// An uncompressed colour page: the window's size and tags, the unit's page
+// turned by 180 degrees; the page request after it ends the batch.
+TEST_F(Road, AColourA4PageIsTheUnitsPageTurned) {
+    FeederSettings({"277=3", "258=8", "259=1"});
+    unit().clearCommandLog();
+    const RunResult run = Scan(kA4Window + "--pages 3");
+    ASSERT_EQ(0u, run.exitCode) << Describe(run);
+    EXPECT_NE(std::string::npos, run.output.find("1 page(s)")) << "the batch ends after one page\n" << run.output;
+    EXPECT_FALSE(Exists(m_out + "page0002.tif"));
+    EXPECT_EQ(1u, unit().commandLog(plt470sim::op::kScan).size()) << "one scan of the unit";
+
+    const Tiff t = ReadTiff(m_out + "page0001.tif");
+    ASSERT_TRUE(t.ok) << run.output;
+    EXPECT_EQ(kWidth, t.Field(256));
+    EXPECT_EQ(kLength, t.Field(257));
+    EXPECT_EQ(3u, t.Field(277));
+    EXPECT_EQ(1u, t.Field(259)) << "uncompressed";
+    EXPECT_EQ(2u, t.Field(262)) << "RGB";
+    EXPECT_EQ(kDpi, t.Rational(282));
+    EXPECT_EQ(kDpi, t.Rational(283));
+    ASSERT_EQ(static_cast<uint32_t>(kWidth * kLength * 3), t.Field(279));
+
+    const auto windows = FrontWindows(unit().commandLog());
+    ASSERT_EQ(1u, windows.size());
+    const plt470sim::ScanWindow& window = windows[0];
+    EXPECT_EQ(kDpi, window.xResolution);
+    EXPECT_EQ(0u, window.left);
+    EXPECT_EQ(0u, window.top);
+    EXPECT_EQ(0u, window.pixelsPerLine() % 8) << "the 192-unit blocks of change_area_mode 470";
+    EXPECT_GE(window.pixelsPerLine(), kWidth);
+    EXPECT_EQ(kLength, window.linesPerSide());
+
+    // Lines spread over the page, and those of the features the unit draws:
+    // the lid below the paper's end (the top once turned), the paper's edge,
+    // the gray ramp and the colour block.
+    const uint32_t edge = kLength - plt470sim::TestPage::kPaperLength * kDpi / 1200;
+    const uint32_t ramp = kLength - (plt470sim::TestPage::kRampTop + plt470sim::TestPage::kRampBottom) / 2 * kDpi / 1200;
+    const uint32_t block = kLength - plt470sim::TestPage::kBlockCentreY * kDpi / 1200;
+    std::vector<uint32_t> lines = {0, edge - 1, edge, edge + 1, ramp, block, kLength - 1};
+    for (uint32_t y = 97; y < kLength; y += 331) lines.push_back(y);
+    const size_t lineBytes = static_cast<size_t>(kWidth) * 3;
+    for (uint32_t y : lines) {
+        const std::vector<uint8_t> expected = ExpectedLine(window, y);
+        size_t differences = 0;
+        for (size_t i = 0; i < lineBytes; ++i) differences += expected[i] != t.Strip()[y * lineBytes + i];
+        EXPECT_EQ(0u, differences) << "line " << y;
+    }
+    // The features by eye: the lid (72) above the paper (250), and the ramp
+    // falling from left to right once turned.
+    EXPECT_LT(Mean(t.Strip(), kWidth, 600, 20, 1200, 20), 100.0) << "lid";
+    EXPECT_GT(Mean(t.Strip(), kWidth, 600, edge + 40, 1200, 20), 230.0) << "paper";
+    EXPECT_GT(Mean(t.Strip(), kWidth, 400, ramp, 100, 4), Mean(t.Strip(), kWidth, 2000, ramp, 100, 4) + 150.0);
+}
+
+// Deskew and JPEG from the feeder side's values: one JPEG stream of the
+// window's size that still shows the turned page.
+TEST_F(Road, ADeskewedJpegPageHasTheWindowsSize) {
+    FeederSettings({"277=3", "258=8", "259=6", "4176=1", "4992=80"});
+    const RunResult run = Scan(kA4Window + "--pages 3");
+    ASSERT_EQ(0u, run.exitCode) << Describe(run);
+    EXPECT_NE(std::string::npos, run.output.find("1 page(s)")) << run.output;
+    ASSERT_TRUE(Exists(m_out + "page0001.jpg")) << run.output;
+    EXPECT_FALSE(Exists(m_out + "page0001.tif"));
+    const jpegtest::Decoded page = jpegtest::Decode(ReadAll(m_out + "page0001.jpg"));
+    ASSERT_TRUE(page.ok);
+    EXPECT_EQ(static_cast<int>(kWidth), page.width);
+    EXPECT_EQ(static_cast<int>(kLength), page.length);
+    EXPECT_EQ(3, page.components);
+    // Deskew turns the page by a degree or two at most: the features stay
+    // where the unit draws them, away from the page's sides.
+    const uint32_t edge = kLength - plt470sim::TestPage::kPaperLength * kDpi / 1200;
+    const uint32_t ramp = kLength - (plt470sim::TestPage::kRampTop + plt470sim::TestPage::kRampBottom) / 2 * kDpi / 1200;
+    const uint8_t* pixels = page.pixels.data();
+    EXPECT_LT(Mean(pixels, kWidth, 900, 40, 600, 20), 110.0) << "lid";
+    EXPECT_GT(Mean(pixels, kWidth, 900, edge + 80, 600, 20), 220.0) << "paper";
+    EXPECT_GT(Mean(pixels, kWidth, 700, ramp - 4, 100, 8), Mean(pixels, kWidth, 1700, ramp - 4, 100, 8) + 80.0)
+        << "the ramp falls from left to right";
+}
+
+// The installed PLT470.pxn in this process through the runtime, for the
+// unit's removal and return between batches of one or more driver instances.
+class RoadInProcess : public orvtest::RuntimeApplicationTest {
+protected:
+    static constexpr const char* kUnitClassKey =
+        "SYSTEM\\CurrentControlSet\\Control\\Class\\{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\\0001";
+
+    void SetUp() override {
+        ASSERT_TRUE(m_unit.start()) << m_unit.error();
+        OpenRuntime();
+        // A small colour window one inch in from the glass corner.
+        m_settings.Write({"277=3", "258=8", "259=1"});
+    }
+    void TearDown() override {
+        if (m_driver.entry) EndDriver();
+        CloseRuntime();
+        m_unit.stop();
+    }
+    void StartDriver() {
+        ASSERT_EQ(m_load(nullptr, "PLT470", &m_driver, orv::isis::kLoadByName), 0);
+        ASSERT_EQ(m_init(&m_driver, nullptr, 0), 0);
+        for (const auto& [tag, value] : std::vector<std::pair<uint16_t, int32_t>>{
+                 {256, 640}, {257, 296}, {286, 300}, {287, 300}}) {
+            ASSERT_EQ(Send(orv::isis::PIX_TAG_SET_LONG, tag, value), 0) << tag;
+        }
+    }
+    void EndDriver() {
+        Send(orv::isis::PIX_DRV_SCANAHEADCLEAR, 0, 0);
+        EXPECT_EQ(m_unload(&m_driver), 0);
+        m_driver = {};
+    }
+    // One batch: the pages it gave (each page's bytes) until the driver had none.
+    std::vector<std::vector<uint8_t>> Batch() {
+        std::vector<std::vector<uint8_t>> pages;
+        while (pages.size() < 3 && PageLoaded() == orv::isis::kStackPageLoaded) {
+            int end = 0;
+            pages.push_back(ReadPage(&end));
+            EXPECT_EQ(orv::isis::kEndOfZone, end);
+        }
+        EXPECT_EQ(Send(orv::isis::PIX_DRV_SCANAHEADCLEAR, 0, 0), 0);
+        return pages;
+    }
+    // The unit off the bus and its class key without the value that makes it a device.
+    void Unplug() {
+        ASSERT_TRUE(m_unit.unplug());
+        orvtest::DeleteHklmValue(kUnitClassKey, "DriverDesc");
+    }
+
+    plt470sim::SimulatedUnitFixture m_unit;
+    FeederSettingsFile m_settings;
+    orvtest::RegistryKeyGuard m_classKey{kUnitClassKey};
+};
+
+// Without the unit the batch goes to the feeder, which has no page; with the
+// unit back, the next driver instance scans the flatbed.
+TEST_F(RoadInProcess, WithoutTheUnitBatchesFindNoPageAndWithItTheFlatbedScans) {
+    Unplug();
+    ASSERT_FALSE(HasFatalFailure());
+    StartDriver();
+    ASSERT_FALSE(HasFatalFailure());
+    m_unit.unit().clearCommandLog();
+    EXPECT_TRUE(Batch().empty()) << "the feeder has no page";
+    EXPECT_TRUE(Batch().empty()) << "and again";
+    EXPECT_TRUE(m_unit.unit().commandLog(plt470sim::op::kScan).empty());
+    EndDriver();
+
+    ASSERT_TRUE(m_unit.replug());
+    orvtest::SetHklmString(kUnitClassKey, "DriverDesc", "NORVI PLT-470 USB");
+    StartDriver();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto pages = Batch();
+    ASSERT_EQ(1u, pages.size()) << "one flatbed page";
+    EXPECT_EQ(static_cast<size_t>(640 * 296 * 3), pages[0].size());
+    EXPECT_EQ(1u, m_unit.unit().commandLog(plt470sim::op::kScan).size());
+}
+
+}  // namespace

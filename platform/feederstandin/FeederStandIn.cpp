@@ -1,0 +1,158 @@
+#include "FeederStandIn.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "InfoLog.h"
+#include "orv/IsisErrors.h"
+#include "orv/IsisMessages.h"
+#include "orv/OrvDeviceInfo.h"
+
+namespace feederstandin {
+
+using namespace orv;
+using namespace orv::isis;
+
+namespace {
+template <typename T>
+T* Out(LONG p) {
+    return reinterpret_cast<T*>(static_cast<intptr_t>(p));
+}
+uint16_t TagOf(LONG p1) { return static_cast<uint16_t>(p1 & 0xFFFF); }
+uint16_t IndexOf(LONG p1) { return static_cast<uint16_t>((static_cast<uint32_t>(p1) >> 16) & 0xFFFF); }
+
+class Lock {
+public:
+    explicit Lock(CRITICAL_SECTION* cs) : m_cs(cs) { EnterCriticalSection(m_cs); }
+    ~Lock() { LeaveCriticalSection(m_cs); }
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+
+private:
+    CRITICAL_SECTION* m_cs;
+};
+}  // namespace
+
+CFeederStandIn::CFeederStandIn(const char* settingsFile) {
+    InitializeCriticalSection(&m_cs);
+    Seed(settingsFile);
+}
+
+CFeederStandIn::~CFeederStandIn() { DeleteCriticalSection(&m_cs); }
+
+// "tag=value" or "tag[index]=value" lines of [HostTags]; a line the table
+// cannot take is logged and left out.
+void CFeederStandIn::Seed(const char* settingsFile) {
+    std::vector<char> section(32768, '\0');
+    const DWORD length = GetPrivateProfileSectionA(kSettingsSection, section.data(),
+                                                   static_cast<DWORD>(section.size()), settingsFile);
+    for (const char* line = section.data(); line < section.data() + length && *line; line += std::strlen(line) + 1) {
+        const char* eq = std::strchr(line, '=');
+        uint16_t tag = 0, index = 0;
+        if (!eq || !HostTagTable::ParseKey(std::string(line, eq), &tag, &index) || !m_table.Seed(tag, index, eq + 1)) {
+            LogError("Hopper stand-in: %s: line \"%s\" left out", settingsFile, line);
+            continue;
+        }
+        LogTrace("Hopper stand-in: host tag %s", line);
+    }
+}
+
+HRESULT CFeederStandIn::QueryInterface(REFIID iid, void** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IOrvHopper)) *out = static_cast<IOrvHopper*>(this);
+    else if (IsEqualIID(iid, IID_IOrvScanCtrl)) *out = static_cast<IOrvScanCtrl*>(this);
+    else if (IsEqualIID(iid, IID_IOrvDeviceChange)) *out = static_cast<IOrvDeviceChange*>(this);
+    else return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+}
+
+ULONG CFeederStandIn::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&m_refs)); }
+
+ULONG CFeederStandIn::Release() {
+    const LONG left = InterlockedDecrement(&m_refs);
+    if (left == 0) delete this;
+    return static_cast<ULONG>(left);
+}
+
+int CFeederStandIn::Init(IUnknown*) {
+    LogTrace("Hopper stand-in: Init (no host scanner)");
+    return kOk;
+}
+
+void CFeederStandIn::UnInit() { LogTrace("Hopper stand-in: UnInit"); }
+
+int CFeederStandIn::DrvSend(WORD msg, LONG p1, LONG p2) {
+    Lock lock(&m_cs);
+    int rc = kBadArgument;
+    switch (msg) {
+    case PIX_TAG_GET_LONG:
+        rc = m_table.GetLong(TagOf(p1), IndexOf(p1), Out<int32_t>(p2));
+        break;
+    case PIX_TAG_GET_RATIONAL: {
+        int32_t* pair = Out<int32_t>(p2);
+        rc = pair ? m_table.GetRational(TagOf(p1), IndexOf(p1), &pair[0], &pair[1])
+                  : (m_table.Knows(TagOf(p1)) ? kBadArgument : kNoSuchTag);
+        break;
+    }
+    case PIX_TAG_GET_ASCII:  // a non-zero high word bounds the copy
+        rc = m_table.GetText(TagOf(p1), Out<char>(p2), IndexOf(p1));
+        break;
+    case PIX_TAG_SET_ASCII:
+        rc = m_table.SetText(TagOf(p1), Out<const char>(p2));
+        break;
+    case PIX_TAG_SET_LONG:
+        rc = m_table.SetLong(TagOf(p1), IndexOf(p1), p2);
+        break;
+    case PIX_TAG_SET_RATIONAL: {
+        const int32_t* pair = Out<const int32_t>(p2);
+        rc = pair ? m_table.SetRational(TagOf(p1), IndexOf(p1), pair[0], pair[1])
+                  : (m_table.Knows(TagOf(p1)) ? kBadArgument : kNoSuchTag);
+        break;
+    }
+    case PIX_DRV_STACK:  // the feeder is empty
+        if (int32_t* answer = Out<int32_t>(p2)) {
+            *answer = kStackNoPage;
+            rc = kOk;
+        }
+        break;
+    default:
+        rc = kBadArgument;
+        break;
+    }
+    LogDetail("Hopper stand-in: DrvSend(0x%x, 0x%x, 0x%x) = %d", msg, static_cast<unsigned>(p1),
+              static_cast<unsigned>(p2), rc);
+    return rc;
+}
+
+void CFeederStandIn::GetInfo(ORVDEVICEINFO*) {}
+
+int CFeederStandIn::ScanPageLoaded(int, UINT32* result) {
+    if (!result) return kBadArgument;
+    *result = kStackNoPage;
+    LogTrace("Hopper stand-in: ScanPageLoaded: no page");
+    return kOk;
+}
+int CFeederStandIn::ScanCancel(int) { return kOk; }
+int CFeederStandIn::ScanBatchStart(int) { return kOk; }
+int CFeederStandIn::ScanForwardTags(int) { return kNoPage; }
+int CFeederStandIn::ScanPageStart(int) {
+    LogTrace("Hopper stand-in: ScanPageStart: no page");
+    return kNoPage;
+}
+int CFeederStandIn::ScanReadData(IOrvDataStream*, int) { return kNoPage; }
+int CFeederStandIn::ScanPageFinish(int) { return kOk; }
+int CFeederStandIn::ScanBatchFinish(int) { return kOk; }
+
+int CFeederStandIn::Arrival(IUnknown*) {
+    LogTrace("Hopper stand-in: Arrival");
+    return kOk;
+}
+int CFeederStandIn::Remove() {
+    LogTrace("Hopper stand-in: Remove");
+    return kOk;
+}
+
+}  // namespace feederstandin

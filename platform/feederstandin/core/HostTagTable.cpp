@@ -1,0 +1,243 @@
+#include "HostTagTable.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace feederstandin {
+
+namespace {
+struct HostTagDef {
+    uint16_t tag;
+    HostKind kind;
+    int32_t value;  // long, or rational numerator over 1
+    const char* text;
+};
+
+// The host driver's defaults: an uncompressed black-and-white letter page at
+// 300 dpi, every processing option off.
+const HostTagDef kHostTags[] = {
+    {256, HostKind::Long, 2550, nullptr},     // image width
+    {257, HostKind::Long, 3300, nullptr},     // image length
+    {258, HostKind::Long, 1, nullptr},        // bits per sample
+    {259, HostKind::Long, 1, nullptr},        // compression: 1 none, 6 JPEG
+    {276, HostKind::Long, 0, nullptr},        // data orientation
+    {277, HostKind::Long, 1, nullptr},        // samples per pixel
+    {282, HostKind::Rational, 300, nullptr},  // x resolution
+    {283, HostKind::Rational, 300, nullptr},  // y resolution
+    {286, HostKind::Long, 0, nullptr},        // x position
+    {287, HostKind::Long, 0, nullptr},        // y position
+    {296, HostKind::Long, 2, nullptr},        // units
+    {1280, HostKind::Text, 0, "None"},        // dither
+    {1281, HostKind::Long, 128, nullptr},     // contrast
+    {1282, HostKind::Long, 128, nullptr},     // brightness
+    {1293, HostKind::Long, 0, nullptr},       // scan ahead
+    {1295, HostKind::Long, 0, nullptr},       // custom gamma
+    {1384, HostKind::Long, 0, nullptr},       // gamma tables (256 values each)
+    {1385, HostKind::Long, 0, nullptr},
+    {1386, HostKind::Long, 0, nullptr},
+    {1387, HostKind::Long, 0, nullptr},
+    {1403, HostKind::Long, 0, nullptr},       // auto size
+    {1410, HostKind::Long, 0, nullptr},       // drop out
+    {1447, HostKind::Long, 0, nullptr},       // detect job separator
+    {1690, HostKind::Long, 1, nullptr},       // window
+    {1691, HostKind::Long, 0, nullptr},       // barcode
+    {1692, HostKind::Long, 0, nullptr},       // barcode types
+    {1695, HostKind::Long, 1, nullptr},       // barcode count
+    {1746, HostKind::Long, 0, nullptr},       // barcode orientations
+    {1752, HostKind::Long, 0, nullptr},       // barcode search area
+    {1753, HostKind::Long, 0, nullptr},
+    {1818, HostKind::Long, 0, nullptr},       // button bits
+    {1821, HostKind::Long, 0, nullptr},       // remove border
+    {1823, HostKind::Long, 0, nullptr},       // enhance colour
+    {1840, HostKind::Long, 0, nullptr},       // automatic orientation
+    {1847, HostKind::Long, 0, nullptr},       // total counter
+    {1848, HostKind::Long, 0, nullptr},       // text enhance mode
+    {1850, HostKind::Long, 128, nullptr},     // text enhance brightness
+    {1891, HostKind::Long, 0, nullptr},       // delete hole
+    {1902, HostKind::Long, 128, nullptr},     // text enhance contrast
+    {1918, HostKind::Long, 0, nullptr},       // erase back page
+    {1919, HostKind::Long, 1, nullptr},       // ... its level
+    {1921, HostKind::Long, 0, nullptr},       // page type parameters
+    {1922, HostKind::Long, 0, nullptr},
+    {1934, HostKind::Long, 0, nullptr},
+    {1941, HostKind::Text, 0, ""},            // firmware text
+    {1958, HostKind::Long, 0, nullptr},       // remove lamp
+    {1964, HostKind::Long, 0, nullptr},       // automatic resolution
+    {1966, HostKind::Long, 0, nullptr},
+    {1967, HostKind::Long, 0, nullptr},       // second page type parameters
+    {1968, HostKind::Long, 0, nullptr},
+    {1981, HostKind::Long, 0, nullptr},       // background smoothing
+    {1982, HostKind::Long, 0, nullptr},       // binary filter level
+    {1991, HostKind::Long, 0, nullptr},       // deskew, second method
+    {2176, HostKind::Long, 0, nullptr},       // cancel question: none
+    {4176, HostKind::Long, 0, nullptr},       // deskew
+    {4189, HostKind::Long, 0, nullptr},       // reduce moire
+    {4193, HostKind::Long, 0, nullptr},       // manual feed
+    {4880, HostKind::Long, 0, nullptr},       // text enhance
+    {4992, HostKind::Long, 75, nullptr},      // JPEG quality
+    {5141, HostKind::Long, 0, nullptr},       // edge emphasis
+    {5142, HostKind::Long, 0, nullptr},       // ... its level
+    {5144, HostKind::Long, 0, nullptr},       // dot erase
+    {5145, HostKind::Long, 0, nullptr},       // notch erase
+    {5316, HostKind::Long, 0, nullptr},       // margin
+    {5338, HostKind::Long, 0, nullptr},       // barcode search area on
+    {5339, HostKind::Long, 0, nullptr},
+    {5340, HostKind::Long, 0, nullptr},
+    {5343, HostKind::Long, 0, nullptr},       // barcode options
+    {5344, HostKind::Long, 0, nullptr},
+    {5346, HostKind::Long, 0, nullptr},
+    {5347, HostKind::Long, 0, nullptr},
+    {5348, HostKind::Long, 0, nullptr},
+    {5349, HostKind::Long, 0, nullptr},
+    {5352, HostKind::Long, 0, nullptr},
+    {5353, HostKind::Long, 0, nullptr},
+    {5354, HostKind::Long, 0, nullptr},
+    {5355, HostKind::Long, 0, nullptr},
+    {5357, HostKind::Long, 0, nullptr},
+    {5358, HostKind::Long, 0, nullptr},
+    {5359, HostKind::Long, 0, nullptr},
+    {5363, HostKind::Long, 0, nullptr},       // TWAIN scan mode
+    {5365, HostKind::Long, 0, nullptr},
+    {5366, HostKind::Long, 0, nullptr},
+    {5792, HostKind::Long, 0, nullptr},       // detect page type
+    {5927, HostKind::Text, 0, ""},            // serial number
+};
+
+bool ParseNumber(const std::string& text, long min, long max, int32_t* out) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (errno || *end || v < min || v > max) return false;
+    *out = static_cast<int32_t>(v);
+    return true;
+}
+
+std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return std::string();
+    const size_t last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+int32_t Quotient(int32_t numerator, int32_t denominator) {
+    if (denominator == 0) return numerator;
+    const int64_t q = static_cast<int64_t>(numerator) / denominator;
+    return q > INT32_MAX ? INT32_MAX : static_cast<int32_t>(q);
+}
+}  // namespace
+
+HostTagTable::HostTagTable() {
+    for (const HostTagDef& def : kHostTags) {
+        HostValue v;
+        v.kind = def.kind;
+        v.numerator = def.value;
+        v.text = def.text ? def.text : "";
+        m_values[{def.tag, 0}] = v;
+    }
+}
+
+bool HostTagTable::Knows(uint16_t tag) const { return m_values.count({tag, 0}) != 0; }
+
+const HostValue* HostTagTable::Find(uint16_t tag, uint16_t index) const {
+    auto it = m_values.find({tag, index});
+    if (it == m_values.end()) it = m_values.find({tag, 0});
+    return it == m_values.end() ? nullptr : &it->second;
+}
+
+HostValue* HostTagTable::Slot(uint16_t tag, uint16_t index) {
+    const auto first = m_values.find({tag, 0});
+    if (first == m_values.end()) return nullptr;
+    auto it = m_values.find({tag, index});
+    if (it == m_values.end()) it = m_values.emplace(std::make_pair(tag, index), first->second).first;
+    return &it->second;
+}
+
+bool HostTagTable::ParseKey(const std::string& key, uint16_t* tag, uint16_t* index) {
+    std::string name = Trimmed(key);
+    int32_t i = 0;
+    const size_t bracket = name.find('[');
+    if (bracket != std::string::npos) {
+        if (name.back() != ']') return false;
+        if (!ParseNumber(name.substr(bracket + 1, name.size() - bracket - 2), 0, 0xFFFF, &i)) return false;
+        name = name.substr(0, bracket);
+    }
+    int32_t t = 0;
+    if (!ParseNumber(name, 1, 0xFFFF, &t)) return false;
+    *tag = static_cast<uint16_t>(t);
+    *index = static_cast<uint16_t>(i);
+    return true;
+}
+
+bool HostTagTable::Seed(uint16_t tag, uint16_t index, const std::string& rawText) {
+    const HostValue* known = Find(tag, 0);
+    if (!known) return false;
+    if (known->kind == HostKind::Text) return index == 0 && SetText(tag, rawText.c_str()) == kHostOk;
+    const std::string text = Trimmed(rawText);
+    const size_t slash = text.find('/');
+    int32_t n = 0, d = 1;
+    if (slash == std::string::npos) {
+        if (!ParseNumber(text, INT32_MIN, INT32_MAX, &n)) return false;
+    } else if (!ParseNumber(Trimmed(text.substr(0, slash)), INT32_MIN, INT32_MAX, &n) ||
+               !ParseNumber(Trimmed(text.substr(slash + 1)), 1, INT32_MAX, &d)) {
+        return false;
+    }
+    if (known->kind == HostKind::Long && d != 1) return false;
+    return SetRational(tag, index, n, d) == kHostOk;
+}
+
+int HostTagTable::GetLong(uint16_t tag, uint16_t index, int32_t* out) const {
+    const HostValue* v = Find(tag, index);
+    if (!v) return kHostNoSuchTag;
+    if (!out || v->kind == HostKind::Text) return kHostBadArgument;
+    *out = v->kind == HostKind::Rational ? Quotient(v->numerator, v->denominator) : v->numerator;
+    return kHostOk;
+}
+
+int HostTagTable::GetRational(uint16_t tag, uint16_t index, int32_t* numerator, int32_t* denominator) const {
+    const HostValue* v = Find(tag, index);
+    if (!v) return kHostNoSuchTag;
+    if (!numerator || !denominator || v->kind == HostKind::Text) return kHostBadArgument;
+    *numerator = v->numerator;
+    *denominator = v->kind == HostKind::Rational ? v->denominator : 1;
+    return kHostOk;
+}
+
+int HostTagTable::GetText(uint16_t tag, char* out, size_t size) const {
+    const HostValue* v = Find(tag, 0);
+    if (!v) return kHostNoSuchTag;
+    if (!out || v->kind != HostKind::Text) return kHostBadArgument;
+    if (size == 0 || size > kHostTextMax) size = kHostTextMax;
+    std::snprintf(out, size, "%s", v->text.c_str());
+    return kHostOk;
+}
+
+int HostTagTable::SetLong(uint16_t tag, uint16_t index, int32_t value) {
+    return SetRational(tag, index, value, 1);
+}
+
+int HostTagTable::SetRational(uint16_t tag, uint16_t index, int32_t numerator, int32_t denominator) {
+    HostValue* v = Slot(tag, index);
+    if (!v) return kHostNoSuchTag;
+    if (v->kind == HostKind::Text) return kHostBadArgument;
+    if (v->kind == HostKind::Long) {
+        v->numerator = Quotient(numerator, denominator);
+    } else {
+        v->numerator = numerator;
+        v->denominator = denominator == 0 ? 1 : denominator;
+    }
+    return kHostOk;
+}
+
+int HostTagTable::SetText(uint16_t tag, const char* text) {
+    HostValue* v = Slot(tag, 0);
+    if (!v) return kHostNoSuchTag;
+    if (!text || v->kind != HostKind::Text) return kHostBadArgument;
+    if (std::strlen(text) >= kHostTextMax) return kHostBadArgument;
+    v->text = text;
+    return kHostOk;
+}
+
+}  // namespace feederstandin

@@ -1,0 +1,59 @@
+// The host scanner's tag values as the interim feeder library answers them:
+// a fixed set of host tags (the ones the scan information and the core read
+// from the feeder side) with the host's defaults, which a settings file may
+// change and the core may set. Values are kept per index.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+
+namespace feederstandin {
+
+enum class HostKind { Long, Rational, Text };
+
+struct HostValue {
+    HostKind kind = HostKind::Long;
+    int32_t numerator = 0;
+    int32_t denominator = 1;  // rationals only
+    std::string text;         // texts only
+};
+
+// ISIS answers of the table (the same numbers the host driver would give).
+constexpr int kHostOk = 0;
+constexpr int kHostBadArgument = -4433;
+constexpr int kHostNoSuchTag = -4502;
+constexpr size_t kHostTextMax = 514;  // bytes of a text value with its terminator
+
+class HostTagTable {
+public:
+    HostTagTable();  // every host tag at its default
+
+    bool Knows(uint16_t tag) const;
+    // A value from the settings file: "N" for a number, "N/D" for a rational
+    // (a number counts as N/1), any text for a text tag. False when the tag
+    // is unknown or the text is no value of the tag's kind.
+    bool Seed(uint16_t tag, uint16_t index, const std::string& text);
+    // A settings file line's key: "N" or "N[I]" (I the index).
+    static bool ParseKey(const std::string& key, uint16_t* tag, uint16_t* index);
+
+    // The tag messages. A number read from a rational is its quotient; a
+    // text tag refuses number reads and writes (-4433) and a number tag text
+    // ones. Text reads copy at most `size` bytes with the terminator
+    // (size 0: kHostTextMax).
+    int GetLong(uint16_t tag, uint16_t index, int32_t* out) const;
+    int GetRational(uint16_t tag, uint16_t index, int32_t* numerator, int32_t* denominator) const;
+    int GetText(uint16_t tag, char* out, size_t size) const;
+    int SetLong(uint16_t tag, uint16_t index, int32_t value);
+    int SetRational(uint16_t tag, uint16_t index, int32_t numerator, int32_t denominator);
+    int SetText(uint16_t tag, const char* text);
+
+private:
+    const HostValue* Find(uint16_t tag, uint16_t index) const;  // the index's value, else index 0's
+    HostValue* Slot(uint16_t tag, uint16_t index);              // null for an unknown tag
+
+    std::map<std::pair<uint16_t, uint16_t>, HostValue> m_values;
+};
+
+}  // namespace feederstandin

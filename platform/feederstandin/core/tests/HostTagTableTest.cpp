@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "HostTagTable.h"
+
+using namespace feederstandin;
+
+namespace {
+
+TEST(HostTagTable, AnswersTheHostDefaultsAndRefusesUnknownTags) {
+    const HostTagTable table;
+    struct Case {
+        uint16_t tag;
+        int32_t expected;
+    } longs[] = {{277, 1}, {258, 1}, {259, 1}, {4176, 0}, {4992, 75}, {1690, 1}, {2176, 0}, {282, 300}};
+    for (const Case& c : longs) {
+        int32_t v = -1;
+        EXPECT_EQ(kHostOk, table.GetLong(c.tag, 0, &v)) << c.tag;
+        EXPECT_EQ(c.expected, v) << c.tag;
+    }
+    int32_t v = 12345;
+    EXPECT_EQ(kHostNoSuchTag, table.GetLong(1708, 0, &v)) << "the kit's tag, not the host's";
+    EXPECT_EQ(kHostNoSuchTag, table.GetLong(6000, 0, &v));
+    EXPECT_EQ(12345, v);
+    char text[16] = "x";
+    EXPECT_EQ(kHostOk, table.GetText(1280, text, sizeof text));
+    EXPECT_STREQ("None", text);
+    EXPECT_EQ(kHostNoSuchTag, table.GetText(6000, text, sizeof text));
+}
+
+TEST(HostTagTable, SettingsFileValuesBecomeTheHostsValues) {
+    HostTagTable table;
+    struct Case {
+        const char* key;
+        const char* value;
+        bool taken;
+    } cases[] = {
+        {"277", "3", true},          {" 259 ", " 6 ", true},        {"4992", "40", true},
+        {"282", "600/2", true},      {"1387[5]", "200", true},      {"1280", "Halftone 1", true},
+        {"277", "3/2", false},       {"277", "three", false},       {"277", "", false},
+        {"282", "300/0", false},     {"1708", "2", false},          {"12x", "1", false},
+        {"1387[", "1", false},       {"0", "1", false},             {"70000", "1", false},
+    };
+    for (const Case& c : cases) {
+        uint16_t tag = 0, index = 0;
+        const bool taken = HostTagTable::ParseKey(c.key, &tag, &index) && table.Seed(tag, index, c.value);
+        EXPECT_EQ(c.taken, taken) << c.key << "=" << c.value;
+    }
+    int32_t v = 0, n = 0, d = 0;
+    EXPECT_EQ(kHostOk, table.GetLong(277, 0, &v));
+    EXPECT_EQ(3, v) << "refused values leave the value taken before";
+    EXPECT_EQ(kHostOk, table.GetLong(259, 0, &v));
+    EXPECT_EQ(6, v);
+    EXPECT_EQ(kHostOk, table.GetLong(4992, 0, &v));
+    EXPECT_EQ(40, v);
+    EXPECT_EQ(kHostOk, table.GetRational(282, 0, &n, &d));
+    EXPECT_EQ(600, n);
+    EXPECT_EQ(2, d);
+    EXPECT_EQ(kHostOk, table.GetLong(282, 0, &v));
+    EXPECT_EQ(300, v) << "a rational read as a number is its quotient";
+    EXPECT_EQ(kHostOk, table.GetLong(1387, 5, &v));
+    EXPECT_EQ(200, v);
+    EXPECT_EQ(kHostOk, table.GetLong(1387, 4, &v));
+    EXPECT_EQ(0, v) << "an index never set has the tag's first value";
+    char text[32] = "";
+    EXPECT_EQ(kHostOk, table.GetText(1280, text, sizeof text));
+    EXPECT_STREQ("Halftone 1", text);
+}
+
+TEST(HostTagTable, SetsKeepTheirKindAndTextsStayBounded) {
+    HostTagTable table;
+    int32_t v = 0, n = 0, d = 0;
+    EXPECT_EQ(kHostOk, table.SetLong(1690, 0, 2));
+    EXPECT_EQ(kHostOk, table.GetLong(1690, 0, &v));
+    EXPECT_EQ(2, v);
+    EXPECT_EQ(kHostOk, table.SetRational(277, 0, 7, 2));
+    EXPECT_EQ(kHostOk, table.GetRational(277, 0, &n, &d));
+    EXPECT_EQ(3, n) << "a number tag keeps the quotient";
+    EXPECT_EQ(1, d);
+    EXPECT_EQ(kHostOk, table.SetLong(283, 0, 200));
+    EXPECT_EQ(kHostOk, table.GetRational(283, 0, &n, &d));
+    EXPECT_EQ(200, n);
+    EXPECT_EQ(1, d);
+    EXPECT_EQ(kHostBadArgument, table.SetLong(1280, 0, 1));
+    EXPECT_EQ(kHostBadArgument, table.GetLong(1280, 0, &v));
+    EXPECT_EQ(kHostBadArgument, table.SetText(277, "1"));
+    EXPECT_EQ(kHostBadArgument, table.GetLong(277, 0, nullptr));
+    EXPECT_EQ(kHostNoSuchTag, table.SetLong(6000, 0, 1));
+
+    const std::string longest(kHostTextMax - 1, 'a');
+    EXPECT_EQ(kHostOk, table.SetText(5927, longest.c_str()));
+    EXPECT_EQ(kHostBadArgument, table.SetText(5927, (longest + "a").c_str()));
+    char small[8];
+    std::memset(small, 'x', sizeof small);
+    EXPECT_EQ(kHostOk, table.GetText(5927, small, 4));
+    EXPECT_STREQ("aaa", small) << "at most the size given, terminated";
+    EXPECT_EQ('x', small[4]);
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+// The interim Hopper.dll as the ISIS core loads it: created through its
+// export, its tag table seeded from HopperStandIn.ini beside it, a feeder that
+// never holds a page.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "RegistryGuard.h"
+#include "orv/IsisCore.h"
+#include "orv/IsisErrors.h"
+#include "orv/IsisMessages.h"
+
+using namespace orv;
+using namespace orv::isis;
+
+namespace {
+
+LONG Ptr(const void* p) { return static_cast<LONG>(reinterpret_cast<intptr_t>(p)); }
+LONG TagArg(uint16_t tag, uint16_t index = 0) { return static_cast<LONG>(static_cast<uint32_t>(index) << 16 | tag); }
+
+class FeederStandIn : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_settings = orvtest::ProgramFolder() + "HopperStandIn.ini";
+        DeleteFileA(m_settings.c_str());
+        m_module = LoadLibraryA((orvtest::ProgramFolder() + "Hopper.dll").c_str());
+        ASSERT_NE(nullptr, m_module);
+        m_create = reinterpret_cast<CreateHopperFn>(reinterpret_cast<void*>(GetProcAddress(m_module, "CreateHopper")));
+        ASSERT_NE(nullptr, m_create);
+        EXPECT_EQ(reinterpret_cast<void*>(m_create),
+                  reinterpret_cast<void*>(GetProcAddress(m_module, MAKEINTRESOURCEA(1))))
+            << "CreateHopper is ordinal 1";
+    }
+    void TearDown() override {
+        if (m_hopper) m_hopper->Release();
+        if (m_module) FreeLibrary(m_module);
+        DeleteFileA(m_settings.c_str());
+    }
+    void Settings(const char* text) {
+        HANDLE file = CreateFileA(m_settings.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        DWORD written = 0;
+        WriteFile(file, text, static_cast<DWORD>(strlen(text)), &written, nullptr);
+        CloseHandle(file);
+    }
+    void Create() {
+        ASSERT_EQ(S_OK, m_create(&m_hopper));
+        ASSERT_NE(nullptr, m_hopper);
+        ASSERT_EQ(0, m_hopper->Init(nullptr));
+    }
+    int32_t Long(uint16_t tag, uint16_t index = 0) {
+        int32_t v = -12345;
+        EXPECT_EQ(0, m_hopper->DrvSend(PIX_TAG_GET_LONG, TagArg(tag, index), Ptr(&v))) << tag;
+        return v;
+    }
+
+    std::string m_settings;
+    HMODULE m_module = nullptr;
+    CreateHopperFn m_create = nullptr;
+    IOrvHopper* m_hopper = nullptr;
+};
+
+TEST_F(FeederStandIn, TheSettingsFileSeedsTheHostValues) {
+    Settings("[HostTags]\r\n277=3\r\n258=8\r\n259=6\r\n4176=1\r\n4992=40\r\n282=600/2\r\n1280=Halftone 1\r\n"
+             "1387[3]=99\r\n277=oops\r\n6000=1\r\n[Other]\r\n258=1\r\n");
+    Create();
+    ASSERT_FALSE(HasFatalFailure());
+    struct Case {
+        uint16_t tag, index;
+        int32_t expected;
+    } cases[] = {{277, 0, 3}, {258, 0, 8}, {259, 0, 6}, {4176, 0, 1}, {4992, 0, 40},
+                 {282, 0, 300}, {1387, 3, 99}, {1387, 0, 0}, {1691, 0, 0}, {1690, 0, 1}};
+    for (const Case& c : cases) EXPECT_EQ(c.expected, Long(c.tag, c.index)) << c.tag << "[" << c.index << "]";
+    int32_t pair[2] = {0, 0};
+    EXPECT_EQ(0, m_hopper->DrvSend(PIX_TAG_GET_RATIONAL, 282, Ptr(pair)));
+    EXPECT_EQ(600, pair[0]);
+    EXPECT_EQ(2, pair[1]);
+    char text[64] = "";
+    EXPECT_EQ(0, m_hopper->DrvSend(PIX_TAG_GET_ASCII, TagArg(1280, sizeof text), Ptr(text)));
+    EXPECT_STREQ("Halftone 1", text);
+    EXPECT_EQ(0, m_hopper->DrvSend(PIX_TAG_GET_ASCII, TagArg(1280, 5), Ptr(text)));
+    EXPECT_STREQ("Half", text) << "the high word bounds the copy";
+}
+
+TEST_F(FeederStandIn, TagsAreSetAndReadBackAndUnknownTagsRefused) {
+    Create();  // no settings file: the host's defaults
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(1, Long(277));
+    EXPECT_EQ(75, Long(4992));
+    EXPECT_EQ(0, m_hopper->DrvSend(PIX_TAG_SET_LONG, 1690, 2));
+    EXPECT_EQ(2, Long(1690));
+    const int32_t resolution[2] = {200, 1};
+    EXPECT_EQ(0, m_hopper->DrvSend(PIX_TAG_SET_RATIONAL, 283, Ptr(resolution)));
+    EXPECT_EQ(200, Long(283));
+    EXPECT_EQ(0, m_hopper->DrvSend(PIX_TAG_SET_ASCII, 1280, Ptr("Pattern")));
+    char text[32] = "";
+    EXPECT_EQ(0, m_hopper->DrvSend(PIX_TAG_GET_ASCII, 1280, Ptr(text)));
+    EXPECT_STREQ("Pattern", text);
+
+    int32_t v = 0;
+    struct Case {
+        WORD msg;
+        LONG p1, p2;
+        int expected;
+    } refusals[] = {
+        {PIX_TAG_GET_LONG, 1708, Ptr(&v), kNoSuchTag},
+        {PIX_TAG_SET_LONG, 6000, 1, kNoSuchTag},
+        {PIX_TAG_GET_RATIONAL, 6000, 0, kNoSuchTag},
+        {PIX_TAG_GET_LONG, 277, 0, kBadArgument},
+        {PIX_TAG_GET_LONG, 1280, Ptr(&v), kBadArgument},
+        {PIX_TAG_SET_ASCII, 277, Ptr("1"), kBadArgument},
+        {PIX_TAG_GET_LENGTH, 1692, Ptr(&v), kBadArgument},
+        {PIX_CHOICE_GET_LONG, static_cast<LONG>(0xFFFE0781), Ptr(&v), kBadArgument},
+        {PIX_DRV_SET_MORE, 0, static_cast<LONG>(0x80000000), kBadArgument},
+    };
+    for (const Case& c : refusals)
+        EXPECT_EQ(c.expected, m_hopper->DrvSend(c.msg, c.p1, c.p2)) << std::hex << c.msg << " " << c.p1;
+}
+
+TEST_F(FeederStandIn, TheFeederNeverHoldsAPage) {
+    Create();
+    ASSERT_FALSE(HasFatalFailure());
+    int32_t state = 0;
+    EXPECT_EQ(0, m_hopper->DrvSend(PIX_DRV_STACK, 1, Ptr(&state)));
+    EXPECT_EQ(kStackNoPage, state);
+
+    IOrvScanCtrl* scan = nullptr;
+    ASSERT_EQ(S_OK, m_hopper->QueryInterface(IID_IOrvScanCtrl, reinterpret_cast<void**>(&scan)));
+    UINT32 loaded = 0;
+    EXPECT_EQ(0, scan->ScanBatchStart(0));
+    EXPECT_EQ(0, scan->ScanPageLoaded(0, &loaded));
+    EXPECT_EQ(1u, loaded);
+    EXPECT_EQ(kNoPage, scan->ScanPageStart(0));
+    EXPECT_EQ(0, scan->ScanBatchFinish(0));
+    scan->Release();
+
+    IOrvDeviceChange* change = nullptr;
+    ASSERT_EQ(S_OK, m_hopper->QueryInterface(IID_IOrvDeviceChange, reinterpret_cast<void**>(&change)));
+    EXPECT_EQ(0, change->Remove());
+    EXPECT_EQ(0, change->Arrival(nullptr));
+    IOrvHopper* again = nullptr;
+    ASSERT_EQ(S_OK, change->QueryInterface(IID_IOrvHopper, reinterpret_cast<void**>(&again)));
+    EXPECT_EQ(m_hopper, again) << "one object";
+    again->Release();
+    change->Release();
+    void* other = reinterpret_cast<void*>(1);
+    EXPECT_EQ(E_NOINTERFACE, m_hopper->QueryInterface(IID_IOrvGlassbed, &other));
+    EXPECT_EQ(nullptr, other);
+    m_hopper->UnInit();
+}
+
+}  // namespace
