@@ -3,8 +3,8 @@
 // page rendered by the unit's own renderer before the clock starts):
 //   deskew: rm_slant's straightening (the skew core, 24 bits, slice 128)
 //           and the paper area the step asks orvip's DetectWidth for (slice 50);
-//   JPEG:   the step's swap to blue, green, red, save_JPEG (quality 75, the
-//           default) into a temporary file, and the file read back.
+//   JPEG:   the step's swap to blue, green, red, save_JPEG (quality 80, as the
+//           demo asks) into a temporary file, and the file read back.
 // Built natively by `make bench` and, from the same source, as an i686
 // program that bench/pagelatency/road.sh runs under Wine: the ratio of the
 // two is the emulation factor of the page latency. Each time is the fastest
@@ -40,7 +40,7 @@ constexpr int32_t kWidth = 2480;
 constexpr int32_t kLength = 3508;
 constexpr int32_t kDeskewSlice = 128;   // PFS.ini DeskewSlice default
 constexpr int32_t kAutoSizeSlice = 50;  // PFS.ini AutoSizeSlice default
-constexpr int32_t kJpegQuality = 75;    // the scan information's default
+constexpr int32_t kJpegQuality = 80;    // what the demo and the road bench ask for
 
 struct Page {
     std::vector<uint8_t> lines;

@@ -2,8 +2,8 @@
 # The page latency of one flatbed page through the whole installed stack:
 # isisscan asks PLT470.pxn for an A4 300 dpi colour page with deskew and JPEG
 # (PLT470.pxn -> magpie -> Glassbed -> robin -> kestrel -> the simulated
-# unit), PAGELATENCY_RUNS times (default 3), each run a fresh isisscan
-# process. From the time stamps of that process's log:
+# unit) as `make demo` does, PAGELATENCY_RUNS times (default 3), each run a
+# fresh isisscan process (the batch ends at its second page request). From the time stamps of that process's log:
 #   whole page: isisscan's "page 1 asked for" to its "page 1 last byte written";
 #   unit's read: Glassbed's SCAN thread from "CScanProcess::scan() start" to
 #                "CScanProcess::backscan() end" (the page and the back pass);
@@ -27,9 +27,16 @@ native_steps="$ORV_BENCH_BUILD/bench-bin/pagelatency_steps"
 wine_steps="$ORV_BUILD/bin/pagelatency_steps.exe"
 out="$ORV_BUILD/bench-output/pagelatency"
 logs="$WINEPREFIX/drive_c/NorviLogs"
-# A4 (8.27 x 11.69 inch) at 300 dpi, 24-bit colour, deskew on, JPEG.
+# The window as `make demo` asks for it: A4 (2480 x 3508) at 300 dpi; the
+# feeder side's settings (24-bit colour, JPEG, deskew, quality 80) go through
+# the interim Hopper.dll's settings file, as in scripts/demo.sh.
 # shellcheck disable=SC2206
-tags=(${PAGELATENCY_TAGS:---tag 282=300 --tag 283=300 --tag 258=8 --tag 277=3 --tag 262=2 --tag 259=7})
+tags=(${PAGELATENCY_TAGS:---tag 282=300 --tag 283=300 --tag 286=0 --tag 287=0 --tag 256=2480 --tag 257=3508})
+feeder_tags=(277=3 258=8 259=6 4176=1 4992=80)
+product="$WINEPREFIX/drive_c/Program Files/Norvi Electronics/PLT470"
+feeder_settings() {
+  { echo "[HostTags]"; printf '%s\r\n' "$@"; } >"$product/HopperStandIn.ini"
+}
 
 echo "pagelatency: the A4 300 dpi colour page with deskew and JPEG through isisscan (runs: $runs)"
 echo
@@ -85,6 +92,8 @@ orv_unit_start --number 0 || not_available "the simulated unit did not start"
 mkdir -p "$out" "$logs"
 isisscan="$WINEPREFIX/drive_c/NorviTools/isisscan.exe"
 
+[ -d "$product" ] || not_available "$product is not installed"
+feeder_settings "${feeder_tags[@]}"
 wholes=() reads=() latencies=() processes=()
 for run in $(seq 1 "$runs"); do
   rm -f "$out"/*
@@ -92,7 +101,7 @@ for run in $(seq 1 "$runs"); do
   touch "$marker"
   sleep 1  # log files are told apart by their modification time
   started=$(date +%s.%N)
-  wine "$isisscan" --driver PLT470 "${tags[@]}" --pages 1 --out "$(winepath -w "$out")" --prefix road \
+  wine "$isisscan" --driver PLT470 "${tags[@]}" --pages 2 --out "$(winepath -w "$out")" --prefix road \
     >"$ORV_RUNDIR/pagelatency-isisscan.log" 2>&1
   rc=$?
   ended=$(date +%s.%N)
@@ -107,6 +116,7 @@ for run in $(seq 1 "$runs"); do
   processes+=("$(awk -v a="$started" -v b="$ended" 'BEGIN { printf "%d", (b - a) * 1000 }')")
   echo "run $run: whole page ${whole} ms, unit's read ${readtime} ms, latency ${latency} ms, isisscan process ${processes[-1]} ms ($(stat -c %s "$out"/road0001.jpg) bytes)"
 done
+feeder_settings
 orv_session_stop
 
 m_whole=$(printf '%s\n' "${wholes[@]}" | median)
