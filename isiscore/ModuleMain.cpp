@@ -7,7 +7,7 @@
 #include "CorePaths.h"
 #include "ISIS.h"
 #include "InfoLog.h"
-#include "ScannerInformation.h"
+#include "ScannerDetection.h"
 #include "orv/ScannerInfo.h"
 
 namespace {
@@ -47,21 +47,10 @@ extern "C" LONG_PTR WINAPI SetCurrentCapability(LONG_PTR value) {
 
 extern "C" HRESULT WINAPI GetScannerInformation(orv::ORVSCANNERINFO* info) {
     const orv::core::CCoreModuleUse use;
-    orv::LogTrace("GetScannerInformation() start");
-    if (info == nullptr) {
-        orv::LogError("param error error");
-        return E_INVALIDARG;
-    }
-    if (info->size != orv::kScannerInfoSize) {
-        orv::LogError("param error");
-        return E_INVALIDARG;
-    }
-    HRESULT hr = S_OK;
-    if (info->simulation) {
-        orv::core::FillSimulatedScannerInfo(info);
-    } else {
-        hr = orv::core::FillLiveScannerInfo(info);
-    }
-    orv::LogTrace("GetScannerInformation() end");
-    return hr;
+    return orv::core::GetScannerInformationRecord(info);
+}
+
+extern "C" HRESULT WINAPI GetFlatbedScannerInformation(orv::ORVSCANNERINFO* info) {
+    const orv::core::CCoreModuleUse use;
+    return orv::core::GetFlatbedScannerInformationRecord(info);
 }

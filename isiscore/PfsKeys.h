@@ -33,6 +33,9 @@ inline constexpr PfsIntKey kHideDeviceDialog{"HideDeviceDialog", 0};
 inline constexpr PfsIntKey kSmp396{"SMP396", 0};
 inline constexpr PfsIntKey kSmp417{"SMP417", 0};
 inline constexpr PfsStringKey kWithName{"withName", 128, "w/flatbed"};
+// Marks the flatbed's STI device description; the flatbed's STI name.
+inline constexpr PfsStringKey kDeviceDescription{"DeviceDescription", 128, "PLT-470"};
+inline constexpr PfsStringKey kStiName{"StiName", 64, "NORVI PLT-470 USB"};
 inline constexpr PfsIntKey kCopyrightYearStart{"CopyrightYearStart", 1998};
 inline constexpr PfsIntKey kCopyrightYearEnd{"CopyrightYearEnd", 2016};
 inline constexpr PfsStringKey kKelvoVersion{"KelvoVersion", 64, ""};

@@ -7,6 +7,7 @@
 #include "OrvClipBoard.h"
 #include "PanelScanCtrl.h"
 #include "ProcessProbes.h"
+#include "ScannerDetection.h"
 #include "ScannerInformation.h"
 #include "orv/HResultMap.h"
 #include "orv/IsisErrors.h"
@@ -204,7 +205,8 @@ const char* CSDKDriverC::GetScannerName() {
     LeaveCriticalSection(&m_nameLock);
     buffer.fill('\0');
     if (RunsUnderWow64()) {
-        // Asking STI directly is not in this build; the name stays empty.
+        // The driver module's STI device is not reachable across WOW64: ask STI.
+        GetDeviceName(buffer.data());
     } else if (m_sti) {
         m_sti->SendCustom(static_cast<DWORD>(reinterpret_cast<UINT_PTR>(buffer.data())), kStiDeviceNameBytes, kStiEscapeDeviceName, 0, 0);
         buffer.back() = '\0';

@@ -4,11 +4,15 @@
 #include <cstring>
 #include <cwchar>
 
-#include "ConfigText.h"
-#include "CoreConfig.h"
 #include "CriticalSectionLock.h"
+#include "CoreInterfaces.h"
 #include "InfoLog.h"
+#include "ScannerDetection.h"
+#include "ScannerNames.h"
 #include "orv/HResultMap.h"
+#include "orv/IsisMessages.h"
+#include "orv/IsisTags.h"
+#include "orv/OrvPxnDriver.h"
 
 namespace orv::core {
 
@@ -17,21 +21,14 @@ namespace {
 int g_simulation = 0;
 std::string g_feederDriverName;
 
-constexpr const char* kSimulatedFlatbedStiName = "NORVI PLT-470";
-constexpr const wchar_t* kSimulatedDeviceKey = L"{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\\0003";
-
-template <size_t N>
-void Format(char (&field)[N], const char* format, const char* a, const char* b = "") {
-    snprintf(field, N, format, a, b);
-}
-
-void ClearTexts(ORVSCANNERINFO* info) {
-    uint32_t size = info->size;
-    uint8_t simulation = info->simulation;
-    memset(info, 0, sizeof(*info));
-    info->size = size;
-    info->simulation = simulation;
-}
+constexpr int kTranslateBytes = 256;  // the driver module's text service buffer
+// Told to the windows titled with the old full name when the device changed.
+constexpr UINT kNameChangedMessage = WM_APP + 1;
+// SetDocumentPlace's argument and the matching tag 2177 value.
+constexpr int kPlaceAutomatic = 0;
+constexpr int kPlaceFeeder = 3;
+constexpr LONG kTagPlaceAutomatic = 0;
+constexpr LONG kTagPlaceFeeder = 2;
 
 }  // namespace
 
@@ -40,39 +37,6 @@ const std::string& SimulatedFeederDriverName() { return g_feederDriverName; }
 void SetSimulation(int value, const std::string& feederDriverName) {
     g_simulation = value;
     g_feederDriverName = feederDriverName.substr(0, 127);
-}
-
-void FillSimulatedScannerInfo(ORVSCANNERINFO* info) {
-    ClearTexts(info);
-    const std::string& d = g_feederDriverName;
-    std::string h = InsertSeriesHyphen(d);
-    const std::string& suffix = CoreConfig().WithFlatbed();
-    Format(info->full_name, "Norvi %s %s on None", h.c_str(), suffix.c_str());
-    Format(info->name_on_none, "Norvi %s on None", h.c_str());
-    Format(info->name_with_flatbed, "Norvi %s %s", h.c_str(), suffix.c_str());
-    Format(info->name, "Norvi %s", h.c_str());
-    Format(info->feeder_usb_name, "Norvi %s USB", h.c_str());
-    Format(info->twain_name_with_flatbed, "Norvi %s %s TWAIN", h.c_str(), suffix.c_str());
-    Format(info->twain_name, "Norvi %s TWAIN", h.c_str());
-    Format(info->feeder_scanner_name, "%s", h.c_str());
-    Format(info->feeder_driver_name, "%s", d.c_str());
-    Format(info->flatbed_sti_name, "%s", kSimulatedFlatbedStiName);
-    wcsncpy(info->device_key, kSimulatedDeviceKey, 127);
-}
-
-HRESULT FillLiveScannerInfo(ORVSCANNERINFO* info) {
-    LogTrace("CheckScannerConnection() start");
-    ClearTexts(info);
-    // STI detection of the host scanner and the flatbed is not in this build:
-    // the result reads as "no host scanner of the maker".
-    LogTrace("Normal");
-    LogTrace("CheckScannerConnection() end");
-    return E_FAIL;
-}
-
-HRESULT CheckScannerConnection(HINSTANCE, ORVSCANNERINFO* info, char* stiName) {
-    if (stiName) stiName[0] = '\0';
-    return FillLiveScannerInfo(info);
 }
 
 COrvScannerInformation::COrvScannerInformation() {
@@ -164,12 +128,7 @@ int COrvScannerInformation::Fill(bool simulated) {
     memset(&info, 0, sizeof(info));
     info.size = kScannerInfoSize;
     info.simulation = simulated ? 1 : 0;
-    HRESULT hr = S_OK;
-    if (simulated) {
-        FillSimulatedScannerInfo(&info);
-    } else {
-        hr = FillLiveScannerInfo(&info);
-    }
+    const HRESULT hr = GetScannerInformationRecord(&info);
     CLockScope scope(m_lock);
     m_info = info;
     if (FAILED(hr)) {
@@ -192,9 +151,71 @@ int COrvScannerInformation::StartSti(IOrvPxnSti* sti, IISIS* owner) {
     return 0;
 }
 
-void COrvScannerInformation::Refresh() {}
+void COrvScannerInformation::Refresh() {
+    CLockScope scope(m_lock);
+    const ORVSCANNERINFO old = m_info;
+    ORVSCANNERINFO fresh;
+    memset(&fresh, 0, sizeof(fresh));
+    fresh.size = kScannerInfoSize;
+    const HRESULT hr = GetScannerInformationRecord(&fresh);
+    if (FAILED(hr)) {
+        LogError("error 0x%x %s %d", static_cast<unsigned>(hr), "OrvScannerInformation", __LINE__);
+        memset(&fresh, 0, sizeof(fresh));
+        fresh.size = kScannerInfoSize;
+        PutText(fresh.full_name, sizeof(fresh.full_name), TranslateNotConnected());
+    }
 
-void COrvScannerInformation::Change() {}
+    if (fresh.feeder_usb_name[0] == '\0') {
+        LogTrace("Feeder is disconnected.");
+    } else {
+        const bool connected = fresh.device_key[0] != L'\0';
+        if (wcscmp(fresh.device_key, m_info.device_key) != 0) {
+            LogTrace("Flatbed is %s.", connected ? "connected" : "disconnected");
+            LogTrace("Feeder Name is %s", fresh.feeder_scanner_name);
+        } else if (m_info.feeder_usb_name[0] != '\0') {
+            return;  // nothing has changed
+        } else {
+            LogTrace("Flatbed is %s(1).", connected ? "connected" : "disconnected");
+            LogTrace("Feeder Name is %s(1)", fresh.feeder_scanner_name);
+        }
+    }
+    m_info = fresh;
+
+    if (m_sti) m_sti->InitSTI(nullptr);
+    Change();
+    // The driver's own windows carry its old name; they rebuild themselves on
+    // this message. A window without a title is none of them.
+    if (old.full_name[0] != '\0') {
+        HWND window = FindWindowA(nullptr, old.full_name);
+        if (window) PostMessageA(window, kNameChangedMessage, 0, 0);
+    }
+}
+
+void COrvScannerInformation::Change() {
+    CLockScope scope(m_lock);
+    const bool flatbed = m_info.flatbed_sti_name[0] != '\0';
+    if (m_owner) m_owner->SetDocumentPlace(flatbed ? kPlaceAutomatic : kPlaceFeeder);
+    IOrvPxnDriver* driver = nullptr;
+    if (m_sti && SUCCEEDED(m_sti->QueryInterface(IID_IOrvPxnDriver, reinterpret_cast<void**>(&driver))) && driver) {
+        driver->DrvSend(isis::PIX_TAG_SET_LONG, isis::TAG_DOCUMENT_PLACE,
+                        flatbed ? kTagPlaceAutomatic : kTagPlaceFeeder);
+        driver->Release();
+    }
+}
+
+std::string COrvScannerInformation::TranslateNotConnected() {
+    char text[kTranslateBytes] = {};
+    PutText(text, sizeof(text), "Feeder is not connected");
+    IOrvPxnServices* services = nullptr;
+    if (m_sti && SUCCEEDED(m_sti->QueryInterface(IID_IOrvPxnServices, reinterpret_cast<void**>(&services))) &&
+        services) {
+        const char* translated = services->TranslateText(text, sizeof(text));
+        std::string out = translated ? std::string(translated, strnlen(translated, sizeof(text))) : text;
+        services->Release();
+        return out;
+    }
+    return text;
+}
 
 void COrvScannerInformation::SetScanning(bool) {}
 

@@ -19,12 +19,10 @@ int SimulationValue();
 const std::string& SimulatedFeederDriverName();
 void SetSimulation(int value, const std::string& feederDriverName);
 
-// Fills the simulated description of GetScannerInformation.
-void FillSimulatedScannerInfo(ORVSCANNERINFO* info);
-// Live detection through STI; E_FAIL (texts cleared) when no host scanner is found.
-HRESULT FillLiveScannerInfo(ORVSCANNERINFO* info);
-// Finds the host scanner and the flatbed through STI; stiName (128 bytes, may
-// be null) receives "STI - " and the flatbed's instance.
+// Finds the host scanner and the flatbed through STI (ScannerDetection.cpp):
+// the first host scanner of the maker, then the flatbed whose description
+// holds [PFS] "DeviceDescription"; E_FAIL when there is no host scanner.
+// stiName (128 bytes, may be null) receives "STI - " and the flatbed's instance.
 HRESULT CheckScannerConnection(HINSTANCE instance, ORVSCANNERINFO* info, char* stiName);
 
 class COrvScannerInformation final : public IOrvScannerInformation {
@@ -64,11 +62,18 @@ public:
     // The lock of the record; the monitor holds it around its calls into the core.
     CRITICAL_SECTION& Lock() { return m_lock; }
     IOrvPxnSti* Sti() const { return m_sti; }
+    // The interfaces the device-change work calls, without a monitor (tests).
+    void Attach(IOrvPxnSti* sti, IISIS* owner) {
+        m_sti = sti;
+        m_owner = owner;
+    }
     IISIS* Owner() const { return m_owner; }
 
 private:
     ~COrvScannerInformation();
     int Fill(bool simulated);
+    // "Feeder is not connected" in the driver's language.
+    std::string TranslateNotConnected();
 
     volatile LONG m_ref = 1;
     ORVSCANNERINFO m_info;

@@ -13,6 +13,7 @@
 #include "SDKDriverC.h"
 #include "SDKDriverCForUI.h"
 #include "ScannerInformation.h"
+#include "StiClassKeys.h"
 #include "TestRecorder.h"
 #include "orv/IsisErrors.h"
 
@@ -269,7 +270,10 @@ TEST(CoreWithoutFlatbed, StartDriverLetsTheStiDeviceGo) {
     ASSERT_EQ(0, core->GetScannerInformationObject(&information));
     ASSERT_TRUE(information->IsFlatbedPresent());
     // The cache as a refresh leaves it when the devices are gone: no flatbed.
-    EXPECT_NE(0, static_cast<COrvScannerInformation*>(information)->InitLive());
+    {
+        const orvtest::StiClassKeys noDevices;
+        EXPECT_NE(0, static_cast<COrvScannerInformation*>(information)->InitLive());
+    }
     EXPECT_FALSE(information->IsFlatbedPresent());
     information->Release();
 

@@ -46,8 +46,9 @@ bool ReadDevice(HKEY classKey, const std::wstring& subkey, StiDeviceConfig* out)
     if (isDevice) {
         d.instance = subkey;
         d.internalName = std::wstring(kClassGuidW) + L"\\" + subkey;
-        ReadText(key, L"Vendor", &d.vendor);
-        ReadText(key, L"FriendlyName", &d.localName);
+        // STI's own view wins where it differs from the class key's texts.
+        if (!ReadText(key, L"StiVendor", &d.vendor)) ReadText(key, L"Vendor", &d.vendor);
+        if (!ReadText(key, L"StiLocalName", &d.localName)) ReadText(key, L"FriendlyName", &d.localName);
         ReadText(key, L"PortName", &d.port);
         ReadText(key, L"PropProvider", &d.propProvider);
         d.type = ReadDword(key, L"DeviceType", kDeviceTypeScanner);

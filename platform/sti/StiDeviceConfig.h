@@ -3,6 +3,8 @@
 //   "DriverDesc"   device description (a subkey without it is no device)
 //   "Vendor"       vendor description
 //   "FriendlyName" local name
+//   "StiVendor", "StiLocalName"  what STI reports in their place when the
+//                  class key describes another device (a web camera's key)
 //   "PortName"     device file, such as \\.\USBSCAN0
 //   "PropProvider" property provider
 //   "DeviceType"   DWORD, 1 scanner (default), 2 camera

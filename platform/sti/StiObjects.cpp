@@ -168,7 +168,8 @@ HRESULT CStiDevice::UnLockDevice() {
     return S_OK;
 }
 
-// 0x8003: the device's own name, at most 64 bytes with its terminator.
+// 0x8003: the device's own name in at most 64 bytes; a name that fills them
+// has no terminator.
 // 0x8010: one SCSI command through the device's port (its device file).
 HRESULT CStiDevice::Escape(DWORD code, void* in, DWORD inSize, void* out, DWORD outSize, DWORD* outUsed) {
     if (outUsed) *outUsed = 0;
@@ -182,13 +183,13 @@ HRESULT CStiDevice::Escape(DWORD code, void* in, DWORD inSize, void* out, DWORD 
         return kErrUnsupported;
     }
     if (!out || outSize == 0) return E_INVALIDARG;
-    DWORD limit = outSize < kEscapeNameMaxBytes ? outSize : kEscapeNameMaxBytes;
-    const DWORD n = static_cast<DWORD>(m_config.escapeName.size()) < limit - 1
-                        ? static_cast<DWORD>(m_config.escapeName.size())
-                        : limit - 1;
+    // The unit answers its name in a field of 64 bytes: a shorter name ends
+    // with a terminator, a name that fills the field has none.
+    const DWORD limit = outSize < kEscapeNameMaxBytes ? outSize : kEscapeNameMaxBytes;
+    const DWORD withTerminator = static_cast<DWORD>(m_config.escapeName.size()) + 1;
+    const DWORD n = withTerminator < limit ? withTerminator : limit;
     std::memcpy(out, m_config.escapeName.c_str(), n);
-    static_cast<char*>(out)[n] = '\0';
-    if (outUsed) *outUsed = n + 1;
+    if (outUsed) *outUsed = n;
     return S_OK;
 }
 

@@ -5,64 +5,28 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "StiClassKeys.h"
 #include "orv/StiApi.h"
 
 using namespace orv::sti;
 
 namespace {
 const std::wstring kClassKeyW = L"SYSTEM\\CurrentControlSet\\Control\\Class\\{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}";
-const std::wstring kBackupKeyW = L"SOFTWARE\\StiLayerTestBackup";
 
-// Keeps the class key's devices and puts them back afterwards.
-class ClassKeyBackup {
-public:
-    ClassKeyBackup() {
-        HKEY from, to;
-        RegDeleteTreeW(HKEY_LOCAL_MACHINE, kBackupKeyW.c_str());
-        RegCreateKeyExW(HKEY_LOCAL_MACHINE, kClassKeyW.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &from, nullptr);
-        RegCreateKeyExW(HKEY_LOCAL_MACHINE, kBackupKeyW.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &to, nullptr);
-        RegCopyTreeW(from, nullptr, to);
-        RegCloseKey(from);
-        RegCloseKey(to);
-    }
-    ~ClassKeyBackup() {
-        RegDeleteTreeW(HKEY_LOCAL_MACHINE, kClassKeyW.c_str());
-        HKEY from, to;
-        RegOpenKeyExW(HKEY_LOCAL_MACHINE, kBackupKeyW.c_str(), 0, KEY_ALL_ACCESS, &from);
-        RegCreateKeyExW(HKEY_LOCAL_MACHINE, kClassKeyW.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &to, nullptr);
-        RegCopyTreeW(from, nullptr, to);
-        RegCloseKey(from);
-        RegCloseKey(to);
-        RegDeleteTreeW(HKEY_LOCAL_MACHINE, kBackupKeyW.c_str());
-    }
-};
+void ClearDevices() { orvtest::StiClassKeys::Clear(); }
 
-void ClearDevices() { RegDeleteTreeW(HKEY_LOCAL_MACHINE, kClassKeyW.c_str()); }
-
-void AddDevice(const wchar_t* instance, const wchar_t* description, const wchar_t* provider, const char* escape) {
-    const std::wstring path = kClassKeyW + L"\\" + instance;
-    HKEY key;
-    RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
-    auto text = [&](const wchar_t* name, const std::wstring& v) {
-        RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(v.c_str()),
-                       static_cast<DWORD>((v.size() + 1) * sizeof(wchar_t)));
-    };
-    text(L"DriverDesc", description);
-    text(L"ProviderName", provider);
-    text(L"Vendor", provider);
-    text(L"FriendlyName", description);
-    RegCloseKey(key);
-    if (escape) {
-        HKEY data;
-        RegCreateKeyExW(HKEY_LOCAL_MACHINE, (path + L"\\DeviceData").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                        &data, nullptr);
-        RegSetValueExA(data, "EscapeName", 0, REG_SZ, reinterpret_cast<const BYTE*>(escape),
-                       static_cast<DWORD>(strlen(escape) + 1));
-        RegCloseKey(data);
-    }
+void AddDevice(const char* instance, const char* description, const char* provider, const char* escape) {
+    orvtest::StiDeviceKey key;
+    key.instance = instance;
+    key.description = description;
+    key.provider = provider;
+    key.vendor = provider;
+    key.escapeName = escape ? escape : "";
+    key.Write();
 }
 
 class StiLayer : public ::testing::Test {
@@ -123,7 +87,7 @@ TEST_F(StiLayer, TheSystemFolderCopyIsLoadedAndListsTheConfiguredDevices) {
 }
 
 TEST_F(StiLayer, DeviceSetsForTests) {
-    ClassKeyBackup backup;
+    orvtest::StiClassKeys backup(false);
     struct Case {
         const char* what;
         void (*configure)();
@@ -133,14 +97,14 @@ TEST_F(StiLayer, DeviceSetsForTests) {
         {"the feeder scanner alone",
          [] {
              ClearDevices();
-             AddDevice(L"0000", L"NORVI KS-3482V USB", L"Norvi Electronics Inc.", nullptr);
+             AddDevice("0000", "NORVI KS-3482V USB", "Norvi Electronics Inc.", nullptr);
          },
          {L"NORVI KS-3482V USB"}},
         {"a foreign scanner and the flatbed",
          [] {
              ClearDevices();
-             AddDevice(L"0003", L"Other Scanner 9000", L"Other Maker", nullptr);
-             AddDevice(L"0001", L"NORVI PLT-470 USB", L"Norvi Electronics Inc.", "NORVI PLT-470");
+             AddDevice("0003", "Other Scanner 9000", "Other Maker", nullptr);
+             AddDevice("0001", "NORVI PLT-470 USB", "Norvi Electronics Inc.", "NORVI PLT-470");
          },
          {L"NORVI PLT-470 USB", L"Other Scanner 9000"}},
     };
@@ -154,6 +118,37 @@ TEST_F(StiLayer, DeviceSetsForTests) {
                     &key, nullptr);
     RegCloseKey(key);
     EXPECT_EQ(Descriptions().size(), 2u);
+}
+
+// Where another device took a device's class key, STI still reports the
+// device's own vendor and local name ("StiVendor", "StiLocalName").
+TEST_F(StiLayer, StiTextsMayDifferFromTheClassKey) {
+    orvtest::StiClassKeys keys;
+    orvtest::StiDeviceKey camera;
+    camera.instance = "0002";
+    camera.description = "NORVI KS-3482V USB";
+    camera.vendor = "Camera Maker";
+    camera.friendlyName = "USB Camera";
+    camera.stiVendor = "Norvi Electronics Inc.";
+    camera.stiLocalName = "NORVI KS-3482V USB";
+    camera.Write();
+    orvtest::StiDeviceKey plain;
+    plain.instance = "0003";
+    plain.description = "NORVI PLT-470 USB";
+    plain.vendor = "Norvi Electronics Inc.";
+    plain.friendlyName = "Flatbed";
+    plain.Write();
+
+    DWORD count = 0;
+    void* list = nullptr;
+    ASSERT_EQ(m_sti->GetDeviceList(0, 0, &count, &list), S_OK);
+    ASSERT_EQ(count, 2u);
+    auto* d = static_cast<STI_DEVICE_INFORMATIONW*>(list);
+    EXPECT_STREQ(d[0].pszVendorDescription, L"Norvi Electronics Inc.");
+    EXPECT_STREQ(d[0].pszLocalName, L"NORVI KS-3482V USB");
+    EXPECT_STREQ(d[1].pszVendorDescription, L"Norvi Electronics Inc.");
+    EXPECT_STREQ(d[1].pszLocalName, L"Flatbed");
+    LocalFree(list);
 }
 
 // The SCSI escape refuses, before it opens the device file, what the device
@@ -204,13 +199,15 @@ TEST_F(StiLayer, EscapeAnswersTheDeviceNameWithinSixtyFourBytes) {
     EXPECT_EQ(device->Escape(0x8011, nullptr, 0, name, sizeof name, &used), kErrUnsupported);
     device->Release();
 
-    ClassKeyBackup backup;
+    orvtest::StiClassKeys backup(false);
     const std::string longName(100, 'N');
-    AddDevice(L"0001", L"NORVI PLT-470 USB", L"Norvi Electronics Inc.", longName.c_str());
+    AddDevice("0001", "NORVI PLT-470 USB", "Norvi Electronics Inc.", longName.c_str());
     device = Device(L"0001");
-    char big[200] = {};
+    char big[200];
+    memset(big, 'x', sizeof big);
     ASSERT_EQ(device->Escape(kEscapeDeviceName, nullptr, 0, big, sizeof big, &used), S_OK);
-    EXPECT_EQ(strlen(big), 63u) << "64 bytes with the terminator";
+    EXPECT_EQ(used, 64u);
+    EXPECT_EQ(std::string(big, 65), longName.substr(0, 64) + "x") << "64 bytes of the name, no terminator";
     device->Release();
 
     IStiDevice* none = nullptr;
