@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "PageTurns.h"
+
 namespace tumbler {
 
 namespace {
@@ -27,21 +29,14 @@ int32_t ParseTurnHeader(const uint8_t* bytes, size_t available, uint64_t fileSiz
 }
 
 void TurnLines(const TurnHeader& h, const uint8_t* lines, uint8_t* turned) {
-    const size_t pixel = size_t(h.BytesPerPixel());
-    const size_t width = size_t(h.width), length = size_t(h.length), sync = size_t(h.sync);
-    // The turned image is `length` pixels wide and `width` lines long.
-    const size_t outLine = length * pixel;
-    for (size_t y = 0; y < length; ++y) {
-        const uint8_t* source = lines + y * sync;
-        // Clockwise by 90: pixel (x, y) goes to (length - 1 - y, x); by 270 to (y, width - 1 - x).
-        for (size_t x = 0; x < width; ++x) {
-            const size_t outX = h.angle == 90 ? length - 1 - y : y;
-            const size_t outY = h.angle == 90 ? x : width - 1 - x;
-            std::memcpy(turned + outY * outLine + outX * pixel, source + x * pixel, pixel);
-        }
-    }
-    const size_t packed = width * outLine;
-    std::memset(turned + packed, 0, sync * length - packed);
+    // The turned image is `length` pixels wide and `width` lines long, its
+    // lines packed; the rest of the file's line bytes is zero.
+    const int32_t outLine = h.length * h.BytesPerPixel();
+    const orv::pixels::Raster source{const_cast<uint8_t*>(lines), h.width, h.length, h.sync};
+    const orv::pixels::Raster target{turned, h.length, h.width, outLine};
+    orv::pixels::TurnQuarterInto(source, target, 0, h.bpp, h.angle == 90);
+    const size_t packed = size_t(h.width) * size_t(outLine);
+    std::memset(turned + packed, 0, size_t(h.LineBytes()) - packed);
 }
 
 int32_t TurnFileBytes(const std::vector<uint8_t>& file, std::vector<uint8_t>& result) {
