@@ -267,91 +267,99 @@ HRESULT GetFlatbedScannerInformationRecord(ORVSCANNERINFO* info) {
     return hr;
 }
 
-HRESULT CheckScannerConnection(HINSTANCE instance, ORVSCANNERINFO* info, char* stiName) {
-    LogTrace("CheckScannerConnection() start");
-    if (stiName) stiName[0] = '\0';
+namespace {
+
+// One pass over STI's devices of a check: fills texts (and the record's
+// device key, and stiName when given) and answers the check's result.
+using DevicePass = HRESULT (*)(const CStiDevices& devices, StiDeviceWork* work, ScannerTexts* texts,
+                               ORVSCANNERINFO* info, char* stiName);
+
+// The frame of both checks: the work record, STI's device list (none without
+// sti.dll: result 0), the pass, and the flatbed-only simulation at the end.
+HRESULT RunCheck(const char* name, HINSTANCE instance, ORVSCANNERINFO* info, char* stiName, DevicePass pass) {
+    LogTrace("%s() start", name);
     std::unique_ptr<StiDeviceWork> work(new (std::nothrow) StiDeviceWork());
     if (!work) return E_OUTOFMEMORY;
-
     ScannerTexts texts = ReadTexts(*info);
-    const std::string suffix = CoreConfig().WithFlatbed();
     HRESULT hr = S_OK;
     {
         CStiDevices devices;
         hr = devices.Open(instance);
-        if (SUCCEEDED(hr) && devices.Sti()) {
-            std::string base;
-            bool hostFound = false;
-            int kind = 0;
-            for (DWORD i = 0; i < devices.Count(); ++i) {
-                if (FAILED(Classify(devices, i, true, work.get(), &kind)) || kind != kMakerAdf || hostFound) continue;
-                DescribeHost(*work, suffix, &texts, &base);
-                hostFound = true;
-            }
-            // A found host scanner stays found whatever a later device's
-            // classification answered.
-            hr = hostFound ? S_OK : E_FAIL;
-            if (hostFound) {
-                const std::string mark = CoreConfig().GetString(kDeviceDescription);
-                const std::string stiNameValue = CoreConfig().GetString(kStiName);
-                for (DWORD i = 0; i < devices.Count(); ++i) {
-                    if (FAILED(Classify(devices, i, true, work.get(), &kind)) || kind != kMakerFlatbed ||
-                        !ContainsNoCase(Narrow(work->description), mark))
-                        continue;
-                    LogTrace("set scannerinfo start");
-                    texts.flatbedStiName = CutToField(stiNameValue, kStiNameFieldBytes);
-                    SetDeviceKey(info, work->internalName);
-                    std::string instanceName;
-                    if (InstanceOfInternalName(Narrow(work->internalName), &instanceName)) {
-                        texts.fullName = FullNameOnSti(base, suffix, instanceName);
-                        if (stiName) PutText(stiName, kStiConnectionBytes, StiConnectionName(instanceName));
-                    } else {
-                        DescribeConnection(base, suffix, nullptr, &texts);
-                    }
-                    LogTrace("set scannerinfo end");
-                }
-            }
-        }
+        if (SUCCEEDED(hr) && devices.Sti()) hr = pass(devices, work.get(), &texts, info, stiName);
     }
     WriteTexts(texts, info);
     FinishCheck(info);
-    LogTrace("CheckScannerConnection() end");
+    LogTrace("%s() end", name);
     return hr;
 }
 
-HRESULT CheckFlatbedScannerConnection(HINSTANCE instance, ORVSCANNERINFO* info) {
-    LogTrace("CheckFlatbedScannerConnection() start");
-    std::unique_ptr<StiDeviceWork> work(new (std::nothrow) StiDeviceWork());
-    if (!work) return E_OUTOFMEMORY;
+// The first host scanner of the maker, then the flatbeds that carry the mark.
+HRESULT FindHostAndFlatbed(const CStiDevices& devices, StiDeviceWork* work, ScannerTexts* texts,
+                           ORVSCANNERINFO* info, char* stiName) {
+    const std::string suffix = CoreConfig().WithFlatbed();
+    std::string base;
+    bool hostFound = false;
+    int kind = 0;
+    for (DWORD i = 0; i < devices.Count(); ++i) {
+        if (FAILED(Classify(devices, i, true, work, &kind)) || kind != kMakerAdf || hostFound) continue;
+        DescribeHost(*work, suffix, texts, &base);
+        hostFound = true;
+    }
+    // A found host scanner stays found whatever a later device's
+    // classification answered.
+    if (!hostFound) return E_FAIL;
+    const std::string mark = CoreConfig().GetString(kDeviceDescription);
+    const std::string stiNameValue = CoreConfig().GetString(kStiName);
+    for (DWORD i = 0; i < devices.Count(); ++i) {
+        if (FAILED(Classify(devices, i, true, work, &kind)) || kind != kMakerFlatbed ||
+            !ContainsNoCase(Narrow(work->description), mark))
+            continue;
+        LogTrace("set scannerinfo start");
+        texts->flatbedStiName = CutToField(stiNameValue, kStiNameFieldBytes);
+        SetDeviceKey(info, work->internalName);
+        std::string instanceName;
+        if (InstanceOfInternalName(Narrow(work->internalName), &instanceName)) {
+            texts->fullName = FullNameOnSti(base, suffix, instanceName);
+            if (stiName) PutText(stiName, kStiConnectionBytes, StiConnectionName(instanceName));
+        } else {
+            DescribeConnection(base, suffix, nullptr, texts);
+        }
+        LogTrace("set scannerinfo end");
+    }
+    return S_OK;
+}
 
-    ScannerTexts texts = ReadTexts(*info);
+// Every flatbed of the maker, the last one winning.
+HRESULT FindAnyFlatbed(const CStiDevices& devices, StiDeviceWork* work, ScannerTexts* texts, ORVSCANNERINFO* info,
+                       char*) {
     const std::string suffix = CoreConfig().WithFlatbed();
     HRESULT hr = S_OK;
-    {
-        CStiDevices devices;
-        hr = devices.Open(instance);
-        if (SUCCEEDED(hr)) {
-            bool flatbedFound = false;
-            int kind = 0;
-            for (DWORD i = 0; i < devices.Count(); ++i) {
-                hr = Classify(devices, i, false, work.get(), &kind);
-                if (FAILED(hr) || kind != kMakerFlatbed) continue;
-                texts.flatbedStiName = kDefaultFlatbedStiName;
-                SetDeviceKey(info, work->internalName);
-                std::string instanceName;
-                const bool hasInstance = InstanceOfInternalName(Narrow(work->internalName), &instanceName);
-                DescribeConnection(std::string(), suffix, hasInstance ? &instanceName : nullptr, &texts);
-                flatbedFound = true;
-            }
-            // A found flatbed stays found whatever a later device's
-            // classification answered.
-            if (flatbedFound) hr = S_OK;
-        }
+    bool flatbedFound = false;
+    int kind = 0;
+    for (DWORD i = 0; i < devices.Count(); ++i) {
+        hr = Classify(devices, i, false, work, &kind);
+        if (FAILED(hr) || kind != kMakerFlatbed) continue;
+        texts->flatbedStiName = kDefaultFlatbedStiName;
+        SetDeviceKey(info, work->internalName);
+        std::string instanceName;
+        const bool hasInstance = InstanceOfInternalName(Narrow(work->internalName), &instanceName);
+        DescribeConnection(std::string(), suffix, hasInstance ? &instanceName : nullptr, texts);
+        flatbedFound = true;
     }
-    WriteTexts(texts, info);
-    FinishCheck(info);
-    LogTrace("CheckFlatbedScannerConnection() end");
-    return hr;
+    // A found flatbed stays found whatever a later device's classification
+    // answered.
+    return flatbedFound ? S_OK : hr;
+}
+
+}  // namespace
+
+HRESULT CheckScannerConnection(HINSTANCE instance, ORVSCANNERINFO* info, char* stiName) {
+    if (stiName) stiName[0] = '\0';
+    return RunCheck("CheckScannerConnection", instance, info, stiName, FindHostAndFlatbed);
+}
+
+HRESULT CheckFlatbedScannerConnection(HINSTANCE instance, ORVSCANNERINFO* info) {
+    return RunCheck("CheckFlatbedScannerConnection", instance, info, nullptr, FindAnyFlatbed);
 }
 
 HRESULT IsOrvScanner(const StiDeviceWork* work, int* kind) {

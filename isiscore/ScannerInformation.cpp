@@ -3,13 +3,16 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <new>
 
 #include "CriticalSectionLock.h"
 #include "CoreInterfaces.h"
 #include "InfoLog.h"
 #include "ScannerDetection.h"
 #include "ScannerNames.h"
+#include "StiCtrl.h"
 #include "orv/HResultMap.h"
+#include "orv/IsisErrors.h"
 #include "orv/IsisMessages.h"
 #include "orv/IsisTags.h"
 #include "orv/OrvPxnDriver.h"
@@ -143,12 +146,18 @@ int COrvScannerInformation::InitLive() { return Fill(false); }
 int COrvScannerInformation::InitSimulated() { return Fill(true); }
 
 int COrvScannerInformation::StartSti(IOrvPxnSti* sti, IISIS* owner) {
-    // The device-change thread is not in this build; the interfaces are kept
-    // for it.
+    StopSti();
     m_sti = sti;
     m_owner = owner;
-    m_monitorRunning = true;
-    return 0;
+    CStiCtrl* monitor = new (std::nothrow) CStiCtrl(sti);
+    if (monitor == nullptr) return isis::kOutOfMemory;
+    {
+        CLockScope scope(m_lock);
+        m_monitor = monitor;
+    }
+    int result = monitor->Init(this);
+    if (result != 0) LogError("error %d %s %d", result, __FILE__, __LINE__);
+    return result;
 }
 
 void COrvScannerInformation::Refresh() {
@@ -217,10 +226,24 @@ std::string COrvScannerInformation::TranslateNotConnected() {
     return text;
 }
 
-void COrvScannerInformation::SetScanning(bool) {}
+void COrvScannerInformation::SetScanning(bool scanning) {
+    CLockScope scope(m_lock);
+    if (m_monitor) m_monitor->SetScanning(scanning);
+}
 
+// The monitor thread may be waiting for the lock of the record: it is
+// stopped outside that lock.
 void COrvScannerInformation::StopSti() {
-    m_monitorRunning = false;
+    CStiCtrl* monitor = nullptr;
+    {
+        CLockScope scope(m_lock);
+        monitor = m_monitor;
+        m_monitor = nullptr;
+    }
+    if (monitor) {
+        monitor->uninit();
+        delete monitor;
+    }
     m_sti = nullptr;
     m_owner = nullptr;
 }

@@ -12,6 +12,7 @@
 namespace orv::core {
 
 struct IISIS;
+class CStiCtrl;
 
 // The setscan.ini "Simulation" value as the last NewDriver read it (0 at load)
 // and the "FeederDriverName" read with it.
@@ -77,9 +78,9 @@ private:
 
     volatile LONG m_ref = 1;
     ORVSCANNERINFO m_info;
+    CStiCtrl* m_monitor = nullptr;  // owned; null until started
     IOrvPxnSti* m_sti = nullptr;
     IISIS* m_owner = nullptr;
-    bool m_monitorRunning = false;
     CRITICAL_SECTION m_lock;
 };
 

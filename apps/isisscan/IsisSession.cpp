@@ -251,7 +251,11 @@ PageFormat IsisSession::Format() {
     return f;
 }
 
-bool IsisSession::IsJpeg() { return TagLong(TAG_COMPRESSION, kCompressionNone) == kCompressionJpeg; }
+// Both JPEG values: the flatbed side sends 6 for its JPEG stream.
+bool IsisSession::IsJpeg() {
+    const int32_t compression = TagLong(TAG_COMPRESSION, kCompressionNone);
+    return compression == kCompressionJpeg || compression == kCompressionOldJpeg;
+}
 
 int IsisSession::ClearScanAhead() { return Send(PIX_DRV_SCANAHEADCLEAR, 0, 0); }
 

@@ -134,6 +134,7 @@ enum Tag : uint16_t {
 // TIFF values the image tags carry.
 constexpr int32_t kCompressionNone = 1;
 constexpr int32_t kCompressionJpeg = 7;
+constexpr int32_t kCompressionOldJpeg = 6;  // what the flatbed side sends for its JPEG pages
 constexpr int32_t kPhotometricWhiteIsZero = 0;
 constexpr int32_t kPhotometricBlackIsZero = 1;
 constexpr int32_t kPhotometricRgb = 2;

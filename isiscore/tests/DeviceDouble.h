@@ -61,8 +61,14 @@ public:
     int STDMETHODCALLTYPE ScanPageFinish(int) override { return 0; }
     int STDMETHODCALLTYPE ScanBatchFinish(int) override { return 0; }
 
-    int STDMETHODCALLTYPE Arrival(IUnknown*) override { return 0; }
-    int STDMETHODCALLTYPE Remove() override { return 0; }
+    int STDMETHODCALLTYPE Arrival(IUnknown*) override {
+        Record("%s.Arrival", m_name);
+        return Key("Arrival", 0);
+    }
+    int STDMETHODCALLTYPE Remove() override {
+        Record("%s.Remove", m_name);
+        return Key("Remove", 0);
+    }
 
 private:
     int Key(const char* what, int fallback) {

@@ -11,7 +11,7 @@
 
 namespace orvtest {
 
-class CPxnDriverDouble final : public orv::IOrvPxnDriver,
+class CPxnDriverDouble : public orv::IOrvPxnDriver,
                                public orv::IOrvPxnServices,
                                public orv::IOrvPxnSti,
                                public orv::IOrvAreaPaint {

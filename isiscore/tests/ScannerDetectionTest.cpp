@@ -51,7 +51,7 @@ StiDeviceKey Flatbed(const char* instance = "0001", const char* description = "N
 
 // A device whose instance is longer than STI's internal name holds: STI lists
 // it under a cut name whose class key does not exist.
-StiDeviceKey Unreadable() { return Device("9999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999", "NORVI KS-3482V USB"); }
+StiDeviceKey Unreadable() { return Device(std::string(94, '9').c_str(), "NORVI KS-3482V USB"); }
 
 void WriteDevices(const std::vector<StiDeviceKey>& devices) {
     orvtest::StiClassKeys::Clear();

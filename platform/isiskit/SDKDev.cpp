@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "CriticalSectionLock.h"
 #include "KitCapabilities.h"
 #include "orv/IsisErrors.h"
 
 namespace orv::kit {
 
 using namespace isis;
+using KitLockHolder = CriticalSectionLock;
 
 namespace {
 std::string Narrow(const WCHAR* text) {
@@ -60,6 +62,22 @@ private:
     bool m_mine;
 };
 
+// A device reference held for one call.
+class DeviceRef {
+public:
+    explicit DeviceRef(sti::IStiDevice* device) : m_device(device) {}
+    ~DeviceRef() {
+        if (m_device) m_device->Release();
+    }
+    DeviceRef(const DeviceRef&) = delete;
+    DeviceRef& operator=(const DeviceRef&) = delete;
+    sti::IStiDevice* operator->() const { return m_device; }
+    explicit operator bool() const { return m_device != nullptr; }
+
+private:
+    sti::IStiDevice* m_device;
+};
+
 int CdbLength(uint8_t opcode) {
     switch (opcode >> 5) {
     case 0: return 6;
@@ -71,7 +89,7 @@ int CdbLength(uint8_t opcode) {
 }
 }  // namespace
 
-SDKDevC::SDKDevC() = default;
+SDKDevC::SDKDevC() { InitializeCriticalSection(&m_csKit); }
 
 SDKDevC::~SDKDevC() {
     if (m_pStiDevice) {
@@ -80,9 +98,17 @@ SDKDevC::~SDKDevC() {
     }
     if (m_pSti) m_pSti->Release();
     if (m_hStiLib) FreeLibrary(m_hStiLib);
+    DeleteCriticalSection(&m_csKit);
+}
+
+sti::IStiDevice* SDKDevC::HoldDevice() {
+    KitLockHolder hold(m_csKit);
+    if (m_pStiDevice) m_pStiDevice->AddRef();
+    return m_pStiDevice;
 }
 
 void SDKDevC::Init() {
+    KitLockHolder hold(m_csKit);
     if (m_pSti) return;
     if (!m_hStiLib) m_hStiLib = LoadLibraryA(sti::kLibrary);
     if (!m_hStiLib) throw static_cast<int>(kLibraryLoadFailed);
@@ -97,26 +123,41 @@ void SDKDevC::Init() {
 
 void SDKDevC::Uninit() {
     Close();
-    if (m_pSti) m_pSti->Release();
-    m_pSti = nullptr;
-    STIDeviceNames.clear();
-    m_bStiListed = false;
+    sti::IStillImageW* stillImage = nullptr;
+    {
+        KitLockHolder hold(m_csKit);
+        stillImage = m_pSti;
+        m_pSti = nullptr;
+        STIDeviceNames.clear();
+        m_bStiListed = false;
+    }
+    if (stillImage) stillImage->Release();
 }
 
 void SDKDevC::EnumerateSti() {
-    if (!m_pSti) Init();
-    DWORD count = 0;
-    void* list = nullptr;
-    if (FAILED(m_pSti->GetDeviceList(0, 0, &count, &list))) throw static_cast<int>(kNoDevice);
-    STIDeviceNames.clear();
-    auto* devices = static_cast<sti::STI_DEVICE_INFORMATIONW*>(list);
-    for (DWORD i = 0; i < count; ++i) {
-        STIDeviceNameC entry = {};
-        std::snprintf(entry.szName, sizeof entry.szName, "%s", Narrow(devices[i].pszDeviceDescription).c_str());
-        wcsncpy(entry.szDeviceKey, devices[i].szDeviceInternalName, 127);
-        if (MatchSTI(entry.szName)) STIDeviceNames.push_back(entry);
+    Init();
+    std::vector<STIDeviceNameC> listed;
+    {
+        KitLockHolder hold(m_csKit);
+        if (!m_pSti) throw static_cast<int>(kNoDevice);  // closed again by another thread
+        DWORD count = 0;
+        void* list = nullptr;
+        if (FAILED(m_pSti->GetDeviceList(0, 0, &count, &list))) throw static_cast<int>(kNoDevice);
+        auto* devices = static_cast<sti::STI_DEVICE_INFORMATIONW*>(list);
+        for (DWORD i = 0; i < count; ++i) {
+            STIDeviceNameC entry = {};
+            std::snprintf(entry.szName, sizeof entry.szName, "%s", Narrow(devices[i].pszDeviceDescription).c_str());
+            wcsncpy(entry.szDeviceKey, devices[i].szDeviceInternalName, 127);
+            listed.push_back(entry);
+        }
+        if (list) LocalFree(list);
     }
-    if (list) LocalFree(list);
+    // MatchSTI is the driver's and may ask the core: outside the lock.
+    std::vector<STIDeviceNameC> matching;
+    for (const STIDeviceNameC& entry : listed)
+        if (MatchSTI(entry.szName)) matching.push_back(entry);
+    KitLockHolder hold(m_csKit);
+    STIDeviceNames = std::move(matching);
     m_bStiListed = true;
 }
 
@@ -125,6 +166,8 @@ void SDKDevC::EnumerateSti() {
 void SDKDevC::Open(const char* name) {
     Close();
     EnumerateSti();
+    KitLockHolder hold(m_csKit);
+    if (!m_pSti) throw static_cast<int>(kNoDevice);
     size_t chosen = STIDeviceNames.size();
     for (size_t i = 0; i < STIDeviceNames.size() && chosen == STIDeviceNames.size(); ++i) {
         const STIDeviceNameC& e = STIDeviceNames[i];
@@ -138,34 +181,72 @@ void SDKDevC::Open(const char* name) {
     if (FAILED(m_pSti->CreateDevice(STIDeviceNames[0].szDeviceKey, sti::STI_DEVICE_CREATE_BOTH, &device, nullptr)) ||
         !device)
         throw static_cast<int>(kNoDevice);
+    // Another thread may have opened a device meanwhile: the newer one stays.
+    if (m_pStiDevice) {
+        if (m_bLocked) m_pStiDevice->UnLockDevice();
+        m_pStiDevice->Release();
+    }
+    m_bLocked = false;
     m_pStiDevice = device;
 }
 
 void SDKDevC::Close() {
-    if (!m_pStiDevice) return;
-    if (m_bLocked) m_pStiDevice->UnLockDevice();
-    m_bLocked = false;
-    m_pStiDevice->Release();
-    m_pStiDevice = nullptr;
+    sti::IStiDevice* device = nullptr;
+    bool locked = false;
+    {
+        KitLockHolder hold(m_csKit);
+        device = m_pStiDevice;
+        locked = m_bLocked;
+        m_pStiDevice = nullptr;
+        m_bLocked = false;
+    }
+    if (!device) return;
+    if (locked) device->UnLockDevice();
+    device->Release();
 }
 
-BOOL SDKDevC::IsOpen() { return m_pStiDevice != nullptr; }
+BOOL SDKDevC::IsOpen() {
+    KitLockHolder hold(m_csKit);
+    return m_pStiDevice != nullptr;
+}
 
-// A device without an STI object counts as locked.
+// A device without an STI object counts as locked. The wait for the device
+// runs outside the kit lock; a device closed meanwhile is let go again.
 BOOL SDKDevC::Lock(DWORD waitMs) {
-    if (!m_pStiDevice) return TRUE;
-    if (m_bLocked) return TRUE;
-    m_bLocked = SUCCEEDED(m_pStiDevice->LockDevice(waitMs));
-    return m_bLocked;
+    sti::IStiDevice* device = nullptr;
+    {
+        KitLockHolder hold(m_csKit);
+        if (!m_pStiDevice || m_bLocked) return TRUE;
+        device = m_pStiDevice;
+        device->AddRef();
+    }
+    DeviceRef held(device);
+    if (FAILED(device->LockDevice(waitMs))) return FALSE;
+    {
+        KitLockHolder hold(m_csKit);
+        if (m_pStiDevice == device && !m_bLocked) {
+            m_bLocked = true;
+            return TRUE;
+        }
+    }
+    device->UnLockDevice();  // closed meanwhile: nothing left to hold
+    return TRUE;
 }
 
 void SDKDevC::Unlock() {
+    KitLockHolder hold(m_csKit);
     if (m_pStiDevice && m_bLocked) m_pStiDevice->UnLockDevice();
     m_bLocked = false;
 }
 
 int SDKDevC::CountStiDevices() {
-    if (!m_bStiListed && m_pSti) EnumerateSti();
+    bool list = false;
+    {
+        KitLockHolder hold(m_csKit);
+        list = !m_bStiListed && m_pSti;
+    }
+    if (list) EnumerateSti();
+    KitLockHolder hold(m_csKit);
     return static_cast<int>(STIDeviceNames.size());
 }
 
@@ -189,19 +270,21 @@ int SDKDevC::GetSenseBytes(uint8_t* buffer, int length) {
 // The custom escape: (out buffer, out size, escape code, in buffer, in size);
 // with 0x8003 and a 64-byte buffer the device's own name.
 int SDKDevC::SendCustom(DWORD out, DWORD outSize, DWORD code, DWORD in, DWORD inSize) {
-    if (!m_pStiDevice) throw static_cast<int>(kNoDevice);
+    DeviceRef device(HoldDevice());
+    if (!device) throw static_cast<int>(kNoDevice);
     DWORD used = 0;
-    const HRESULT hr = m_pStiDevice->Escape(code, reinterpret_cast<void*>(in), inSize, reinterpret_cast<void*>(out),
-                                            outSize, &used);
+    const HRESULT hr =
+        device->Escape(code, reinterpret_cast<void*>(in), inSize, reinterpret_cast<void*>(out), outSize, &used);
     if (FAILED(hr)) throw static_cast<int>(kLibraryLoadFailed);
     return kOk;
 }
 
 void SDKDevC::Reset() {
-    if (m_pStiDevice) m_pStiDevice->DeviceReset();
+    DeviceRef device(HoldDevice());
+    if (device) device->DeviceReset();
 }
 
-int SDKDevC::GetStatus() { return m_pStiDevice ? kOk : kNoDevice; }
+int SDKDevC::GetStatus() { return IsOpen() ? kOk : kNoDevice; }
 
 const STIDeviceNameC* SDKDevC::GetStiDevice(int index) {
     if (index < 0 || static_cast<size_t>(index) >= STIDeviceNames.size()) return nullptr;
@@ -289,7 +372,8 @@ void SDKSTIPassthroughC::Open(const char* name) {
 // through CheckCommandStatus with the sense bytes kept for it.
 void SDKSTIPassthroughC::Exec(const uint8_t* cdb, DWORD, void* data, DWORD length, int direction) {
     if (!cdb) throw static_cast<int>(kBadArgument);
-    if (!m_pStiDevice) throw static_cast<int>(kNoDevice);
+    DeviceRef device(HoldDevice());
+    if (!device) throw static_cast<int>(kNoDevice);
     ScopedDeviceLock lock(*this, m_bLocked, WaitTimeout());
     const DWORD outBytes = direction == kDirOut ? length : 0;
     const DWORD inBytes = direction == kDirIn ? length : 0;
@@ -302,7 +386,7 @@ void SDKSTIPassthroughC::Exec(const uint8_t* cdb, DWORD, void* data, DWORD lengt
     if (outBytes && data) std::memcpy(request.data() + sizeof(sti::StiScsiRequest), data, outBytes);
     std::string reply(sizeof(sti::StiScsiReply) + inBytes, '\0');
     DWORD used = 0;
-    const HRESULT hr = m_pStiDevice->Escape(sti::kEscapeScsiCommand, request.data(), static_cast<DWORD>(request.size()),
+    const HRESULT hr = device->Escape(sti::kEscapeScsiCommand, request.data(), static_cast<DWORD>(request.size()),
                                             reply.data(), static_cast<DWORD>(reply.size()), &used);
     if (FAILED(hr)) throw EscapeFailure(hr);
     const auto* rep = reinterpret_cast<const sti::StiScsiReply*>(reply.data());

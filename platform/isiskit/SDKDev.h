@@ -62,6 +62,13 @@ public:
     virtual void ClearSense();                                             // 22
     virtual uintptr_t DeviceCapability(uint32_t id, uintptr_t defaultValue);  // 23
 
+    // Guards the tag store and the STI object: the core's device-change
+    // thread calls InitSTI, UninitSTI and DrvSend beside the application's
+    // messages. Held only around the kit's own data, never while a driver's
+    // override, the core or a waiting STI call runs (the core calls the kit
+    // under its own lock).
+    CRITICAL_SECTION& KitLock() { return m_csKit; }
+
     // The kit's STI device list (first entry: the device in use).
     std::vector<STIDeviceNameC> STIDeviceNames;
     bool m_bStiListed = false;
@@ -69,6 +76,11 @@ public:
     int m_senseLength = 0;
 
 protected:
+    // The open STI device with a reference of the caller's, or null; lets a
+    // call run outside the kit lock while another thread closes the device.
+    sti::IStiDevice* HoldDevice();
+
+    CRITICAL_SECTION m_csKit;
     sti::IStillImageW* m_pSti = nullptr;
     sti::IStiDevice* m_pStiDevice = nullptr;
     HMODULE m_hStiLib = nullptr;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "CriticalSectionLock.h"
 #include "KitCapabilities.h"
 #include "KitRuntime.h"
 #include "SDKMsg.h"
@@ -56,7 +57,14 @@ void SDKDriverBaseC::StartDriver() {
     } catch (int) {
         return;  // no STI layer or no device list: nothing to count
     }
-    CountStiDevices();
+    // The first device of the driver's names becomes the driver's device; one
+    // that cannot be opened (absent, another's, busy) leaves the driver
+    // without a device until it opens one itself.
+    if (CountStiDevices() <= 0) return;
+    try {
+        Open(nullptr);
+    } catch (int) {
+    }
 }
 
 void SDKDriverBaseC::EndDriver() {
@@ -144,12 +152,16 @@ bool SDKDriverBaseC::GetDriverString(int32_t id, char* buffer, size_t size) {
 
 // --- tag list ---
 
+// The list changes only while the driver's tags are made and destroyed; the
+// lock keeps a lookup from another thread off a list being changed.
 void SDKDriverBaseC::RegisterTag(SDKTagBaseC* tag) {
+    CriticalSectionLock hold(KitLock());
     m_tags.push_back({tag, 0, 0});
     m_bNumbersFilled = false;
 }
 
 void SDKDriverBaseC::UnregisterTag(SDKTagBaseC* tag) {
+    CriticalSectionLock hold(KitLock());
     m_tags.erase(std::remove_if(m_tags.begin(), m_tags.end(), [tag](const SDKTagEntryC& e) { return e.tag == tag; }),
                  m_tags.end());
 }
@@ -166,7 +178,9 @@ const std::vector<SDKTagEntryC>& SDKDriverBaseC::Tags() {
 
 SDKTagBaseC* SDKDriverBaseC::FindTag(uint16_t number) {
     if (number == 0) return nullptr;
-    for (const auto& entry : Tags())
+    if (!m_bNumbersFilled) FillTagNumbers();
+    CriticalSectionLock hold(KitLock());
+    for (const auto& entry : m_tags)
         if (entry.number == number) return entry.tag;
     return nullptr;
 }

@@ -34,7 +34,7 @@ void SDKDriverBaseC::FillHandle(PixDrvHandle* handle, uint32_t kind) {
 int SDKDriverBaseC::StartBatch() {
     if (m_pScan) return kOk;
     // The batch works on its own copy of the settings.
-    for (auto& entry : Tags()) entry.tag->m_values[1] = entry.tag->m_values[0];
+    for (auto& entry : Tags()) entry.tag->CopySettingsToBatch();
     m_qScan.Abort(false);
     m_qScan.Clear();
     m_bCancelRequested = 0;

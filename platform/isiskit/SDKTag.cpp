@@ -7,6 +7,25 @@
 
 namespace orv::kit {
 
+namespace {
+// The driver's kit lock around one access to the value store; a tag without
+// a driver has nobody to share it with.
+class StoreLock {
+public:
+    explicit StoreLock(SDKDriverBaseC* driver) : m_cs(driver ? &driver->KitLock() : nullptr) {
+        if (m_cs) EnterCriticalSection(m_cs);
+    }
+    ~StoreLock() {
+        if (m_cs) LeaveCriticalSection(m_cs);
+    }
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+
+private:
+    CRITICAL_SECTION* m_cs;
+};
+}  // namespace
+
 SDKTagBaseC::SDKTagBaseC(SDKDriverBaseC* driver, const char* name) : m_pKitDriver(driver), m_name(name ? name : "") {
     if (m_pKitDriver) m_pKitDriver->RegisterTag(this);
 }
@@ -44,22 +63,26 @@ SDKTagBaseC::ValueTable& SDKTagBaseC::ActiveTable() {
     return m_values[m_pKitDriver ? m_pKitDriver->ActiveValueSet() : 0];
 }
 
-const SDKTagBaseC::Value* SDKTagBaseC::FindSlot() {
+// Under the store lock: the active set's entry for key, null when absent.
+SDKTagBaseC::Value* SDKTagBaseC::Find(const std::vector<int32_t>& key) {
     ValueTable& table = ActiveTable();
-    auto it = table.find(CurrentKey());
+    auto it = table.find(key);
     return it == table.end() ? nullptr : &it->second;
 }
 
-SDKTagBaseC::Value& SDKTagBaseC::Slot() {
-    ValueTable& table = ActiveTable();
-    const std::vector<int32_t> key = CurrentKey();
-    auto it = table.find(key);
-    if (it != table.end()) return it->second;
+// A new entry with the defaults; outside the store lock, since the defaults
+// come from the class's choice list.
+SDKTagBaseC::Value SDKTagBaseC::NewValue() {
     Value v;
     const int n = GetDefaultLength() > 0 ? GetDefaultLength() : 1;
     if (Type() == isis::kTagTypeRational) v.rats.assign(n, GetDefaultRational());
     else if (Type() == isis::kTagTypeLong) v.longs.assign(n, GetDefaultLong());
-    return table.emplace(key, std::move(v)).first->second;
+    return v;
+}
+
+// Under the store lock: the entry for key, made from fresh when absent.
+SDKTagBaseC::Value& SDKTagBaseC::Place(const std::vector<int32_t>& key, Value&& fresh) {
+    return ActiveTable().emplace(key, std::move(fresh)).first->second;
 }
 
 int32_t SDKTagBaseC::GetDefaultLong() {
@@ -77,14 +100,21 @@ std::string SDKTagBaseC::GetDefaultAscii() {
     return choices ? choices->DefaultAscii() : std::string();
 }
 
+// The value store is shared with the core's device-change thread: entries are
+// read and written under the store lock, while the index tags' values and the
+// defaults (the class's choice list) are fetched outside it.
 int32_t SDKTagBaseC::GetLongValue(int i) {
-    const Value* v = FindSlot();
     if (Type() == isis::kTagTypeRational) {
         const Rational r = GetRationalValue(i);
         return r.denominator ? r.numerator / r.denominator : 0;
     }
-    if (!v || i < 0 || static_cast<size_t>(i) >= v->longs.size()) return GetDefaultLong();
-    return v->longs[i];
+    const std::vector<int32_t> key = CurrentKey();
+    {
+        StoreLock hold(m_pKitDriver);
+        const Value* v = Find(key);
+        if (v && i >= 0 && static_cast<size_t>(i) < v->longs.size()) return v->longs[i];
+    }
+    return GetDefaultLong();
 }
 
 void SDKTagBaseC::SetLongValue(int i, int32_t value) {
@@ -93,33 +123,69 @@ void SDKTagBaseC::SetLongValue(int i, int32_t value) {
         SetRationalValue(i, {value, 1});
         return;
     }
-    Value& v = Slot();
-    if (static_cast<size_t>(i) >= v.longs.size()) v.longs.resize(i + 1, GetDefaultLong());
+    const std::vector<int32_t> key = CurrentKey();
+    {
+        StoreLock hold(m_pKitDriver);
+        Value* v = Find(key);
+        if (v && static_cast<size_t>(i) < v->longs.size()) {
+            v->longs[i] = value;
+            return;
+        }
+    }
+    Value fresh = NewValue();
+    const int32_t fill = GetDefaultLong();
+    StoreLock hold(m_pKitDriver);
+    Value& v = Place(key, std::move(fresh));
+    if (static_cast<size_t>(i) >= v.longs.size()) v.longs.resize(i + 1, fill);
     v.longs[i] = value;
 }
 
 Rational SDKTagBaseC::GetRationalValue(int i) {
     if (Type() != isis::kTagTypeRational) return {1, 1};
-    const Value* v = FindSlot();
-    if (!v || i < 0 || static_cast<size_t>(i) >= v->rats.size()) return GetDefaultRational();
-    return v->rats[i];
+    const std::vector<int32_t> key = CurrentKey();
+    {
+        StoreLock hold(m_pKitDriver);
+        const Value* v = Find(key);
+        if (v && i >= 0 && static_cast<size_t>(i) < v->rats.size()) return v->rats[i];
+    }
+    return GetDefaultRational();
 }
 
 void SDKTagBaseC::SetRationalValue(int i, Rational value) {
     if (Type() != isis::kTagTypeRational || i < 0) return;
-    Value& v = Slot();
-    if (static_cast<size_t>(i) >= v.rats.size()) v.rats.resize(i + 1, GetDefaultRational());
-    v.rats[i] = ReduceRational(value.numerator, value.denominator);
+    const Rational reduced = ReduceRational(value.numerator, value.denominator);
+    const std::vector<int32_t> key = CurrentKey();
+    {
+        StoreLock hold(m_pKitDriver);
+        Value* v = Find(key);
+        if (v && static_cast<size_t>(i) < v->rats.size()) {
+            v->rats[i] = reduced;
+            return;
+        }
+    }
+    Value fresh = NewValue();
+    const Rational fill = GetDefaultRational();
+    StoreLock hold(m_pKitDriver);
+    Value& v = Place(key, std::move(fresh));
+    if (static_cast<size_t>(i) >= v.rats.size()) v.rats.resize(i + 1, fill);
+    v.rats[i] = reduced;
 }
 
 std::string SDKTagBaseC::GetAsciiValue() {
-    const Value* v = FindSlot();
-    if (!v || !v->hasText) return GetDefaultAscii();
-    return v->text;
+    const std::vector<int32_t> key = CurrentKey();
+    {
+        StoreLock hold(m_pKitDriver);
+        const Value* v = Find(key);
+        if (v && v->hasText) return v->text;
+    }
+    return GetDefaultAscii();
 }
 
 void SDKTagBaseC::SetAsciiValue(const char* text) {
-    Value& v = Slot();
+    const std::vector<int32_t> key = CurrentKey();
+    Value fresh = NewValue();
+    StoreLock hold(m_pKitDriver);
+    Value& v = Place(key, std::move(fresh));
     v.text = text ? text : "";
     v.hasText = true;
 }
@@ -160,20 +226,33 @@ void SDKTagBaseC::GuardedSetAscii(const char* text) {
     SetAsciiValue(text);
 }
 
-void SDKTagBaseC::SetToDefault() { ActiveTable().clear(); }
+void SDKTagBaseC::SetToDefault() {
+    StoreLock hold(m_pKitDriver);
+    ActiveTable().clear();
+}
 
 int SDKTagBaseC::GetLength() {
     if (Type() == isis::kTagTypeAscii) return static_cast<int>(GetAscii().size()) + 1;
-    const Value* v = FindSlot();
-    if (!v) return GetDefaultLength();
-    return static_cast<int>(Type() == isis::kTagTypeRational ? v->rats.size() : v->longs.size());
+    const std::vector<int32_t> key = CurrentKey();
+    {
+        StoreLock hold(m_pKitDriver);
+        if (const Value* v = Find(key))
+            return static_cast<int>(Type() == isis::kTagTypeRational ? v->rats.size() : v->longs.size());
+    }
+    return GetDefaultLength();
 }
 
 void SDKTagBaseC::SetLength(int count) {
     if (count < 0 || Type() == isis::kTagTypeAscii) return;
-    Value& v = Slot();
-    if (Type() == isis::kTagTypeRational) v.rats.resize(count, GetDefaultRational());
-    else v.longs.resize(count, GetDefaultLong());
+    const std::vector<int32_t> key = CurrentKey();
+    Value fresh = NewValue();
+    const bool rational = Type() == isis::kTagTypeRational;
+    const Rational rationalFill = rational ? GetDefaultRational() : Rational{0, 1};
+    const int32_t longFill = rational ? 0 : GetDefaultLong();
+    StoreLock hold(m_pKitDriver);
+    Value& v = Place(key, std::move(fresh));
+    if (rational) v.rats.resize(count, rationalFill);
+    else v.longs.resize(count, longFill);
 }
 
 const char* SDKTagBaseC::GetChoiceText(int i) {
@@ -199,14 +278,26 @@ const char* SDKTagBaseC::GetChoiceText(int i) {
     return text.c_str();
 }
 
-void SDKTagBaseC::SaveValue() { m_snapshot = std::make_unique<ValueTable>(m_values[0]); }
+void SDKTagBaseC::SaveValue() {
+    StoreLock hold(m_pKitDriver);
+    m_snapshot = std::make_unique<ValueTable>(m_values[0]);
+}
 
-void SDKTagBaseC::FlushValue() { m_snapshot.reset(); }
+void SDKTagBaseC::FlushValue() {
+    StoreLock hold(m_pKitDriver);
+    m_snapshot.reset();
+}
 
 void SDKTagBaseC::RestoreValue() {
+    StoreLock hold(m_pKitDriver);
     if (!m_snapshot) return;
     m_values[0] = std::move(*m_snapshot);
     m_snapshot.reset();
+}
+
+void SDKTagBaseC::CopySettingsToBatch() {
+    StoreLock hold(m_pKitDriver);
+    m_values[1] = m_values[0];
 }
 
 SDKChoiceC* SDKTagLongC::GetChoiceList() { return new SDKChoiceAnyLongC(0); }

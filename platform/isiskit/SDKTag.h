@@ -72,6 +72,8 @@ public:
     virtual void SaveValue();
     virtual void FlushValue();
     virtual void RestoreValue();
+    // The running batch starts from a copy of the settings.
+    void CopySettingsToBatch();
     // Names of the tags whose values select the value set; returns the count.
     virtual int GetIndexTags(const char* const** names) {
         *names = nullptr;
@@ -110,8 +112,9 @@ private:
 
     std::vector<int32_t> CurrentKey();
     ValueTable& ActiveTable();
-    Value& Slot();               // the active set's entry for the current key, created with defaults
-    const Value* FindSlot();     // null when the entry does not exist yet
+    Value* Find(const std::vector<int32_t>& key);               // under the store lock
+    Value NewValue();                                           // the defaults
+    Value& Place(const std::vector<int32_t>& key, Value&& fresh);  // under the store lock
 
     friend class SDKDriverBaseC;
     ValueTable m_values[2];                  // 0: settings, 1: the running batch

@@ -169,7 +169,9 @@ TEST_F(DriverThroughRuntime, WithoutASensorScanPageStartDecidesWhetherAPageCame)
         ASSERT_EQ(Send(PIX_TAG_SET_LONG, TAG_WINDOW, 3), 0);
         ASSERT_EQ(Send(PIX_TAG_SET_LONG, kTagTestPages, c.pages), 0);
         ASSERT_EQ(Send(PIX_TAG_SET_LONG, kTagTestFailPage, c.failPage), 0);
-        if (c.failCode) ASSERT_EQ(Send(PIX_TAG_SET_LONG, kTagTestFailCode, c.failCode), 0);
+        if (c.failCode) {
+            ASSERT_EQ(Send(PIX_TAG_SET_LONG, kTagTestFailCode, c.failCode), 0);
+        }
         int pages = 0;
         int32_t answer = 0;
         for (;;) {

@@ -1,0 +1,62 @@
+// CStiCtrl: the device-change monitor of a driver instance. A hidden window on
+// a thread of its own receives WM_DEVICECHANGE, refreshes the scanner
+// information, re-opens the driver module's STI device when the flatbed comes
+// back and tells the core to attach or detach its devices.
+#pragma once
+
+#include <windows.h>
+
+#include "orv/IsisCore.h"
+
+namespace orv::core {
+
+class COrvScannerInformation;
+
+class CStiCtrl {
+public:
+    explicit CStiCtrl(IOrvPxnSti* sti);
+    ~CStiCtrl();
+    CStiCtrl(const CStiCtrl&) = delete;
+    CStiCtrl& operator=(const CStiCtrl&) = delete;
+
+    // Starts the monitor thread and waits until its window is ready; 0 at
+    // once in simulation or when the thread runs already; -4500 when the
+    // thread or its window could not be made.
+    int Init(COrvScannerInformation* owner);
+    // Closes the window and waits for the thread; never on the monitor thread.
+    void uninit();
+    // Closes the driver module's STI device and opens it again under the
+    // flatbed's current connection name.
+    int Reconnect(IOrvPxnSti* sti);
+    // name (128 bytes) receives "STI - " and the flatbed's instance.
+    void GetConnectionName(char* name);
+    // Empties the driver profile's "Connection" key.
+    void RefreshConnectionKeyInSetscanIni();
+    int ReconnectCheck();
+
+    // Set during a batch: device changes are dropped, not queued.
+    void SetScanning(bool scanning) { m_scanning = scanning ? 1 : 0; }
+    bool IsThreadStarted() const { return m_thread != nullptr; }
+    bool IsConnected() const { return m_connected != 0; }
+
+private:
+    static DWORD WINAPI proc(LPVOID self);
+    static LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+    void Run();
+    void OnDeviceChange();
+    void DeviceChange();
+    void EndWindow(bool atomAdded);
+
+    IOrvPxnSti* m_sti;              // not counted
+    HANDLE m_thread = nullptr;
+    HANDLE m_started = nullptr;     // only during Init
+    volatile BYTE m_ready = 0;
+    HWND m_window = nullptr;
+    volatile BYTE m_connected = 1;
+    volatile BYTE m_needReconnect = 0;
+    CRITICAL_SECTION m_lock;        // guards ReconnectCheck
+    COrvScannerInformation* m_owner = nullptr;
+    volatile BYTE m_scanning = 0;
+};
+
+}  // namespace orv::core

@@ -1,0 +1,246 @@
+// The device-change monitor: WM_DEVICECHANGE sent to its hidden window, found
+// by its class name, while the imaging device class keys of the STI layer
+// say which devices are plugged in. Once through magpie.dll with the real
+// core object and the device doubles, once through the core's library with a
+// double of the core's owner interface.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CoreTestSupport.h"
+#include "Registry.h"
+#include "RegistryGuard.h"
+#include "ScannerInformation.h"
+#include "StiCtrl.h"
+#include "StiMonitorDoubles.h"
+#include "TestRecorder.h"
+#include "orv/InfoLogApi.h"
+#include "orv/IsisErrors.h"
+
+using namespace orvtest;
+
+namespace {
+
+const char* const kMonitorClass = "NORVI Flatbed Scanner Unit 470 STI Monitoring class";
+const char* const kMonitorTitle = "norvi-elec driver";
+const std::string kFlatbedKey =
+    "SYSTEM\\CurrentControlSet\\Control\\Class\\{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\\0001";
+constexpr UINT kDevNodesChanged = 7;            // DBT_DEVNODES_CHANGED
+constexpr UINT kDeviceChangeTimeoutMs = 120000;  // one change runs two STI detections under emulation
+
+std::vector<HWND> MonitorWindows() {
+    std::vector<HWND> windows;
+    HWND window = nullptr;
+    while ((window = FindWindowExA(nullptr, window, kMonitorClass, nullptr)) != nullptr) windows.push_back(window);
+    return windows;
+}
+
+// Sends one device change and waits until the monitor has handled it.
+void DeviceChange() {
+    HWND window = FindWindowA(kMonitorClass, kMonitorTitle);
+    ASSERT_NE(window, nullptr) << "no monitor window";
+    DWORD_PTR answer = 1;
+    ASSERT_NE(0, SendMessageTimeoutA(window, WM_DEVICECHANGE, kDevNodesChanged, 0, SMTO_NORMAL, kDeviceChangeTimeoutMs,
+                                     &answer));
+    EXPECT_EQ(answer, 0u);
+}
+
+// The flatbed's class key without its device description: STI lists no such device.
+class UnpluggedFlatbed {
+public:
+    UnpluggedFlatbed() { DeleteHklmValue(kFlatbedKey, "DriverDesc"); }
+
+private:
+    RegistryKeyGuard m_guard{kFlatbedKey};
+};
+
+// Asserts that the events occur in this order (others may lie between).
+void ExpectInOrder(const std::vector<std::string>& expected) {
+    int last = -1;
+    for (const std::string& event : expected) {
+        int at = -1;
+        std::vector<std::string> events = Events();
+        for (size_t i = last + 1; i < events.size(); ++i) {
+            if (events[i] == event) {
+                at = static_cast<int>(i);
+                break;
+            }
+        }
+        EXPECT_GT(at, last) << event << " missing or out of order";
+        if (at > last) last = at;
+    }
+}
+
+int Count(const std::string& event) {
+    int n = 0;
+    for (const std::string& e : Events()) n += e == event;
+    return n;
+}
+
+}  // namespace
+
+// --- through magpie.dll: the real core object, its feeder and flatbed ----
+
+class StiMonitorThroughCore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ClearEvents();
+        ClearValues();
+        SetHklmString(orv::kSharedFilesKey, "Pennant.dll", TestFolder() + "PennantDouble.dll");
+        m_driver.profileInts["Simulation"] = 0;
+        m_loaded = std::make_unique<CLoadedCore>(
+            MakeCoreFolder("monitor", {"Glassbed.dll", "Hopper.dll", "magpieUI.dll"}));
+        ASSERT_EQ(0, m_loaded->core()->NewDriver(&m_driver, &m_invoker));
+        ASSERT_EQ(0, m_loaded->core()->StartDriver(&m_invoker));
+        ASSERT_EQ(MonitorWindows().size(), 1u) << "StartDriver starts the monitor";
+        ClearEvents();
+    }
+    void TearDown() override {
+        if (m_loaded) {
+            EXPECT_EQ(0, m_loaded->core()->EndDriver(&m_invoker));
+            EXPECT_TRUE(MonitorWindows().empty()) << "EndDriver stops the monitor";
+        }
+        m_loaded.reset();
+        ClearEvents();
+        ClearValues();
+    }
+
+    RegistryKeyGuard m_shared{orv::kSharedFilesKey};
+    CStiDriverDouble m_driver;
+    CInvokerDouble m_invoker;
+    std::unique_ptr<CLoadedCore> m_loaded;
+};
+
+TEST_F(StiMonitorThroughCore, UnpluggingDetachesTheDevicesAndRepluggingReconnectsOnce) {
+    {
+        UnpluggedFlatbed unplugged;
+        DeviceChange();
+        ExpectInOrder({"sti.UninitSTI", "Hopper.Remove", "Glassbed.UnInit"});
+        EXPECT_EQ(Count("sti.InitSTI(STI - 0001)"), 0);
+        EXPECT_EQ(Count("Hopper.Arrival"), 0);
+        ClearEvents();
+    }
+    DeviceChange();
+    ExpectInOrder({"sti.InitSTI(NULL)", "profile.Write(Connection,)", "sti.UninitSTI", "sti.InitSTI(STI - 0001)",
+                   "Hopper.Arrival", "Glassbed.Create", "Glassbed.Init"});
+    EXPECT_EQ(Count("Hopper.Remove"), 0);
+
+    // Still plugged in: no second reconnection, the devices stay.
+    ClearEvents();
+    DeviceChange();
+    EXPECT_EQ(Count("sti.InitSTI(STI - 0001)"), 0);
+    EXPECT_EQ(Count("sti.UninitSTI"), 0);
+    EXPECT_EQ(Count("Glassbed.Create"), 0) << "the flatbed object is still there";
+}
+
+TEST_F(StiMonitorThroughCore, AFailedReconnectionIsTriedAgainAtTheNextChange) {
+    {
+        UnpluggedFlatbed unplugged;
+        DeviceChange();
+    }
+    m_driver.namedInitStiResult = orv::isis::kNoDevice;
+    ClearEvents();
+    DeviceChange();
+    EXPECT_EQ(Count("sti.InitSTI(STI - 0001)"), 1);
+    EXPECT_EQ(Count("Hopper.Arrival"), 1) << "the devices are told even so";
+
+    m_driver.namedInitStiResult = 0;
+    ClearEvents();
+    DeviceChange();
+    ExpectInOrder({"profile.Write(Connection,)", "sti.UninitSTI", "sti.InitSTI(STI - 0001)", "Hopper.Arrival"});
+
+    ClearEvents();
+    DeviceChange();
+    EXPECT_EQ(Count("sti.InitSTI(STI - 0001)"), 0) << "reconnected: nothing left to retry";
+}
+
+// --- through the core's library: the monitor with a double of the core ---
+
+class StiMonitorObject : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ClearEvents();
+        orv::core::SetSimulation(0, "");
+        m_info = new orv::core::COrvScannerInformation();
+        ASSERT_EQ(0, m_info->InitLive()) << "the configured host scanner and flatbed are found";
+        m_owner.ownerLock = &m_info->Lock();
+    }
+    void TearDown() override {
+        m_info->StopSti();
+        m_info->Release();
+        orv::core::SetSimulation(0, "");
+        EXPECT_TRUE(MonitorWindows().empty());
+        ClearEvents();
+    }
+
+    CStiDriverDouble m_driver;
+    CCoreOwnerDouble m_owner;
+    orv::core::COrvScannerInformation* m_info = nullptr;
+};
+
+TEST_F(StiMonitorObject, ChangesDuringABatchAreDroppedAndTheNextOneIsHandled) {
+    ASSERT_EQ(0, m_info->StartSti(&m_driver, &m_owner));
+    m_info->SetScanning(true);
+    {
+        UnpluggedFlatbed unplugged;
+        DeviceChange();
+        EXPECT_TRUE(Events().empty()) << "ignored while scanning, nothing called";
+        m_info->SetScanning(false);
+        DeviceChange();
+        EXPECT_EQ(Count("core.DeviceRemove(held)"), 1) << "under the scanner information's lock";
+    }
+    ClearEvents();
+    DeviceChange();
+    ExpectInOrder({"sti.UninitSTI", "sti.InitSTI(STI - 0001)", "core.Reconnect(held)", "core.DeviceArrival(held)"});
+}
+
+TEST_F(StiMonitorObject, ASecondInitStartsNothing) {
+    orv::core::CStiCtrl monitor(&m_driver);
+    ASSERT_EQ(0, monitor.Init(m_info));
+    EXPECT_EQ(0, monitor.Init(m_info));
+    EXPECT_EQ(MonitorWindows().size(), 1u);
+    HWND window = FindWindowA(kMonitorClass, kMonitorTitle);
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(IsWindowVisible(window)) << "never shown";
+    monitor.uninit();
+    EXPECT_FALSE(monitor.IsThreadStarted());
+    EXPECT_TRUE(MonitorWindows().empty());
+}
+
+TEST_F(StiMonitorObject, SimulationStartsNoThread) {
+    orv::core::SetSimulation(1, "KS3482V");
+    orv::core::CStiCtrl monitor(&m_driver);
+    EXPECT_EQ(0, monitor.Init(m_info));
+    EXPECT_FALSE(monitor.IsThreadStarted());
+    EXPECT_TRUE(MonitorWindows().empty());
+    monitor.uninit();
+}
+
+namespace {
+// A window procedure that refuses to create its window.
+LRESULT CALLBACK RefusingProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCCREATE) return FALSE;
+    return DefWindowProcA(window, msg, wParam, lParam);
+}
+}  // namespace
+
+TEST_F(StiMonitorObject, AWindowThatCannotBeMadeFailsInitAndUninitStillEnds) {
+    // A class of the monitor's name registered first: its window cannot be made.
+    WNDCLASSA refusing = {};
+    refusing.lpfnWndProc = RefusingProc;
+    refusing.lpszClassName = kMonitorClass;
+    ASSERT_NE(0, RegisterClassA(&refusing));
+
+    orv::core::CStiCtrl monitor(&m_driver);
+    EXPECT_EQ(orv::isis::kOutOfMemory, monitor.Init(m_info));
+    EXPECT_TRUE(monitor.IsThreadStarted()) << "the handle of the ended thread is kept until uninit";
+    EXPECT_EQ(0, monitor.Init(m_info)) << "a thread was started: a second Init starts nothing";
+    monitor.uninit();
+    EXPECT_FALSE(monitor.IsThreadStarted());
+    UnregisterClassA(kMonitorClass, nullptr);
+    EXPECT_TRUE(MonitorWindows().empty());
+}
