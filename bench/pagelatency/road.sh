@@ -6,7 +6,7 @@
 # fresh isisscan process (the batch ends at its second page request). From the time stamps of that process's log:
 #   whole page: isisscan's "page 1 asked for" to its "page 1 last byte written";
 #   unit's read: Glassbed's SCAN thread from "CScanProcess::scan() start" to
-#                "CScanProcess::backscan() end" (the page and the back pass);
+#                "CScanProcess::post_scan() end" (the page and, when lamp removal asks for it, the back pass);
 #   latency:     the end of that read to isisscan's last byte.
 # The emulation factor: pagelatency_steps (the deskew and JPEG steps on the
 # unit's page) natively and as the i686 build under Wine; the smaller of the
@@ -47,7 +47,7 @@ page_times() {
     function ms(t,  a) { split(t, a, ":"); return ((a[1] * 60 + a[2]) * 60 + a[3]) * 1000 }
     / isisscan: page 1 asked for/ && asked == "" { asked = ms($2) }
     /CScanProcess::scan\(\) start/ && readStart == "" { readStart = ms($2) }
-    /CScanProcess::backscan\(\) end/ && readEnd == "" { readEnd = ms($2) }
+    /CScanProcess::post_scan\(\) end/ && readEnd == "" { readEnd = ms($2) }
     / isisscan: page 1 last byte written/ && last == "" { last = ms($2) }
     END {
       if (asked == "" || readStart == "" || readEnd == "" || last == "") exit 1
