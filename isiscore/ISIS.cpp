@@ -6,6 +6,7 @@
 #include <new>
 
 #include "FlatbedControl.h"
+#include "HelpCtrl.h"
 #include "CoreErrors.h"
 #include "CoreModuleUse.h"
 #include "InfoLog.h"

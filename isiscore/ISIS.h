@@ -15,8 +15,13 @@ namespace orv::core {
 
 class COrvScannerInformation;
 class CFlatbedControl;
+class CHelpCtrl;
 class CScanCtrl;
 class CTagCtrl;
+
+// The area dialog's control 1121: shown only under the TWAIN bridge while an
+// open modeless dialog's UI object says it is not setup-only.
+bool ShowsUnitControl(IOrvUICtrl* modelessUI);
 
 class CISIS final : public IISISCore,
               public IOrvScanCtrlEx,
@@ -162,6 +167,7 @@ private:
     std::map<WORD, CTagCtrl*> m_tagMap;
     std::unique_ptr<COrvMutex> m_mutex;
     bool m_notified = false;
+    std::unique_ptr<CHelpCtrl> m_help;  // from the first area help to the next
 };
 
 }  // namespace orv::core

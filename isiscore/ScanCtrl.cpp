@@ -43,7 +43,7 @@ CScanCtrl::~CScanCtrl() {
     ReleaseAndClear(m_feeder);
 }
 
-HRESULT STDMETHODCALLTYPE CScanCtrl::QueryInterface(REFIID iid, void** out) {
+HRESULT STDMETHODCALLTYPE CRefCountedScanCtrl::QueryInterface(REFIID iid, void** out) {
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
     if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IOrvScanCtrl)) return E_NOINTERFACE;
@@ -52,9 +52,9 @@ HRESULT STDMETHODCALLTYPE CScanCtrl::QueryInterface(REFIID iid, void** out) {
     return S_OK;
 }
 
-ULONG STDMETHODCALLTYPE CScanCtrl::AddRef() { return InterlockedIncrement(&m_ref); }
+ULONG STDMETHODCALLTYPE CRefCountedScanCtrl::AddRef() { return InterlockedIncrement(&m_ref); }
 
-ULONG STDMETHODCALLTYPE CScanCtrl::Release() {
+ULONG STDMETHODCALLTYPE CRefCountedScanCtrl::Release() {
     LONG left = InterlockedDecrement(&m_ref);
     if (left == 0) delete this;
     return left;

@@ -9,16 +9,28 @@ namespace orv::core {
 
 class CScanCtrlAutomatic;
 
-class CScanCtrl final : public IOrvScanCtrl {
+// What the scan control and the automatic router share: one interlocked
+// reference count and the answers IID_IUnknown and IOrvScanCtrl.
+class CRefCountedScanCtrl : public IOrvScanCtrl {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+
+protected:
+    CRefCountedScanCtrl() = default;
+    virtual ~CRefCountedScanCtrl() = default;
+
+private:
+    volatile LONG m_ref = 1;
+};
+
+class CScanCtrl final : public CRefCountedScanCtrl {
 public:
     // Takes one reference to each; the automatic router is the first target.
     CScanCtrl(IOrvHopper* feeder, IOrvGlassbed* flatbed, IOrvSDKDriverC2* adapter);
     CScanCtrl(const CScanCtrl&) = delete;
     CScanCtrl& operator=(const CScanCtrl&) = delete;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
 
     int STDMETHODCALLTYPE ScanPageLoaded(int flags, UINT32* result) override;
     int STDMETHODCALLTYPE ScanCancel(int flags) override;
@@ -35,9 +47,8 @@ public:
     void SelectTarget(int place);
 
 private:
-    ~CScanCtrl();
+    ~CScanCtrl() override;
 
-    volatile LONG m_ref = 1;
     IOrvHopper* m_feeder;
     IOrvGlassbed* m_flatbed;
     IOrvSDKDriverC2* m_adapter;

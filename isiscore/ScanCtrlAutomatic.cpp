@@ -56,23 +56,6 @@ CScanCtrlAutomatic::~CScanCtrlAutomatic() {
     ReleaseAndClear(m_feeder);
 }
 
-HRESULT STDMETHODCALLTYPE CScanCtrlAutomatic::QueryInterface(REFIID iid, void** out) {
-    if (out == nullptr) return E_POINTER;
-    *out = nullptr;
-    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IOrvScanCtrl)) return E_NOINTERFACE;
-    *out = static_cast<IOrvScanCtrl*>(this);
-    AddRef();
-    return S_OK;
-}
-
-ULONG STDMETHODCALLTYPE CScanCtrlAutomatic::AddRef() { return InterlockedIncrement(&m_ref); }
-
-ULONG STDMETHODCALLTYPE CScanCtrlAutomatic::Release() {
-    LONG left = InterlockedDecrement(&m_ref);
-    if (left == 0) delete this;
-    return left;
-}
-
 bool CScanCtrlAutomatic::IsPanelScan() { return m_panel && m_panel->IsPanelScan(kPanelModeAutomatic); }
 
 void CScanCtrlAutomatic::ResetPanel() {

@@ -2,21 +2,17 @@
 // the start button the user presses chooses the device.
 #pragma once
 
-#include "orv/IsisCore.h"
+#include "ScanCtrl.h"
 
 namespace orv::core {
 
-class CScanCtrlAutomatic final : public IOrvScanCtrl {
+class CScanCtrlAutomatic final : public CRefCountedScanCtrl {
 public:
     // Takes one reference to each and finds the panel scan control in the
     // adapter's clipboard (without one it routes as without panel scanning).
     CScanCtrlAutomatic(IOrvHopper* feeder, IOrvGlassbed* flatbed, IOrvSDKDriverC2* adapter);
     CScanCtrlAutomatic(const CScanCtrlAutomatic&) = delete;
     CScanCtrlAutomatic& operator=(const CScanCtrlAutomatic&) = delete;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
 
     int STDMETHODCALLTYPE ScanPageLoaded(int flags, UINT32* result) override;
     int STDMETHODCALLTYPE ScanCancel(int flags) override;
@@ -28,13 +24,12 @@ public:
     int STDMETHODCALLTYPE ScanBatchFinish(int flags) override;
 
 private:
-    ~CScanCtrlAutomatic();
+    ~CScanCtrlAutomatic() override;
     bool IsPanelScan();
     // The feeder's own answer whether it holds a page (1 none, 2 a page).
     int AskFeeder(int flags, UINT32* result);
     void ResetPanel();
 
-    volatile LONG m_ref = 1;
     IOrvHopper* m_feeder;
     IOrvGlassbed* m_flatbed;
     IOrvScanCtrl* m_feederScan = nullptr;

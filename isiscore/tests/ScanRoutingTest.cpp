@@ -14,6 +14,8 @@
 #include "ISIS.h"
 #include "RegistryGuard.h"
 #include "RoutingDoubles.h"
+#include "ScannerInformation.h"
+#include "StiClassKeys.h"
 #include "ScanCtrl.h"
 #include "ScanCtrlAutomatic.h"
 #include "TestRecorder.h"
@@ -333,11 +335,26 @@ public:
     void STDMETHODCALLTYPE Destroy() override {}
 };
 
+// The panel parks the feeder's manual feed (tag 4193) over every batch; its
+// own tests cover that, so the routing's lists leave it out.
+bool IsManualFeedPark(const std::string& event) { return event.find("DrvSend(0x310,4193,") != std::string::npos ||
+                                                        event.find("DrvSend(0x321,4193,") != std::string::npos; }
+
 // The events of the two devices, without the kit's.
 std::vector<std::string> DeviceEvents() {
     std::vector<std::string> found;
     for (const std::string& event : Events()) {
+        if (IsManualFeedPark(event)) continue;
         if (event.rfind("Hopper.", 0) == 0 || event.rfind("Glassbed.", 0) == 0) found.push_back(event);
+    }
+    return found;
+}
+
+// The feeder settings written, without the manual-feed park.
+std::vector<std::string> FeederSets() {
+    std::vector<std::string> found;
+    for (const std::string& event : EventsStartingWith("Hopper.DrvSend(0x321")) {
+        if (!IsManualFeedPark(event)) found.push_back(event);
     }
     return found;
 }
@@ -494,6 +511,24 @@ TEST_F(CoreScan, WithoutAStartedDriverEveryScanStepAnswersOutOfMemory) {
     EXPECT_TRUE(DeviceEvents().empty());
 }
 
+TEST_F(CoreScan, AFeederThatWentAwayRefusesTheBatch) {
+    // The scanner information is detected again live, with no imaging
+    // device in the class keys: the host scanner is gone.
+    StiClassKeys noDevices;
+    orv::IOrvScannerInformation* information = nullptr;
+    ASSERT_EQ(0, m_core->GetScannerInformationObject(&information));
+    static_cast<orv::core::COrvScannerInformation*>(information)->Refresh();
+    ASSERT_FALSE(information->IsFeederConnected());
+    information->Release();
+    ClearEvents();
+
+    UINT32 stack = 0;
+    EXPECT_EQ(orv::isis::kFeederNotConnected, Scan()->ScanPageLoaded(0, &stack));
+    EXPECT_EQ(orv::isis::kFeederNotConnected, Scan()->ScanBatchStart(0));
+    EXPECT_EQ(0, Scan()->ScanBatchFinish(0));
+    EXPECT_TRUE(DeviceEvents().empty());
+}
+
 // What ORVCHKAP.dll's stand-in answers for this program, and the TWAIN bridge.
 class CoreSwitches : public CoreScan {
 protected:
@@ -545,7 +580,7 @@ TEST_F(CoreSwitches, BatchSeparationAndMarginFollowTheApplicationRecord) {
             m_core->Switch_BatchSep();
             m_core->Switch_Margin(c.mode);
         }
-        EXPECT_EQ(c.feederSets, EventsStartingWith("Hopper.DrvSend(0x321"));
+        EXPECT_EQ(c.feederSets, FeederSets());
     }
 }
 
