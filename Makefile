@@ -1,7 +1,8 @@
 # Two commands do everything on a fresh Debian 12 machine: `make demo` and `make test`.
 # Native builds of the portable cores: `make native-test` (core tests under
 # sanitizers), `make fuzz` (every fuzz target FUZZ_SECONDS each, default 60)
-# and `make bench` (the benchmarks' tables).
+# and `make bench` (the benchmarks' tables; it builds the Windows tree too, for
+# the page through the installed stack).
 .PHONY: all setup build test demo clean native-test fuzz bench
 
 # Seconds each fuzz target runs within `make test`.
@@ -26,7 +27,7 @@ native-test: setup
 fuzz: setup
 	@bash scripts/fuzz.sh
 
-bench: setup
+bench: build
 	@bash scripts/bench.sh
 
 demo: build

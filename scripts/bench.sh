@@ -3,6 +3,7 @@
 # each prints a table. Peer tools a benchmark compares with are Debian
 # packages listed one per line in bench/<name>/peers; they are installed
 # here (never by `make test`). BENCH_REPEAT sets the runs per measurement.
+# Last, bench/pagelatency/road.sh scans a page through the installed stack.
 # The tables are also written to build/native-bench/bench-results.md.
 set -euo pipefail
 source "$(dirname "$0")/native-env.sh"
@@ -34,5 +35,12 @@ for program in "$ORV_BENCH_BUILD"/bench-bin/*; do
   fi
   echo | tee -a "$results"
 done
+# The page through the installed stack under Wine (needs `make build`).
+echo "== pagelatency (road)"
+{ echo "## pagelatency (road)"; echo; } >>"$results"
+if ! bash "$ORV_ROOT/bench/pagelatency/road.sh" | tee -a "$results"; then
+  echo "[bench] pagelatency (road) failed" >&2
+  failed=1
+fi
 echo "[bench] tables also in $results"
 exit $failed

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "InfoLog.h"
 #include "IsisSession.h"
 #include "Options.h"
 #include "TiffWriter.h"
@@ -75,6 +76,7 @@ int Scan(IsisSession& session, const Options& o) {
         int rc = session.PageLoaded(&loaded);
         if (rc != isis::kOk) return Fail(rc, "page check");
         if (!loaded) break;
+        LogTrace("isisscan: page %d asked for", pages + 1);
         std::vector<uint8_t> bytes;
         rc = session.ReadPage(&bytes, &g_cancel);
         if (rc != isis::kOk) {
@@ -97,6 +99,8 @@ int Scan(IsisSession& session, const Options& o) {
             std::printf("page %d: %u x %u, %u bit, %u bytes -> %s\n", pages, f.width, f.length,
                         f.bitsPerSample * f.samplesPerPixel, static_cast<unsigned>(bytes.size()), path.c_str());
         }
+        // The page's last byte is on disk: the end of the page latency.
+        if (written) LogTrace("isisscan: page %d last byte written, %u bytes", pages, static_cast<unsigned>(bytes.size()));
         std::fflush(stdout);
         if (!written) {
             session.ClearScanAhead();
@@ -108,17 +112,9 @@ int Scan(IsisSession& session, const Options& o) {
     std::printf("%d page(s)\n", pages);
     return kExitOk;
 }
-}  // namespace
 
-int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    Options options;
-    std::string error;
-    if (!ParseOptions(args, &options, &error)) {
-        std::fprintf(stderr, "isisscan: %s\n%s", error.c_str(), Usage());
-        return kExitUsage;
-    }
-    SetConsoleCtrlHandler(OnConsoleBreak, TRUE);
+// The session ends (the driver unloaded) before the log closes.
+int Run(const Options& options) {
     IsisSession session;
     int rc = session.Open(options.driver);
     if (rc != isis::kOk) return Fail(rc, options.driver);
@@ -131,4 +127,20 @@ int main(int argc, char** argv) {
         return kExitOk;
     }
     return Scan(session, options);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    Options options;
+    std::string error;
+    if (!ParseOptions(args, &options, &error)) {
+        std::fprintf(stderr, "isisscan: %s\n%s", error.c_str(), Usage());
+        return kExitUsage;
+    }
+    SetConsoleCtrlHandler(OnConsoleBreak, TRUE);
+    OpenInfoLog(GetModuleHandleA(nullptr));
+    const int result = Run(options);
+    CloseInfoLog();
+    return result;
 }

@@ -27,6 +27,7 @@ std::string ProgramFolder() {
 struct RunResult {
     DWORD exitCode = 0xFFFFFFFF;
     std::string output;  // stdout and stderr
+    DWORD processId = 0;
 };
 
 RunResult RunIsisScan(const std::string& arguments) {
@@ -49,6 +50,7 @@ RunResult RunIsisScan(const std::string& arguments) {
         return run;
     }
     CloseHandle(writeEnd);
+    run.processId = pi.dwProcessId;
     char buf[4096];
     DWORD n;
     while (ReadFile(readEnd, buf, sizeof buf, &n, nullptr) && n) run.output.append(buf, n);
@@ -58,6 +60,24 @@ RunResult RunIsisScan(const std::string& arguments) {
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
     return run;
+}
+
+// The text of the log file isisscan's process wrote (the image's log folder).
+std::string ProcessLog(DWORD processId) {
+    const std::string folder = "C:\\NorviLogs\\";
+    const std::string pattern = folder + "isisscan_*_" + std::to_string(processId) + ".log";
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return "";
+    FindClose(search);
+    std::string text;
+    FILE* f = std::fopen((folder + found.cFileName).c_str(), "rb");
+    if (!f) return "";
+    char chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
+    std::fclose(f);
+    return text;
 }
 
 // A baseline TIFF read back: its directory entries (value or offset) and bytes.
@@ -137,6 +157,22 @@ TEST_F(IsisScanRun, ScansTwoPagesIntoUncompressedTiffs) {
         EXPECT_EQ(t.Strip()[64 + 5], static_cast<uint8_t>(5 * 4 + page)) << "the driver's gradient, line 2";
     }
     EXPECT_EQ(GetFileAttributesA(Page(3).c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// The page latency is measured from these lines' time stamps (bench/pagelatency).
+TEST_F(IsisScanRun, LogsEachPageAskedForAndItsLastByte) {
+    const RunResult run = RunIsisScan(m_driver + "--tag 258=8 --tag 262=1");
+    ASSERT_EQ(run.exitCode, 0u) << run.output;
+    const std::string log = ProcessLog(run.processId);
+    const char* const marks[] = {"isisscan: page 1 asked for", "isisscan: page 1 last byte written, 2560 bytes",
+                                 "isisscan: page 2 asked for", "isisscan: page 2 last byte written, 2560 bytes"};
+    size_t at = 0;
+    for (const char* mark : marks) {
+        const size_t found = log.find(mark, at);
+        ASSERT_NE(found, std::string::npos) << mark << " after byte " << at << " in:\n" << log;
+        at = found;
+    }
+    EXPECT_EQ(log.find("isisscan: page 3"), std::string::npos);
 }
 
 TEST_F(IsisScanRun, BilevelPagesAndAPageLimit) {

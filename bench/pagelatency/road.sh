@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# The page latency of one flatbed page through the whole installed stack:
+# isisscan asks PLT470.pxn for an A4 300 dpi colour page with deskew and JPEG
+# (PLT470.pxn -> magpie -> Glassbed -> robin -> kestrel -> the simulated
+# unit) as `make demo` does, PAGELATENCY_RUNS times (default 3), each run a
+# fresh isisscan process (the batch ends at its second page request). From the time stamps of that process's log:
+#   whole page: isisscan's "page 1 asked for" to its "page 1 last byte written";
+#   unit's read: Glassbed's SCAN thread from "CScanProcess::scan() start" to
+#                "CScanProcess::post_scan() end" (the page and, when lamp removal asks for it, the back pass);
+#   latency:     the end of that read to isisscan's last byte.
+# The emulation factor: pagelatency_steps (the deskew and JPEG steps on the
+# unit's page) natively and as the i686 build under Wine; the smaller of the
+# two steps' ratios counts. Goal: median latency / factor below
+# PAGELATENCY_GOAL_SECONDS (default 0.5, "well under a second").
+# Run by scripts/bench.sh after the native benchmarks; needs `make build`.
+# Exits 1 when the goal is missed; prints "road not available" (exit 0) when
+# the road cannot scan the page.
+set -uo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/../../scripts/native-env.sh"
+source "$ORV_ROOT/scripts/session.sh"
+
+runs="${PAGELATENCY_RUNS:-3}"
+goal="${PAGELATENCY_GOAL_SECONDS:-0.5}"
+repeat="${BENCH_REPEAT:-5}"
+native_steps="$ORV_BENCH_BUILD/bench-bin/pagelatency_steps"
+wine_steps="$ORV_BUILD/bin/pagelatency_steps.exe"
+out="$ORV_BUILD/bench-output/pagelatency"
+logs="$WINEPREFIX/drive_c/NorviLogs"
+# The window as `make demo` asks for it: A4 (2480 x 3508) at 300 dpi; the
+# feeder side's settings (24-bit colour, JPEG, deskew, quality 80) go through
+# the interim Hopper.dll's settings file, as in scripts/demo.sh.
+# shellcheck disable=SC2206
+tags=(${PAGELATENCY_TAGS:---tag 282=300 --tag 283=300 --tag 286=0 --tag 287=0 --tag 256=2480 --tag 257=3508})
+feeder_tags=(277=3 258=8 259=6 4176=1 4992=80)
+product="$WINEPREFIX/drive_c/Program Files/Norvi Electronics/PLT470"
+feeder_settings() {
+  { echo "[HostTags]"; printf '%s\r\n' "$@"; } >"$product/HopperStandIn.ini"
+}
+
+echo "pagelatency: the A4 300 dpi colour page with deskew and JPEG through isisscan (runs: $runs)"
+echo
+
+# "whole read latency" in ms from one isisscan process's log; nothing when a mark is missing.
+page_times() {
+  awk '
+    function ms(t,  a) { split(t, a, ":"); return ((a[1] * 60 + a[2]) * 60 + a[3]) * 1000 }
+    / isisscan: page 1 asked for/ && asked == "" { asked = ms($2) }
+    /CScanProcess::scan\(\) start/ && readStart == "" { readStart = ms($2) }
+    /CScanProcess::post_scan\(\) end/ && readEnd == "" { readEnd = ms($2) }
+    / isisscan: page 1 last byte written/ && last == "" { last = ms($2) }
+    END {
+      if (asked == "" || readStart == "" || readEnd == "" || last == "") exit 1
+      day = 86400000
+      whole = last - asked; if (whole < 0) whole += day
+      read = readEnd - readStart; if (read < 0) read += day
+      latency = last - readEnd; if (latency < 0) latency += day
+      printf "%d %d %d\n", whole, read, latency
+    }' "$1"
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) exit 1; print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+not_available() {
+  echo "road not available: $1 (no page latency measured)"
+  echo
+  exit 0
+}
+
+[ -x "$native_steps" ] || not_available "$native_steps is not built (make bench builds it)"
+[ -f "$wine_steps" ] || not_available "$wine_steps is not built (make build)"
+[ -f "$ORV_BUILD/stage/drive_c/NorviTools/isisscan.exe" ] || not_available "isisscan is not staged (make build)"
+
+orv_session_start
+"$ORV_ROOT/scripts/prefix.sh" >/dev/null
+
+# The two steps natively and under Wine, the same source and page.
+native=$(BENCH_REPEAT="$repeat" "$native_steps" --plain) || { echo "pagelatency_steps failed natively"; exit 1; }
+emulated=$(BENCH_REPEAT="$repeat" wine "$wine_steps" --plain | tr -d '\r') || { echo "pagelatency_steps.exe failed under Wine"; exit 1; }
+step_ms() { awk -v s="$2" '$1 == s { print $2 }' <<<"$1"; }
+nd=$(step_ms "$native" deskew) nj=$(step_ms "$native" jpeg) wd=$(step_ms "$emulated" deskew) wj=$(step_ms "$emulated" jpeg)
+
+factor=$(awk -v nd="$nd" -v nj="$nj" -v wd="$wd" -v wj="$wj" 'BEGIN { fd = wd / nd; fj = wj / nj; printf "%.2f", fd < fj ? fd : fj }')
+printf '| step on the unit'"'"'s page | native x86_64 | i686 under Wine | ratio |\n|---|---|---|---|\n'
+awk -v n="$nd" -v w="$wd" 'BEGIN { printf "| deskew (skew core, DetectWidth) | %.1f ms | %.1f ms | %.1f |\n", n, w, w / n }'
+awk -v n="$nj" -v w="$wj" 'BEGIN { printf "| JPEG (swap, save_JPEG, read back) | %.1f ms | %.1f ms | %.1f |\n", n, w, w / n }'
+echo
+echo "Emulation factor $factor (the smaller ratio)."
+echo
+
+orv_unit_start --number 0 || not_available "the simulated unit did not start"
+mkdir -p "$out" "$logs"
+isisscan="$WINEPREFIX/drive_c/NorviTools/isisscan.exe"
+
+[ -d "$product" ] || not_available "$product is not installed"
+feeder_settings "${feeder_tags[@]}"
+wholes=() reads=() latencies=() processes=()
+for run in $(seq 1 "$runs"); do
+  rm -f "$out"/*
+  marker="$ORV_RUNDIR/pagelatency-run"
+  touch "$marker"
+  sleep 1  # log files are told apart by their modification time
+  started=$(date +%s.%N)
+  wine "$isisscan" --driver PLT470 "${tags[@]}" --pages 2 --out "$(winepath -w "$out")" --prefix road \
+    >"$ORV_RUNDIR/pagelatency-isisscan.log" 2>&1
+  rc=$?
+  ended=$(date +%s.%N)
+  if [ $rc -ne 0 ] || ! ls "$out"/road0001.jpg >/dev/null 2>&1; then
+    not_available "isisscan ended with $rc and wrote no JPEG page: $(tail -3 "$ORV_RUNDIR/pagelatency-isisscan.log" | tr '\r\n' '  ')"
+  fi
+  log=$(find "$logs" -maxdepth 1 -name 'isisscan_*.log' -newer "$marker" | sort | tail -1)
+  [ -n "$log" ] || not_available "isisscan wrote no log in $logs"
+  times=$(page_times "$log") || not_available "the page's marks are not all in $log"
+  read -r whole readtime latency <<<"$times"
+  wholes+=("$whole") reads+=("$readtime") latencies+=("$latency")
+  processes+=("$(awk -v a="$started" -v b="$ended" 'BEGIN { printf "%d", (b - a) * 1000 }')")
+  echo "run $run: whole page ${whole} ms, unit's read ${readtime} ms, latency ${latency} ms, isisscan process ${processes[-1]} ms ($(stat -c %s "$out"/road0001.jpg) bytes)"
+done
+feeder_settings
+orv_session_stop
+
+m_whole=$(printf '%s\n' "${wholes[@]}" | median)
+m_read=$(printf '%s\n' "${reads[@]}" | median)
+m_latency=$(printf '%s\n' "${latencies[@]}" | median)
+m_process=$(printf '%s\n' "${processes[@]}" | median)
+awk -v f="$factor" -v whole="$m_whole" -v rd="$m_read" -v lat="$m_latency" -v proc="$m_process" \
+    -v runs="$runs" -v goal="$goal" '
+  BEGIN {
+    printf "| measure (median of %d runs) | under Wine | / emulation factor %.1f |\n|---|---|---|\n", runs, f
+    printf "| isisscan process (start to exit) | %.2f s | %.3f s |\n", proc / 1000, proc / 1000 / f
+    printf "| whole page (asked for to last byte) | %.2f s | %.3f s |\n", whole / 1000, whole / 1000 / f
+    printf "| unit'"'"'s read (page and back pass; not in the goal) | %.2f s | %.3f s |\n", rd / 1000, rd / 1000 / f
+    printf "| page latency (end of read to last byte) | %.2f s | %.3f s |\n", lat / 1000, lat / 1000 / f
+    if (lat / 1000 / f < goal) { printf "\nGoal met: page latency / factor %.3f s < %.2f s.\n", lat / 1000 / f, goal; exit 0 }
+    printf "\nGoal NOT met: page latency / factor %.3f s >= %.2f s.\n", lat / 1000 / f, goal; exit 1
+  }'
