@@ -99,4 +99,17 @@ int GetSharedFilesFolder(char* buffer) {
     return 0;
 }
 
+bool ReadUserDword(const char* keyPath, const char* valueName, DWORD* value) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    DWORD type = 0;
+    DWORD stored = 0;
+    DWORD size = sizeof(stored);
+    LONG rc = RegQueryValueExA(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(&stored), &size);
+    RegCloseKey(key);
+    if (rc != ERROR_SUCCESS || type != REG_DWORD || size != sizeof(stored)) return false;
+    *value = stored;
+    return true;
+}
+
 }  // namespace orv

@@ -28,4 +28,8 @@ int GetRegistryFolder(int kind, char* buffer, DWORD size);
 // The shared files folder with a trailing backslash (buffer of kPathChars).
 int GetSharedFilesFolder(char* buffer);
 
+// Reads a REG_DWORD value below HKCU. False (value untouched) when the key or
+// value is missing or the value is of another type or size.
+bool ReadUserDword(const char* keyPath, const char* valueName, DWORD* value);
+
 }  // namespace orv

@@ -10,4 +10,11 @@ void ReleaseAndClear(T*& held) {
     held = nullptr;
 }
 
+// Takes one more reference to an interface that may be null; returns it.
+template <typename T>
+T* AddRefed(T* object) {
+    if (object) object->AddRef();
+    return object;
+}
+
 }  // namespace orv::core

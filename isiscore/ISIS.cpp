@@ -6,20 +6,32 @@
 #include <new>
 
 #include "FlatbedControl.h"
+#include "HelpCtrl.h"
 #include "CoreErrors.h"
 #include "CoreModuleUse.h"
 #include "InfoLog.h"
+#include "PanelScanCtrl.h"
 #include "PxnVersionCheck.h"
 #include "SDKDriverC.h"
 #include "ScanCtrl.h"
 #include "ScannerInformation.h"
 #include "TagCtrl.h"
 #include "orv/IsisErrors.h"
+#include "orv/IsisMessages.h"
+#include "orv/IsisTags.h"
 
 namespace orv::core {
 
 namespace {
 constexpr int kTranslateChars = 1024;
+
+// The place argument of SetDocumentPlace (2 flatbed, 3 feeder, else
+// automatic) as a panel mode (2 flatbed, 1 feeder, 0 automatic).
+int PanelModeOfPlace(int place) {
+    if (place == 2) return 2;
+    if (place == 3) return 1;
+    return 0;
+}
 constexpr int kAreaPaintClearedLine = 103;  // the marker line of the cleared call-back
 }
 
@@ -207,10 +219,13 @@ void CISIS::ClearAreaPaintCallback() {
 }
 
 int STDMETHODCALLTYPE CISIS::SetDocumentPlace(int place) {
-    // Scan routing between the feeder and the flatbed is not in this build:
-    // every place scans through the kit's default sequence.
     LogTrace("CISIS::SetDocumentPlace(%d)", place);
-    return 0;
+    if (m_scanCtrl) m_scanCtrl->SelectTarget(place);
+    int mode = PanelModeOfPlace(place);
+    if (m_panel) static_cast<CPanelScanCtrl*>(m_panel)->SetPanelMode(mode);
+    // The driver module builds the choice lists of its side-dependent tags again.
+    if (m_driver == nullptr) return isis::kBadArgument;
+    return m_driver->DrvSend(isis::PXN_MSG_RESET_SIDE_LISTS, isis::TAG_DOCUMENT_PLACE, mode);
 }
 
 }  // namespace orv::core

@@ -15,8 +15,13 @@ namespace orv::core {
 
 class COrvScannerInformation;
 class CFlatbedControl;
+class CHelpCtrl;
 class CScanCtrl;
 class CTagCtrl;
+
+// The area dialog's control 1121: shown only under the TWAIN bridge while an
+// open modeless dialog's UI object says it is not setup-only.
+bool ShowsUnitControl(IOrvUICtrl* modelessUI);
 
 class CISIS final : public IISISCore,
               public IOrvScanCtrlEx,
@@ -56,7 +61,7 @@ public:
     int STDMETHODCALLTYPE ScanReadData(IOrvDataStream* stream, int flags) override;
     int STDMETHODCALLTYPE ScanPageFinish(int flags) override;
     int STDMETHODCALLTYPE ScanBatchFinish(int flags) override;
-    int STDMETHODCALLTYPE ScanPageToAppFinish(int flags) override { return 0; }
+    int STDMETHODCALLTYPE ScanPageToAppFinish(int flags) override;
 
     // IOrvUIHook
     LONG STDMETHODCALLTYPE AreaDialog_start(HWND dialog) override;
@@ -117,6 +122,13 @@ public:
     // Drops the UI object of an open modeless dialog.
     void ReleaseExtendedDialog();
 
+    // Feeder settings adjusted for particular calling applications, at batch
+    // start and after the settings dialogs.
+    static constexpr int kSwitchAtBatchStart = 0;
+    static constexpr int kSwitchAfterDialog = 2;
+    void Switch_BatchSep();
+    void Switch_Margin(int mode);
+
 private:
     ~CISIS();
 
@@ -127,6 +139,12 @@ private:
     void NotifyPennant(const std::string& scannerName, int state);
     void ReleaseEverything();
     void DeleteTags();
+    // Logs and answers true when the scanner information says the host
+    // scanner is gone.
+    bool IsFeederMissing();
+    // One field of ORVCHKAP.dll's record for the running application
+    // (an AppInfoField).
+    int32_t AskApplication(int field);
 
     volatile LONG m_ref = 1;
     std::unique_ptr<CHopperDll> m_hopperDll;
@@ -149,6 +167,7 @@ private:
     std::map<WORD, CTagCtrl*> m_tagMap;
     std::unique_ptr<COrvMutex> m_mutex;
     bool m_notified = false;
+    std::unique_ptr<CHelpCtrl> m_help;  // from the first area help to the next
 };
 
 }  // namespace orv::core

@@ -185,7 +185,7 @@ int CISIS::BuildDevices() {
 
     CScanCtrl* scanCtrl = new (std::nothrow) CScanCtrl(m_feeder, m_flatbed->AsGlassbed(), m_adapter->AsDriver());
     if (scanCtrl == nullptr) return isis::kOutOfMemory;
-    delete m_scanCtrl;
+    ReleaseAndClear(m_scanCtrl);
     m_scanCtrl = scanCtrl;
 
     m_adapter->SetDevices(m_feeder, m_flatbed->AsGlassbed());
@@ -242,8 +242,7 @@ int STDMETHODCALLTYPE CISIS::EndDriver(IOrvDriverBaseCallBack* cb) {
         int result = cb->EndDriver();
         if (result != 0) LogError("error %d %s %d", result, __FILE__, __LINE__);
     }
-    delete m_scanCtrl;
-    m_scanCtrl = nullptr;
+    ReleaseAndClear(m_scanCtrl);
     if (m_panel) static_cast<CPanelScanCtrl*>(m_panel)->Unbind();
     if (m_flatbed) m_flatbed->UnInit();
     if (m_feeder) m_feeder->UnInit();
@@ -276,8 +275,7 @@ void CISIS::DeleteTags() {
 // The last steps of EndDriver, also run by the destructor: every remaining
 // interface, then the libraries in the order feeder, flatbed, settings UI.
 void CISIS::ReleaseEverything() {
-    delete m_scanCtrl;
-    m_scanCtrl = nullptr;
+    ReleaseAndClear(m_scanCtrl);
     ReleaseAndClear(m_feeder);
     ReleaseAndClear(m_flatbed);
     ReleaseAndClear(m_panel);

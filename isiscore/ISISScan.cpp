@@ -1,37 +1,168 @@
-// CISIS: the scan interface the kit calls on its scan thread. The routing of
-// the scan sequence between feeder and flatbed is not in this build: every
-// call answers "not supported" once the devices exist.
+// CISIS: the scan interface the kit calls on its scan thread. Each step goes
+// to the scan control, which passes it to the device the document place
+// chooses; the batch and page flags keep the finishing steps from reaching a
+// device whose start failed.
 #include "ISIS.h"
 #include "InfoLog.h"
+#include "PanelScanCtrl.h"
+#include "ScanCtrl.h"
+#include "ScannerInformation.h"
 #include "orv/IsisErrors.h"
 
 namespace orv::core {
 
 namespace {
-int NotRouted(const char* call, CScanCtrl* scanCtrl) {
-    if (scanCtrl == nullptr) return isis::kOutOfMemory;
-    LogError("%s: scan routing is not available", call);
-    return isis::kNotSupported;
+constexpr UINT32 kStackNoPage = 1;  // ScanPageLoaded's answer without a page
 }
-}  // namespace
 
-int STDMETHODCALLTYPE CISIS::ScanPageLoaded(int, UINT32* state) {
-    if (m_scanCtrl && state == nullptr) return isis::kBadArgument;
-    return NotRouted("ScanPageLoaded", m_scanCtrl);
+bool CISIS::IsFeederMissing() {
+    if (m_scannerInformation == nullptr || m_scannerInformation->IsFeederConnected()) return false;
+    LogInfo("Feeder is not connected");
+    return true;
 }
-int STDMETHODCALLTYPE CISIS::ScanCancel(int) { return NotRouted("ScanCancel", m_scanCtrl); }
-int STDMETHODCALLTYPE CISIS::ScanStop(int) { return m_scanCtrl ? 0 : isis::kOutOfMemory; }
-int STDMETHODCALLTYPE CISIS::ScanBatchStart(int) {
+
+int STDMETHODCALLTYPE CISIS::ScanPageLoaded(int flags, UINT32* state) {
+    LogInfo("PageLoaded() start");
+    LogTrace("[Scan]CISIS::ScanPageLoaded(%d) start", flags);
+    if (m_scanCtrl == nullptr) {
+        LogError("[Scan]error %s %d", __FILE__, __LINE__);
+        return isis::kOutOfMemory;
+    }
+    if (state == nullptr) return isis::kBadArgument;
+    if (IsFeederMissing()) return isis::kFeederNotConnected;
+    int result = m_scanCtrl->ScanPageLoaded(flags, state);
+    if (result != 0) {
+        LogError("[Scan]ScanPageLoaded() end %d", result);
+        return result;
+    }
+    LogInfo("PageLoaded() end %s", *state == kStackNoPage ? "stack no page" : "stack page");
+    LogTrace("[Scan]CISIS::ScanPageLoaded() end");
+    return 0;
+}
+
+int STDMETHODCALLTYPE CISIS::ScanCancel(int flags) {
+    LogTrace("[Scan]CISIS::ScanCancel(%d) start", flags);
+    if (m_scanCtrl == nullptr) return isis::kOutOfMemory;
+    int result = m_scanCtrl->ScanCancel(flags);
+    if (result != 0) {
+        LogError("[Scan]ScanCancel() error %d", result);
+        return result;
+    }
+    LogTrace("[Scan]CISIS::ScanCancel() end");
+    return isis::kCancelled;
+}
+
+// The scan stops through ScanCancel or the device's own look at the kit's
+// stop flag; nothing to do here.
+int STDMETHODCALLTYPE CISIS::ScanStop(int flags) {
+    LogTrace("[Scan]CISIS::ScanStop(%d) start", flags);
+    if (m_scanCtrl == nullptr) {
+        LogError("[Scan]ScanStop() error %s %d", __FILE__, __LINE__);
+        return isis::kOutOfMemory;
+    }
+    LogTrace("[Scan]CISIS::ScanStop() end");
+    return 0;
+}
+
+int STDMETHODCALLTYPE CISIS::ScanBatchStart(int flags) {
     CInfoLogger::Instance().SetThreadName("Scan");
-    return NotRouted("ScanBatchStart", m_scanCtrl);
+    LogInfo("ScanBatchStart() start");
+    LogTrace("[Scan]CISIS::ScanBatchStart(%d) start", flags);
+    if (m_scanCtrl == nullptr) return isis::kOutOfMemory;
+    if (IsFeederMissing()) return isis::kFeederNotConnected;
+
+    // Device changes wait until the batch is over.
+    if (m_scannerInformation) m_scannerInformation->SetScanning(true);
+
+    LogTrace("CISIS::Switch() start");
+    Switch_BatchSep();
+    Switch_Margin(kSwitchAtBatchStart);
+    LogTrace("CISIS::Switch() end");
+
+    if (m_panel) static_cast<CPanelScanCtrl*>(m_panel)->OnBatchStart();
+
+    int result = m_scanCtrl->ScanBatchStart(flags);
+    if (result != 0) {
+        LogError("[Scan]ScanBatchStart() error %d", result);
+        return result;
+    }
+    m_batchStarted = true;
+    LogInfo("ScanBatchStart() end");
+    LogTrace("[Scan]CISIS::ScanBatchStart() end");
+    return 0;
 }
-int STDMETHODCALLTYPE CISIS::ScanForwardTags(int) { return NotRouted("ScanForwardTags", m_scanCtrl); }
-int STDMETHODCALLTYPE CISIS::ScanPageStart(int) { return NotRouted("ScanPageStart", m_scanCtrl); }
-int STDMETHODCALLTYPE CISIS::ScanReadData(IOrvDataStream* stream, int) {
+
+int STDMETHODCALLTYPE CISIS::ScanForwardTags(int flags) {
+    LogTrace("[Scan]CISIS::ScanForwardTags(%d) start", flags);
+    if (m_scanCtrl == nullptr) return isis::kOutOfMemory;
+    int result = m_scanCtrl->ScanForwardTags(flags);
+    if (result != 0) {
+        LogError("[Scan]ScanForwardTags() error %d", result);
+        return result;
+    }
+    LogTrace("[Scan]CISIS::ScanForwardTags() end");
+    return 0;
+}
+
+int STDMETHODCALLTYPE CISIS::ScanPageStart(int flags) {
+    LogTrace("[Scan]CISIS::ScanPageStart(%d) start", flags);
+    if (m_scanCtrl == nullptr) return isis::kOutOfMemory;
+    int result = m_scanCtrl->ScanPageStart(flags);
+    if (result == 0) {
+        m_pageStarted = true;
+    } else if (result == isis::kNoPage) {
+        LogTrace("[Scan]ScanPageStart() error %d", result);
+    } else {
+        LogError("[Scan]ScanPageStart() error %d", result);
+    }
+    LogTrace("[Scan]CISIS::ScanPageStart() end");
+    return result;
+}
+
+int STDMETHODCALLTYPE CISIS::ScanReadData(IOrvDataStream* stream, int flags) {
+    LogTrace("[Scan]CISIS::ScanReadData(%d) start", flags);
     if (stream == nullptr) return isis::kBadArgument;
-    return NotRouted("ScanReadData", m_scanCtrl);
+    if (m_scanCtrl == nullptr) return isis::kOutOfMemory;
+    int result = m_scanCtrl->ScanReadData(stream, flags);
+    if (result == isis::kEndOfZone) {
+        LogTrace("[Scan]ScanReadData finish");
+    } else if (result != 0) {
+        LogError("[Scan]ScanReadData() error %d %s %d", result, __FILE__, __LINE__);
+    }
+    LogTrace("[Scan]CISIS::ScanReadData() end");
+    return result;
 }
-int STDMETHODCALLTYPE CISIS::ScanPageFinish(int) { return 0; }
-int STDMETHODCALLTYPE CISIS::ScanBatchFinish(int) { return 0; }
+
+int STDMETHODCALLTYPE CISIS::ScanPageFinish(int flags) {
+    LogTrace("[Scan]CISIS::ScanPageFinish(%d) start", flags);
+    if (m_pageStarted && m_scanCtrl) {
+        int result = m_scanCtrl->ScanPageFinish(flags);
+        if (result != 0) LogError("[Scan]ScanPageFinish() error %d", result);
+    }
+    m_pageStarted = false;
+    LogTrace("[Scan]CISIS::ScanPageFinish() end");
+    return 0;
+}
+
+int STDMETHODCALLTYPE CISIS::ScanBatchFinish(int flags) {
+    LogInfo("ScanBatchFinish() start");
+    LogTrace("[Scan]CISIS::ScanBatchFinish(%d) start", flags);
+    if (m_batchStarted && m_scanCtrl) {
+        int result = m_scanCtrl->ScanBatchFinish(flags);
+        if (result != 0) LogError("[Scan]ScanBatchFinish() error %d", result);
+        if (m_panel) static_cast<CPanelScanCtrl*>(m_panel)->OnBatchEnd();
+    }
+    m_batchStarted = false;
+    if (m_scannerInformation) m_scannerInformation->SetScanning(false);
+    LogInfo("ScanBatchFinish() end");
+    LogTrace("[Scan]CISIS::ScanBatchFinish() end");
+    return 0;
+}
+
+int STDMETHODCALLTYPE CISIS::ScanPageToAppFinish(int flags) {
+    LogTrace("[Scan]CISIS::ScanPageToAppFinish(%d) start", flags);
+    LogTrace("[Scan]CISIS::ScanPageToAppFinish() end");
+    return 0;
+}
 
 }  // namespace orv::core

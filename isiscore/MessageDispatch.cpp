@@ -5,6 +5,7 @@
 #include "ISIS.h"
 #include "InfoLog.h"
 #include "MessageTable.h"
+#include "Registry.h"
 #include "orv/IsisErrors.h"
 #include "orv/IsisKitLayout.h"
 
@@ -74,14 +75,8 @@ void LogHandlerResult(int32_t result, const char* file, int line) {
 }
 
 bool ReadCoreBypassSwitch() {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, kBypassKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    DWORD type = 0;
     DWORD value = 0;
-    DWORD size = sizeof(value);
-    LONG status = RegQueryValueExA(key, kBypassValue, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
-    RegCloseKey(key);
-    return status == ERROR_SUCCESS && type == REG_DWORD && size == sizeof(value) && value != 0;
+    return ReadUserDword(kBypassKey, kBypassValue, &value) && value != 0;
 }
 
 bool IsCoreBypassed() {

@@ -9,9 +9,10 @@
 namespace orvtest {
 
 template <typename Device>
-class CDeviceDouble final : public Device, public orv::IOrvScanCtrl, public orv::IOrvDeviceChange {
+class CDeviceDouble : public Device, public orv::IOrvScanCtrl, public orv::IOrvDeviceChange {
 public:
     CDeviceDouble(const char* name, const IID& iid) : m_name(name), m_iid(iid) { Record("%s.Create", m_name); }
+    virtual ~CDeviceDouble() = default;  // after the interface slots: a double may refine it
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
         if (out == nullptr) return E_POINTER;

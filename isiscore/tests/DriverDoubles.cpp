@@ -36,6 +36,10 @@ int STDMETHODCALLTYPE CPxnDriverDouble::DrvSend(WORD msg, LONG p1, LONG p2) {
     } else {
         Record("kit.DrvSend(0x%x,%ld,%ld)", msg, p1, p2);
     }
+    auto stored = tagLongs.find(p1);
+    if (msg == orv::isis::PIX_TAG_GET_LONG && stored != tagLongs.end() && p2 != 0) {
+        *reinterpret_cast<LONG*>(p2) = stored->second;
+    }
     return drvSendResult;
 }
 

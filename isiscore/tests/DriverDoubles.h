@@ -22,6 +22,8 @@ public:
     bool simulationMode = false;
     WORD driverId = 0x1234;
     int drvSendResult = 0;
+    // Values the kit's tag store answers for PIX_TAG_GET_LONG, by tag.
+    std::map<LONG, LONG> tagLongs;
     bool offerServices = true;
     bool offerAreaPaint = false;
 

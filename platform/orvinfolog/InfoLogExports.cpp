@@ -99,6 +99,9 @@ int WINAPI OrvInfoRemoveThreadName(LogHandle, DWORD threadId) {
 int WINAPI OrvInfoRegisterModuleA(const void* record) { return LogStore::Instance().RegisterModule(record); }
 int WINAPI OrvInfoRegisterModuleW(const void* record) { return LogStore::Instance().RegisterModule(record); }
 
+// Stand-in only: what the registrations answer from now on (-1: the normal answers).
+void WINAPI OrvInfoTestRegisterResult(int result) { LogStore::Instance().SetRegisterResult(result); }
+
 // The settings "dialog": tells where the log goes; an unattended run sees OK at once
 // when the caller passes the flag 1 (no window).
 int WINAPI OrvInfoShowDialog(void* /*helpModule*/, HWND parent, WORD /*language*/, DWORD flags) {

@@ -148,9 +148,15 @@ int LogStore::RegisterModule(const void* data) {
     const auto* record = static_cast<const orv::infolog::ModuleRecord*>(data);
     if (!record || record->size != sizeof(orv::infolog::ModuleRecord)) return ERROR_INVALID_PARAMETER;
     Lock hold(m_cs);
+    if (m_registerResult != -1) return m_registerResult;
     if (m_registered.count(record->instance)) return orv::infolog::kErrorAlreadyRegistered;
     m_registered[record->instance] = record->owner;
     return 0;
+}
+
+void LogStore::SetRegisterResult(int result) {
+    Lock hold(m_cs);
+    m_registerResult = result;
 }
 
 }  // namespace orvinfolog

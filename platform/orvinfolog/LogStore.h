@@ -28,6 +28,8 @@ public:
     std::string ThreadName(DWORD threadId);
     void RemoveThreadName(DWORD threadId);
     int RegisterModule(const void* record);
+    // Tests: every later registration answers result; -1 gives the normal answers again.
+    void SetRegisterResult(int result);
 
 private:
     LogStore();
@@ -43,6 +45,7 @@ private:
     std::map<uintptr_t, std::string> m_modules;  // handle -> module file name
     std::map<DWORD, std::string> m_threadNames;
     std::map<uint32_t, uint32_t> m_registered;   // instance -> owner
+    int m_registerResult = -1;                    // -1: not set by a test
 };
 
 }  // namespace orvinfolog
