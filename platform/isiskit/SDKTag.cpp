@@ -103,18 +103,43 @@ std::string SDKTagBaseC::GetDefaultAscii() {
 // The value store is shared with the core's device-change thread: entries are
 // read and written under the store lock, while the index tags' values and the
 // defaults (the class's choice list) are fetched outside it.
+template <typename T>
+T SDKTagBaseC::ReadElement(int i, std::vector<T> Value::*elements, T (SDKTagBaseC::*defaultValue)()) {
+    const std::vector<int32_t> key = CurrentKey();
+    {
+        StoreLock hold(m_pKitDriver);
+        const Value* v = Find(key);
+        if (v && i >= 0 && static_cast<size_t>(i) < (v->*elements).size()) return (v->*elements)[i];
+    }
+    return (this->*defaultValue)();
+}
+
+template <typename T>
+void SDKTagBaseC::WriteElement(int i, const T& value, std::vector<T> Value::*elements,
+                               T (SDKTagBaseC::*defaultValue)()) {
+    const std::vector<int32_t> key = CurrentKey();
+    {
+        StoreLock hold(m_pKitDriver);
+        Value* v = Find(key);
+        if (v && static_cast<size_t>(i) < (v->*elements).size()) {
+            (v->*elements)[i] = value;
+            return;
+        }
+    }
+    Value fresh = NewValue();
+    const T fill = (this->*defaultValue)();
+    StoreLock hold(m_pKitDriver);
+    std::vector<T>& stored = Place(key, std::move(fresh)).*elements;
+    if (static_cast<size_t>(i) >= stored.size()) stored.resize(i + 1, fill);
+    stored[i] = value;
+}
+
 int32_t SDKTagBaseC::GetLongValue(int i) {
     if (Type() == isis::kTagTypeRational) {
         const Rational r = GetRationalValue(i);
         return r.denominator ? r.numerator / r.denominator : 0;
     }
-    const std::vector<int32_t> key = CurrentKey();
-    {
-        StoreLock hold(m_pKitDriver);
-        const Value* v = Find(key);
-        if (v && i >= 0 && static_cast<size_t>(i) < v->longs.size()) return v->longs[i];
-    }
-    return GetDefaultLong();
+    return ReadElement(i, &Value::longs, &SDKTagBaseC::GetDefaultLong);
 }
 
 void SDKTagBaseC::SetLongValue(int i, int32_t value) {
@@ -123,52 +148,18 @@ void SDKTagBaseC::SetLongValue(int i, int32_t value) {
         SetRationalValue(i, {value, 1});
         return;
     }
-    const std::vector<int32_t> key = CurrentKey();
-    {
-        StoreLock hold(m_pKitDriver);
-        Value* v = Find(key);
-        if (v && static_cast<size_t>(i) < v->longs.size()) {
-            v->longs[i] = value;
-            return;
-        }
-    }
-    Value fresh = NewValue();
-    const int32_t fill = GetDefaultLong();
-    StoreLock hold(m_pKitDriver);
-    Value& v = Place(key, std::move(fresh));
-    if (static_cast<size_t>(i) >= v.longs.size()) v.longs.resize(i + 1, fill);
-    v.longs[i] = value;
+    WriteElement(i, value, &Value::longs, &SDKTagBaseC::GetDefaultLong);
 }
 
 Rational SDKTagBaseC::GetRationalValue(int i) {
     if (Type() != isis::kTagTypeRational) return {1, 1};
-    const std::vector<int32_t> key = CurrentKey();
-    {
-        StoreLock hold(m_pKitDriver);
-        const Value* v = Find(key);
-        if (v && i >= 0 && static_cast<size_t>(i) < v->rats.size()) return v->rats[i];
-    }
-    return GetDefaultRational();
+    return ReadElement(i, &Value::rats, &SDKTagBaseC::GetDefaultRational);
 }
 
 void SDKTagBaseC::SetRationalValue(int i, Rational value) {
     if (Type() != isis::kTagTypeRational || i < 0) return;
-    const Rational reduced = ReduceRational(value.numerator, value.denominator);
-    const std::vector<int32_t> key = CurrentKey();
-    {
-        StoreLock hold(m_pKitDriver);
-        Value* v = Find(key);
-        if (v && static_cast<size_t>(i) < v->rats.size()) {
-            v->rats[i] = reduced;
-            return;
-        }
-    }
-    Value fresh = NewValue();
-    const Rational fill = GetDefaultRational();
-    StoreLock hold(m_pKitDriver);
-    Value& v = Place(key, std::move(fresh));
-    if (static_cast<size_t>(i) >= v.rats.size()) v.rats.resize(i + 1, fill);
-    v.rats[i] = reduced;
+    WriteElement(i, ReduceRational(value.numerator, value.denominator), &Value::rats,
+                 &SDKTagBaseC::GetDefaultRational);
 }
 
 std::string SDKTagBaseC::GetAsciiValue() {

@@ -115,6 +115,11 @@ private:
     Value* Find(const std::vector<int32_t>& key);               // under the store lock
     Value NewValue();                                           // the defaults
     Value& Place(const std::vector<int32_t>& key, Value&& fresh);  // under the store lock
+    // Element i of the current entry, or the default; and its write.
+    template <typename T>
+    T ReadElement(int i, std::vector<T> Value::*elements, T (SDKTagBaseC::*defaultValue)());
+    template <typename T>
+    void WriteElement(int i, const T& value, std::vector<T> Value::*elements, T (SDKTagBaseC::*defaultValue)());
 
     friend class SDKDriverBaseC;
     ValueTable m_values[2];                  // 0: settings, 1: the running batch
