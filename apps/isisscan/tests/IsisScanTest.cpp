@@ -66,12 +66,22 @@ RunResult RunIsisScan(const std::string& arguments) {
 std::string ProcessLog(DWORD processId) {
     const std::string folder = "C:\\NorviLogs\\";
     const std::string pattern = folder + "isisscan_*_" + std::to_string(processId) + ".log";
+    // Process ids come back under Wine: earlier runs may have left files with
+    // the same id, so the newest one is this run's.
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(pattern.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return "";
+    std::string newest = found.cFileName;
+    FILETIME newestTime = found.ftLastWriteTime;
+    while (FindNextFileA(search, &found)) {
+        if (CompareFileTime(&found.ftLastWriteTime, &newestTime) > 0) {
+            newest = found.cFileName;
+            newestTime = found.ftLastWriteTime;
+        }
+    }
     FindClose(search);
     std::string text;
-    FILE* f = std::fopen((folder + found.cFileName).c_str(), "rb");
+    FILE* f = std::fopen((folder + newest).c_str(), "rb");
     if (!f) return "";
     char chunk[4096];
     size_t n;
