@@ -84,6 +84,9 @@ int STDMETHODCALLTYPE CISIS::ScanBatchStart(int flags) {
     int result = m_scanCtrl->ScanBatchStart(flags);
     if (result != 0) {
         LogError("[Scan]ScanBatchStart() error %d", result);
+        // The kit finishes no batch whose start failed: device changes are
+        // handled again from here on.
+        if (m_scannerInformation) m_scannerInformation->SetScanning(false);
         return result;
     }
     m_batchStarted = true;

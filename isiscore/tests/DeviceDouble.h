@@ -55,7 +55,7 @@ public:
         return 0;
     }
     int STDMETHODCALLTYPE ScanCancel(int) override { return 0; }
-    int STDMETHODCALLTYPE ScanBatchStart(int) override { return 0; }
+    int STDMETHODCALLTYPE ScanBatchStart(int) override { return Key("ScanBatchStart", 0); }
     int STDMETHODCALLTYPE ScanForwardTags(int) override { return 0; }
     int STDMETHODCALLTYPE ScanPageStart(int) override { return 0; }
     int STDMETHODCALLTYPE ScanReadData(orv::IOrvDataStream*, int) override { return 0; }

@@ -158,6 +158,20 @@ TEST_F(StiMonitorThroughCore, AFailedReconnectionIsTriedAgainAtTheNextChange) {
     EXPECT_EQ(Count("sti.InitSTI(STI - 0001)"), 0) << "reconnected: nothing left to retry";
 }
 
+// The kit ends no batch whose start failed: the core must not stay marked as
+// scanning, or every later device change would be dropped.
+TEST_F(StiMonitorThroughCore, AFailedBatchStartLeavesDeviceChangesHandled) {
+    orv::IOrvScanCtrlEx* scan = nullptr;
+    ASSERT_EQ(S_OK, m_loaded->core()->QueryInterface(orv::IID_IOrvScanCtrlEx, reinterpret_cast<void**>(&scan)));
+    SetValue("Glassbed.ScanBatchStart", orv::isis::kOutOfMemory);
+    EXPECT_EQ(orv::isis::kOutOfMemory, scan->ScanBatchStart(0)) << "no feeder page: the flatbed's start fails";
+    scan->Release();
+    ClearEvents();
+    UnpluggedFlatbed unplugged;
+    DeviceChange();
+    ExpectInOrder({"sti.UninitSTI", "Hopper.Remove", "Glassbed.UnInit"});
+}
+
 // --- through the core's library: the monitor with a double of the core ---
 
 class StiMonitorObject : public ::testing::Test {
