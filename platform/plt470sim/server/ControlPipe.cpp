@@ -8,7 +8,6 @@ namespace plt470sim {
 
 namespace {
 constexpr DWORD kControlBufferBytes = 4096;
-constexpr DWORD kConnectWaitMs = 5000;  // a command waits this long for the unit
 constexpr DWORD kRetryPauseMs = 10;     // between two tries to reach it
 constexpr std::size_t kMaxLine = 1024;
 
@@ -56,7 +55,7 @@ bool serveControlPipe(SimulatedUnit& unit)
     return true;
 }
 
-bool sendControlCommand(const std::string& line, std::string& reply)
+bool sendControlCommand(const std::string& line, std::string& reply, unsigned long waitMs)
 {
     // The server has one instance and makes it anew after each command: between
     // two commands the name is briefly absent (WaitNamedPipe then fails at once)
@@ -64,13 +63,13 @@ bool sendControlCommand(const std::string& line, std::string& reply)
     HANDLE pipe = INVALID_HANDLE_VALUE;
     const DWORD start = GetTickCount();
     while (pipe == INVALID_HANDLE_VALUE) {
-        if (WaitNamedPipeA(kControlPipeName, kConnectWaitMs))
+        if (WaitNamedPipeA(kControlPipeName, waitMs))
             pipe = CreateFileA(kControlPipeName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         if (pipe != INVALID_HANDLE_VALUE)
             break;
         const DWORD error = GetLastError();
         if ((error != ERROR_FILE_NOT_FOUND && error != ERROR_PIPE_BUSY && error != ERROR_SEM_TIMEOUT)
-            || GetTickCount() - start >= kConnectWaitMs)
+            || GetTickCount() - start >= waitMs)
             return false;
         Sleep(kRetryPauseMs);
     }

@@ -14,7 +14,13 @@ constexpr char kControlPipeName[] = "\\\\.\\pipe\\plt470sim_control";
 // cannot be created.
 bool serveControlPipe(SimulatedUnit& unit);
 
-// Sends one command to a running plt470sim.exe; false when none answers.
-bool sendControlCommand(const std::string& line, std::string& reply);
+// The time a command waits for the unit by default.
+constexpr unsigned long kControlConnectWaitMs = 5000;
+
+// Sends one command to a running plt470sim.exe; false when none answers
+// within waitMs (the unit makes its pipe anew after every command, which a
+// starved unit process may take long to do).
+bool sendControlCommand(const std::string& line, std::string& reply,
+                        unsigned long waitMs = kControlConnectWaitMs);
 
 }  // namespace plt470sim

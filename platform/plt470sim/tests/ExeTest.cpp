@@ -10,6 +10,9 @@ using namespace plt470sim;
 
 namespace {
 constexpr DWORD kStartWaitMs = 60000;
+// Commands of a running unit wait longer than the default: under a loaded
+// emulator the unit may take seconds to make its pipe anew between commands.
+constexpr DWORD kCommandWaitMs = 30000;
 
 class RunningExe {
 public:
@@ -46,13 +49,14 @@ private:
 std::string control(const std::string& line)
 {
     std::string reply;
-    EXPECT_TRUE(sendControlCommand(line, reply)) << line;
+    EXPECT_TRUE(sendControlCommand(line, reply, kCommandWaitMs)) << line;
     return reply;
 }
 
 bool waitUntilServing()
 {
-    for (DWORD waited = 0; waited < kStartWaitMs; waited += 100) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < kStartWaitMs) {
         std::string reply;
         if (sendControlCommand("status", reply))
             return true;
