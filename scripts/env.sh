@@ -10,3 +10,16 @@ export ORV_DISPLAY_NUM="${ORV_DISPLAY_NUM:-97}"
 export DISPLAY="${DISPLAY_OVERRIDE:-:$ORV_DISPLAY_NUM}"
 ORV_RUNDIR="$ORV_BUILD/run"
 mkdir -p "$ORV_RUNDIR"
+
+# The compiler cache lies in the user's cache folder, so it outlives a clone:
+# CI runs right after a session on the same machine and finds it warm. Paths
+# under the checkout are hashed relative to it, so clones and worktrees share.
+ORV_LAUNCHER_FLAGS=()
+if command -v ccache >/dev/null 2>&1; then
+  export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}"
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ORV_ROOT}"
+  export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
+  export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
+  export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+  ORV_LAUNCHER_FLAGS=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi

@@ -12,7 +12,8 @@ case "$kind" in
 esac
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S "$ORV_ROOT" -B "$dir" -G Ninja -DORV_NATIVE="$kind" \
-    -DCMAKE_C_COMPILER="$ORV_NATIVE_CC" -DCMAKE_CXX_COMPILER="$ORV_NATIVE_CXX" >"$ORV_RUNDIR/native-$kind-configure.log" \
+    -DCMAKE_C_COMPILER="$ORV_NATIVE_CC" -DCMAKE_CXX_COMPILER="$ORV_NATIVE_CXX" \
+    "${ORV_LAUNCHER_FLAGS[@]}" >"$ORV_RUNDIR/native-$kind-configure.log" \
     || { cat "$ORV_RUNDIR/native-$kind-configure.log"; exit 1; }
 fi
 cmake --build "$dir" -j"${ORV_BUILD_JOBS:-$(nproc)}"

@@ -43,6 +43,8 @@ missing_packages() {
 PACKAGES=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-i686-dev
           binutils-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth x11-utils
           cmake ninja-build googletest make file
+          # The compiler cache (scripts/env.sh): a clone on the same machine builds warm.
+          ccache
           # The native builds of the portable cores: clang with its sanitizer
           # and libFuzzer runtimes, and the symbolizer for readable reports.
           clang-14 libclang-rt-14-dev llvm-14
