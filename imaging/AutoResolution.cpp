@@ -46,7 +46,7 @@ int32_t CSI::get_bpp(int32_t side) { return side == ALMANAC_APP ? m_real->get_bp
 
 int CAutoResolution::Init(IOrvAlmanac* info) {
     m_info = info;
-    if (int32_t hr = LoadIpHolderOrEmpty(m_ip, class_name()); hr != 0) return hr;
+    if (int32_t hr = LoadStepLibrary(m_ip, isis::kEmptyEntry, kLogTrace, kIpLoadError, class_name()); hr != 0) return hr;
     return 0;
 }
 

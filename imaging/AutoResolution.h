@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ImageLibraries.h"
+#include "StepLibrary.h"
 #include "OrvIPModule.h"
 
 namespace orv {
@@ -53,7 +54,6 @@ private:
 class CAutoResolution final : public COrvIPModule {
 public:
     CAutoResolution() : COrvIPModule("CAutoResolution") {}
-    ~CAutoResolution() override { delete m_ip; }
 
     // -4500 without memory, -4514 when orvip.dll cannot be loaded.
     int Init(IOrvAlmanac* info) override;
@@ -61,7 +61,7 @@ public:
     int execute(IOrvImage*& in, IOrvImage** out, IOrvInformationStore* store) override;
 
 private:
-    COrvIPDll* m_ip = nullptr;
+    StepLibrary<COrvIPDll> m_ip;
     IOrvAlmanac* m_info = nullptr;
 };
 

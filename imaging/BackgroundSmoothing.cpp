@@ -2,18 +2,17 @@
 
 #include <algorithm>
 
+
 #include "ImageDescriptor.h"
 #include "ImageFactory.h"
 #include "InfoLog.h"
-#include "IpStepLibrary.h"
+#include "StepLibrary.h"
 #include "PfsConfig.h"
 
 namespace orv {
 
 namespace {
 
-constexpr int32_t kDefaultSlice = 50;
-constexpr int32_t kMaxSlice = 255;
 constexpr int32_t kValue4 = 4;
 constexpr int32_t kValue12 = -1;
 constexpr int32_t kValue16 = 18;
@@ -21,9 +20,9 @@ constexpr int32_t kValue16 = 18;
 }  // namespace
 
 int CBackgroundSmoothing::Init(IOrvAlmanac*) {
-    const char* loadError = "m_ip->load() error 0x%x in CBackgroundSmoothing::Init()";
-    if (int32_t result = LoadStepLibrary(m_ip, loadError, isis::kEmptyEntry); result != 0) return result;
-    m_slice = std::clamp(ReadPfsInt("PFS", "AutoSizeSlice", kDefaultSlice), 0, kMaxSlice);
+    if (int32_t result = LoadStepLibrary(m_ip, isis::kEmptyEntry, kLogTrace, kIpLoadError, "CBackgroundSmoothing"); result != 0)
+        return result;
+    m_slice = ReadAutoSizeSlice();
     m_params = SmoothingParams{};
     m_params.size = ip::kSmoothingSize;
     m_params.value4 = kValue4;
@@ -34,7 +33,7 @@ int CBackgroundSmoothing::Init(IOrvAlmanac*) {
 
 // Each search takes the first background pixel on its line of the area's
 // edge; one that finds none leaves its coordinate as it was.
-void CBackgroundSmoothing::find_points(IOrvImage* page, const DetectWidthParams& area, CImg& view) {
+void CBackgroundSmoothing::find_points(IOrvImage* page, const PaperArea& area, CImg& view) {
     const int32_t lastColumn = page->get_width() - 1;
     const int32_t lastLine = page->get_length() - 1;
     auto background = [&](int32_t px, int32_t py) { return view.is_dark(px, py, m_slice) == 0; };
@@ -73,21 +72,14 @@ void CBackgroundSmoothing::find_points(IOrvImage* page, const DetectWidthParams&
 int CBackgroundSmoothing::execute(IOrvImage*& in, IOrvImage** out, IOrvInformationStore*) {
     *out = in;
     if (!in) return 0;
+    // The library's area is cut to the page as for deskew and auto size, so
+    // that no point lies off the page.
+    PaperArea found;
+    if (!DetectPaper(m_ip.get(), in, m_slice, &found)) return 0;
     IPImageDesc page = DescribeImage(in);
-    DetectWidthParams area{};
-    area.size = ip::kDetectWidthSize;
-    area.slice = m_slice;
-    if (!m_ip->DetectWidth || m_ip->DetectWidth(&page, &area) == 0) {
-        LogTrace("m_ip->DetectWidth error(1)");
-        return 0;
-    }
-    if (area.x == 0 && area.y == 0 && area.width == 0 && area.length == 0) {
-        LogTrace("m_ip->DetectWidth error(2)");
-        return 0;
-    }
     CImg* view = create_image_view(in);
     if (!view) return isis::kOutOfMemory;
-    find_points(in, area, *view);
+    find_points(in, found, *view);
     view->Release();
     m_params.value16 = kValue16;
     const int32_t r = m_ip->ColorSaturation ? m_ip->ColorSaturation(&page, &m_params) : -1;

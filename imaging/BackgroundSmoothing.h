@@ -5,7 +5,9 @@
 
 #include <memory>
 
+#include "DeskewSteps.h"
 #include "ImageLibraries.h"
+#include "StepLibrary.h"
 #include "OrvIPModule.h"
 
 namespace orv {
@@ -23,9 +25,9 @@ public:
     int32_t slice() const { return m_slice; }
 
 private:
-    void find_points(IOrvImage* page, const DetectWidthParams& area, CImg& view);
+    void find_points(IOrvImage* page, const PaperArea& area, CImg& view);
 
-    std::unique_ptr<COrvIPDll> m_ip;
+    StepLibrary<COrvIPDll> m_ip;
     SmoothingParams m_params{};
     int32_t m_slice = 50;  // AutoSizeSlice
 };

@@ -23,7 +23,7 @@ CBinalizeStep::CBinalizeStep(const char* className, int32_t mode) : COrvIPModule
 }
 
 int CBinalizeStep::init_with_slice(IOrvAlmanac* info) {
-    if (int32_t hr = LoadIpHolder(m_ip, class_name()); hr != 0) return hr;
+    if (int32_t hr = LoadStepLibrary(m_ip, kLoadHresult, kLogTrace, kIpLoadError, class_name()); hr != 0) return hr;
     int32_t brightness = info ? info->get_brightness(ALMANAC_APP) : kDefaultBrightness;
     if (brightness > 255 || brightness < 1) brightness = kDefaultBrightness;
     char key[32];

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ImageLibraries.h"
+#include "StepLibrary.h"
 #include "OrvIPModule.h"
 
 namespace orv {
@@ -12,7 +13,6 @@ namespace orv {
 // the conversion and the release of the text-enhancement handle.
 class CBinalizeStep : public COrvIPModule {
 public:
-    ~CBinalizeStep() override { delete m_ip; }
     int UnInit() override;
     int execute(IOrvImage*& in, IOrvImage** out, IOrvInformationStore* store) override;
 
@@ -24,7 +24,7 @@ protected:
     // 128) into both levels. -4500, or the load's HRESULT.
     int init_with_slice(IOrvAlmanac* info);
 
-    COrvIPDll* m_ip = nullptr;
+    StepLibrary<COrvIPDll> m_ip;
     BinalizeParams m_params{};
 };
 

@@ -15,7 +15,9 @@ constexpr int32_t kMaxKindleLevel = 6;
 
 }  // namespace
 
-int32_t LoadFilterHolder(COrvIPDll*& holder) { return LoadIpHolderOrEmpty(holder, "CBinaryImageFilter"); }
+int32_t LoadFilterHolder(StepLibrary<COrvIPDll>& holder) {
+    return LoadStepLibrary(holder, isis::kEmptyEntry, kLogTrace, kIpLoadError, "CBinaryImageFilter");
+}
 
 CBinaryImageFilter::CBinaryImageFilter(const char* className, int32_t mode) : COrvIPModule(className) {
     m_params.size = ip::kBinFilterSize;

@@ -3,13 +3,13 @@
 #pragma once
 
 #include "ImageLibraries.h"
+#include "StepLibrary.h"
 #include "OrvIPModule.h"
 
 namespace orv {
 
 class CBinaryImageFilter : public COrvIPModule {
 public:
-    ~CBinaryImageFilter() override { delete m_ip; }
     // -4500 without memory, -4514 when orvip.dll cannot be loaded.
     int Init(IOrvAlmanac* info) override;
     int execute(IOrvImage*& in, IOrvImage** out, IOrvInformationStore* store) override;
@@ -19,7 +19,7 @@ public:
 protected:
     CBinaryImageFilter(const char* className, int32_t mode);
 
-    COrvIPDll* m_ip = nullptr;
+    StepLibrary<COrvIPDll> m_ip;
     BinFilterParams m_params{};
 };
 
@@ -36,6 +36,6 @@ public:
 
 // Loads an orvip.dll holder for a filter step: 0, -4500, or -4514 after the
 // load's failure is logged with the filters' shared name.
-int32_t LoadFilterHolder(COrvIPDll*& holder);
+int32_t LoadFilterHolder(StepLibrary<COrvIPDll>& holder);
 
 }  // namespace orv

@@ -25,14 +25,11 @@ constexpr int32_t kChunkLines = 100;
 // failure, as this caller always has.
 void EraseChunk(CImg& chunk, int32_t level) {
     if (chunk.get_bpp() != 24) return;
-    COrvIPDll ip;
-    if (const int32_t hr = ip.load(); hr != 0) {
-        LogError("ip.load() error 0x%x", static_cast<unsigned>(hr));
-        return;
-    }
+    StepLibrary<COrvIPDll> ip;
+    if (LoadStepLibrary(ip, kLoadHresult, kLogError, "ip.load() error 0x%x") != 0) return;
     IPImageDesc desc = DescribeImage(&chunk);
     EraseBackPageParams params{ip::kEraseBackPageSize, level};
-    const int32_t r = ip.EraseBackPage ? ip.EraseBackPage(&desc, &desc, &params) : -1;
+    const int32_t r = ip->EraseBackPage ? ip->EraseBackPage(&desc, &desc, &params) : -1;
     if (r == 0) LogError("ip.EraseBackPage() error");
 }
 

@@ -5,15 +5,12 @@
 
 #include "ImageFactory.h"
 #include "InfoLog.h"
+#include "IpStepSupport.h"
 #include "orv/IsisErrors.h"
 
 namespace orv {
 
 namespace {
-
-int32_t Scaled(int32_t resolution, int32_t mud, int32_t unit) {
-    return unit > 0 ? static_cast<int32_t>(int64_t{resolution} * mud / unit) : 0;
-}
 
 void Drop(IOrvImage*& in, IOrvImage** out) {
     in->Release();
@@ -69,7 +66,7 @@ int CCutOut::execute(IOrvImage*& in, IOrvImage** out, IOrvInformationStore*) {
     }
     CImg* view = create_image_view(in);
     if (!view) return isis::kOutOfMemory;
-    view->trim(x, s.skip, w, n, 1);
+    view->cut(x, s.skip, w, n);
     s.remaining -= n;
     s.skip = 0;
     *out = view;

@@ -1,7 +1,7 @@
 #include "DeleteHole.h"
 
 #include "InfoLog.h"
-#include "IpStepLibrary.h"
+#include "StepLibrary.h"
 
 namespace orv {
 
@@ -12,7 +12,7 @@ constexpr int32_t kMissingEntry = static_cast<int32_t>(0x8007007F);
 }  // namespace
 
 int CDeleteHole::Init(IOrvAlmanac*) {
-    return LoadStepLibrary(m_ip, "m_ip->load() error x0%x in CDeleteHole::Init()", isis::kBadArgument);
+    return LoadStepLibrary(m_ip, isis::kBadArgument, kLogTrace, "m_ip->load() error x0%x in CDeleteHole::Init()");
 }
 
 int CDeleteHole::execute(IOrvImage*& in, IOrvImage** out, IOrvInformationStore*) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ImageLibraries.h"
+#include "StepLibrary.h"
 #include "OrvIPModule.h"
 
 namespace orv {
@@ -18,7 +19,7 @@ public:
     int execute(IOrvImage*& in, IOrvImage** out, IOrvInformationStore* store) override;
 
 private:
-    std::unique_ptr<CDeleteHoleDll> m_ip;
+    StepLibrary<CDeleteHoleDll> m_ip;
 };
 
 }  // namespace orv

@@ -7,7 +7,6 @@
 #include "ImageDescriptor.h"
 #include "ImageFactory.h"
 #include "InfoLog.h"
-#include "IpLoading.h"
 #include "PfsConfig.h"
 #include "orv/IsisErrors.h"
 
@@ -41,7 +40,7 @@ bool DetectPaper(COrvIPDll* ip, IOrvImage* image, int32_t slice, PaperArea* area
 }
 
 int CAutoSize::Init(IOrvAlmanac*) {
-    if (int result = LoadOrvIp(m_ip, "CAutoSize"); result != 0) return result;
+    if (int result = LoadStepLibrary(m_ip, isis::kEmptyEntry, kLogTrace, kIpLoadError, "CAutoSize"); result != 0) return result;
     m_slice = ReadAutoSizeSlice();
     return 0;
 }
@@ -50,7 +49,7 @@ int CAutoSize::execute(IOrvImage*& in, IOrvImage** out, IOrvInformationStore*) {
     *out = in;
     if (!in) return 0;
     PaperArea area;
-    if (!DetectPaper(m_ip, in, m_slice, &area)) return 0;
+    if (!DetectPaper(m_ip.get(), in, m_slice, &area)) return 0;
     // A view cuts the page in its own buffer without copying it.
     CImg* view = create_image_view(in);
     if (!view) return isis::kOutOfMemory;

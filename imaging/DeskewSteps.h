@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "ImageLibraries.h"
+#include "StepLibrary.h"
 #include "OrvIPModule.h"
 
 namespace orv {
@@ -46,7 +47,6 @@ bool DetectPaper(COrvIPDll* ip, IOrvImage* image, int32_t slice, PaperArea* area
 class CAutoSize final : public COrvIPModule {
 public:
     CAutoSize() : COrvIPModule("CAutoSize") {}
-    ~CAutoSize() override { delete m_ip; }
 
     int Init(IOrvAlmanac* info) override;
     int execute(IOrvImage*& in, IOrvImage** out, IOrvInformationStore* store) override;
@@ -54,7 +54,7 @@ public:
     int32_t slice() const { return m_slice; }
 
 private:
-    COrvIPDll* m_ip = nullptr;
+    StepLibrary<COrvIPDll> m_ip;
     int32_t m_slice = 50;
 };
 

@@ -6,7 +6,6 @@
 #include "ImageDescriptor.h"
 #include "ImageFactory.h"
 #include "InfoLog.h"
-#include "IpLoading.h"
 #include "PixelOps.h"
 #include "SlantTool.h"
 #include "orv/IsisErrors.h"
@@ -24,28 +23,29 @@ CImg* DestinationLike(IOrvImage* page) { return ImageForDescriptor(DescribeImage
 }  // namespace
 
 int CNormalDeskewBase::init(const char* className) {
-    const int32_t loaded = m_dll.load();
-    m_quilletReady = loaded >= 0;
-    if (!m_quilletReady) LogTrace("m_dll.load() error 0x%x in %s::Init", static_cast<unsigned>(loaded), className);
+    // Without quillet.dll the page passes unstraightened.
+    if (int result = LoadStepLibrary(m_dll, 0, kLogTrace, "m_dll.load() error 0x%x in %s::Init", className);
+        result != 0)
+        return result;
     m_deskewSlice = ReadDeskewSlice();
-    if (int result = LoadOrvIp(m_ip, className); result != 0) return result;
+    if (int result = LoadStepLibrary(m_ip, isis::kEmptyEntry, kLogTrace, kIpLoadError, className); result != 0) return result;
     m_autoSizeSlice = ReadAutoSizeSlice();
     return 0;
 }
 
 int CNormalDeskewBase::run(IOrvImage*& in, IOrvImage** out, bool compact) {
-    if (!m_quilletReady || !m_dll.rm_slant) {
+    if (!m_dll || !m_dll->rm_slant) {
         *out = in;
         return 0;
     }
     const bool binary = in->get_bpp() == 1;
-    if (m_dll.rms_modeset) m_dll.rms_modeset(binary ? quillet::kModeBinary : quillet::kModeOther);
+    if (m_dll->rms_modeset) m_dll->rms_modeset(binary ? quillet::kModeBinary : quillet::kModeOther);
     CImg* dest = DestinationLike(in);
     int32_t result = 0;
     if (dest) {
         // quillet.dll takes 1-bit lines with 1 = white.
         if (binary) invert_image_data(in);
-        result = m_dll.rm_slant(in->get_data(), dest->get_data(), in->get_sync(), in->get_width(), in->get_length(),
+        result = m_dll->rm_slant(in->get_data(), dest->get_data(), in->get_sync(), in->get_width(), in->get_length(),
                                 in->get_bpp(), m_deskewSlice);
     } else {
         IOrvImage* made = nullptr;
@@ -63,7 +63,7 @@ int CNormalDeskewBase::run(IOrvImage*& in, IOrvImage** out, bool compact) {
     } else {
         LogTrace("rm_slant succeeded");
         PaperArea area;
-        if (DetectPaper(m_ip, dest, m_autoSizeSlice, &area)) dest->trim(area.x, area.y, area.width, area.length, compact ? 1 : 0);
+        if (DetectPaper(m_ip.get(), dest, m_autoSizeSlice, &area)) dest->trim(area.x, area.y, area.width, area.length, compact ? 1 : 0);
     }
     *out = dest;
     return 0;
@@ -105,7 +105,7 @@ void FillRotateImageParams(IOrvImage* source, IOrvImage* dest, RotateImageExtens
     for (int32_t& scale : params->scale) scale = 1000;
 }
 
-int CContentsDeskew::Init(IOrvAlmanac*) { return LoadOrvIp(m_ip, "CContentsDeskew"); }
+int CContentsDeskew::Init(IOrvAlmanac*) { return LoadStepLibrary(m_ip, isis::kEmptyEntry, kLogTrace, kIpLoadError, "CContentsDeskew"); }
 
 int CContentsDeskew::execute(IOrvImage*& in, IOrvImage** out, IOrvInformationStore*) {
     LogTrace("CContentsDeskew::execute() start");

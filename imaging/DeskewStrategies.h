@@ -5,6 +5,7 @@
 
 #include "DeskewSteps.h"
 #include "ImageLibraries.h"
+#include "StepLibrary.h"
 
 namespace orv {
 
@@ -20,13 +21,11 @@ protected:
     int init(const char* className);
     int run(IOrvImage*& in, IOrvImage** out, bool compact);
 
-    CQuilletDll m_dll;
-    bool m_quilletReady = false;  // loaded with all six entries
+    StepLibrary<CQuilletDll> m_dll;  // null when quillet.dll did not load
     int32_t m_deskewSlice = 128;
     int32_t m_autoSizeSlice = 50;
-    COrvIPDll* m_ip = nullptr;
+    StepLibrary<COrvIPDll> m_ip;
 
-    ~CNormalDeskewBase() { delete m_ip; }
 };
 
 class CNormalDeskew final : public IDeskew, public CNormalDeskewBase {
@@ -45,12 +44,11 @@ public:
 // the page's size; the page passes unchanged when that does not work.
 class CContentsDeskew final : public IDeskew {
 public:
-    ~CContentsDeskew() override { delete m_ip; }
     int Init(IOrvAlmanac* info) override;
     int execute(IOrvImage*& in, IOrvImage** out, IOrvInformationStore* store) override;
 
 private:
-    COrvIPDll* m_ip = nullptr;
+    StepLibrary<COrvIPDll> m_ip;
 };
 
 // Contents deskew, then auto size on its result.

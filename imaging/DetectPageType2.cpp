@@ -7,7 +7,6 @@
 #include "Gamma.h"
 #include "ImageDescriptor.h"
 #include "InfoLog.h"
-#include "IpLoading.h"
 #include "LongData.h"
 #include "PageTypeRules.h"
 #include "PfsConfig.h"
@@ -55,7 +54,7 @@ CDetectPageType2::CDetectPageType2(int32_t pageType) : COrvIPModule("CDetectPage
 }
 
 int CDetectPageType2::Init(IOrvAlmanac* info) {
-    if (int result = LoadOrvIp(m_ip, "CDetectPageType"); result != 0) return result;
+    if (int result = LoadStepLibrary(m_ip, isis::kEmptyEntry, kLogTrace, kIpLoadError, "CDetectPageType"); result != 0) return result;
     m_info = info;
     const pagetype::JudgeLevels levels =
         pagetype::LevelsOf(static_cast<uint32_t>(info->get_value(ALMANAC_APP, AV_PAGE_TYPE_PARAM)));

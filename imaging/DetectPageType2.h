@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "ImageLibraries.h"
+#include "StepLibrary.h"
 #include "OrvIPModule.h"
 
 namespace orv {
@@ -15,7 +16,6 @@ public:
     // pageType: scan-information value 5 (1 colour or black-and-white, 2
     // colour or gray, 3 any of the three; other values ask for nothing).
     explicit CDetectPageType2(int32_t pageType);
-    ~CDetectPageType2() override { delete m_ip; }
 
     int Init(IOrvAlmanac* info) override;
     int execute(IOrvImage*& in, IOrvImage** out, IOrvInformationStore* store) override;
@@ -26,7 +26,7 @@ public:
     int32_t page_type() const { return m_pageType; }
 
 private:
-    COrvIPDll* m_ip = nullptr;
+    StepLibrary<COrvIPDll> m_ip;
     ColorJudgeParams m_colour{};
     GrayJudgeParams m_gray{};
     DetectColorModeParams m_params{};

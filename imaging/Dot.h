@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ImageLibraries.h"
+#include "StepLibrary.h"
 #include "OrvIPModule.h"
 
 namespace orv {
@@ -10,13 +11,12 @@ namespace orv {
 class CDot final : public COrvIPModule {
 public:
     CDot() : COrvIPModule("CDot") {}
-    ~CDot() override { delete m_ip; }
     // -4500 without memory, -4514 when orvip.dll cannot be loaded.
     int Init(IOrvAlmanac* info) override;
     int execute(IOrvImage*& in, IOrvImage** out, IOrvInformationStore* store) override;
 
 private:
-    COrvIPDll* m_ip = nullptr;
+    StepLibrary<COrvIPDll> m_ip;
     EraseDotParams m_params{ip::kEraseDotSize, 1, 0};
 };
 

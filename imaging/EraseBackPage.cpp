@@ -4,7 +4,7 @@
 
 #include "ImageDescriptor.h"
 #include "InfoLog.h"
-#include "IpStepLibrary.h"
+#include "StepLibrary.h"
 
 namespace orv {
 
@@ -20,8 +20,8 @@ int32_t EraseBackPageLevel(int32_t value4) {
 }
 
 int CEraseBackPage::Init(IOrvAlmanac* info) {
-    const char* loadError = "m_ip->load() error 0x%x in CEraseBackPage::Init()";
-    if (int32_t result = LoadStepLibrary(m_ip, loadError, isis::kEmptyEntry); result != 0) return result;
+    if (int32_t result = LoadStepLibrary(m_ip, isis::kEmptyEntry, kLogTrace, kIpLoadError, "CEraseBackPage"); result != 0)
+        return result;
     m_params.level = EraseBackPageLevel(info->get_value(ALMANAC_APP, AV_ERASE_BACK_PAGE));
     return 0;
 }

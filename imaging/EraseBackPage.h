@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "ImageLibraries.h"
+#include "StepLibrary.h"
 #include "OrvIPModule.h"
 
 namespace orv {
@@ -23,7 +24,7 @@ public:
     const EraseBackPageParams& params() const { return m_params; }
 
 private:
-    std::unique_ptr<COrvIPDll> m_ip;
+    StepLibrary<COrvIPDll> m_ip;
     EraseBackPageParams m_params{ip::kEraseBackPageSize, 0};
 };
 

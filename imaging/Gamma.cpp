@@ -49,12 +49,9 @@ tone::BinaryKeys ReadBinaryKeys() {
 
 int CGammaCore::set_up(IOrvAlmanac* info) {
     m_params = GammaParams{ip::kGammaSize, {nullptr, nullptr, nullptr}};
-    m_ip = new (std::nothrow) COrvIPDll;
-    if (!m_ip) return isis::kOutOfMemory;
-    if (int32_t hr = m_ip->load(); hr < 0) {
-        LogTrace("m_ip->load() error x0%x in CGamma::Init()", static_cast<unsigned>(hr));
-        return isis::kBadArgument;
-    }
+    if (int32_t result = LoadStepLibrary(m_ip, isis::kBadArgument, kLogTrace, "m_ip->load() error x0%x in CGamma::Init()");
+        result != 0)
+        return result;
     try {
         m_table.assign(256, 0);
     } catch (const std::bad_alloc&) {
@@ -64,8 +61,7 @@ int CGammaCore::set_up(IOrvAlmanac* info) {
 }
 
 void CGammaCore::free_all() {
-    delete m_ip;
-    m_ip = nullptr;
+    m_ip.reset();
     std::vector<uint8_t>().swap(m_table);
 }
 

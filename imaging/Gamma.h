@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ImageLibraries.h"
+#include "StepLibrary.h"
 #include "OrvIPModule.h"
 #include "ToneCurves.h"
 
@@ -26,7 +27,7 @@ public:
     void free_all();
 
     std::vector<uint8_t> m_table;
-    COrvIPDll* m_ip = nullptr;
+    StepLibrary<COrvIPDll> m_ip;
     GammaParams m_params{};
 
 protected:

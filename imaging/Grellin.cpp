@@ -37,8 +37,10 @@ IOrvImage* CopyWithAlignedLines(IOrvImage* in) {
 int32_t CGrellin::LibraryLevel(int32_t level) { return (kLevelScale - kLevelScale * level) / 255 + 50; }
 
 int CGrellin::Init(IOrvAlmanac* info) {
-    if (int32_t hr = m_dll.load(); hr < 0)
-        LogError("m_dll.load() error %x %s %d", static_cast<unsigned>(hr), kSourceName, __LINE__);
+    // Without the library the page is binarised by nothing (logged at execute).
+    if (int32_t result = LoadStepLibrary(m_dll, 0, kLogError, "m_dll.load() error %x %s %d", kSourceName, __LINE__);
+        result != 0)
+        return result;
     const int32_t value = info ? info->get_value(ALMANAC_APP, AV_TEXT_ENHANCE_PARAM) & 0xFFFF : 0;
     m_level = std::clamp(value, 1, 255);
     return 0;
@@ -65,8 +67,8 @@ int CGrellin::execute(IOrvImage*& in, IOrvImage** out, IOrvInformationStore*) {
     CImg* dest = create_image(info);
     if (!dest) return isis::kOutOfMemory;
     const int32_t result =
-        m_dll.Table_Bina_Ex
-            ? m_dll.Table_Bina_Ex(in->get_data(), in->get_sync(), in->get_length(), 0, 0, in->get_width(),
+        m_dll && m_dll->Table_Bina_Ex
+            ? m_dll->Table_Bina_Ex(in->get_data(), in->get_sync(), in->get_length(), 0, 0, in->get_width(),
                                   in->get_length(), dest->get_data(), dest->get_sync() * dest->get_length(),
                                   dest->get_sync(), LibraryLevel(m_level))
             : -1;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ImageLibraries.h"
+#include "StepLibrary.h"
 #include "OrvIPModule.h"
 
 namespace orv {
@@ -21,7 +22,7 @@ public:
     int32_t level() const { return m_level; }
 
 private:
-    CGrellinDll m_dll;
+    StepLibrary<CGrellinDll> m_dll;
     int32_t m_level = 1;
 };
 

@@ -6,11 +6,11 @@ namespace orv {
 
 namespace {
 
-ImageInfo InfoFor(const IPImageDesc& desc, int32_t sync) {
+ImageInfo InfoFor(const IPImageDesc& desc) {
     ImageInfo info;
     info.width = desc.width;
     info.length = desc.length;
-    info.sync = sync;
+    info.sync = desc.sync;
     info.xres = desc.xres;
     info.yres = desc.yres;
     info.bpp = desc.spp * desc.bps;
@@ -36,13 +36,7 @@ IPImageDesc DescribeImage(IOrvImage* image) {
     return desc;
 }
 
-CImg* ImageForDescriptor(const IPImageDesc& desc) { return create_image(InfoFor(desc, desc.sync)); }
-
-CImg* PackedImageForDescriptor(const IPImageDesc& desc) {
-    // Sync 0 makes create_image take the kind's default: (width + 7) / 8 for
-    // 1 bit, width x bytes per pixel otherwise.
-    return create_image(InfoFor(desc, 0));
-}
+CImg* ImageForDescriptor(const IPImageDesc& desc) { return create_image(InfoFor(desc)); }
 
 CImg* ViewOfImage(IOrvImage* image) { return create_image_alias(image); }
 

@@ -12,9 +12,6 @@ IPImageDesc DescribeImage(IOrvImage* image);
 // length, sync, resolutions, colour layout, bits per pixel = samples x bits
 // per sample); null when it cannot be made.
 CImg* ImageForDescriptor(const IPImageDesc& desc);
-// The same with the lines packed: bytes per line from width and bits per
-// pixel, not rounded up.
-CImg* PackedImageForDescriptor(const IPImageDesc& desc);
 // A new image over the same pixels, not holding the source.
 CImg* ViewOfImage(IOrvImage* image);
 

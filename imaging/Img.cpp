@@ -101,6 +101,18 @@ void CImg::trim(int32_t x, int32_t y, int32_t width, int32_t length, int32_t com
 
 void CImg::pack_lines(int32_t) {}
 
+void CImg::cut(int32_t x, int32_t y, int32_t width, int32_t length) {
+    if (m_bpp != 1) {
+        trim(x, y, width, length, 1);
+        return;
+    }
+    pixels::Raster r = raster();
+    pixels::CutBits(r, x, y, width, length);
+    m_width = r.width;
+    m_length = r.length;
+    m_sync = r.sync;
+}
+
 void CImg::keep_lines(int32_t lines) {
     if (lines >= 0 && lines < m_length) m_length = lines;
 }

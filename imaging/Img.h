@@ -51,6 +51,9 @@ public:
 
     // Keeps the first lines only (0..length), the pixels left where they are.
     void keep_lines(int32_t lines);
+    // A compact trim that starts at the exact pixel for every depth (a 1-bit
+    // trim takes its left edge in whole bytes; here its bits are shifted).
+    void cut(int32_t x, int32_t y, int32_t width, int32_t length);
 
     // 1 for the line-planar colour kind, else 0 (ImageInfo::color_layout).
     virtual int32_t color_layout() const { return 0; }

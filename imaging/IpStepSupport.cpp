@@ -9,21 +9,6 @@
 
 namespace orv {
 
-int32_t LoadIpHolder(COrvIPDll*& holder, const char* stepName) {
-    COrvIPDll* fresh = new (std::nothrow) COrvIPDll;
-    if (!fresh) return isis::kOutOfMemory;
-    delete holder;
-    holder = fresh;
-    const int32_t hr = holder->load();
-    if (hr < 0) LogTrace("m_ip->load() error 0x%x in %s::Init()", static_cast<unsigned>(hr), stepName);
-    return hr < 0 ? hr : 0;
-}
-
-int32_t LoadIpHolderOrEmpty(COrvIPDll*& holder, const char* stepName) {
-    const int32_t hr = LoadIpHolder(holder, stepName);
-    return hr == 0 || hr == isis::kOutOfMemory ? hr : isis::kEmptyEntry;
-}
-
 int32_t Scaled(int64_t value, int64_t numerator, int64_t denominator) {
     return denominator == 0 ? 0 : static_cast<int32_t>(value * numerator / denominator);
 }

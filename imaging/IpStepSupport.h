@@ -1,6 +1,6 @@
-// What the steps that call orvip.dll share: loading their holder, the 1-bit
-// destination of a binariser or filter, and cutting an image to the lines a
-// library produced.
+// What the steps that call orvip.dll share: scaling to a resolution, the
+// 1-bit destination of a binariser or filter, and cutting an image to the
+// lines a library produced.
 #pragma once
 
 #include <cstdint>
@@ -9,13 +9,6 @@
 #include "Img.h"
 
 namespace orv {
-
-// A new holder in place of the old one, loaded: 0; -4500 without memory; a
-// failed load is logged at level 1 as "m_ip->load() error 0x%x in
-// <step>::Init()" and its HRESULT returned.
-int32_t LoadIpHolder(COrvIPDll*& holder, const char* stepName);
-// The same for the steps that answer a failed load with -4514.
-int32_t LoadIpHolderOrEmpty(COrvIPDll*& holder, const char* stepName);
 
 // value x numerator / denominator in 64 bits; 0 for a denominator of 0.
 int32_t Scaled(int64_t value, int64_t numerator, int64_t denominator);

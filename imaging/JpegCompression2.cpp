@@ -50,16 +50,8 @@ CJpegImg* ReadJpegImage(const std::string& fileName, const JpegPageShape& shape)
 }
 
 int CJpegCompression2::Init(IOrvAlmanac* info) {
-    COrvJpegDll* dll = new (std::nothrow) COrvJpegDll;
-    if (!dll) return isis::kOutOfMemory;
-    delete m_dll;
-    m_dll = dll;
     m_info = info;
-    if (int32_t hr = m_dll->load(); hr < 0) {
-        LogError("m_jpeg->load() error 0x%x in CJpegCompression2::Init()", static_cast<unsigned>(hr));
-        return isis::kBadArgument;
-    }
-    return 0;
+    return LoadStepLibrary(m_dll, isis::kBadArgument, kLogError, "m_jpeg->load() error 0x%x in CJpegCompression2::Init()");
 }
 
 int CJpegCompression2::execute(IOrvImage*& in, IOrvImage** out, IOrvInformationStore*) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ImageLibraries.h"
+#include "StepLibrary.h"
 #include "OrvIPModule.h"
 
 namespace orv {
@@ -25,7 +26,6 @@ CJpegImg* ReadJpegImage(const std::string& fileName, const JpegPageShape& shape)
 class CJpegCompression2 final : public COrvIPModule {
 public:
     CJpegCompression2() : COrvIPModule("CJpegCompression2") {}
-    ~CJpegCompression2() override { delete m_dll; }
 
     // Loads orvjpeg.dll beside this library: -4500 without memory, -4433
     // when it cannot be loaded.
@@ -33,7 +33,7 @@ public:
     int execute(IOrvImage*& in, IOrvImage** out, IOrvInformationStore* store) override;
 
 private:
-    COrvJpegDll* m_dll = nullptr;
+    StepLibrary<COrvJpegDll> m_dll;
     IOrvAlmanac* m_info = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include "InfoLog.h"
 #include "PfsConfig.h"
+#include "StockImage.h"
 
 namespace orv {
 
@@ -142,10 +143,10 @@ int create_ip_list_block(IOrvAlmanac* info, CStepList& list) {
     AddColourRows(w, add);
     AddGamma(w, add);
     add.add(StepId::EdgeBlock);
-    const int32_t orientation = w.v(AV_ORIENTATION);
-    if (IsEnableUpsideDown() ? orientation == kOrientationNone : orientation == kOrientation180)
-        add.add(StepId::UpDown);
-    if (IsRotateBlockSupported()) add.add(StepId::RotateBlock);
+    // Bands leave in the order and the turn of the page that page mode makes.
+    const int32_t turn = BandTurnOf(info);
+    if (turn == kOrientation180) add.add(StepId::UpDown);
+    if (IsRotateBlockSupported() || turn == kOrientation90 || turn == kOrientation270) add.add(StepId::RotateBlock);
     if (w.bpp(A) == 1) add.add(w.v(AV_DITHER) != 0 ? StepId::Dither : StepId::Binalize);
     if (WantsJpeg(w)) add.add(StepId::JpegCompressionBlock);
     add.add(StepId::StockImage);

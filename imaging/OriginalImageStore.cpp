@@ -53,10 +53,12 @@ ULONG STDMETHODCALLTYPE COriginalImageStore::Release() {
 }
 
 int COriginalImageStore::write_image(IOrvImage* image) {
+    // A page too large for one write cannot be stored: nothing of it would be.
+    uint32_t bytes = 0;
+    if (!pixels::ImageBytes(image->get_sync(), image->get_length(), &bytes)) return isis::kBadArgument;
     m_fileName = MakeTempFileName("pfs");
     CFile file;
     if (!file.open(m_fileName, GENERIC_WRITE, 0, OPEN_ALWAYS)) return isis::kBadArgument;
-    const uint32_t bytes = PageBytes(image->get_sync(), image->get_length());
     const int64_t written = file.write(image->get_data(), bytes);
     if (written < 0) return isis::kBadArgument;
     if (written < bytes) return isis::kDiskFull;

@@ -16,16 +16,8 @@ constexpr int32_t kMissingEntry = -1;
 }  // namespace
 
 int COrvAutoOrientation::Init(IOrvAlmanac* info) {
-    CMorrelDll* dll = new (std::nothrow) CMorrelDll;
-    if (!dll) return isis::kOutOfMemory;
-    delete m_dll;
-    m_dll = dll;
     m_info = info;
-    if (int32_t hr = m_dll->load(); hr != 0) {
-        LogError("m_ip->load() error 0x%x in COrvAutoOrientation::Init()", static_cast<unsigned>(hr));
-        return hr;
-    }
-    return 0;
+    return LoadStepLibrary(m_dll, kLoadHresult, kLogError, "m_ip->load() error 0x%x in COrvAutoOrientation::Init()");
 }
 
 int COrvAutoOrientation::execute(IOrvImage*& in, IOrvImage** out, IOrvInformationStore* store) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ImageLibraries.h"
+#include "StepLibrary.h"
 #include "OrvIPModule.h"
 
 namespace orv {
@@ -11,7 +12,6 @@ namespace orv {
 class COrvAutoOrientation final : public COrvIPModule {
 public:
     COrvAutoOrientation() : COrvIPModule("COrvAutoOrientation") {}
-    ~COrvAutoOrientation() override { delete m_dll; }
 
     int32_t get_kind() override { return kKindAutoOrientation; }
     // Loads morrel20.dll: -4500 without memory, the load error otherwise.
@@ -19,7 +19,7 @@ public:
     int execute(IOrvImage*& in, IOrvImage** out, IOrvInformationStore* store) override;
 
 private:
-    CMorrelDll* m_dll = nullptr;
+    StepLibrary<CMorrelDll> m_dll;
     IOrvAlmanac* m_info = nullptr;
 };
 

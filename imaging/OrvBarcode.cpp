@@ -78,7 +78,7 @@ int COrvBarcodeCore::Init(IOrvAlmanac* info) {
     m_params = bar::DetectParams{};
     m_params.size = bar::kParamsSize;
     m_result = bar::DetectResult{bar::kResultSize, 0, nullptr};
-    if (m_dll.load() != 0) return isis::kBadArgument;
+    if (LoadStepLibrary(m_dll, isis::kBadArgument, kLogTrace, nullptr) != 0) return isis::kBadArgument;
     if (!info) return isis::kBadArgument;
 
     try {
@@ -108,7 +108,7 @@ int COrvBarcodeCore::Init(IOrvAlmanac* info) {
 
 bool COrvBarcodeCore::detect(int32_t direction, CBarcodeResult* result) {
     m_params.direction = direction;
-    const int32_t answer = m_dll.OrvBarDetectBarcodeA ? m_dll.OrvBarDetectBarcodeA(&m_params, &m_result) : 127;
+    const int32_t answer = m_dll && m_dll->OrvBarDetectBarcodeA ? m_dll->OrvBarDetectBarcodeA(&m_params, &m_result) : 127;
     if (answer != 0) {
         LogError("m_dll.OrvBarDetectBarcode() error %d", answer);
         return false;
@@ -119,7 +119,7 @@ bool COrvBarcodeCore::detect(int32_t direction, CBarcodeResult* result) {
         direction == bar::kDirectionUpright ? CBarcodeResult::kFoundUpright : CBarcodeResult::kFoundTurned;
     for (int32_t i = 0; i < found; ++i)
         if (!result->append(m_result.found[i], orientation)) LogError("no memory %s %d", kSourceName, __LINE__);
-    if (m_dll.OrvBarReleaseInfoA) m_dll.OrvBarReleaseInfoA(&m_result);
+    if (m_dll && m_dll->OrvBarReleaseInfoA) m_dll->OrvBarReleaseInfoA(&m_result);
     m_result = bar::DetectResult{bar::kResultSize, 0, nullptr};
     return true;
 }

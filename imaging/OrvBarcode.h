@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ImageLibraries.h"
+#include "StepLibrary.h"
 #include "OrvIPModule.h"
 #include "orv/OrvBarApi.h"
 
@@ -27,7 +28,7 @@ private:
     bool detect(int32_t direction, class CBarcodeResult* result);
 
     IOrvAlmanac* m_info = nullptr;
-    COrvBarDll m_dll;
+    StepLibrary<COrvBarDll> m_dll;
     bar::DetectParams m_params{};
     std::vector<bar::TypeEntry> m_types;
     // What Init set up: each page starts from these, since a page's passes

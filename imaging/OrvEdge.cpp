@@ -4,7 +4,7 @@
 
 #include "ImageDescriptor.h"
 #include "InfoLog.h"
-#include "IpStepLibrary.h"
+#include "StepLibrary.h"
 
 namespace orv {
 
@@ -18,7 +18,7 @@ constexpr int32_t kColourMode = 5;
 int32_t EdgeLevel(int32_t value2) { return std::clamp(value2 >> 16, 1, kMaxEdgeLevel); }
 
 int CEdgeStepBase::Init(IOrvAlmanac* info) {
-    if (int32_t result = LoadStepLibrary(m_ip, m_loadErrorFormat); result != 0) return result;
+    if (int32_t result = LoadStepLibrary(m_ip, kLoadHresult, kLogTrace, m_loadErrorFormat); result != 0) return result;
     m_level = EdgeLevel(info->get_value(ALMANAC_APP, AV_EDGE));
     m_params = EdgeParams{};
     m_params.size = ip::kEdgeSize;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "ImageLibraries.h"
+#include "StepLibrary.h"
 #include "OrvIPModule.h"
 
 namespace orv {
@@ -31,7 +32,7 @@ protected:
     void set_up_for(IOrvImage* image);
     void log_error(int32_t result) const;
 
-    std::unique_ptr<COrvIPDll> m_ip;
+    StepLibrary<COrvIPDll> m_ip;
     EdgeParams m_params{};
     int32_t m_level = 1;
 

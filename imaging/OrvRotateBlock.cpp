@@ -3,6 +3,7 @@
 #include "ImageFactory.h"
 #include "InfoLog.h"
 #include "PageTurns.h"
+#include "StockImage.h"
 #include "orv/IsisErrors.h"
 
 namespace orv {
@@ -15,7 +16,7 @@ void COrvRotateBlock::forget_page() {
 
 int COrvRotateBlock::Init(IOrvAlmanac* info) {
     m_info = info;
-    m_mode = info ? info->get_value(ALMANAC_APP, AV_ORIENTATION) : 0;
+    m_mode = info ? BandTurnOf(info) : 0;
     forget_page();
     if (!turning()) return 0;
     ImageInfo page;

@@ -1,6 +1,7 @@
-// Band mode's rotation: with the rotation setting 1 (90 degrees clockwise) or
-// 3 (270) the bands are placed, turned, into one page made for the whole
-// window, handed out at the end of the page; other settings pass bands on.
+// Band mode's rotation: when the bands need a quarter turn (BandTurnOf: the
+// window's setting 1 or 3, and the half turn of a page read upside down)
+// they are placed, turned, into one page made for the whole window, handed
+// out at the end of the page; otherwise bands pass on.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,7 @@ public:
     COrvRotateBlock() : COrvIPModule("COrvRotateBlock") {}
     ~COrvRotateBlock() override { forget_page(); }
 
-    // Makes the turned page for settings 1 and 3: -4500 without memory.
+    // Makes the turned page for a quarter turn: -4500 without memory.
     int Init(IOrvAlmanac* info) override;
     int UnInit() override {
         forget_page();
@@ -35,7 +36,7 @@ private:
     IOrvAlmanac* m_info = nullptr;
     CImg* m_page = nullptr;
     int32_t m_placed = 0;
-    int32_t m_mode = 0;
+    int32_t m_mode = 0;  // the bands' turn
 };
 
 }  // namespace orv

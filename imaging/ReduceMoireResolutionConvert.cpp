@@ -11,7 +11,7 @@
 namespace orv {
 
 int CReduceMoireResolutionConvert::Init(IOrvAlmanac* info) {
-    if (int32_t hr = LoadIpHolderOrEmpty(m_ip, class_name()); hr != 0) return hr;
+    if (int32_t hr = LoadStepLibrary(m_ip, isis::kEmptyEntry, kLogTrace, kIpLoadError, class_name()); hr != 0) return hr;
     m_info = {};
     m_info.size = ip::kReduceMoireSize;
     if (info) {

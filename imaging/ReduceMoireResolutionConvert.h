@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ImageLibraries.h"
+#include "StepLibrary.h"
 #include "Img.h"
 #include "OrvIPModule.h"
 
@@ -12,7 +13,6 @@ namespace orv {
 class CReduceMoireResolutionConvert : public COrvIPModule {
 public:
     CReduceMoireResolutionConvert() : COrvIPModule("CReduceMoireResolutionConvert") {}
-    ~CReduceMoireResolutionConvert() override { delete m_ip; }
 
     int32_t get_kind() override { return kKindResolution; }
     // -4500 without memory, -4514 when orvip.dll cannot be loaded, -4433
@@ -31,7 +31,7 @@ protected:
     // A destination of the window's width and resolutions.
     CImg* new_destination(int32_t length, int32_t bpp) const;
 
-    COrvIPDll* m_ip = nullptr;
+    StepLibrary<COrvIPDll> m_ip;
     ReduceMoireInfo m_info{};
 };
 

@@ -2,7 +2,7 @@
 
 #include "ImageDescriptor.h"
 #include "InfoLog.h"
-#include "IpStepLibrary.h"
+#include "StepLibrary.h"
 #include "PfsConfig.h"
 
 namespace orv {
@@ -16,7 +16,7 @@ constexpr int32_t kDefaultBlackSlice = 128;
 }  // namespace
 
 int CRemoveBorder::Init(IOrvAlmanac*) {
-    return LoadStepLibrary(m_ip, "m_ip->load() error 0x%x in CRemoveBorder::Init()", isis::kEmptyEntry);
+    return LoadStepLibrary(m_ip, isis::kEmptyEntry, kLogTrace, kIpLoadError, "CRemoveBorder");
 }
 
 int CRemoveBorder::execute(IOrvImage*& in, IOrvImage** out, IOrvInformationStore*) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ImageLibraries.h"
+#include "StepLibrary.h"
 #include "OrvIPModule.h"
 
 namespace orv {
@@ -17,7 +18,7 @@ public:
     int execute(IOrvImage*& in, IOrvImage** out, IOrvInformationStore* store) override;
 
 private:
-    std::unique_ptr<COrvIPDll> m_ip;
+    StepLibrary<COrvIPDll> m_ip;
 };
 
 }  // namespace orv

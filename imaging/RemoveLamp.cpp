@@ -2,7 +2,7 @@
 
 #include "ImageDescriptor.h"
 #include "InfoLog.h"
-#include "IpStepLibrary.h"
+#include "StepLibrary.h"
 
 namespace orv {
 
@@ -14,7 +14,7 @@ constexpr int32_t kLampValue4 = 12;
 
 int CRemoveLamp::Init(IOrvAlmanac*) {
     // Without the library the step does nothing.
-    return LoadStepLibrary(m_ip, "m_ip->load() error 0x%x in CRemoveLamp::Init()", 0);
+    return LoadStepLibrary(m_ip, 0, kLogTrace, kIpLoadError, "CRemoveLamp");
 }
 
 int CRemoveLamp::execute(IOrvImage*& in, IOrvImage** out, IOrvInformationStore* store) {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "ImageLibraries.h"
+#include "StepLibrary.h"
 #include "OrvIPModule.h"
 
 namespace orv {
@@ -22,7 +23,7 @@ public:
     bool has_library() const { return m_ip != nullptr; }
 
 private:
-    std::unique_ptr<COrvIPDll> m_ip;
+    StepLibrary<COrvIPDll> m_ip;
 };
 
 }  // namespace orv

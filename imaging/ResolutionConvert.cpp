@@ -14,7 +14,6 @@ COrvResCon::Geometry CResolutionConvert::source_geometry(IOrvAlmanac* info) cons
     const int32_t unit = info->get_unit();
     g.sourceWidth = Scaled(xres, info->get_width(ALMANAC_APP, 1), unit);
     g.sourceLength = Scaled(xres, info->get_length(ALMANAC_APP, 1), unit);
-    g.spp = info->get_bpp(ALMANAC_SCANNER) == 24 ? 3 : 1;
     return g;
 }
 

@@ -60,13 +60,15 @@ int rm_slant_outprocess(IOrvImage* in, IOrvImage** out) {
         DeleteTempFile(name);
         return isis::kOutOfMemory;
     }
+    bool readBack = false;
     {
         // The tool has replaced the file's contents with the result lines only.
         CFileHandle file;
-        if (FAILED(file.open(name.c_str(), GENERIC_READ)) || FAILED(file.read(in->get_data(), LineBytes(in))))
-            return isis::kOutOfMemory;
+        readBack = SUCCEEDED(file.open(name.c_str(), GENERIC_READ)) && SUCCEEDED(file.read(in->get_data(), LineBytes(in)));
     }
+    // The file holds the page's pixels: it goes on every way out.
     DeleteTempFile(name);
+    if (!readBack) return isis::kOutOfMemory;
     CImg* view = create_image_view(in);
     if (!view) return isis::kOutOfMemory;
     *out = view;

@@ -40,10 +40,6 @@ namespace orv {
 
 namespace {
 
-COrvIPModule* Pending(const StepMaker& row, int32_t parameter) {
-    return new (std::nothrow) CPendingStep(row.className, row.kind, parameter);
-}
-
 template <typename Step>
 COrvIPModule* Real(const StepMaker&, int32_t) {
     return new (std::nothrow) Step;
@@ -56,7 +52,6 @@ COrvIPModule* RealWithParameter(const StepMaker&, int32_t parameter) {
 }
 
 // One row per class: its name and kind as the builders see them, and its maker.
-// A row turns from Pending to Real when its step is written.
 constexpr StepMaker kMakers[] = {
     {StepId::RemoveLamp, "CRemoveLamp", kKindRemoveLamp, Real<CRemoveLamp>},
     {StepId::StoreOriginalImage, "CStoreOriginalImage", kKindStoreOriginal, Real<CStoreOriginalImage>},

@@ -69,23 +69,4 @@ const StepMaker& StepMakerOf(StepId id);
 // level and CDetectPageType2's page-type value; the other steps ignore it.
 COrvIPModule* MakeStep(StepId id, int32_t parameter = 0);
 
-class CPendingStep final : public COrvIPModule {
-public:
-    CPendingStep(const char* className, int32_t kind, int32_t parameter)
-        : COrvIPModule(className), m_kind(kind), m_parameter(parameter) {}
-
-    int32_t get_kind() override { return m_kind; }
-    int Init(IOrvAlmanac*) override { return 0; }
-    int execute(IOrvImage*& in, IOrvImage** out, IOrvInformationStore*) override {
-        *out = in;
-        return 0;
-    }
-
-    int32_t parameter() const { return m_parameter; }
-
-private:
-    int32_t m_kind;
-    int32_t m_parameter;
-};
-
 }  // namespace orv

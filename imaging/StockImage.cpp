@@ -2,15 +2,17 @@
 
 #include <new>
 
+#include "PageTurns.h"
 #include "PfsConfig.h"
 #include "orv/IsisErrors.h"
 
 namespace orv {
 
-bool BandsReversed(IOrvAlmanac* info) {
-    const int32_t orientation = info->get_value(ALMANAC_APP, AV_ORIENTATION);
-    return IsEnableUpsideDown() ? orientation != kOrientation180 : orientation == kOrientation180;
+int32_t BandTurnOf(IOrvAlmanac* info) {
+    return pixels::BandTurn(info->get_value(ALMANAC_APP, AV_ORIENTATION), IsEnableUpsideDown());
 }
+
+bool BandsReversed(IOrvAlmanac* info) { return BandTurnOf(info) == kOrientation180; }
 
 int CStockImage::Init(IOrvAlmanac* info) {
     m_stock = BandsReversed(info);

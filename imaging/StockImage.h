@@ -9,9 +9,11 @@
 
 namespace orv {
 
-// Whether the bands of a page come out in reverse order: with
-// "EnableUpsideDown" on, unless the window turns the page by 180 degrees;
-// with it off, exactly when it does.
+// The turn band mode gives the window's bands (pixels::BandTurn with the
+// window's orientation and "EnableUpsideDown", read afresh).
+int32_t BandTurnOf(IOrvAlmanac* info);
+// Whether the bands of a page come out in reverse order: exactly when band
+// mode turns them by 180 degrees (each band turned by CUpDown).
 bool BandsReversed(IOrvAlmanac* info);
 
 class CStockImage final : public COrvIPModule {

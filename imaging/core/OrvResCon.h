@@ -21,7 +21,6 @@ public:
         int32_t destLength = 0;
         int32_t destXres = 0;
         int32_t destYres = 0;
-        int32_t spp = 1;   // 3 for 24 bits per pixel, else 1
     };
 
     // The entries for source size S and destination size D (S entries that
@@ -42,7 +41,6 @@ public:
     const Geometry& geometry() const { return m_geometry; }
     const std::vector<int16_t>& horizontal() const { return m_horizontal; }
     const std::vector<int16_t>& vertical() const { return m_vertical; }
-    int32_t line_bytes() const { return m_geometry.spp * m_geometry.destWidth; }
     int32_t position() const { return m_position; }
 
 private:

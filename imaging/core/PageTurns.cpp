@@ -5,6 +5,11 @@
 
 namespace orv::pixels {
 
+int32_t BandTurn(int32_t orientation, bool readUpsideDown) {
+    const int32_t own = orientation >= 0 && orientation <= 3 ? orientation : 0;
+    return (own + (readUpsideDown ? 2 : 0)) % 4;
+}
+
 namespace {
 
 uint8_t* LineAt(const Raster& r, int32_t y) { return r.data + static_cast<intptr_t>(y) * r.sync; }

@@ -8,6 +8,14 @@
 
 namespace orv::pixels {
 
+// The turn that band mode gives the lines as the unit reads them (0 none,
+// 1 clockwise, 2 half, 3 counter-clockwise). A whole page is read turned by
+// 180 degrees when `readUpsideDown` ("EnableUpsideDown"), its bands top
+// down, so the bands need the window's turn plus a half turn to come out as
+// the page would. A window turned automatically (4) or by an unknown value
+// is not turned: band mode has no direction detection.
+int32_t BandTurn(int32_t orientation, bool readUpsideDown);
+
 // Places the lines of `src` into `dst` turned a quarter: source line i is
 // line firstLine + i of the page being turned.
 //  - clockwise: page line y goes to column dst.width - 1 - y, pixel x to line x;

@@ -226,6 +226,28 @@ void TrimBits(Raster& r, int32_t x, int32_t y, int32_t w, int32_t h, bool compac
     if (total > kept) std::memset(r.data + kept, kBlackByte, total - kept);
 }
 
+void CutBits(Raster& r, int32_t x, int32_t y, int32_t w, int32_t h) {
+    const size_t moved = (static_cast<size_t>(w) + 7) / 8;
+    const int32_t shift = x % 8;
+    const uint8_t lastMask = static_cast<uint8_t>(0xFF << ((8 - w % 8) % 8));
+    for (int32_t i = 0; i < h; ++i) {
+        // Each target byte lies at or before the source bytes it is made
+        // of, which are read before it is written.
+        const uint8_t* from = LineAt(r, y + i) + x / 8;
+        const size_t available = static_cast<size_t>(r.sync) - x / 8;
+        uint8_t* to = r.data + i * moved;
+        for (size_t j = 0; j < moved; ++j) {
+            const uint32_t high = from[j];
+            const uint32_t low = shift && j + 1 < available ? from[j + 1] : 0;
+            to[j] = static_cast<uint8_t>((high << shift | low >> (8 - shift)) & 0xFF);
+        }
+        if (moved) to[moved - 1] &= lastMask;
+    }
+    r.sync = static_cast<int32_t>(moved);
+    r.width = w;
+    r.length = h;
+}
+
 void PackLines(Raster& r, int32_t alignment) {
     if (alignment < 1) alignment = 1;
     const int64_t needed = (static_cast<int64_t>(r.width) + 7) / 8;

@@ -64,6 +64,10 @@ void CropBits(const Raster& src, const Raster& dst, int32_t x, int32_t y);
 // and sync are updated for a compact cut.
 void TrimBytes(Raster& r, int32_t x, int32_t y, int32_t w, int32_t h, int32_t bytesPerPixel, bool compact);
 void TrimBits(Raster& r, int32_t x, int32_t y, int32_t w, int32_t h, bool compact);
+// A compact 1-bit cut from the exact pixel x (TrimBits takes whole bytes):
+// line i of the result holds pixels x .. x + w - 1 of line y + i, packed to
+// (w + 7) / 8 bytes, the bits past w cleared.
+void CutBits(Raster& r, int32_t x, int32_t y, int32_t w, int32_t h);
 
 // 1-bit line repacking to the smallest multiple of the alignment (at least 1)
 // that holds a line; nothing happens unless that is shorter than the sync.

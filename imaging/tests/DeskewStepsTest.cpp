@@ -18,6 +18,7 @@
 #include "RetouchDoubles.h"
 #include "SlantTool.h"
 #include "StepDoubles.h"
+#include "ToolAway.h"
 #include "ToolFiles.h"
 
 using namespace orv;
@@ -315,8 +316,9 @@ TEST_F(DeskewSteps, ToolFileAndFailures) {
         const char* mode;
         const char* exit;
     };
-    // Exit 5 fails the page ("pipit error 0x5") and removes the file; a
-    // result one byte short was taken as a whole page, half old: now -4500.
+    // Exit 5 fails the page ("pipit error 0x5"); a result one byte short was
+    // taken as a whole page, half old: now -4500. Either way the file, which
+    // holds the page's pixels, is removed (it once stayed after a short read).
     for (const Case& c : {Case{"keep", "5"}, Case{"short", "0"}}) {
         SCOPED_TRACE(c.mode);
         Script(c.mode, c.exit);
@@ -325,21 +327,21 @@ TEST_F(DeskewSteps, ToolFileAndFailures) {
         IOrvImage* none = nullptr;
         EXPECT_EQ(-4500, rm_slant_outprocess(page, &none));
         EXPECT_EQ(nullptr, none);
-        if (std::string(c.exit) == "5") {
-            EXPECT_EQ(before, TempFilesOf("rm")) << "no rm file left";
-            EXPECT_NE(std::string::npos, NewLogText().find("pipit error 0x5"));
-        }
+        EXPECT_EQ(before, TempFilesOf("rm")) << "no rm file left";
+        if (std::string(c.exit) == "5") EXPECT_NE(std::string::npos, NewLogText().find("pipit error 0x5"));
     }
-    // A short file stays for inspection; remove it.
-    char folder[MAX_PATH] = {};
-    OrvGetTempPath(folder);
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((std::string(folder) + "rm*.tmp").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do DeleteFileA((std::string(folder) + found.cFileName).c_str());
-        while (FindNextFileA(search, &found));
-        FindClose(search);
-    }
+    page->Release();
+}
+
+TEST_F(DeskewSteps, WithoutTheToolThePageFails) {
+    ToolAway away("pipit.exe");
+    ASSERT_TRUE(away.moved);
+    CImg* page = Page(8, 6, 4);
+    const int before = TempFilesOf("rm");
+    IOrvImage* out = nullptr;
+    EXPECT_EQ(-4500, rm_slant_outprocess(page, &out));
+    EXPECT_EQ(nullptr, out);
+    EXPECT_EQ(before, TempFilesOf("rm")) << "no rm file left";
     page->Release();
 }
 

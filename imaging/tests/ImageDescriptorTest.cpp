@@ -39,11 +39,11 @@ TEST(ImageDescriptor, ImagesMadeFromADescriptor) {
     struct Case {
         const char* what;
         int32_t width, length, sync, bps, spp;
-        int32_t syncMade, packedSync, bpp;
+        int32_t bpp;
     } cases[] = {
-        {"colour with padded lines", 5, 3, 16, 8, 3, 16, 15, 24},
-        {"gray", 9, 2, 12, 8, 1, 12, 9, 8},
-        {"1 bit", 10, 4, 4, 1, 1, 4, 2, 1},
+        {"colour with padded lines", 5, 3, 16, 8, 3, 24},
+        {"gray", 9, 2, 12, 8, 1, 8},
+        {"1 bit", 10, 4, 4, 1, 1, 1},
     };
     for (const Case& c : cases) {
         IPImageDesc desc = {};
@@ -55,17 +55,15 @@ TEST(ImageDescriptor, ImagesMadeFromADescriptor) {
         desc.spp = c.spp;
         desc.xres = 200;
         desc.yres = 100;
-        for (bool packed : {false, true}) {
-            CImg* image = packed ? PackedImageForDescriptor(desc) : ImageForDescriptor(desc);
-            ASSERT_NE(nullptr, image) << c.what;
-            EXPECT_EQ(c.width, image->get_width()) << c.what;
-            EXPECT_EQ(c.length, image->get_length()) << c.what;
-            EXPECT_EQ(packed ? c.packedSync : c.syncMade, image->get_sync()) << c.what << (packed ? " packed" : "");
-            EXPECT_EQ(c.bpp, image->get_bpp()) << c.what;
-            EXPECT_EQ(200, image->get_xres()) << c.what;
-            EXPECT_EQ(100, image->get_yres()) << c.what;
-            image->Release();
-        }
+        CImg* image = ImageForDescriptor(desc);
+        ASSERT_NE(nullptr, image) << c.what;
+        EXPECT_EQ(c.width, image->get_width()) << c.what;
+        EXPECT_EQ(c.length, image->get_length()) << c.what;
+        EXPECT_EQ(c.sync, image->get_sync()) << c.what;
+        EXPECT_EQ(c.bpp, image->get_bpp()) << c.what;
+        EXPECT_EQ(200, image->get_xres()) << c.what;
+        EXPECT_EQ(100, image->get_yres()) << c.what;
+        image->Release();
     }
 }
 

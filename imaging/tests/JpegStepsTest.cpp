@@ -16,12 +16,14 @@
 #include "ModuleFolder.h"
 #include "PfsConfig.h"
 #include "RetouchDoubles.h"
+#include "ToolAway.h"
 
 using namespace orv;
 using retouchtest::CountedImage;
 using retouchtest::MemoryStore;
 using retouchtest::ScriptedAlmanac;
 using retouchtest::TempFilesOf;
+using retouchtest::ToolAway;
 
 namespace {
 
@@ -270,6 +272,19 @@ TEST_F(JpegSteps, BandStepFailsThePageWhenTheToolGivesNoJpeg) {
         EXPECT_EQ(m_jg, TempFilesOf("jg")) << c.what << ": the \"jg\" file is gone";
         EXPECT_EQ(0, CountedImage::alive) << c.what;
     }
+}
+
+TEST_F(JpegSteps, BandStepWithoutItsToolFailsThePage) {
+    ToolAway away("siskin.exe");
+    ASSERT_TRUE(away.moved);
+    CJpegCompressionBlock step;
+    ASSERT_EQ(0, step.Init(&m_info));
+    CollectThreeBands(step, m_store);
+    IOrvImage* in = nullptr;
+    IOrvImage* out = reinterpret_cast<IOrvImage*>(1);
+    EXPECT_EQ(-4500, step.execute_end(in, &out, &m_store));
+    EXPECT_EQ(nullptr, out);
+    EXPECT_EQ(m_jg, TempFilesOf("jg")) << "the \"jg\" file is gone";
 }
 
 }  // namespace

@@ -253,6 +253,47 @@ TEST(StoreOriginalImage, NoPageNoStoreOrNoFolder) {
     page->Release();
 }
 
+// A page whose bytes (sync x length) do not fit 32 bits; only its first
+// line has pixels behind it.
+class HugePage final : public IOrvImage {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    uint8_t* STDMETHODCALLTYPE get_data() override { return m_line.data(); }
+    int32_t STDMETHODCALLTYPE get_width() override { return 65536; }
+    int32_t STDMETHODCALLTYPE get_length() override { return 65537; }
+    int32_t STDMETHODCALLTYPE get_sync() override { return 65536; }
+    int32_t STDMETHODCALLTYPE get_xres() override { return 300; }
+    int32_t STDMETHODCALLTYPE get_yres() override { return 300; }
+    int32_t STDMETHODCALLTYPE get_spp() override { return 1; }
+    int32_t STDMETHODCALLTYPE get_bps() override { return 8; }
+    int32_t STDMETHODCALLTYPE get_bpp() override { return 8; }
+    int32_t STDMETHODCALLTYPE is_plane_sequential() override { return 0; }
+    int32_t STDMETHODCALLTYPE get_reserved() override { return 0; }
+
+private:
+    std::vector<uint8_t> m_line = std::vector<uint8_t>(65536, 7);
+};
+
+TEST(OriginalImageStore, APageTooLargeForOneWriteIsNotStored) {
+    // It was written as 0 bytes and stored as a success.
+    HugePage page;
+    auto* store = new COriginalImageStore;
+    EXPECT_EQ(-4433, store->write_image(&page));
+    store->Release();
+
+    CStoreOriginalImage step;
+    MemoryStore info;
+    IOrvImage* in = &page;
+    IOrvImage* out = nullptr;
+    EXPECT_EQ(-4433, step.execute(in, &out, &info));
+    EXPECT_TRUE(info.entries.empty()) << "no store at key 1";
+}
+
 TEST(AlmanacWrapper, AnswersDepthModeAndResolutionsItsOwnWay) {
     ScriptedAlmanac inner;
     inner.sides[0].xres = 600;

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -12,9 +13,12 @@
 #include <vector>
 
 #include "EnumImage.h"
+#include "ImageFactory.h"
 #include "InfoLog.h"
 #include "JpegCases.h"
 #include "RetouchDoubles.h"
+#include "SkewMeter.h"
+#include "TextPage.h"
 #include "TestPages.h"
 #include "orv/OrvBarcodeResult.h"
 #include "orv/OrvRetouch.h"
@@ -163,52 +167,109 @@ TEST_F(RetouchModule, ColourPageLeavesAsAJpegCorrectedAndToneMapped) {
     store->Release();
 }
 
-// A small colour page at 600 dpi with orientation 4 and barcodes on: the
-// detection list makes the 1-bit images of keys 2 and 5, which the
-// orientation and barcode steps take (the keys are empty afterwards) and
-// answer at keys 3 and 6, which exist only when their image was there.
+// The installed information store, keeping a reference to each detection
+// image handed to it (keys 2 and 5), which the steps take out again.
+class DetectionImageStore final : public IOrvInformationStore {
+public:
+    explicit DetectionImageStore(IOrvInformationStore* inner) : m_inner(inner) {}
+    ~DetectionImageStore() {
+        for (IOrvImage* image : images)
+            if (image) image->Release();
+    }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        return m_inner->QueryInterface(iid, out);
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    int STDMETHODCALLTYPE get_information(int32_t key, IUnknown** out) override {
+        return m_inner->get_information(key, out);
+    }
+    int STDMETHODCALLTYPE set_information(int32_t key, IUnknown* object) override {
+        const int slot = key == INFO_ORIENTATION_IMAGE ? 0 : key == INFO_BARCODE_IMAGE ? 1 : -1;
+        if (slot >= 0 && object && !images[slot])
+            object->QueryInterface(IID_IOrvImage, reinterpret_cast<void**>(&images[slot]));
+        return m_inner->set_information(key, object);
+    }
+    int STDMETHODCALLTYPE Reserved5(LONG a, LONG b) override { return m_inner->Reserved5(a, b); }
+    int STDMETHODCALLTYPE Reserved6(LONG a, LONG b) override { return m_inner->Reserved6(a, b); }
+    int STDMETHODCALLTYPE Reserved7(LONG a, LONG b) override { return m_inner->Reserved7(a, b); }
+    int STDMETHODCALLTYPE Reserved8(LONG a, LONG b) override { return m_inner->Reserved8(a, b); }
+
+    IOrvImage* images[2] = {nullptr, nullptr};  // orientation, barcode
+
+private:
+    IOrvInformationStore* m_inner;
+};
+
+// A small colour page of text at 600 dpi, turned by 3 degrees, with
+// orientation 4, barcodes and deskew on: the detection list makes 1-bit,
+// 300 dpi, deskewed images for keys 2 and 5, which the orientation and
+// barcode steps take (the keys are empty afterwards) and answer at keys 3
+// and 6, which exist only when their image was there.
 TEST_F(RetouchModule, ColourPageAt600DpiGivesTheDetectionImagesToOrientationAndBarcodes) {
     ASSERT_NE(nullptr, dll.createStore) << "Almanac.dll installed";
-    IOrvInformationStore* store = nullptr;
-    ASSERT_EQ(S_OK, dll.createStore(&store));
+    IOrvInformationStore* installed = nullptr;
+    ASSERT_EQ(S_OK, dll.createStore(&installed));
+    DetectionImageStore store(installed);
 
-    ScriptedAlmanac info;  // 24 bits, one window of one by one inch
+    skew::samples::TextPageShape shape;
+    shape.widthInches = shape.lengthInches = 1.0;
+    shape.dpi = 600;
+    const skew::samples::GrayPage text = skew::samples::TextPage(shape, 3.0);
+    ASSERT_EQ(600, text.width);
+    ScriptedAlmanac info;  // 24 bits, one window of one by one inch (1200 units)
     for (auto& side : info.sides) {
         side.xres = side.yres = 600;
         side.width = side.length = 1200;
     }
-    info.value(AV_ORIENTATION, 4).value(AV_BARCODE, 1);
+    info.value(AV_ORIENTATION, 4).value(AV_BARCODE, 1).value(AV_DESKEW, 1);
     IOrvRetouch* retouch = nullptr;
     ASSERT_EQ(S_OK, dll.create(&retouch));
     ASSERT_EQ(0, retouch->Init(&info));
 
-    // White paper with three dark bars of print.
-    auto* page = new CountedImage("page", 24, 600, 600);
-    for (int32_t y = 0; y < 600; ++y)
-        for (int32_t x = 0; x < 600; ++x) {
-            const bool ink = x >= 60 && x < 540 && (y / 40) % 3 == 1 && y < 360;
-            uint8_t* p = page->get_data() + y * page->get_sync() + x * 3;
-            p[0] = p[1] = p[2] = ink ? 20 : 240;
-        }
+    // A page image that says 600 dpi (the counted images say 300).
+    ImageInfo shapeOf;
+    shapeOf.width = text.width;
+    shapeOf.length = text.length;
+    shapeOf.xres = shapeOf.yres = 600;
+    shapeOf.bpp = 24;
+    IOrvImage* page = create_image(shapeOf);
+    ASSERT_NE(nullptr, page);
+    const std::vector<uint8_t> colour = skew::samples::ToColour(text, page->get_sync());
+    std::copy(colour.begin(), colour.end(), page->get_data());
     IOrvImage* in = page;
     IOrvImage* out = nullptr;
-    ASSERT_EQ(0, retouch->execute(&in, &out, store));
+    ASSERT_EQ(0, retouch->execute(&in, &out, &store));
     ASSERT_NE(nullptr, out);
 
     for (int32_t key : {INFO_ORIENTATION_IMAGE, INFO_BARCODE_IMAGE}) {
         IUnknown* entry = reinterpret_cast<IUnknown*>(1);
-        EXPECT_NE(0, store->get_information(key, &entry)) << "key " << key << " was taken by its step";
+        EXPECT_NE(0, store.get_information(key, &entry)) << "key " << key << " was taken by its step";
         if (entry && entry != reinterpret_cast<IUnknown*>(1)) entry->Release();
     }
     for (int32_t key : {INFO_ORIENTATION, INFO_BARCODE_RESULT}) {
         IUnknown* entry = nullptr;
-        EXPECT_EQ(0, store->get_information(key, &entry)) << "key " << key << " answers a detection image";
+        EXPECT_EQ(0, store.get_information(key, &entry)) << "key " << key << " answers a detection image";
         if (entry) entry->Release();
+    }
+    for (IOrvImage* image : store.images) {
+        ASSERT_NE(nullptr, image);
+        EXPECT_EQ(1, image->get_bpp());
+        EXPECT_EQ(300, image->get_xres());
+        EXPECT_EQ(300, image->get_yres());
+        EXPECT_NEAR(300, image->get_width(), 2);
+        EXPECT_NEAR(300, image->get_length(), 2);
+        const auto ink = skew::samples::InkOf(image->get_data(), image->get_width(), image->get_length(),
+                                              image->get_sync(), 1, true);
+        EXPECT_GT(ink.x.size(), 500u) << "the text is there, black";
+        // Unstraightened it measures 3 degrees; the 1-bit straightening at
+        // 300 dpi leaves under one.
+        EXPECT_LT(std::fabs(skew::samples::MeasureSkew(ink, -5.0, 5.0, 0.05)), 1.0) << "deskewed";
     }
     out->Release();
     retouch->UnInit();
     retouch->Release();
-    store->Release();
+    installed->Release();
 }
 
 // A gray page with two punch holes near its left edge, for a 1-bit window

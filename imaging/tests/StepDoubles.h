@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "InfoLog.h"
+#include "IpRecorder.h"
 #include "LibraryRecording.h"
 #include "ToolFiles.h"
 #include "ModuleFolder.h"
@@ -63,15 +64,24 @@ protected:
         SetPfs(section, key, value);
     }
 
-    // The recording orvip.dll beside the test program, its record reset.
+    // The recording orvip.dll beside the test program in stand-in mode, its
+    // record reset; the entries these tests do not look at answer -1.
     IpRecording* UseRecordingIp() {
-        EXPECT_TRUE(CopyFileA(Beside("orvip_recording.dll").c_str(), Beside("orvip.dll").c_str(), FALSE));
+        EXPECT_TRUE(CopyFileA(Beside("orvip_recorder.dll").c_str(), Beside("orvip.dll").c_str(), FALSE));
         m_ip = LoadLibraryA(Beside("orvip.dll").c_str());
         EXPECT_NE(nullptr, m_ip);
-        auto recording = reinterpret_cast<IpRecordingFn>(reinterpret_cast<void*>(GetProcAddress(m_ip, "Recording")));
-        IpRecording* record = recording();
-        *record = IpRecording{};
-        return record;
+        entry<iprecorder::ResetFn>("RecorderReset")();
+        entry<iprecorder::StandInFn>("RecorderStandIn")(1);
+        iprecorder::Answer unused;
+        unused.result = -1;
+        for (const char* name :
+             {"BinalizeRectEx", "CreateBinalizeHandle", "ReleaseBinalizeHandle", "GetGammaData", "EdgeFuncStartEx",
+              "EdgeFuncContEx", "EdgeFuncFinishEx", "EdgeFuncEx", "CreateEdgeFuncHandle", "ReleaseEdgeFuncHandle",
+              "MaskFilterH", "MaskFilterV", "ResolutionConvertH", "ResolutionConvertV", "ReduceMoire", "EraseBackPage",
+              "IsColorImage", "BrightnessToSlicelevel", "DetectOutline", "ImageMask", "ReleaseOutline",
+              "DetectSlantAndSizeEx", "ColorSaturation", "BinFilter", "DetectResolution", "EraseDot"})
+            entry<iprecorder::ScriptFn>("RecorderScript")(name, &unused);
+        return entry<IpRecordingFn>("Recording")();
     }
 
     // A quillet.dll double ("quillet_recording.dll", "quillet_no_rm_slant.dll")
@@ -102,6 +112,11 @@ protected:
     }
 
 private:
+    template <class Fn>
+    Fn entry(const char* name) const {
+        return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(m_ip, name)));
+    }
+
     std::vector<std::string> m_sections;
     HMODULE m_ip = nullptr;
     HMODULE m_quillet = nullptr;

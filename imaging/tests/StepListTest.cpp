@@ -245,6 +245,21 @@ TEST(BandList, StepsUnderBothSwitches) {
          {"CSRGB", "CGamma", "COrvEdgeBlock", "CStockImage"}},
         {"band rotation offered", 1, 1, [](ScriptedAlmanac& i) { i.value(AV_ORIENTATION, 1); },
          {"CSRGB", "CGamma", "COrvEdgeBlock", "COrvRotateBlock", "CStockImage"}},
+        {"band rotation offered, no turn", 0, 1, [](ScriptedAlmanac&) {},
+         {"CSRGB", "CGamma", "COrvEdgeBlock", "COrvRotateBlock", "CStockImage"}},
+        // A quarter turn is made band by band whatever the switch: the page
+        // came out unturned (and scrambled) without it.
+        {"upside down on, turned by 270, no band rotation offered", 1, 0,
+         [](ScriptedAlmanac& i) { i.value(AV_ORIENTATION, 3); },
+         {"CSRGB", "CGamma", "COrvEdgeBlock", "COrvRotateBlock", "CStockImage"}},
+        {"upside down off, turned by 90, no band rotation offered", 0, 0,
+         [](ScriptedAlmanac& i) { i.value(AV_ORIENTATION, 1); },
+         {"CSRGB", "CGamma", "COrvEdgeBlock", "COrvRotateBlock", "CStockImage"}},
+        // Automatic has no direction in band mode: the page as read, upright.
+        {"upside down on, automatic", 1, 0, [](ScriptedAlmanac& i) { i.value(AV_ORIENTATION, 4); },
+         {"CSRGB", "CGamma", "COrvEdgeBlock", "CUpDown", "CStockImage"}},
+        {"upside down off, automatic", 0, 0, [](ScriptedAlmanac& i) { i.value(AV_ORIENTATION, 4); },
+         {"CSRGB", "CGamma", "COrvEdgeBlock", "CStockImage"}},
         {"cut, moire reduction, JPEG", 1, 0,
          [](ScriptedAlmanac& i) {
              i.sides[1].top = 10;
@@ -286,10 +301,13 @@ TEST(BandList, StepsUnderBothSwitches) {
 TEST(BandList, TheSwitchesDefaultToUpsideDownOnAndNoBandRotation) {
     PfsFile pfs;  // no file: the defaults
     ScriptedAlmanac info = Colour();
-    info.value(AV_ORIENTATION, 1);
     CStepList list;
     ASSERT_EQ(0, create_ip_list_block(&info, list));
-    EXPECT_EQ((Names{"CSRGB", "CGamma", "COrvEdgeBlock", "CStockImage"}), NamesOf(list));
+    EXPECT_EQ((Names{"CSRGB", "CGamma", "COrvEdgeBlock", "CUpDown", "CStockImage"}), NamesOf(list));
+    info.value(AV_ORIENTATION, 2);
+    CStepList turned;
+    ASSERT_EQ(0, create_ip_list_block(&info, turned));
+    EXPECT_EQ((Names{"CSRGB", "CGamma", "COrvEdgeBlock", "CStockImage"}), NamesOf(turned));
 }
 
 // The page-type process of a colour scan of the first of two windows, with

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ImageFactory.h"
+#include "ModuleFolder.h"
 #include "InfoLog.h"
 #include "OrvAutoOrientation.h"
 #include "OrvRotate.h"
@@ -22,6 +23,7 @@
 #include "RegistryGuard.h"
 #include "RetouchDoubles.h"
 #include "StepMakers.h"
+#include "ToolAway.h"
 #include "UpDown.h"
 
 using namespace orv;
@@ -31,6 +33,8 @@ using retouchtest::LineWith;
 using retouchtest::LogFilePath;
 using retouchtest::MemoryStore;
 using retouchtest::ScriptedAlmanac;
+using retouchtest::TempFilesOf;
+using retouchtest::ToolAway;
 
 namespace {
 
@@ -386,13 +390,49 @@ TEST_F(TumblerTurn, ToolFailureIsTheStepsResult) {
     bits->Release();
 }
 
+TEST_F(TumblerTurn, WithoutTheToolThePageFails) {
+    ToolAway away("tumbler.exe");
+    ASSERT_TRUE(away.moved);
+    const int before = TempFilesOf("rt");
+    CImg* page = Numbered(8, 4, 4);
+    IOrvImage* out = nullptr;
+    {
+        NoTurnMemory seam;
+        EXPECT_EQ(-4500, COrvRotate::rotate_outprocess(page, &out, 90));
+    }
+    EXPECT_EQ(nullptr, out);
+    EXPECT_EQ(before, TempFilesOf("rt")) << "no \"rt\" file left";
+    page->Release();
+}
+
 // ---- band steps ----
 
 uint8_t BandValue(int32_t x, int32_t y) { return static_cast<uint8_t>((7 * x + 13 * y) % 251 + 1); }
 
+// "EnableUpsideDown" in the PFS.ini beside the program while it lives.
+class UpsideDownSwitch {
+public:
+    explicit UpsideDownSwitch(int on) {
+        WritePrivateProfileStringA("PFS", "EnableUpsideDown", std::to_string(on).c_str(), m_path.c_str());
+    }
+    ~UpsideDownSwitch() { DeleteFileA(m_path.c_str()); }
+
+private:
+    std::string m_path = FileBesideModule(ThisModule(), "PFS.ini");
+};
+
 TEST(RotateBlockStep, BandsBuildTheTurnedPage) {
     const int32_t width = 50, length = 237;  // the window, gray
-    for (int32_t mode : {1, 3}) {
+    // Bands read top down of a page that a whole-page read turns by 180
+    // degrees ("EnableUpsideDown" on) get the other quarter turn.
+    struct Case {
+        int upsideDown;
+        int32_t mode;
+        bool clockwise;
+    } cases[] = {{0, 1, true}, {0, 3, false}, {1, 1, false}, {1, 3, true}};
+    for (const Case& c : cases) {
+        UpsideDownSwitch upsideDown(c.upsideDown);
+        const int32_t mode = c.mode;
         CountedImage::alive = 0;
         ScriptedAlmanac info;
         info.depth(ALMANAC_APP, 8);
@@ -422,11 +462,11 @@ TEST(RotateBlockStep, BandsBuildTheTurnedPage) {
         int wrong = 0;
         for (int32_t y = 0; y < length; ++y)
             for (int32_t x = 0; x < width; ++x) {
-                const int32_t column = mode == 1 ? length - 1 - y : y;
-                const int32_t line = mode == 1 ? x : width - 1 - x;
+                const int32_t column = c.clockwise ? length - 1 - y : y;
+                const int32_t line = c.clockwise ? x : width - 1 - x;
                 wrong += page->get_data()[line * page->get_sync() + column] != BandValue(x, y);
             }
-        EXPECT_EQ(0, wrong) << "mode " << mode;
+        EXPECT_EQ(0, wrong) << "mode " << mode << ", EnableUpsideDown " << c.upsideDown;
         page->Release();
         IOrvImage* again = reinterpret_cast<IOrvImage*>(1);
         EXPECT_EQ(0, step.execute_end(none, &again, nullptr));
@@ -435,6 +475,7 @@ TEST(RotateBlockStep, BandsBuildTheTurnedPage) {
 }
 
 TEST(RotateBlockStep, LinesPastTheWindowAndWideBandsAreClipped) {
+    UpsideDownSwitch upsideDown(0);
     ScriptedAlmanac info;
     info.depth(ALMANAC_APP, 24);
     info.sides[1].width = 4;
@@ -467,6 +508,7 @@ TEST(RotateBlockStep, LinesPastTheWindowAndWideBandsAreClipped) {
 }
 
 TEST(RotateBlockStep, OtherSettingsPassBandsOn) {
+    UpsideDownSwitch upsideDown(0);
     for (int32_t mode : {0, 2, 4}) {
         ScriptedAlmanac info;
         info.value(AV_ORIENTATION, mode);
@@ -524,7 +566,6 @@ TEST(TurnSteps, MadeAsRealSteps) {
         ASSERT_NE(nullptr, step);
         EXPECT_STREQ(c.name, step->class_name());
         EXPECT_EQ(c.kind, step->get_kind());
-        EXPECT_EQ(nullptr, dynamic_cast<CPendingStep*>(step)) << c.name;
         delete step;
     }
 }

@@ -52,9 +52,9 @@ TEST(ResConTable, NoSourceGivesNoTableAndTheSetUpFails) {
     EXPECT_TRUE(COrvResCon::MakeTable(0, 100).empty());
     EXPECT_TRUE(COrvResCon::MakeTable(-3, 100).empty());
     COrvResCon con;
-    EXPECT_FALSE(con.set_up({0, 100, 50, 50, 150, 150, 1})) << "no source width";
-    EXPECT_FALSE(con.set_up({100, 0, 50, 50, 150, 150, 1})) << "no source length";
-    EXPECT_TRUE(con.set_up({100, 100, 50, 50, 150, 150, 1}));
+    EXPECT_FALSE(con.set_up({0, 100, 50, 50, 150, 150})) << "no source width";
+    EXPECT_FALSE(con.set_up({100, 0, 50, 50, 150, 150})) << "no source length";
+    EXPECT_TRUE(con.set_up({100, 100, 50, 50, 150, 150}));
 }
 
 // A gray page whose pixel (x, y) is `value(x, y)`.
@@ -77,7 +77,7 @@ TEST(ResConConvert, HalvingAveragesTwoLinesThenTwoPixelsTruncated) {
     Page page(8, 6, 1, Ramp);
     const Page original = page;
     COrvResCon con;
-    ASSERT_TRUE(con.set_up({8, 6, 4, 3, 150, 150, 1}));
+    ASSERT_TRUE(con.set_up({8, 6, 4, 3, 150, 150}));
     std::vector<uint8_t> out(4 * 8, 0xEE);
     const int32_t lines = con.reduce(page.raster(), 1, {out.data(), 4, 8, 4});
     ASSERT_EQ(3, lines);
@@ -95,7 +95,7 @@ TEST(ResConConvert, ColourChannelsAreAveragedApart) {
     Page page(4, 2, 3, Ramp);
     const Page original = page;
     COrvResCon con;
-    ASSERT_TRUE(con.set_up({4, 2, 2, 1, 150, 150, 3}));
+    ASSERT_TRUE(con.set_up({4, 2, 2, 1, 150, 150}));
     std::vector<uint8_t> out(6 * 2, 0);
     ASSERT_EQ(1, con.reduce(page.raster(), 3, {out.data(), 2, 2, 6}));
     for (int32_t x = 0; x < 2; ++x) {
@@ -112,7 +112,7 @@ TEST(ResConConvert, ThreeHundredToTwoHundredAlternatesGroupsOfOneAndTwo) {
     // One line of 2400 pixels: pixel x has the value x % 6 * 10.
     Page page(2400, 3, 1, [](int32_t x, int32_t, int32_t) { return x % 6 * 10; });
     COrvResCon con;
-    ASSERT_TRUE(con.set_up({2400, 3, 1600, 2, 200, 200, 1}));
+    ASSERT_TRUE(con.set_up({2400, 3, 1600, 2, 200, 200}));
     std::vector<uint8_t> out(1600 * 4, 0xEE);
     ASSERT_EQ(2, con.reduce(page.raster(), 1, {out.data(), 1600, 4, 1600}));
     // Groups {0}, {1,2}, {3}, {4,5}: 0, (10+20)/2, 30, (40+50)/2.
@@ -124,7 +124,7 @@ TEST(ResConConvert, DoublingRepeatsEveryPixelAndLine) {
     Page page(3, 2, 1, Ramp);
     const Page original = page;
     COrvResCon con;
-    ASSERT_TRUE(con.set_up({3, 2, 6, 4, 600, 600, 1}));
+    ASSERT_TRUE(con.set_up({3, 2, 6, 4, 600, 600}));
     std::vector<uint8_t> out(6 * 9, 0xEE);
     ASSERT_EQ(4, con.enlarge(page.raster(), 1, {out.data(), 6, 9, 6}));
     for (int32_t y = 0; y < 4; ++y)
@@ -138,7 +138,7 @@ TEST(ResConConvert, BandsContinueThePairingAcrossTheirBoundaries) {
     Page banded = whole;
     COrvResCon wholeCon;
     COrvResCon bandCon;
-    const COrvResCon::Geometry g{4, 10, 2, 5, 150, 150, 1};
+    const COrvResCon::Geometry g{4, 10, 2, 5, 150, 150};
     ASSERT_TRUE(wholeCon.set_up(g));
     ASSERT_TRUE(bandCon.set_up(g));
     std::vector<uint8_t> expected(2 * 15, 0);
@@ -160,7 +160,7 @@ TEST(ResConConvert, BandsContinueThePairingAcrossTheirBoundaries) {
 TEST(ResConConvert, LinesPastTheTableProduceNothing) {
     Page page(2, 6, 1, Ramp);
     COrvResCon con;
-    ASSERT_TRUE(con.set_up({2, 2, 4, 4, 600, 600, 1}));
+    ASSERT_TRUE(con.set_up({2, 2, 4, 4, 600, 600}));
     std::vector<uint8_t> out(4 * 10, 0);
     EXPECT_EQ(4, con.enlarge(page.raster(), 1, {out.data(), 4, 10, 4})) << "two table lines, each twice";
     EXPECT_EQ(0, con.enlarge(page.raster(), 1, {out.data(), 4, 10, 4}));

@@ -1,6 +1,8 @@
 // The recording orvip.dll and Grellin_Ex.dll (IpRecorder.h): the real entries
 // of the portable core behind, each call recorded, any entry scriptable, and
 // a stand-in mode for tests that want the steps' calls without pixel work.
+// The one orvip.dll double of the step tests: the holder tests' copies are
+// built from it with fewer names (ip_no_*.def).
 #include "IpRecorder.h"
 
 #include <cstring>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "IpEntries.h"
+#include "LibraryRecording.h"
 
 using namespace orv;
 using iprecorder::Answer;
@@ -25,7 +28,7 @@ bool g_standIn = false;
 int32_t g_held = 0;
 int32_t g_startLength = kUnset;
 int32_t g_finishLength = kUnset;
-int32_t g_area[4] = {};
+retouchtest::IpRecording g_recording;  // "Recording": what four entries saw in stand-in mode
 
 template <class Record>
 void Copy(uint8_t (&to)[160], const Record* record) {
@@ -43,12 +46,11 @@ bool ScriptOf(const char* entry, Answer& answer) {
     return true;
 }
 
-// Stand-in mode's code: the scripted one, else 0 (DetectWidth, whose success
-// is non-zero, 1).
-int32_t CodeOf(const char* entry) {
+// Stand-in mode's code: the scripted one, else `otherwise` (0 by default).
+int32_t CodeOf(const char* entry, int32_t otherwise = 0) {
     Answer answer;
     if (ScriptOf(entry, answer)) return answer.result;
-    return std::strcmp(entry, "DetectWidth") == 0 ? 1 : 0;
+    return otherwise;
 }
 
 // Records one call around its work, its scripted answer or its stand-in.
@@ -108,8 +110,9 @@ void __stdcall RecorderReset() {
     g_standIn = false;
     g_held = 0;
     g_startLength = g_finishLength = kUnset;
-    std::memset(g_area, 0, sizeof g_area);
+    g_recording = retouchtest::IpRecording{};
 }
+retouchtest::IpRecording* __stdcall Recording() { return &g_recording; }
 void __stdcall RecorderStandIn(int32_t on) { g_standIn = on != 0; }
 void __stdcall RecorderScript(const char* entry, const Answer* answer) {
     std::lock_guard<std::mutex> hold(g_lock);
@@ -132,10 +135,10 @@ void __stdcall RecorderHold(int32_t held, int32_t startLength, int32_t finishLen
     g_finishLength = finishLength;
 }
 void __stdcall RecorderArea(int32_t x, int32_t y, int32_t width, int32_t length) {
-    g_area[0] = x;
-    g_area[1] = y;
-    g_area[2] = width;
-    g_area[3] = length;
+    g_recording.area[0] = x;
+    g_recording.area[1] = y;
+    g_recording.area[2] = width;
+    g_recording.area[3] = length;
 }
 
 int32_t __stdcall RecBinalizeRectEx(IPImageDesc* d, const IPImageDesc* s, BinalizeParams* p) {
@@ -158,7 +161,14 @@ int32_t __stdcall RecGetGammaData(GammaParams* p) {
     return Plain("GetGammaData", nullptr, nullptr, p, [&] { return ipcore::GetGammaData(p); });
 }
 int32_t __stdcall RecGammaFuncEx(const IPImageDesc* s, IPImageDesc* d, const GammaParams* p) {
-    return Plain("GammaFuncEx", d, s, p, [&] { return ipcore::GammaFuncEx(s, d, p); });
+    return Recorded("GammaFuncEx", d, s, p, [&] { return ipcore::GammaFuncEx(s, d, p); }, NoWrites, [&] {
+        ++g_recording.gammaCalls;
+        g_recording.gammaSource = *s;
+        g_recording.gammaDest = *d;
+        g_recording.gammaParams = *p;
+        if (p->tables[0]) std::memcpy(g_recording.gammaTable0, p->tables[0], 256);
+        return CodeOf("GammaFuncEx", g_recording.gammaAnswer);
+    });
 }
 int32_t __stdcall RecEdgeFuncStartEx(IPImageDesc* d, const IPImageDesc* s, EdgeParams* p) {
     return Recorded("EdgeFuncStartEx", d, s, p, [&] { return ipcore::EdgeFuncStartEx(d, s, p); }, NoWrites, [&] {
@@ -243,18 +253,34 @@ int32_t __stdcall RecReleaseOutline(OutlineParams* p) {
 }
 int32_t __stdcall RecDetectWidth(const IPImageDesc* i, DetectWidthParams* p) {
     return Recorded("DetectWidth", Shown(i), nullptr, p, [&] { return ipcore::DetectWidth(i, p); }, NoWrites, [&] {
-        p->x = g_area[0];
-        p->y = g_area[1];
-        p->width = g_area[2];
-        p->length = g_area[3];
-        return CodeOf("DetectWidth");
+        ++g_recording.detectWidthCalls;
+        g_recording.detectWidthImage = *i;
+        g_recording.detectWidthParams = *p;
+        p->x = g_recording.area[0];
+        p->y = g_recording.area[1];
+        p->width = g_recording.area[2];
+        p->length = g_recording.area[3];
+        return CodeOf("DetectWidth", g_recording.detectWidthAnswer);  // success is non-zero
     });
 }
 int32_t __stdcall RecDetectSlantAndSizeEx(IPImageDesc* i, LampParams* p) {
     return Plain("DetectSlantAndSizeEx", i, nullptr, p, [&] { return ipcore::DetectSlantAndSizeEx(i, p); });
 }
+// Stand-in mode: the destination gets the source's bytes, each raised by one.
 int32_t __stdcall RecRotateImage(const IPImageDesc* s, IPImageDesc* d, const RotateImageParams* p) {
-    return Plain("RotateImage", d, s, p, [&] { return ipcore::RotateImage(s, d, p); });
+    return Recorded("RotateImage", d, s, p, [&] { return ipcore::RotateImage(s, d, p); }, NoWrites, [&] {
+        retouchtest::IpRecording& r = g_recording;
+        ++r.rotateCalls;
+        std::memcpy(r.rotateParams, p, sizeof(r.rotateParams));
+        if (p->extension) {
+            r.rotateExtension = *p->extension;
+            if (p->extension->data) r.rotateExtensionData = *p->extension->data;
+        }
+        r.rotateDestNonZero = 0;
+        for (int32_t i = 0; i < d->data_size; ++i) r.rotateDestNonZero += d->data[i] != 0;
+        for (int32_t i = 0; i < d->data_size && i < s->data_size; ++i) d->data[i] = static_cast<uint8_t>(s->data[i] + 1);
+        return CodeOf("RotateImage", r.rotateAnswer);
+    });
 }
 int32_t __stdcall RecColorSaturation(IPImageDesc* i, const SmoothingParams* p) {
     return Plain("ColorSaturation", i, nullptr, p, [&] { return ipcore::ColorSaturation(i, p); });
@@ -263,7 +289,16 @@ int32_t __stdcall RecBinFilter(IPImageDesc* d, const IPImageDesc* s, const BinFi
     return Plain("BinFilter", d, s, p, [&] { return ipcore::BinFilter(d, s, p); });
 }
 int32_t __stdcall RecDetectColorMode(const IPImageDesc* i, DetectColorModeParams* p) {
-    return Plain("DetectColorMode", Shown(i), nullptr, p, [&] { return ipcore::DetectColorMode(i, p); });
+    return Recorded("DetectColorMode", Shown(i), nullptr, p, [&] { return ipcore::DetectColorMode(i, p); }, NoWrites,
+                    [&] {
+                        retouchtest::IpRecording& r = g_recording;
+                        ++r.colourModeCalls;
+                        r.colourModeParams = *p;
+                        if (p->colour) r.colourJudge = *p->colour;
+                        if (p->gray) r.grayJudge = *p->gray;
+                        if (r.colourModeResult != -1) p->result = r.colourModeResult;
+                        return CodeOf("DetectColorMode", r.colourModeAnswer);
+                    });
 }
 int32_t __stdcall RecDetectResolution(const IPImageDesc* i, DetectResolutionParams* p) {
     return Recorded("DetectResolution", nullptr, i, p, [&] { return ipcore::DetectResolution(i, p); },

@@ -7,7 +7,9 @@
 // entry works: each answers its scripted code (0 without one, DetectWidth 1),
 // EraseBackPage inverts the bytes it is handed (so a test sees where it was
 // applied), EdgeFuncStartEx/FinishEx give lines as RecorderHold says and
-// DetectWidth reports RecorderArea's area.
+// DetectWidth reports RecorderArea's area. Four entries also keep, in stand-in
+// mode, what the deskew, gamma and page-type tests look at in the record that
+// "Recording" gives (LibraryRecording.h), and answer its codes unless scripted.
 #pragma once
 
 #include <climits>
@@ -52,5 +54,7 @@ using GetFn = int32_t(__stdcall*)(int32_t index, RecordedCall* call);       // R
 using HoldFn = void(__stdcall*)(int32_t held, int32_t startLength, int32_t finishLength);
 // Stand-in mode: the area DetectWidth reports.
 using AreaFn = void(__stdcall*)(int32_t x, int32_t y, int32_t width, int32_t length);
+// The stand-in record of DetectWidth, RotateImage, GammaFuncEx and
+// DetectColorMode: retouchtest::IpRecordingFn, "Recording".
 
 }  // namespace iprecorder

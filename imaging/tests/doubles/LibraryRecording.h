@@ -1,7 +1,8 @@
-// What the recording doubles of orvip.dll and quillet.dll keep of the calls
-// the steps make, and how a test scripts their answers. Each double exports
-// "Recording", the address of its one record; the test keeps the double
-// loaded, so the record outlives the steps' own bindings.
+// What the recording doubles of orvip.dll (IpRecorder.cpp, in stand-in mode)
+// and quillet.dll keep of the calls the steps make, and how a test scripts
+// their answers. Each double exports "Recording", the address of its one
+// record; the test keeps the double loaded, so the record outlives the
+// steps' own bindings.
 #pragma once
 
 #include <cstdint>
