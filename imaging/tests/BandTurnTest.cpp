@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "ImageFactory.h"
 #include "ModuleFolder.h"
 #include "OrvRetouch.h"
 #include "RecorderLibrary.h"
@@ -64,12 +63,7 @@ Pixels Turned(const Pixels& p, int32_t quarters) {
 }
 
 CImg* ImageOf(const Pixels& p, int32_t firstRow, int32_t rows) {
-    ImageInfo info;
-    info.width = p.width;
-    info.length = rows;
-    info.xres = info.yres = 300;
-    info.bpp = p.bytesPerPixel * 8;
-    CImg* image = create_image(info);
+    CImg* image = NewImage(p.bytesPerPixel * 8, p.width, rows, 300);
     for (int32_t y = 0; y < rows; ++y)
         std::copy(p.rows[firstRow + y].begin(), p.rows[firstRow + y].end(),
                   image->get_data() + static_cast<size_t>(y) * image->get_sync());

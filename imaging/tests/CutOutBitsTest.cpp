@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "CutOut.h"
-#include "ImageFactory.h"
 #include "RetouchDoubles.h"
 
 using namespace orv;
@@ -20,12 +19,7 @@ constexpr int32_t kLines = 3;
 bool Black(int32_t x, int32_t y) { return (x + y) % 3 == 0 || x == 11 + y; }
 
 CImg* MarkedPage() {
-    ImageInfo info;
-    info.width = kPageWidth;
-    info.length = kLines;
-    info.xres = info.yres = 1200;
-    info.bpp = 1;
-    CImg* page = create_image(info);
+    CImg* page = NewImage(1, kPageWidth, kLines, 1200);
     std::fill(page->get_data(), page->get_data() + page->get_sync() * kLines, 0);
     for (int32_t y = 0; y < kLines; ++y)
         for (int32_t x = 0; x < kPageWidth; ++x)

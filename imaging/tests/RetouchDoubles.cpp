@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "ImageFactory.h"
 #include "InfoLog.h"
 #include "LongData.h"
 #include "PfsConfig.h"
@@ -12,6 +13,15 @@
 using namespace orv;
 
 namespace retouchtest {
+
+CImg* NewImage(int32_t bpp, int32_t width, int32_t length, int32_t dpi) {
+    ImageInfo info;
+    info.width = width;
+    info.length = length;
+    info.xres = info.yres = dpi;
+    info.bpp = bpp;
+    return create_image(info);
+}
 
 int TempFilesOf(const char* prefix) {
     char folder[MAX_PATH] = {};

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Img.h"
 #include "OrvIPModule.h"
 #include "orv/OrvAlmanac.h"
 #include "orv/OrvImage.h"
@@ -137,6 +138,9 @@ std::string FileText(const std::string& path);
 std::string LineWith(const std::string& log, const std::string& text);
 // Temporary files of a prefix ("tjp", "rm", ...) in the library's temporary folder.
 int TempFilesOf(const char* prefix);
+
+// A new image of the library's own kinds with its own (uncleared) pixels.
+orv::CImg* NewImage(int32_t bpp, int32_t width, int32_t length, int32_t dpi);
 
 // The label of an image (a CountedImage's own; "-" for null).
 std::string LabelOf(orv::IOrvImage* image);

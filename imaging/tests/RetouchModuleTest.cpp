@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "EnumImage.h"
-#include "ImageFactory.h"
 #include "InfoLog.h"
 #include "JpegCases.h"
 #include "RetouchDoubles.h"
@@ -228,12 +227,7 @@ TEST_F(RetouchModule, ColourPageAt600DpiGivesTheDetectionImagesToOrientationAndB
     ASSERT_EQ(0, retouch->Init(&info));
 
     // A page image that says 600 dpi (the counted images say 300).
-    ImageInfo shapeOf;
-    shapeOf.width = text.width;
-    shapeOf.length = text.length;
-    shapeOf.xres = shapeOf.yres = 600;
-    shapeOf.bpp = 24;
-    IOrvImage* page = create_image(shapeOf);
+    IOrvImage* page = retouchtest::NewImage(24, text.width, text.length, 600);
     ASSERT_NE(nullptr, page);
     const std::vector<uint8_t> colour = skew::samples::ToColour(text, page->get_sync());
     std::copy(colour.begin(), colour.end(), page->get_data());

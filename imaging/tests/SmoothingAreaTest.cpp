@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "BackgroundSmoothing.h"
-#include "ImageFactory.h"
 #include "RecorderLibrary.h"
 #include "RetouchDoubles.h"
 
@@ -22,12 +21,7 @@ constexpr int32_t kLength = 40;
 
 // A light gray page: every pixel is background.
 CImg* LightPage() {
-    ImageInfo info;
-    info.width = kWidth;
-    info.length = kLength;
-    info.xres = info.yres = 300;
-    info.bpp = 8;
-    CImg* page = create_image(info);
+    CImg* page = NewImage(8, kWidth, kLength, 300);
     std::memset(page->get_data(), 200, static_cast<size_t>(page->get_sync()) * kLength);
     return page;
 }
