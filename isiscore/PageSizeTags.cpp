@@ -60,6 +60,21 @@ List* ListOfPlace(List* const* lists, LONG place) {
     return lists[0];
 }
 
+// Puts three new lists into the slots; when one of them could not be made,
+// logs, frees the others and keeps the older lists.
+template <typename List>
+int InstallLists(List* (&slots)[3], List* (&made)[3]) {
+    if (!made[0] || !made[1] || !made[2]) {
+        for (List* list : made) {
+            if (list) list->Release();
+        }
+        LogError("not enough memory %s %d", kTagsFile, __LINE__);
+        return kOutOfMemory;
+    }
+    for (int i = 0; i < 3; ++i) ReplaceList(&slots[i], made[i]);
+    return 0;
+}
+
 }  // namespace
 
 // --- CPageSize ---------------------------------------------------------------
@@ -168,14 +183,8 @@ int CPageSize::Init() {
     CEnumPageSize* lists[kLists] = {CEnumPageSize::Create(std::move(automaticEntries), automaticCurrent),
                                     CEnumPageSize::Create(std::move(feederEntries), feederDefault),
                                     CEnumPageSize::Create(std::move(flatbedEntries), flatbedCurrent)};
-    if (!lists[kAutomatic] || !lists[kFeeder] || !lists[kFlatbed]) {
-        for (CEnumPageSize* list : lists) {
-            if (list) list->Release();
-        }
-        LogError("not enough memory %s %d", kTagsFile, __LINE__);
-        return kOutOfMemory;
-    }
-    for (int i = 0; i < kLists; ++i) ReplaceList(&m_lists[i], lists[i]);
+    result = InstallLists(m_lists, lists);
+    if (result != 0) return result;
     RunInitKind(*this, InitKind::AsciiCopy);
     LogTrace("CPageSize::Init() end");
     return 0;
@@ -258,15 +267,7 @@ int CXResolution::Init() {
     CEnumLong* lists[kLists] = {CEnumLong::Create(std::move(automaticValues), current),
                                 CEnumLong::Create(std::move(feederValues), current),
                                 CEnumLong::Create(std::move(flatbedValues), kFlatbedCurrentDpi)};
-    if (!lists[kAutomatic] || !lists[kFeeder] || !lists[kFlatbed]) {
-        for (CEnumLong* list : lists) {
-            if (list) list->Release();
-        }
-        LogError("not enough memory %s %d", kTagsFile, __LINE__);
-        return kOutOfMemory;
-    }
-    for (int i = 0; i < kLists; ++i) ReplaceList(&m_lists[i], lists[i]);
-    return 0;
+    return InstallLists(m_lists, lists);
 }
 
 // The driver module answers; on the feeder's side the feeder follows it.

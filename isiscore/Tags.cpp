@@ -32,6 +32,15 @@ constexpr LONG kAutoResolutionDpi = 300;
 
 LONG* LongAt(LONG p2) { return reinterpret_cast<LONG*>(p2); }
 
+// The core's own answer of a read: -4433 without room for it.
+template <typename T>
+int Answer(LONG p2, T value, BYTE* passOn) {
+    *passOn = 0;
+    if (p2 == 0) return kBadArgument;
+    *reinterpret_cast<T*>(p2) = value;
+    return 0;
+}
+
 // The feeder's TAG_USER1 and TAG_SCANTYPE for an automatic option value.
 void WriteAutomaticOption(const CTagTarget& feeder, LONG value) {
     switch (value) {
@@ -390,10 +399,7 @@ int CFilterDeskew::SetLong(ORV_TAG_ARGS) {
 
 int CAutomaticSenseMedium::GetLong(ORV_TAG_ARGS) {
     (void)msg, (void)p1, (void)next;
-    *passOn = 0;
-    if (p2 == 0) return kBadArgument;
-    *LongAt(p2) = FlatbedConnected() && DocumentPlace() == kPlaceValueAutomatic ? 1 : 0;
-    return 0;
+    return Answer<LONG>(p2, FlatbedConnected() && DocumentPlace() == kPlaceValueAutomatic ? 1 : 0, passOn);
 }
 
 int CAutomaticSenseMedium::SetLong(ORV_TAG_ARGS) {
@@ -407,58 +413,40 @@ int CAutomaticSenseMedium::SetLong(ORV_TAG_ARGS) {
 
 int CAutomaticSenseMedium::GetFlags(ORV_TAG_ARGS) {
     (void)msg, (void)p1, (void)next;
-    *passOn = 0;
-    if (p2 == 0) return kBadArgument;
-    *LongAt(p2) = kSenseMediumFlags;
-    return 0;
+    return Answer<LONG>(p2, kSenseMediumFlags, passOn);
 }
 
 int CAutomaticSenseMedium::GetType(ORV_TAG_ARGS) {
     (void)msg, (void)p1, (void)next;
-    *passOn = 0;
-    if (p2 == 0) return kBadArgument;
-    *reinterpret_cast<WORD*>(p2) = kSenseMediumType;
-    return 0;
+    return Answer<WORD>(p2, kSenseMediumType, passOn);
 }
 
 int CAutomaticSenseMedium::GetTwainInfo(ORV_TAG_ARGS) {
     (void)msg, (void)p1, (void)next;
-    *passOn = 0;
-    if (p2 == 0) return kBadArgument;
-    *LongAt(p2) = kSenseMediumTwainInfo;
-    return 0;
+    return Answer<LONG>(p2, kSenseMediumTwainInfo, passOn);
 }
 
 int CAutomaticSenseMedium::GetLongDefault(ORV_TAG_ARGS) {
     (void)msg, (void)p1, (void)next;
-    *passOn = 0;
-    if (p2 == 0) return kBadArgument;
-    *LongAt(p2) = 0;
-    return 0;
+    return Answer<LONG>(p2, 0, passOn);
 }
 
 int CAutomaticSenseMedium::ChoiceGetCount(ORV_TAG_ARGS) {
     (void)msg, (void)p1, (void)next;
-    *passOn = 0;
-    if (p2 == 0) return kBadArgument;
-    *reinterpret_cast<WORD*>(p2) = kSenseMediumChoices;
-    return 0;
+    return Answer<WORD>(p2, kSenseMediumChoices, passOn);
 }
 
 int CAutomaticSenseMedium::ChoiceGetLong(ORV_TAG_ARGS) {
     (void)msg, (void)next;
-    *passOn = 0;
-    if (p2 == 0) return kBadArgument;
     switch (IndexOf(p1)) {
         case kChoiceLow:
         case 0:
-            *LongAt(p2) = 0;
-            return 0;
+            return Answer<LONG>(p2, 0, passOn);
         case kChoiceHigh:
         case 1:
-            *LongAt(p2) = 1;
-            return 0;
+            return Answer<LONG>(p2, 1, passOn);
         default:
+            *passOn = 0;
             return kNoSuchChoice;
     }
 }
