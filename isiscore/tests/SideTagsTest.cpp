@@ -221,3 +221,67 @@ TEST_F(SideTags, AutomaticSenseMediumAnswersForTheBridge) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SideTags, TagHookListsAndTheirRefusals) {
+    Start();
+    orv::IEnumLong* first = nullptr;
+    orv::IEnumLong* second = nullptr;
+    ASSERT_EQ(0, Hook()->GetScanAheadList(&first));
+    ASSERT_EQ(0, Hook()->GetScanAheadList(&second));
+    ASSERT_NE(first, second) << "a new list on every call";
+    LONG current = -1;
+    EXPECT_EQ((std::vector<LONG>{0, 1}), Values(first, &current));
+    EXPECT_EQ(1, current) << "the feeder's default scan-ahead";
+    EXPECT_EQ(0u, first->Release());
+    EXPECT_EQ(0u, second->Release());
+
+    constexpr int kNullOut = -4408;
+    EXPECT_EQ(kNullOut, Hook()->GetDocumentPlaceList(nullptr));
+    EXPECT_EQ(kNullOut, Hook()->GetPageSizeList(nullptr));
+    EXPECT_EQ(kNullOut, Hook()->GetPageSizeEnum(nullptr));
+    EXPECT_EQ(kNullOut, Hook()->GetXResolutionEnum(nullptr));
+    EXPECT_EQ(kNotSupported, Hook()->Unsupported5(nullptr));
+    EXPECT_EQ(kNotSupported, Hook()->Unsupported11(nullptr));
+}
+
+TEST_F(SideTags, WithoutAFlatbedTheFeederAloneIsOffered) {
+    Start(false);
+    orv::IEnumLong* places = nullptr;
+    ASSERT_EQ(0, Hook()->GetDocumentPlaceList(&places));
+    EXPECT_EQ((std::vector<LONG>{2}), Values(places));
+    places->Release();
+    orv::IEnumPageSize* sizes = nullptr;
+    ASSERT_EQ(0, Hook()->GetPageSizeList(&sizes));
+    EXPECT_EQ((std::vector<std::string>{"A4", "LETTER", "LEGAL", "TALL", "Scanner's Maximum", "Card"}), Names(sizes))
+        << "the feeder's own list";
+    sizes->Release();
+}
+
+TEST_F(SideTags, AutoResolutionPutsBothResolutionsAt300) {
+    feeder.Tag(TAG_AUTO_RESOLUTION).longChoices = {0, 1};
+    Start();
+    kit.SetRational(TAG_XRESOLUTION, 600, 1);
+    feeder.SetRational(TAG_XRESOLUTION, 600, 1);
+    EXPECT_EQ(0, SendLong(TAG_AUTO_RESOLUTION, 1));
+    for (CScriptedTagTable* side : {&feeder, &kit}) {
+        EXPECT_EQ(300, side->RationalOf(TAG_XRESOLUTION).numerator);
+        EXPECT_EQ(1, side->Count("0x322 283 300/1"));
+    }
+    EXPECT_EQ(1, feeder.Long(TAG_AUTO_RESOLUTION));
+    EXPECT_EQ(0, lastDefault->runs);
+}
+
+TEST_F(SideTags, DocumentPlaceDefaultsMoveTheScanControlToo) {
+    Start();
+    kit.Tag(TAG_DOCUMENT_PLACE).longDefault = 1;
+    kit.SetLong(TAG_DOCUMENT_PLACE, 2);
+    ClearSent();
+    EXPECT_EQ(0, Send(PIX_TAG_SET_DEFAULT, TAG_DOCUMENT_PLACE, 0));
+    EXPECT_EQ(1, lastDefault->runs);
+    EXPECT_EQ(1, kit.Long(TAG_DOCUMENT_PLACE));
+    EXPECT_EQ(1, kit.Count("0xffff 2177 2")) << "the flatbed's panel mode";
+}
+
+}  // namespace
