@@ -166,6 +166,15 @@ TEST_F(TagHandlers, ConditionalInnerObjects) {
     const std::vector<LONG> numbers = TagNumbers();
     EXPECT_EQ(1964, numbers[19]) << "row 20 follows the feeder's choice count";
     EXPECT_EQ(0, std::count(numbers.begin(), numbers.end(), 1960)) << "no auto-size area by default";
+    End();
+
+    WriteTextFile(TestFolder() + "PFS.ini", "[PFS]\r\nSupportAutosizeArea=1\r\n");
+    Start(true, 0, {"PFS.ini"});
+    const std::vector<LONG> withArea = TagNumbers();
+    EXPECT_EQ((std::vector<LONG>{1958, 1964, 1960, 1961, 1291}), std::vector<LONG>(withArea.begin() + 18, withArea.begin() + 23))
+        << "rows 19 to 23";
+    End();
+    DeleteFileA((TestFolder() + "PFS.ini").c_str());
 }
 
 TEST_F(TagHandlers, ResetOfAllTagsWithoutADefaultFileGoesToBothSidesAndAutomatic) {
