@@ -122,12 +122,9 @@ BOOL CFlatbedDriverForWIA::IsFeederConnected() {
     }
     orv::ORVSCANNERINFO info{};
     info.size = orv::kScannerInfoSize;
-    if (dll.GetFlatbedScannerInformation)
-        hr = dll.GetFlatbedScannerInformation(&info);
-    else if (dll.GetScannerInformation)
-        hr = dll.GetScannerInformation(&info);
-    else
-        hr = kUnboundEntry;
+    // Only the full information names the feeder scanner: the flatbed's own
+    // leaves it empty, which would skip the service mutex on every machine.
+    hr = dll.GetScannerInformation ? dll.GetScannerInformation(&info) : kUnboundEntry;
     if (hr < 0) {
         LogError("dll.GetScannerInformation() error 0x%x %s %d", static_cast<unsigned>(hr), kSourceName,
                  kLineScannerInformation);

@@ -14,6 +14,7 @@ using GetScannerInformationFn = HRESULT(ORV_STDCALL*)(orv::ORVSCANNERINFO* info)
 class CPFSDll : public orv::COrvDll {
 public:
     int32_t resolve() override;  // GetScannerInformation required, GetFlatbedScannerInformation when present
+    // (the feeder check uses the first: only it names the feeder scanner)
     const char* dll_path(char* buffer) override;
 
     GetScannerInformationFn GetScannerInformation = nullptr;

@@ -257,8 +257,9 @@ TEST_F(WiaInit, TheFeederCheckDecidesBeforeTheDevice) {
          "loaded\nGetScannerInformation\n"},
         {"a free feeder scanner", "coreinfo.dll", "", "Norvi KS-3482V|KS-3482V-wia1", false,
          orv::kWiaDeviceInitFailed, "loaded\nGetScannerInformation\n"},
-        {"the flatbed's entry when there is one", "coreinfo2.dll", "", "", false, orv::kWiaDeviceInitFailed,
-         "loaded\nGetFlatbedScannerInformation\n"},
+        // The flatbed's entry never names the feeder: asking it would skip the mutex.
+        {"a library with the flatbed's entry too", "coreinfo2.dll", "", "Norvi KS-3482V|KS-3482V-wia1", false,
+         orv::kWiaDeviceInitFailed, "loaded\nGetScannerInformation\n"},
         {"the check switched off", "coreinfo.dll", "0x80004005", "", true, orv::kWiaDeviceInitFailed, ""},
     };
     for (const Case& c : cases) {
