@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "FlatbedDriverForWIA.h"
+#include "ProcessLog.h"
 #include "RegistryGuard.h"
 #include "SDKDriverCForWia.h"
 #include "StagedCopy.h"
@@ -231,6 +233,19 @@ TEST(WiaDriver, ScanParametersNeedTheirSizeAndADevice) {
     EXPECT_EQ(E_OUTOFMEMORY, object->scan(&image));
     EXPECT_EQ(nullptr, image);
     EXPECT_EQ(0u, object->Release());
+}
+
+// The size error names the size and the size it wants (its format once took
+// the size for a text pointer).
+TEST(WiaDriver, ASizeErrorIsLoggedWithBothSizes) {
+    orvtest::ProcessLog log;
+    glassbed::CFlatbedDriverForWIA object;  // this module's own, which logs to this process's log
+    orv::ORVWIASCANPARAM p{36, 1200, 600, 0, 0, 300, 300, 8, 128, 4};
+    const size_t mark = log.Size();
+    EXPECT_EQ(E_INVALIDARG, object.set_scanparam(&p));
+    EXPECT_NE(std::string::npos,
+              log.TextSince(mark).find("size error 36 40  FlatbedDriverForWIA(790): CFlatbedDriverForWIA::set_scanparam(): "))
+        << log.TextSince(mark);
 }
 
 class WiaInit : public ::testing::Test {

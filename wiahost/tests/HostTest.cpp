@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CdbCases.h"
 #include "RegistryGuard.h"
 #include "WiaSession.h"
 
@@ -159,6 +160,39 @@ TEST_F(Host, APageThroughTheRecordingDriverObject) {
                                                "Uninit",
                                                "Release"};
     EXPECT_EQ(expected, Record());
+}
+
+// The emulation's table of commands, each on a freshly loaded driver object
+// (unlock and lock drop the page): good is status 0, a check condition status
+// -1 with the row's sense, a refusal status -1 with zero sense.
+TEST_F(Host, TheTableOfCommandsThroughTheProgram) {
+    SetEnvironmentVariableA("WIAHOST_PAGE", "4,10");
+    CWiaSession s;
+    Locked(s);
+    for (const cdbcases::Case& c : cdbcases::Cases()) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(0, s.Unlock().status.status);
+        ASSERT_EQ(0, s.Lock().status.status);
+        if (c.page) ASSERT_EQ(0, s.Command(wp::kCodeDataOut, wiaside::CdbScan()).status.status);
+        Reply r;
+        switch (c.dir) {
+        case cdbcases::Dir::None: r = s.Command(wp::kCodeNoData, c.cdb); break;
+        case cdbcases::Dir::Out: r = s.Command(wp::kCodeDataOut, c.cdb, c.data); break;
+        case cdbcases::Dir::In: r = s.Command(wp::kCodeDataIn, c.cdb, {}, uint32_t(c.data.size())); break;
+        }
+        ASSERT_TRUE(r.ok);
+        if (c.result == orv::scsiemu::kGood) {
+            EXPECT_EQ(0, r.status.status);
+        } else {
+            EXPECT_EQ(-1, r.status.status);
+            const std::vector<uint8_t> sense = c.result == orv::scsiemu::kCheckCondition
+                                                   ? std::vector<uint8_t>(c.sense.begin(), c.sense.end())
+                                                   : kZeroSense;
+            EXPECT_EQ(sense, r.Sense());
+        }
+        EXPECT_EQ(0, r.status.sense[14] | r.status.sense[15]);
+    }
+    EndAndExit(s);
 }
 
 TEST_F(Host, AFailedInitLeavesTheDeviceUnlocked) {
