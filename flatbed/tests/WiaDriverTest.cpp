@@ -296,27 +296,74 @@ TEST_F(WiaInit, TheFeederCheckDecidesBeforeTheDevice) {
     }
 }
 
-TEST_F(WiaInit, TheFeederScannersMutexHeldElsewhereFailsAfterHalfASecond) {
+// A second process that holds the mutex: this program run with the holder's
+// filter and the mutex's name in the environment; it holds the mutex until
+// the release event is set (at most 60 s).
+constexpr const char* kHolderMutexVar = "WIA_HOLD_MUTEX";
+constexpr const char* kHolderHeld = "wia-holder-held";
+constexpr const char* kHolderRelease = "wia-holder-release";
+
+TEST(WiaHolder, HoldsTheMutexNamedByTheEnvironment) {
+    char name[128] = "";
+    if (!GetEnvironmentVariableA(kHolderMutexVar, name, sizeof name)) GTEST_SKIP() << "run by the mutex tests only";
+    HANDLE mutex = CreateMutexA(nullptr, TRUE, name);
+    HANDLE held = OpenEventA(EVENT_MODIFY_STATE, FALSE, kHolderHeld);
+    HANDLE release = OpenEventA(SYNCHRONIZE, FALSE, kHolderRelease);
+    ASSERT_TRUE(mutex && held && release);
+    SetEvent(held);
+    WaitForSingleObject(release, 60000);
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+    CloseHandle(held);
+    CloseHandle(release);
+}
+
+class MutexHolderProcess {
+public:
+    explicit MutexHolderProcess(const char* mutexName) {
+        m_held = CreateEventA(nullptr, TRUE, FALSE, kHolderHeld);
+        m_release = CreateEventA(nullptr, TRUE, FALSE, kHolderRelease);
+        SetEnvironmentVariableA(kHolderMutexVar, mutexName);
+        char program[MAX_PATH];
+        GetModuleFileNameA(nullptr, program, MAX_PATH);
+        std::string command = std::string("\"") + program + "\" --gtest_filter=WiaHolder.*";
+        STARTUPINFOA si{};
+        si.cb = sizeof si;
+        if (CreateProcessA(program, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &m_pi))
+            m_started = WaitForSingleObject(m_held, 60000) == WAIT_OBJECT_0;
+        SetEnvironmentVariableA(kHolderMutexVar, nullptr);
+    }
+    ~MutexHolderProcess() { Release(); }
+    bool holding() const { return m_started; }
+    void Release() {
+        SetEvent(m_release);
+        if (m_pi.hProcess) {
+            WaitForSingleObject(m_pi.hProcess, 60000);
+            CloseHandle(m_pi.hProcess);
+            CloseHandle(m_pi.hThread);
+            m_pi = {};
+        }
+    }
+
+private:
+    HANDLE m_held, m_release;
+    PROCESS_INFORMATION m_pi{};
+    bool m_started = false;
+};
+
+TEST_F(WiaInit, TheFeederScannersMutexHeldByAnotherProcessFailsAfterHalfASecond) {
     orvtest::DeleteHklmValue(kSwitchKey, "DisableIsFeederConnected");
     CoreScript script("", "Norvi KS-3482V|KS-3482V-wia2");
     WiaCopy copy("wia-mutex", {"CoreDllName=magpie.dll"}, {{"coreinfo.dll", "magpie.dll"}});
-    // Another holder (a thread of its own, so that this thread's wait is a real wait).
-    HANDLE held = CreateEventA(nullptr, TRUE, FALSE, nullptr), done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    std::thread holder([&] {
-        HANDLE mutex = CreateMutexA(nullptr, TRUE, "Global\\ORV_SVC_MUTEX_KS-3482V-wia2");
-        SetEvent(held);
-        WaitForSingleObject(done, 30000);
-        ReleaseMutex(mutex);
-        CloseHandle(mutex);
-    });
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(held, 10000));
     orv::IOrvFlatbedDriverEx* object = copy.Create();
     ASSERT_NE(nullptr, object);
-    const DWORD start = GetTickCount();
-    EXPECT_EQ(orv::kWiaFeederCheckFailed, object->Init("\\\\.\\USBSCAN9"));
-    EXPECT_GE(GetTickCount() - start, 450u);
-    SetEvent(done);
-    holder.join();
+    {
+        MutexHolderProcess holder("Global\\ORV_SVC_MUTEX_KS-3482V-wia2");
+        ASSERT_TRUE(holder.holding());
+        const DWORD start = GetTickCount();
+        EXPECT_EQ(orv::kWiaFeederCheckFailed, object->Init("\\\\.\\USBSCAN9"));
+        EXPECT_GE(GetTickCount() - start, 450u);
+    }
     // Free again: the check passes and the device decides.
     EXPECT_EQ(orv::kWiaDeviceInitFailed, object->Init("\\\\.\\USBSCAN9"));
     // While this object holds it, a second object on another thread (a mutex
@@ -333,8 +380,6 @@ TEST_F(WiaInit, TheFeederScannersMutexHeldElsewhereFailsAfterHalfASecond) {
     std::thread([&] { second->Uninit(); }).join();
     EXPECT_EQ(0u, second->Release());
     EXPECT_EQ(0u, object->Release());
-    CloseHandle(held);
-    CloseHandle(done);
 }
 
 // The scan information's questions and the driver adapter's answers.

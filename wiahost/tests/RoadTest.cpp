@@ -240,6 +240,18 @@ TEST_F(WiaRoad, ALineartPageHasItsDarkMarksAtZero) {
     EXPECT_GT(lightAtOne, light * 95 / 100) << "paper is 1";
 }
 
+// Without the unit the driver object's Init fails (0x80FF0002): the lock
+// loads nothing and wiascan stops at its first command.
+TEST_F(WiaRoad, WithoutTheUnitWiascanStopsAfterTheLock) {
+    unit().clearCommandLog();
+    ASSERT_TRUE(fixture().unplug());
+    const WiaScanRun run = RunWiaScan("--out \"" + TempPath("wiascan-none.tif") + "\" " + Area());
+    ASSERT_TRUE(fixture().replug());
+    EXPECT_EQ(4u, run.exitCode) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("TEST UNIT READY failed")) << run.output;
+    EXPECT_EQ(0u, unit().commandLog(plt470sim::op::kScan).size());
+}
+
 TEST_F(WiaRoad, ASecondSessionFindsTheDeviceTaken) {
     wiaside::CWiaSession first, second;
     ASSERT_TRUE(first.CreatePipe() && first.StartHost(kHost) && first.WaitConnected());
