@@ -23,6 +23,7 @@
 #include "ImageFactory.h"
 #include "SimulatedUnitFixture.h"
 #include "WiaSession.h"
+#include "orv/WiaFlatbed.h"
 
 namespace wp = orv::wiapipe;
 
@@ -238,6 +239,40 @@ TEST_F(WiaRoad, ALineartPageHasItsDarkMarksAtZero) {
     ASSERT_GT(dark, 100u) << "the window holds dark marks";
     EXPECT_GT(darkAtZero, dark * 95 / 100) << "dark marks are 0";
     EXPECT_GT(lightAtOne, light * 95 / 100) << "paper is 1";
+}
+
+// The bare driver object of the installed Glassbed.dll in this process: the
+// front exactly as backward_read delivers it, and a 150 dpi colour back.
+TEST_F(WiaRoad, TheBareDriverObjectDeliversTheFrontAndABack) {
+    HMODULE glassbed = LoadLibraryA("C:\\Program Files\\Norvi Electronics\\PLT470\\Glassbed.dll");
+    ASSERT_NE(nullptr, glassbed);
+    auto create = reinterpret_cast<orv::CreateFlatbedDriverFn>(
+        reinterpret_cast<void*>(GetProcAddress(glassbed, "CreateFlatbedDriver")));
+    ASSERT_NE(nullptr, create);
+    orv::IOrvFlatbedDriver* bare = nullptr;
+    ASSERT_EQ(S_OK, create(&bare));
+    ASSERT_EQ(S_OK, bare->Init("\\\\.\\USBSCAN0"));
+    orv::ORVLLDSCANPARAM p{32, kWidth, kLength, kLeft, kTop, 300, 300, 8};
+    ASSERT_EQ(S_OK, bare->set_scanparam(&p));
+    orv::IOrvImage* front = nullptr;
+    orv::IOrvImage* back = nullptr;
+    unit().clearCommandLog();
+    ASSERT_EQ(S_OK, bare->scan(&front, &back));
+    EXPECT_EQ(2u, unit().commandLog(plt470sim::op::kScan).size()) << "the front, then the back";
+    ASSERT_TRUE(front && back);
+    EXPECT_EQ(static_cast<int32_t>(kPixels), front->get_width());
+    EXPECT_EQ(static_cast<int32_t>(kLines), front->get_length());
+    EXPECT_EQ(24, back->get_bpp());
+    EXPECT_EQ(kWidth * 150 / 1200, back->get_width());
+    EXPECT_EQ(kLength * 150 / 1200, back->get_length());
+    std::vector<uint8_t> page(front->get_data(), front->get_data() + kPixels * kLines);
+    front->Release();
+    back->Release();
+    EXPECT_EQ(S_OK, bare->Uninit());
+    EXPECT_EQ(0u, bare->Release());
+    FreeLibrary(glassbed);
+    const std::vector<uint8_t> delivered = BackwardRead();
+    EXPECT_TRUE(page == delivered) << "the front is the unit's window turned, untouched";
 }
 
 // Without the unit the driver object's Init fails (0x80FF0002): the lock
