@@ -57,6 +57,21 @@ orv::IOrvImage* NewPageImage(const FlatbedScanSettings& s) {
     return orv::create_image(info);
 }
 
+HRESULT CalibrateAndStart(CFlatbedScanner& device) {
+    int result = device.calibration();
+    if (result != 0) {
+        LogError("m_lld->calibration() error %d", result);
+        return E_FAIL;
+    }
+    result = device.scan_start();
+    if (result != 0) {
+        LogError("m_lld->scan_start() error %d", result);
+        device.scan_end();
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
 void FillScannerInfoTail(orv::ORVWIASCANNERINFO* info, int32_t maxWidth, int32_t maxLength) {
     info->value60 = 768;
     info->value64 = 768;
@@ -276,18 +291,8 @@ HRESULT CFlatbedDriverForWIA::set_scanparam(orv::ORVWIASCANPARAM* param) {
 HRESULT CFlatbedDriverForWIA::ScanPage(const FlatbedScanSettings& settings, orv::IOrvImage* image) {
     if (m_pflatbed->set_scanparam(&settings) != 0) return E_FAIL;
     if (m_pflatbed->tell_scanner() != 0) return E_FAIL;
-    int result = m_pflatbed->calibration();
-    if (result != 0) {
-        LogError("m_lld->calibration() error %d", result);
-        return E_FAIL;
-    }
-    result = m_pflatbed->scan_start();
-    if (result != 0) {
-        LogError("m_lld->scan_start() error %d", result);
-        m_pflatbed->scan_end();
-        return E_FAIL;
-    }
-    result = PfsInt(kPfsEnableUpsideDown, 1) ? m_pflatbed->backward_read(image) : m_pflatbed->read(image);
+    if (CalibrateAndStart(*m_pflatbed) < 0) return E_FAIL;
+    int result = PfsInt(kPfsEnableUpsideDown, 1) ? m_pflatbed->backward_read(image) : m_pflatbed->read(image);
     if (result != 0) {
         LogError("m_lld->backward_read() error %d", result);
         m_pflatbed->scan_end();

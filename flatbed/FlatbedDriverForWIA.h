@@ -90,6 +90,9 @@ private:
     orv::ORVWIASCANPARAM m_param;
 };
 
+// Calibration and the scan's start; E_FAIL (logged, a started scan ended) when either fails.
+HRESULT CalibrateAndStart(CFlatbedScanner& device);
+
 // Bytes 60 on of the long form of the scanner information, with the glass's size.
 void FillScannerInfoTail(orv::ORVWIASCANNERINFO* info, int32_t maxWidth, int32_t maxLength);
 

@@ -64,23 +64,13 @@ HRESULT CLLDController::scan(orv::IOrvImage** out, orv::IOrvImage** outBack) {
     if (m_pflatbed->set_scanparam(&settings) != 0) return E_FAIL;
     const int told = m_pflatbed->tell_scanner();
     if (told != 0) return told;
-    int result = m_pflatbed->calibration();
-    if (result != 0) {
-        LogError("m_lld->calibration() error %d", result);
-        return E_FAIL;
-    }
-    result = m_pflatbed->scan_start();
-    if (result != 0) {
-        LogError("m_lld->scan_start() error %d", result);
-        m_pflatbed->scan_end();
-        return E_FAIL;
-    }
+    if (CalibrateAndStart(*m_pflatbed) < 0) return E_FAIL;
     ComRef<orv::IOrvImage> front(settings.xres > 0 && settings.yres > 0 ? NewPageImage(settings) : nullptr);
     if (!front) {
         m_pflatbed->scan_end();
         return E_OUTOFMEMORY;
     }
-    result = m_pflatbed->backward_read(front.get());
+    int result = m_pflatbed->backward_read(front.get());
     if (result != 0) {
         LogError("m_lld->backward_read() error %d", result);
         m_pflatbed->scan_end();

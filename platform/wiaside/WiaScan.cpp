@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BigEndian.h"
 #include "TiffWriter.h"
 #include "WiaSession.h"
 
@@ -92,8 +93,6 @@ bool Parse(int argc, char** argv, Options* o, std::string* error) {
     return true;
 }
 
-uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-
 int Fail(int code, const char* step, const wiaside::Reply& r) {
     fprintf(stderr, "wiascan: %s failed (%s, status %d, sense key 0x%02X code 0x%02X)\n", step,
             r.ok ? "answered" : "no answer", r.status.status, r.status.sense[2], r.status.sense[12]);
@@ -137,8 +136,8 @@ int main(int argc, char** argv) {
             reinterpret_cast<const char*>(&r.data[16]));
     r = session.Command(orv::wiapipe::kCodeDataIn, wiaside::CdbInquiry(64, true, 0xF0), {}, 64);
     if (!r.ok || r.status.status != 0) return finish(Fail(kRefused, "INQUIRY page F0", r));
-    const int32_t maxWidth = static_cast<int32_t>(Be32(&r.data[20]));
-    const int32_t maxLength = static_cast<int32_t>(Be32(&r.data[24]));
+    const int32_t maxWidth = static_cast<int32_t>(wiahost::GetBe32(&r.data[20]));
+    const int32_t maxLength = static_cast<int32_t>(wiahost::GetBe32(&r.data[24]));
 
     const std::vector<uint8_t> units = wiaside::ModeSelectUnits(1200);
     r = session.Command(orv::wiapipe::kCodeDataOut, wiaside::CdbModeSelect(uint8_t(units.size())), units);
@@ -181,7 +180,7 @@ int main(int argc, char** argv) {
         }
         // The short READ: sense key 0 with the incorrect-length flag and the residue.
         if (r.status.status != -1 || r.status.sense[2] != 0x20) return finish(Fail(kReadFailed, "READ(10)", r));
-        const uint32_t residue = Be32(&r.status.sense[3]);
+        const uint32_t residue = wiahost::GetBe32(&r.status.sense[3]);
         if (residue > kReadPiece) return finish(Fail(kReadFailed, "READ(10) residue", r));
         page.insert(page.end(), r.data.begin(), r.data.begin() + (kReadPiece - residue));
         break;

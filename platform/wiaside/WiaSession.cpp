@@ -3,23 +3,18 @@
 #include <cstdio>
 #include <cstring>
 
+#include "BigEndian.h"
+
 namespace wiaside {
 
 namespace wp = orv::wiapipe;
+using wiahost::PutBe16;
+using wiahost::PutBe32;
 
 namespace {
 
 constexpr DWORD kPipeBuffer = 64 * 1024;
 LONG g_pipes = 0;
-
-void PutBe16(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v >> 8);
-    p[1] = static_cast<uint8_t>(v);
-}
-void PutBe32(uint8_t* p, uint32_t v) {
-    PutBe16(p, v >> 16);
-    PutBe16(p + 2, v);
-}
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "BigEndian.h"
 #include "HostLog.h"
 #include "ScsiCommands.h"
 
@@ -11,20 +12,6 @@ namespace wiahost {
 namespace emu = orv::scsiemu;
 
 namespace {
-
-uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-int32_t Be32(const uint8_t* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-                                static_cast<uint32_t>(p[2]) << 8 | p[3]);
-}
-void PutBe16(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v >> 8);
-    p[1] = static_cast<uint8_t>(v);
-}
-void PutBe32(uint8_t* p, uint32_t v) {
-    PutBe16(p, v >> 16);
-    PutBe16(p + 2, v);
-}
 
 // A command with data length 0 has no buffer.
 void CopyOut(uint8_t* to, const uint8_t* from, uint32_t n) {
@@ -107,7 +94,7 @@ bool CScannerInterface::GetSense(uint8_t* destination, uint32_t length) {
 /* MODE SELECT(6): only the measurement unit 1/1200 inch is taken */
 int CScannerInterface::ModeSelect(const uint8_t*, const uint8_t* data, uint32_t length) {
     if (length < scsi::kModeSelectMinimum) return IllegalRequest(scsi::kAscInvalidFieldInParameters);
-    if (Be16(data + 8) != scsi::kMeasurementDivisor) return IllegalRequest(scsi::kAscInvalidFieldInParameters);
+    if (GetBe16(data + 8) != scsi::kMeasurementDivisor) return IllegalRequest(scsi::kAscInvalidFieldInParameters);
     return emu::kGood;
 }
 
@@ -129,9 +116,9 @@ int CScannerInterface::Scan(const uint8_t*, const uint8_t*, uint32_t) {
 /* SET WINDOW: the window descriptor becomes the driver object's scan record */
 int CScannerInterface::SetWindow(const uint8_t*, const uint8_t* data, uint32_t length) {
     if (length < scsi::kSetWindowMinimum) return IllegalRequest(scsi::kAscInvalidFieldInParameters);
-    const uint32_t xres = Be16(data + 10), yres = Be16(data + 12);
-    const int32_t x = Be32(data + 14), y = Be32(data + 18);
-    const int32_t width = Be32(data + 22), height = Be32(data + 26);
+    const uint32_t xres = GetBe16(data + 10), yres = GetBe16(data + 12);
+    const int32_t x = static_cast<int32_t>(GetBe32(data + 14)), y = static_cast<int32_t>(GetBe32(data + 18));
+    const int32_t width = static_cast<int32_t>(GetBe32(data + 22)), height = static_cast<int32_t>(GetBe32(data + 26));
     const uint32_t brightness = data[31], contrast = data[32], mode = data[33];
     uint32_t bpp = data[34];
     LogMessage("CScannerInterface::SetWindow");

@@ -173,7 +173,9 @@ TEST_F(Host, TheTableOfCommandsThroughTheProgram) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(0, s.Unlock().status.status);
         ASSERT_EQ(0, s.Lock().status.status);
-        if (c.page) ASSERT_EQ(0, s.Command(wp::kCodeDataOut, wiaside::CdbScan()).status.status);
+        if (c.page) {
+            ASSERT_EQ(0, s.Command(wp::kCodeDataOut, wiaside::CdbScan()).status.status);
+        }
         Reply r;
         switch (c.dir) {
         case cdbcases::Dir::None: r = s.Command(wp::kCodeNoData, c.cdb); break;

@@ -42,7 +42,9 @@ TEST_F(Emulation, EachCommandOfTheTableAnswersWithItsResultAndSense) {
         CScannerInterface emulation(m_loader);
         ASSERT_TRUE(emulation.LoadResource("port"));
         const std::vector<uint8_t> scan = Cdb({0x1B});
-        if (c.page) ASSERT_EQ(emu::kGood, emulation.ExecOut(scan.data(), nullptr, 0));
+        if (c.page) {
+            ASSERT_EQ(emu::kGood, emulation.ExecOut(scan.data(), nullptr, 0));
+        }
         const std::vector<uint8_t> cdb = Cdb(c.cdb);
         std::vector<uint8_t> data = c.data;
         int result = 0;
