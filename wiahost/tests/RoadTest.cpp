@@ -19,7 +19,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "FlatbedDriverForWIA.h"
 #include "FlatbedScanner.h"
+#include "RegistryGuard.h"
 #include "ImageFactory.h"
 #include "SimulatedUnitFixture.h"
 #include "WiaSession.h"
@@ -113,7 +115,7 @@ Tiff ReadTiff(const std::string& path) {
 // The window as the flatbed device object delivers it with backward_read
 // (turned by 180 degrees), scanned once more in this process after the road's
 // page: what the WIA driver object hands to its image processing.
-std::vector<uint8_t> BackwardRead() {
+std::vector<uint8_t> BackwardRead(bool turned = true) {
     glassbed::CFlatbedScanner device;
     if (device.Init("\\\\.\\USBSCAN0", FALSE) != 0) return {};
     const glassbed::FlatbedScanSettings request{kWidth, kLength, kLeft, kTop, 300, 300, 1, 8, 0, 1200};
@@ -125,7 +127,8 @@ std::vector<uint8_t> BackwardRead() {
     orv::CImg* image = orv::create_image(info);
     std::vector<uint8_t> page;
     if (image && device.set_scanparam(&request) == 0 && device.tell_scanner() == 0 && device.calibration() == 0 &&
-        device.scan_start() == 0 && device.backward_read(image) == 0 && device.scan_end() == 0)
+        device.scan_start() == 0 && (turned ? device.backward_read(image) : device.read(image)) == 0 &&
+        device.scan_end() == 0)
         page.assign(image->get_data(), image->get_data() + kPixels * kLines);
     if (image) image->Release();
     if (device.lldctrl()) device.lldctrl()->Uninit();
@@ -273,6 +276,37 @@ TEST_F(WiaRoad, TheBareDriverObjectDeliversTheFrontAndABack) {
     FreeLibrary(glassbed);
     const std::vector<uint8_t> delivered = BackwardRead();
     EXPECT_TRUE(page == delivered) << "the front is the unit's window turned, untouched";
+}
+
+// The WIA driver object in this process (Glassbed's code is linked in; an
+// identity Retouch.dll, Almanac.dll, robin and kestrel lie beside this
+// program, with a PFS.ini of the test's): the page is the unit's window turned
+// by default, and read top-down with "EnableUpsideDown"=0.
+TEST_F(WiaRoad, TheWiaDriverObjectTurnsThePageUnlessThePfsIniSaysNot) {
+    const char* kSwitchKey = "SOFTWARE\\Norvi Electronics Inc.\\XB360";
+    orvtest::RegistryKeyGuard guard(kSwitchKey);
+    orvtest::SetHklmDword(kSwitchKey, "DisableIsFeederConnected", 1);
+    const std::string ini = orvtest::ProgramFolder() + "PFS.ini";
+    for (int upsideDown : {1, 0}) {
+        SCOPED_TRACE(upsideDown ? "EnableUpsideDown=1" : "EnableUpsideDown=0");
+        std::ofstream(ini, std::ios::binary) << "[PFS]\r\nchange_area_mode=470\r\nEnableUpsideDown=" << upsideDown
+                                             << "\r\n";
+        auto* object = new glassbed::CFlatbedDriverForWIA();
+        ASSERT_EQ(S_OK, object->Init("\\\\.\\USBSCAN0"));
+        orv::ORVWIASCANPARAM p{40, kWidth, kLength, kLeft, kTop, 300, 300, 8, 128, 4};
+        ASSERT_EQ(S_OK, object->set_scanparam(&p));
+        orv::IOrvImage* page = nullptr;
+        ASSERT_EQ(S_OK, object->scan(&page));
+        ASSERT_NE(nullptr, page);
+        EXPECT_EQ(static_cast<int32_t>(kPixels), page->get_width());
+        EXPECT_EQ(static_cast<int32_t>(kLines), page->get_length());
+        std::vector<uint8_t> got(page->get_data(), page->get_data() + kPixels * kLines);
+        page->Release();
+        object->Uninit();
+        EXPECT_EQ(0u, object->Release());
+        EXPECT_TRUE(got == BackwardRead(upsideDown != 0)) << "the device's own delivery";
+    }
+    DeleteFileA(ini.c_str());
 }
 
 // Without the unit the driver object's Init fails (0x80FF0002): the lock
