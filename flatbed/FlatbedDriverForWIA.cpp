@@ -72,6 +72,21 @@ HRESULT CalibrateAndStart(CFlatbedScanner& device) {
     return S_OK;
 }
 
+HRESULT ReadAndEnd(CFlatbedScanner& device, orv::IOrvImage* image, bool turned) {
+    int result = turned ? device.backward_read(image) : device.read(image);
+    if (result != 0) {
+        LogError("m_lld->backward_read() error %d", result);
+        device.scan_end();
+        return E_FAIL;
+    }
+    result = device.scan_end();
+    if (result != 0) {
+        LogError("m_pflatbed->scan_end() error %d", result);
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
 void FillScannerInfoTail(orv::ORVWIASCANNERINFO* info, int32_t maxWidth, int32_t maxLength) {
     info->value60 = 768;
     info->value64 = 768;
@@ -292,18 +307,7 @@ HRESULT CFlatbedDriverForWIA::ScanPage(const FlatbedScanSettings& settings, orv:
     if (m_pflatbed->set_scanparam(&settings) != 0) return E_FAIL;
     if (m_pflatbed->tell_scanner() != 0) return E_FAIL;
     if (CalibrateAndStart(*m_pflatbed) < 0) return E_FAIL;
-    int result = PfsInt(kPfsEnableUpsideDown, 1) ? m_pflatbed->backward_read(image) : m_pflatbed->read(image);
-    if (result != 0) {
-        LogError("m_lld->backward_read() error %d", result);
-        m_pflatbed->scan_end();
-        return E_FAIL;
-    }
-    result = m_pflatbed->scan_end();
-    if (result != 0) {
-        LogError("m_pflatbed->scan_end() error %d", result);
-        return E_FAIL;
-    }
-    return S_OK;
+    return ReadAndEnd(*m_pflatbed, image, PfsInt(kPfsEnableUpsideDown, 1) != 0);
 }
 
 HRESULT CFlatbedDriverForWIA::Process(orv::IOrvAlmanac* si, orv::IOrvImage* page, orv::IOrvImage** out) {

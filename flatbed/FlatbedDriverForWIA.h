@@ -93,6 +93,10 @@ private:
 // Calibration and the scan's start; E_FAIL (logged, a started scan ended) when either fails.
 HRESULT CalibrateAndStart(CFlatbedScanner& device);
 
+// The page into `image` (turned by 180 degrees or top-down), then the scan's
+// end; E_FAIL (logged, the scan ended) when either fails.
+HRESULT ReadAndEnd(CFlatbedScanner& device, orv::IOrvImage* image, bool turned);
+
 // Bytes 60 on of the long form of the scanner information, with the glass's size.
 void FillScannerInfoTail(orv::ORVWIASCANNERINFO* info, int32_t maxWidth, int32_t maxLength);
 

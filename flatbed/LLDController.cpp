@@ -5,7 +5,6 @@
 #include "ComRef.h"
 #include "InfoLog.h"
 
-using orv::LogError;
 using orv::LogTrace;
 
 namespace glassbed {
@@ -70,17 +69,7 @@ HRESULT CLLDController::scan(orv::IOrvImage** out, orv::IOrvImage** outBack) {
         m_pflatbed->scan_end();
         return E_OUTOFMEMORY;
     }
-    int result = m_pflatbed->backward_read(front.get());
-    if (result != 0) {
-        LogError("m_lld->backward_read() error %d", result);
-        m_pflatbed->scan_end();
-        return E_FAIL;
-    }
-    result = m_pflatbed->scan_end();
-    if (result != 0) {
-        LogError("m_pflatbed->scan_end() error %d", result);
-        return E_FAIL;
-    }
+    if (ReadAndEnd(*m_pflatbed, front.get(), true) < 0) return E_FAIL;
     if (outBack) {
         const HRESULT hr = ScanBack(settings, outBack);
         if (hr < 0) return hr;
