@@ -7,7 +7,7 @@
 // Properties: the loop reads exactly what the headers announce and ends at the
 // end code; after each command other than the end code the reply is the
 // announced data (code 2 only) and then one 20-byte status whose value is 0,
-// -1, 14 or E_FAIL; sense bytes 14 and 15 are zero, and a status other than -1
+// -1, 14 or E_FAIL (the log is on, with CDB lengths of any value); sense bytes 14 and 15 are zero, and a status other than -1
 // has no sense at all; a short READ's residue never exceeds its transfer length.
 #include <cstring>
 #include <deque>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "FuzzInput.h"
+#include "HostLog.h"
 #include "PipeProc.h"
 
 namespace {
@@ -72,6 +73,13 @@ struct Stream : wiahost::IPipeStream {
     uint32_t LastError() override { return 109; }
 };
 
+// A log that is on, so that the dumps read what they are told to; the text goes nowhere.
+struct OnLog : wiahost::ILogSink {
+    bool Enabled() override { return true; }
+    void Line(const char*) override {}
+    void Dump(const char*) override {}
+};
+
 const int32_t kCodes[] = {0, 1, 2, 3, 4, 101, -1, 9};
 const uint8_t kOpcodes[] = {0x00, 0x03, 0x12, 0x15, 0x1B, 0x24, 0x28, 0x31, 0xD6};
 
@@ -91,12 +99,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<Sent> sent;
     // The port name and the lock first, so that most commands reach the emulation.
     const char port[] = "\\\\.\\USBSCAN0";
-    auto header = [&](int32_t code, uint32_t length, const uint8_t* cdb) {
+    static OnLog log;
+    wiahost::SetLogSink(&log);
+    auto header = [&](int32_t code, uint32_t length, const uint8_t* cdb, int32_t cdbLength = 10) {
         wp::WiaPipeHeader h{};
         h.code = code;
         h.data_length = length;
         if (cdb) std::memcpy(h.cdb, cdb, 16);
-        h.cdb_length = 10;
+        h.cdb_length = cdbLength;
         const auto* p = reinterpret_cast<const uint8_t*>(&h);
         stream.in.insert(stream.in.end(), p, p + sizeof h);
         Sent s{code, length, {}};
@@ -115,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::vector<uint8_t> bytes = in.Bytes(16);
         std::memcpy(cdb, bytes.data(), 16);
         if (cdb[15] & 1) cdb[0] = kOpcodes[cdb[0] % sizeof kOpcodes];
-        header(code, length, cdb);
+        header(code, length, cdb, static_cast<int32_t>(in.U32()));
         if (code == wp::kCodeDataOut || code == wp::kCodePortName) {
             const std::vector<uint8_t> payload = in.Bytes(length);
             stream.in.insert(stream.in.end(), payload.begin(), payload.end());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CoreDoubles.h"
+#include "HostLog.h"
 #include "PipeProc.h"
 
 using wiahost::CXB360Proc;
@@ -154,6 +155,32 @@ TEST_F(Loop, CodeTwoSendsExactlyItsLengthAlsoOnCheckCondition) {
     EXPECT_EQ(-1, m_stream.Status().status);
     EXPECT_EQ(0, m_stream.Status().status);
     EXPECT_EQ(0u, m_stream.written());
+}
+
+// The log's lines, kept for a test.
+struct KeptLog : wiahost::ILogSink {
+    KeptLog() { wiahost::SetLogSink(this); }
+    ~KeptLog() override { wiahost::SetLogSink(nullptr); }
+    bool Enabled() override { return true; }
+    void Line(const char* text) override { lines.push_back(text); }
+    void Dump(const char* text) override { lines.push_back(text); }
+    std::vector<std::string> lines;
+};
+
+TEST_F(Loop, TheCdbDumpTakesAtMostSixteenBytesAndNeverANegativeCount) {
+    KeptLog log;
+    PortName("p");
+    m_stream.Header(wp::kCodeLock, 0);
+    m_stream.Header(wp::kCodeNoData, 0, {0x00, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 100000);
+    m_stream.Header(wp::kCodeNoData, 0, kTestUnitReady, -5);
+    Run();
+    std::vector<std::string> dumps;
+    for (const std::string& line : log.lines)
+        if (line.rfind("CDB : ", 0) == 0) dumps.push_back(line);
+    ASSERT_EQ(2u, dumps.size());
+    EXPECT_EQ("CDB : 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F \r\n", dumps[0]);
+    EXPECT_EQ("CDB : \r\n", dumps[1]);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(0, m_stream.Status().status);
 }
 
 TEST_F(Loop, ABrokenPipeEndsTheLoop) {
