@@ -99,9 +99,11 @@ int GetSharedFilesFolder(char* buffer) {
     return 0;
 }
 
-bool ReadUserDword(const char* keyPath, const char* valueName, DWORD* value) {
+namespace {
+
+bool ReadDword(HKEY root, const char* keyPath, const char* valueName, DWORD* value) {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    if (RegOpenKeyExA(root, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
     DWORD type = 0;
     DWORD stored = 0;
     DWORD size = sizeof(stored);
@@ -110,6 +112,16 @@ bool ReadUserDword(const char* keyPath, const char* valueName, DWORD* value) {
     if (rc != ERROR_SUCCESS || type != REG_DWORD || size != sizeof(stored)) return false;
     *value = stored;
     return true;
+}
+
+}  // namespace
+
+bool ReadUserDword(const char* keyPath, const char* valueName, DWORD* value) {
+    return ReadDword(HKEY_CURRENT_USER, keyPath, valueName, value);
+}
+
+bool ReadMachineDword(const char* keyPath, const char* valueName, DWORD* value) {
+    return ReadDword(HKEY_LOCAL_MACHINE, keyPath, valueName, value);
 }
 
 }  // namespace orv

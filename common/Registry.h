@@ -31,5 +31,7 @@ int GetSharedFilesFolder(char* buffer);
 // Reads a REG_DWORD value below HKCU. False (value untouched) when the key or
 // value is missing or the value is of another type or size.
 bool ReadUserDword(const char* keyPath, const char* valueName, DWORD* value);
+// The same below HKLM.
+bool ReadMachineDword(const char* keyPath, const char* valueName, DWORD* value);
 
 }  // namespace orv

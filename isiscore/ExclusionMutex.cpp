@@ -1,10 +1,9 @@
 #include "ExclusionMutex.h"
 
-#include <sddl.h>
-
 #include <cstdio>
 #include <new>
 
+#include "EveryoneSyncSecurity.h"
 #include "InfoLog.h"
 #include "orv/IsisCore.h"
 #include "orv/IsisErrors.h"
@@ -14,9 +13,6 @@ namespace orv::core {
 namespace {
 
 constexpr int kMutexNameChars = 256;
-// Every account (World) may open the marker for SYNCHRONIZE and
-// MUTEX_MODIFY_STATE, so instances under different accounts see each other.
-constexpr const char* kMutexSecurity = "D:(A;;0x00100001;;;WD)";
 
 }  // namespace
 
@@ -34,16 +30,9 @@ int CreateExclusionMutex(std::unique_ptr<COrvMutex>* holder) {
     char name[kMutexNameChars] = {};
     snprintf(name, sizeof(name), "%s", kExclusionMutexName);
 
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    SECURITY_ATTRIBUTES attributes = {sizeof(attributes), nullptr, FALSE};
-    SECURITY_ATTRIBUTES* security = nullptr;
-    if (ConvertStringSecurityDescriptorToSecurityDescriptorA(kMutexSecurity, SDDL_REVISION_1, &descriptor, nullptr)) {
-        attributes.lpSecurityDescriptor = descriptor;
-        security = &attributes;
-    }
-    HANDLE handle = CreateMutexA(security, FALSE, name);
+    CEveryoneSyncSecurity security;
+    HANDLE handle = CreateMutexA(security.attributes(), FALSE, name);
     DWORD error = GetLastError();
-    if (descriptor) LocalFree(descriptor);
 
     if (handle != nullptr && error == ERROR_ALREADY_EXISTS) {
         CloseHandle(handle);

@@ -1,0 +1,34 @@
+// Glassbed's factories of the flatbed without the ISIS core.
+#include <new>
+
+#include "FlatbedDriverForWIA.h"
+#include "InfoLog.h"
+#include "LLDController.h"
+
+using orv::LogTrace;
+
+extern "C" HRESULT ORV_STDCALL CreateFlatbedDriverEx(orv::IOrvFlatbedDriverEx** out, BOOL simulate) {
+    LogTrace("CreateFlatbedDriverEx start");
+    if (out == nullptr) return E_INVALIDARG;
+    *out = nullptr;
+    orv::IOrvFlatbedDriverEx* made = nullptr;
+    if (simulate & 0xFF)
+        made = new (std::nothrow) glassbed::CFlatbedDriverForWIASimulator();
+    else
+        made = new (std::nothrow) glassbed::CFlatbedDriverForWIA();
+    if (made == nullptr) return E_OUTOFMEMORY;
+    *out = made;
+    LogTrace("CreateFlatbedDriverEx end");
+    return S_OK;
+}
+
+extern "C" HRESULT ORV_STDCALL CreateFlatbedDriver(orv::IOrvFlatbedDriver** out) {
+    LogTrace("CreateFlatbedDriver start");
+    if (out == nullptr) return E_INVALIDARG;
+    *out = nullptr;
+    orv::IOrvFlatbedDriver* made = new (std::nothrow) glassbed::CLLDController();
+    if (made == nullptr) return E_OUTOFMEMORY;
+    *out = made;
+    LogTrace("CreateFlatbedDriver end");
+    return S_OK;
+}

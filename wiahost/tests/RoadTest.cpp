@@ -1,0 +1,348 @@
+// The WIA road of a flatbed page: the installed wiascan starts the installed
+// xb360host, which loads the PLT470 folder's Glassbed.dll; its WIA driver
+// object asks magpie.dll for the scanner information and scans through robin
+// and kestrel from the simulated unit, which runs in this test process. The
+// page is compared with the unit's window as the device object delivers it
+// (robin and kestrel copied beside this program, which holds Glassbed's code).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <algorithm>
+#include <cmath>
+
+#include "FlatbedDriverForWIA.h"
+#include "FlatbedScanner.h"
+#include "RegistryGuard.h"
+#include "ImageFactory.h"
+#include "SimulatedUnitFixture.h"
+#include "WiaSession.h"
+#include "orv/WiaFlatbed.h"
+
+namespace wp = orv::wiapipe;
+
+namespace {
+
+constexpr const char* kWiaScan = "C:\\NorviTools\\wiascan.exe";
+constexpr const char* kHost = "C:\\Program Files\\Norvi Electronics\\PLT470\\xb360host.exe";
+constexpr DWORD kRunTimeoutMs = 20 * 60 * 1000;
+
+// About an inch in from the glass's corner, 2688 x 1200 (1/1200 inch): 672 x
+// 300 pixels at 300 dpi. The unit's window comes in blocks of 192 units
+// across; an area on those blocks is scanned as it is, so the page is the
+// delivered window itself and not a part cut out of it.
+constexpr int32_t kLeft = 1152, kTop = 1200, kWidth = 2688, kLength = 1200;
+constexpr uint32_t kPixels = 672, kLines = 300;
+
+std::vector<uint8_t> ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string TempPath(const char* name) {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    return std::string(temp) + name;
+}
+
+struct WiaScanRun {
+    DWORD exitCode = 0xFFFFFFFF;
+    std::string output;
+};
+
+WiaScanRun RunWiaScan(const std::string& arguments) {
+    WiaScanRun run;
+    static int runs = 0;
+    const std::string outputFile = TempPath(("wiascan-road-" + std::to_string(++runs) + ".txt").c_str());
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    HANDLE out = CreateFileA(outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
+    if (out == INVALID_HANDLE_VALUE) return run;
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = out;
+    si.hStdError = out;
+    PROCESS_INFORMATION pi{};
+    std::string command = std::string("\"") + kWiaScan + "\" " + arguments;
+    const BOOL started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    CloseHandle(out);
+    if (!started) return run;
+    if (WaitForSingleObject(pi.hProcess, kRunTimeoutMs) != WAIT_OBJECT_0) {
+        TerminateProcess(pi.hProcess, 99);
+        WaitForSingleObject(pi.hProcess, 10000);
+    }
+    GetExitCodeProcess(pi.hProcess, &run.exitCode);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    const std::vector<uint8_t> text = ReadAll(outputFile);
+    run.output.assign(text.begin(), text.end());
+    return run;
+}
+
+// A baseline TIFF's fields and its one strip.
+struct Tiff {
+    std::map<uint16_t, uint32_t> fields;
+    std::vector<uint8_t> bytes;
+    bool ok = false;
+    const uint8_t* Strip() const { return bytes.data() + fields.at(273); }
+};
+
+Tiff ReadTiff(const std::string& path) {
+    Tiff t;
+    t.bytes = ReadAll(path);
+    auto u16 = [&](size_t at) { return static_cast<uint32_t>(t.bytes[at] | t.bytes[at + 1] << 8); };
+    auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+    if (t.bytes.size() < 8 || u16(2) != 42) return t;
+    const uint32_t ifd = u32(4);
+    if (ifd + 2 > t.bytes.size()) return t;
+    const uint32_t count = u16(ifd);
+    for (uint32_t i = 0; i < count && ifd + 2 + 12 * (i + 1) <= t.bytes.size(); ++i) {
+        const size_t e = ifd + 2 + 12 * i;
+        t.fields[static_cast<uint16_t>(u16(e))] = (u16(e + 2) == 3 && u32(e + 4) == 1) ? u16(e + 8) : u32(e + 8);
+    }
+    t.ok = t.fields.count(273) && t.fields.count(279) && t.fields[273] + t.fields[279] <= t.bytes.size();
+    return t;
+}
+
+// The window as the flatbed device object delivers it with backward_read
+// (turned by 180 degrees), scanned once more in this process after the road's
+// page: what the WIA driver object hands to its image processing.
+std::vector<uint8_t> BackwardRead(bool turned = true) {
+    glassbed::CFlatbedScanner device;
+    if (device.Init("\\\\.\\USBSCAN0", FALSE) != 0) return {};
+    const glassbed::FlatbedScanSettings request{kWidth, kLength, kLeft, kTop, 300, 300, 1, 8, 0, 1200};
+    orv::ImageInfo info;
+    info.width = kPixels;
+    info.length = kLines;
+    info.xres = info.yres = 300;
+    info.bpp = 8;
+    orv::CImg* image = orv::create_image(info);
+    std::vector<uint8_t> page;
+    if (image && device.set_scanparam(&request) == 0 && device.tell_scanner() == 0 && device.calibration() == 0 &&
+        device.scan_start() == 0 && (turned ? device.backward_read(image) : device.read(image)) == 0 &&
+        device.scan_end() == 0)
+        page.assign(image->get_data(), image->get_data() + kPixels * kLines);
+    if (image) image->Release();
+    if (device.lldctrl()) device.lldctrl()->Uninit();
+    return page;
+}
+
+// The page against the delivered window, whatever tone curve the image
+// processing applied: pixels of one delivered level lie close together, and
+// the levels that cover areas keep their order.
+void ExpectSameDrawing(const std::vector<uint8_t>& delivered, const uint8_t* page) {
+    std::map<int, std::vector<int>> byLevel;
+    for (size_t i = 0; i < delivered.size(); ++i) byLevel[delivered[i] / 4].push_back(page[i]);
+    double spread = 0;
+    size_t counted = 0;
+    double previous = -1;
+    int reversals = 0;
+    for (const auto& [level, values] : byLevel) {
+        double mean = 0;
+        for (int v : values) mean += v;
+        mean /= values.size();
+        for (int v : values) spread += (v - mean) * (v - mean);
+        counted += values.size();
+        // Levels of a few pixels lie on edges, where smoothing mixes neighbours.
+        if (values.size() >= delivered.size() / 200) {
+            if (mean < previous - 3.0) {
+                ++reversals;
+                ADD_FAILURE() << "delivered level " << level * 4 << ".." << level * 4 + 3 << " gives " << mean
+                              << " after " << previous << " (" << values.size() << " pixels)";
+            }
+            previous = std::max(previous, mean);
+        }
+    }
+    EXPECT_LT(std::sqrt(spread / counted), 8.0) << "a page pixel follows its delivered pixel";
+    EXPECT_EQ(0, reversals) << "darker stays darker";
+}
+
+class WiaRoad : public plt470sim::SimulatedUnitTest {
+protected:
+    std::string Area() {
+        return "--area " + std::to_string(kLeft) + "," + std::to_string(kTop) + "," + std::to_string(kWidth) + "," +
+               std::to_string(kLength);
+    }
+    plt470sim::ScanWindow FrontWindow() {
+        for (const plt470sim::CommandRecord& r : unit().commandLog()) {
+            if (r.opcode() != plt470sim::op::kSetWindow) continue;
+            plt470sim::WindowError error{};
+            const auto window = plt470sim::decodeWindow(r.data, error);
+            if (window && !window->backSide()) return *window;
+        }
+        return plt470sim::ScanWindow();
+    }
+};
+
+TEST_F(WiaRoad, AGrayPageIsTheUnitsPageTurned) {
+    const std::string out = TempPath("wiascan-gray.tif");
+    DeleteFileA(out.c_str());
+    unit().clearCommandLog();
+    const WiaScanRun run = RunWiaScan("--out \"" + out + "\" --resolution 300 --mode gray " + Area());
+    ASSERT_EQ(0u, run.exitCode) << run.output;
+    EXPECT_EQ(1u, unit().commandLog(plt470sim::op::kScan).size()) << "one scan of the unit";
+    Tiff t = ReadTiff(out);
+    ASSERT_TRUE(t.ok) << run.output;
+    EXPECT_EQ(kPixels, t.fields[256]);
+    EXPECT_EQ(kLines, t.fields[257]);
+    EXPECT_EQ(8u, t.fields[258]);
+    EXPECT_EQ(1u, t.fields[262]) << "black is zero";
+    ASSERT_EQ(kPixels * kLines, t.fields[279]);
+
+    const plt470sim::ScanWindow window = FrontWindow();
+    EXPECT_EQ(300, window.xResolution);
+    EXPECT_EQ(kPixels, window.pixelsPerLine());
+    EXPECT_EQ(static_cast<uint32_t>(kLeft), window.left);
+    EXPECT_EQ(window.bytesPerLine, window.pixelsPerLine()) << "a gray scan";
+    const std::vector<uint8_t> delivered = BackwardRead();
+    ASSERT_EQ(kPixels * kLines, delivered.size());
+    ExpectSameDrawing(delivered, t.Strip());
+    // The test page's paper and the ramp's dark end, through the tone curve.
+    double paper = 0, dark = 0;
+    size_t papers = 0, darks = 0;
+    for (size_t i = 0; i < delivered.size(); ++i) {
+        if (delivered[i] >= 240) paper += t.Strip()[i], ++papers;
+        if (delivered[i] <= 80) dark += t.Strip()[i], ++darks;
+    }
+    ASSERT_TRUE(papers && darks);
+    EXPECT_GT(paper / papers, dark / darks + 20.0);
+}
+
+TEST_F(WiaRoad, ALineartPageHasItsDarkMarksAtZero) {
+    const std::string out = TempPath("wiascan-lineart.tif");
+    DeleteFileA(out.c_str());
+    unit().clearCommandLog();
+    const WiaScanRun run = RunWiaScan("--out \"" + out + "\" --resolution 300 --mode lineart " + Area());
+    ASSERT_EQ(0u, run.exitCode) << run.output;
+    EXPECT_EQ(1u, unit().commandLog(plt470sim::op::kScan).size());
+    Tiff t = ReadTiff(out);
+    ASSERT_TRUE(t.ok) << run.output;
+    EXPECT_EQ(kPixels, t.fields[256]);
+    EXPECT_EQ(1u, t.fields[258]);
+    const std::vector<uint8_t> expected = BackwardRead();
+    ASSERT_EQ(kPixels * kLines, expected.size());
+    const uint8_t* bits = t.Strip();
+    const uint32_t rowBytes = kPixels / 8;
+    size_t dark = 0, darkAtZero = 0, light = 0, lightAtOne = 0;
+    for (uint32_t y = 0; y < kLines && y < t.fields[257]; ++y)
+        for (uint32_t x = 0; x < kPixels; ++x) {
+            const bool one = bits[y * rowBytes + x / 8] >> (7 - x % 8) & 1;
+            const uint8_t g = expected[y * kPixels + x];
+            if (g < 60) dark += 1, darkAtZero += !one;
+            if (g > 200) light += 1, lightAtOne += one;
+        }
+    ASSERT_GT(dark, 100u) << "the window holds dark marks";
+    EXPECT_GT(darkAtZero, dark * 95 / 100) << "dark marks are 0";
+    EXPECT_GT(lightAtOne, light * 95 / 100) << "paper is 1";
+}
+
+// The bare driver object of the installed Glassbed.dll in this process: the
+// front exactly as backward_read delivers it, and a 150 dpi colour back.
+TEST_F(WiaRoad, TheBareDriverObjectDeliversTheFrontAndABack) {
+    HMODULE glassbed = LoadLibraryA("C:\\Program Files\\Norvi Electronics\\PLT470\\Glassbed.dll");
+    ASSERT_NE(nullptr, glassbed);
+    auto create = reinterpret_cast<orv::CreateFlatbedDriverFn>(
+        reinterpret_cast<void*>(GetProcAddress(glassbed, "CreateFlatbedDriver")));
+    ASSERT_NE(nullptr, create);
+    orv::IOrvFlatbedDriver* bare = nullptr;
+    ASSERT_EQ(S_OK, create(&bare));
+    ASSERT_EQ(S_OK, bare->Init("\\\\.\\USBSCAN0"));
+    orv::ORVLLDSCANPARAM p{32, kWidth, kLength, kLeft, kTop, 300, 300, 8};
+    ASSERT_EQ(S_OK, bare->set_scanparam(&p));
+    orv::IOrvImage* front = nullptr;
+    orv::IOrvImage* back = nullptr;
+    unit().clearCommandLog();
+    ASSERT_EQ(S_OK, bare->scan(&front, &back));
+    EXPECT_EQ(2u, unit().commandLog(plt470sim::op::kScan).size()) << "the front, then the back";
+    ASSERT_TRUE(front && back);
+    EXPECT_EQ(static_cast<int32_t>(kPixels), front->get_width());
+    EXPECT_EQ(static_cast<int32_t>(kLines), front->get_length());
+    EXPECT_EQ(24, back->get_bpp());
+    EXPECT_EQ(kWidth * 150 / 1200, back->get_width());
+    EXPECT_EQ(kLength * 150 / 1200, back->get_length());
+    std::vector<uint8_t> page(front->get_data(), front->get_data() + kPixels * kLines);
+    front->Release();
+    back->Release();
+    EXPECT_EQ(S_OK, bare->Uninit());
+    EXPECT_EQ(0u, bare->Release());
+    FreeLibrary(glassbed);
+    const std::vector<uint8_t> delivered = BackwardRead();
+    EXPECT_TRUE(page == delivered) << "the front is the unit's window turned, untouched";
+}
+
+// The WIA driver object in this process (Glassbed's code is linked in; an
+// identity Retouch.dll, Almanac.dll, robin and kestrel lie beside this
+// program, with a PFS.ini of the test's): the page is the unit's window turned
+// by default, and read top-down with "EnableUpsideDown"=0.
+TEST_F(WiaRoad, TheWiaDriverObjectTurnsThePageUnlessThePfsIniSaysNot) {
+    const char* kSwitchKey = "SOFTWARE\\Norvi Electronics Inc.\\XB360";
+    orvtest::RegistryKeyGuard guard(kSwitchKey);
+    orvtest::SetHklmDword(kSwitchKey, "DisableIsFeederConnected", 1);
+    const std::string ini = orvtest::ProgramFolder() + "PFS.ini";
+    for (int upsideDown : {1, 0}) {
+        SCOPED_TRACE(upsideDown ? "EnableUpsideDown=1" : "EnableUpsideDown=0");
+        std::ofstream(ini, std::ios::binary) << "[PFS]\r\nchange_area_mode=470\r\nEnableUpsideDown=" << upsideDown
+                                             << "\r\n";
+        auto* object = new glassbed::CFlatbedDriverForWIA();
+        ASSERT_EQ(S_OK, object->Init("\\\\.\\USBSCAN0"));
+        orv::ORVWIASCANPARAM p{40, kWidth, kLength, kLeft, kTop, 300, 300, 8, 128, 4};
+        ASSERT_EQ(S_OK, object->set_scanparam(&p));
+        orv::IOrvImage* page = nullptr;
+        ASSERT_EQ(S_OK, object->scan(&page));
+        ASSERT_NE(nullptr, page);
+        EXPECT_EQ(static_cast<int32_t>(kPixels), page->get_width());
+        EXPECT_EQ(static_cast<int32_t>(kLines), page->get_length());
+        std::vector<uint8_t> got(page->get_data(), page->get_data() + kPixels * kLines);
+        page->Release();
+        object->Uninit();
+        EXPECT_EQ(0u, object->Release());
+        EXPECT_TRUE(got == BackwardRead(upsideDown != 0)) << "the device's own delivery";
+    }
+    DeleteFileA(ini.c_str());
+}
+
+// Without the unit the driver object's Init fails (0x80FF0002): the lock
+// loads nothing and wiascan stops at its first command.
+TEST_F(WiaRoad, WithoutTheUnitWiascanStopsAfterTheLock) {
+    unit().clearCommandLog();
+    ASSERT_TRUE(fixture().unplug());
+    const WiaScanRun run = RunWiaScan("--out \"" + TempPath("wiascan-none.tif") + "\" " + Area());
+    ASSERT_TRUE(fixture().replug());
+    EXPECT_EQ(4u, run.exitCode) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("TEST UNIT READY failed")) << run.output;
+    EXPECT_EQ(0u, unit().commandLog(plt470sim::op::kScan).size());
+}
+
+TEST_F(WiaRoad, ASecondSessionFindsTheDeviceTaken) {
+    wiaside::CWiaSession first, second;
+    ASSERT_TRUE(first.CreatePipe() && first.StartHost(kHost) && first.WaitConnected());
+    ASSERT_TRUE(first.PortName("\\\\.\\USBSCAN0").ok);
+    ASSERT_EQ(0, first.Lock().status.status);
+    wiaside::Reply r = first.Command(wp::kCodeNoData, wiaside::CdbTestUnitReady());
+    ASSERT_EQ(0, r.status.status) << "the first session holds the device";
+
+    ASSERT_TRUE(second.CreatePipe() && second.StartHost(kHost) && second.WaitConnected());
+    ASSERT_TRUE(second.PortName("\\\\.\\USBSCAN0").ok);
+    EXPECT_EQ(0, second.Lock().status.status) << "a lock is always answered good";
+    r = second.Command(wp::kCodeNoData, wiaside::CdbTestUnitReady());
+    EXPECT_EQ(-1, r.status.status);
+    EXPECT_EQ(std::vector<uint8_t>(14, 0), r.Sense());
+    second.End();
+    DWORD code = 1;
+    EXPECT_TRUE(second.WaitHostExit(60000, &code));
+
+    first.Unlock();
+    first.End();
+    EXPECT_TRUE(first.WaitHostExit(60000, &code));
+    EXPECT_EQ(0u, code);
+}
+
+}  // namespace
