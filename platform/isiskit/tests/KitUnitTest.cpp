@@ -119,6 +119,29 @@ TEST(Choices, RangeLimitsAndStepBySelector) {
     EXPECT_EQ(range.Count(), 20);
 }
 
+// A span that is no multiple of the step: the nearest step may lie past high,
+// and value - low may not fit in 32 bits.
+TEST(Choices, SnappingNeverPassesHighNorOverflows) {
+    struct Case {
+        int32_t low, high, step, value, expected;
+    } cases[] = {
+        {0, 10, 4, 9, 8},   {0, 10, 4, 10, 10},  // 12 would be the nearest step
+        {6, 358, 2, 357, 358}, {-3, 3, 4, 3, 3},
+        {-2000000000, 2000000000, 1000000000, 1900000000, 2000000000},
+        {-2000000000, 2000000000, 1500000000, 1999999999, 2000000000},
+    };
+    for (const Case& c : cases) {
+        SDKChoiceRangeC range(c.low, c.high, c.step, c.low);
+        EXPECT_EQ(range.NormaliseLong(c.value), c.expected) << c.low << ".." << c.high << " by " << c.step;
+        const isis::Rational r = range.NormaliseRational({c.value, 1});
+        EXPECT_EQ(r.numerator, c.expected) << "rational " << c.value;
+    }
+    // One value and any value leave the stored value as it is.
+    EXPECT_EQ(SDKChoiceOneLongC(500).NormaliseLong(7), 7);
+    EXPECT_FALSE(SDKChoiceOneLongC(500).Allows(7));
+    EXPECT_EQ(SDKChoiceOneAsciiC("a").NormaliseAscii("b"), "b");
+}
+
 TEST(Choices, NormalisationClampsSnapsAndFallsBack) {
     SDKChoiceRangeC range(10, 200, 10, 100);
     EXPECT_EQ(range.NormaliseLong(3), 10);
