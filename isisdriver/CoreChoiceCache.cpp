@@ -2,21 +2,11 @@
 
 namespace orv::pxn {
 
-namespace {
-template <typename T>
-struct Released {
-    T* p = nullptr;
-    ~Released() {
-        if (p) p->Release();
-    }
-};
-}  // namespace
-
 bool CCoreChoiceCache::Fetch(IOrvTagHook* hook, std::vector<CoreChoiceItem>* items, size_t* current) const {
     *current = 0;
     if (!hook) return false;
     if (m_source.longs) {
-        Released<IEnumLong> e;
+        HeldRef<IEnumLong> e;
         if (m_source.longs(hook, &e.p) != 0 || !e.p) return false;
         const int count = e.p->GetCount();
         for (int i = 0; i < count; ++i) {
@@ -27,7 +17,7 @@ bool CCoreChoiceCache::Fetch(IOrvTagHook* hook, std::vector<CoreChoiceItem>* ite
             if (isCurrent) *current = static_cast<size_t>(i);
         }
     } else if (m_source.pageSizes) {
-        Released<IEnumPageSize> e;
+        HeldRef<IEnumPageSize> e;
         if (m_source.pageSizes(hook, &e.p) != 0 || !e.p) return false;
         const int count = e.p->GetCount();
         for (int i = 0; i < count; ++i) {

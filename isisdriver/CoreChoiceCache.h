@@ -17,6 +17,18 @@
 
 namespace orv::pxn {
 
+// A reference the core handed over, released at the end of the scope.
+template <typename T>
+struct HeldRef {
+    T* p = nullptr;
+    HeldRef() = default;
+    HeldRef(const HeldRef&) = delete;
+    HeldRef& operator=(const HeldRef&) = delete;
+    ~HeldRef() {
+        if (p) p->Release();
+    }
+};
+
 struct CoreChoiceItem {
     std::string name;   // page sizes
     int32_t value = 0;  // values and resolutions; a page size's width

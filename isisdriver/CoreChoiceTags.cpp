@@ -20,14 +20,6 @@ constexpr const char* kFlatbedWord = "Flatbed";
 constexpr const char* kFlatbedFallback = "Flatbed Scanner Unit";
 constexpr const char* kDpiFormat = "%d dpi";
 
-template <typename T>
-struct Released {
-    T* p = nullptr;
-    ~Released() {
-        if (p) p->Release();
-    }
-};
-
 CoreChoiceSource Longs(int (*op)(IOrvTagHook*, IEnumLong**)) { return {op, nullptr}; }
 CoreChoiceSource Sizes(int (*op)(IOrvTagHook*, IEnumPageSize**)) { return {nullptr, op}; }
 }  // namespace
@@ -120,7 +112,7 @@ CConfig1Tag::CConfig1Tag(SDK_DRIVERC* driver, const DriverTagRow& row, kit::SDKD
 
 bool CConfig1Tag::FullName(std::string* name) {
     IISISCore* core = m_pDriver->Core();
-    Released<IOrvScannerInformation> info;
+    HeldRef<IOrvScannerInformation> info;
     if (!core || core->GetScannerInformationObject(&info.p) != 0 || !info.p) return false;
     std::lock_guard<std::mutex> hold(m_lock);
     if (m_fullName.empty()) {
