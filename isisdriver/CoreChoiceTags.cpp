@@ -72,7 +72,7 @@ CXResolutionTag::CXResolutionTag(SDK_DRIVERC* driver, const DriverTagRow& row, k
 // The format comes from a translation file: its "%d" is replaced, never
 // handed to a printf-style call.
 const char* CXResolutionTag::GetChoiceText(int i) {
-    thread_local std::string shown;
+    static std::string shown;  // valid until the next call, for any tag
     shown.clear();
     std::unique_ptr<SDKChoiceC> choices(GetChoices());
     Rational r;
@@ -138,7 +138,7 @@ SDKChoiceC* CConfig1Tag::GetChoiceList() {
 
 const char* CConfig1Tag::GetChoiceText(int i) {
     if (m_pDriver->KitSimulation()) return CDriverTagC::GetChoiceText(i);
-    thread_local std::string shown;
+    static std::string shown;  // valid until the next call, for any tag
     if (!FullName(&shown)) return CDriverTagC::GetChoiceText(i);
     return shown.c_str();
 }

@@ -30,7 +30,7 @@ int IndexTagNames(TagIndex index, const char* const** names) {
 }
 
 const char* TranslatedChoiceText(SDKChoiceC* choices, int i, const char* (*text)(int32_t value)) {
-    thread_local std::string shown;  // valid until the next call
+    static std::string shown;  // valid until the next call, for any tag
     shown.clear();
     int32_t value = 0;
     if (choices && i >= 0 && i < choices->Count() && choices->GetLong(static_cast<uint16_t>(i), &value))

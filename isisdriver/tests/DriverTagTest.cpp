@@ -207,9 +207,8 @@ TEST_F(DriverTags, NamesAndNumbersInRegistrationOrder) {
     int32_t count = 0;
     ASSERT_EQ(tags->Send(PIX_TAG_GET_LENGTH, 0, Ptr(&count)), 0);
     ASSERT_EQ(count, static_cast<int32_t>(std::size(kNumbers)));
-    std::vector<int32_t> numbers(count + 1, -1);
-    ASSERT_EQ(tags->Send(PIX_TAG_GET_LONG, 0, Ptr(numbers.data())), 0);
-    numbers.pop_back();
+    std::vector<int32_t> numbers;
+    for (int32_t i = 0; i < count; ++i) numbers.push_back(tags->Long(0, static_cast<uint16_t>(i)));
     EXPECT_EQ(numbers, std::vector<int32_t>(std::begin(kNumbers), std::end(kNumbers)));
 
     // Window has its number; ManualTimeout and Group3Options are reached by name only.

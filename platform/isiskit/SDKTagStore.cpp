@@ -103,20 +103,20 @@ int SDKDriverBaseC::HandleTagMessage(uint16_t msg, int32_t p1, int32_t p2) {
         break;
     case PIX_TAG_GET_LONG:
         if (number == 0) {
-            // Tag 0 lists the tag numbers: all of them with p1 = 0, else the one at the index.
+            // Tag 0 lists the tag numbers, one LONG for the index in the high
+            // word: an application asks index 0, 1, ... up to the count of
+            // PIX_TAG_GET_LENGTH, and its answer holds one value.
             if (!p2) return kBadArgument;
-            int32_t* out = Out<int32_t>(p2);
             int32_t i = 0;
             for (const auto& entry : Tags()) {
                 if (!entry.number) continue;
-                if (p1 == 0) out[i] = entry.number;
-                else if (i == index) {
-                    *out = entry.number;
+                if (i == index) {
+                    *Out<int32_t>(p2) = entry.number;
                     return kOk;
                 }
                 ++i;
             }
-            return p1 == 0 ? kOk : kBadArgument;
+            return kBadArgument;
         }
         break;
     default:

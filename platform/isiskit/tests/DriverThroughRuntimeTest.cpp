@@ -291,10 +291,13 @@ TEST_F(DriverThroughRuntime, TagDefaultsTypesAndChoices) {
     EXPECT_EQ(Send(PIX_TAG_GET_LONG, 4321, Ptr(&v)), kNoSuchTag);
     const int32_t tags = Long(PIX_TAG_GET_LENGTH, 0);
     EXPECT_GT(tags, 10);
-    std::vector<int32_t> all(tags, 0);
+    // One number per request, whatever the index: never more than the LONG asked for.
+    std::vector<int32_t> all(tags + 1, -1);
     ASSERT_EQ(Send(PIX_TAG_GET_LONG, 0, Ptr(all.data())), 0);
     EXPECT_EQ(all[0], TAG_XRESOLUTION);
+    EXPECT_EQ(all[1], -1);
     EXPECT_EQ(Long(PIX_TAG_GET_LONG, 0, 1), TAG_YRESOLUTION);
+    EXPECT_EQ(Send(PIX_TAG_GET_LONG, MakeTagArg(0, static_cast<uint16_t>(tags)), Ptr(&v)), kBadArgument);
 
     // Reset to defaults.
     ASSERT_EQ(Send(PIX_TAG_SET_DEFAULT, 0, 0), 0);
