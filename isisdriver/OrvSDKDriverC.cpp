@@ -238,12 +238,14 @@ int COrvSDKDriverC::InitSTI(const char* name) {
     LogInfo("Initialize STI(%s) start", name ? name : "(null)");
     try {
         if (name) {
+            // The scanner name follows the device named now, even when it cannot be opened.
+            CConfig1Tag& config = m_pDriver->DriverTags().Config_1;
+            config.ClearFullName();
             m_pDriver->Init();
             LogInfo("Initialize");
             m_pDriver->Open(name);
             LogInfo("Open");
-            // The scanner name's choices follow the device just opened.
-            if (kit::SDKTagBaseC* config = m_pDriver->FindTag(TAG_CONFIG_1)) delete config->GetChoices();
+            delete config.GetChoices();
             LogTrace("m_pDriver->>Config_1.GetChoice() done");
         }
         m_pDriver->ResetSideLists();

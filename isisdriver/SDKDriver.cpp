@@ -192,10 +192,7 @@ int SDK_DRIVERC::CountStiDevices() {
 
 BYTE SDK_DRIVERC::IsFlatbedProfile() { return m_isis && m_isis->IsFlatbedProfile() ? TRUE : FALSE; }
 
-void SDK_DRIVERC::ResetSideLists() {
-    // The side-dependent tag objects keep their choice lists themselves; the
-    // kit's stock tags fetch theirs on every use.
-}
+void SDK_DRIVERC::ResetSideLists() { m_driverTags.ResetSideLists(); }
 
 void ScsiIoTypeSTI2::change(kit::SDKDevC* device, IOrvScannerInformation* info) {
     LogTrace("ScsiIoTypeSTI2::change() start");

@@ -13,7 +13,7 @@
 #include "SDKDev.h"
 #include "SDKDriverBaseC.h"
 #include "ScanCtrlDll.h"
-#include "StockTagSet.h"
+#include "DriverTagSet.h"
 #include "orv/IsisCore.h"
 
 namespace orv::pxn {
@@ -44,6 +44,9 @@ public:
     void ScanStop(DWORD flags) override;
     void ScanForwardTags(DWORD flags) override;
     const kit::SDKCapabilityC* GetCapabilities() override;
+    // The tag framework's two operations the kit leaves to the driver.
+    uint16_t TagReserved1(uint32_t) override { return 0; }
+    bool TagReserved2() override { return false; }
 
     // --- device slots ---
     void Exec(const uint8_t* cdb, DWORD arg, void* data, DWORD length, int direction) override;
@@ -71,6 +74,7 @@ public:
     // Drops the side-dependent choice lists of the driver's tag objects.
     void ResetSideLists();
 
+    CDriverTagSet& DriverTags() { return m_driverTags; }
     IISISCore* Core() const { return m_isis; }
     IOrvScanCtrlEx* ScanCore() const { return m_scan; }
     IOrvUIHook* UIHook() const { return m_uiHook; }
@@ -79,6 +83,7 @@ public:
     CPixProfileLib& ProfileLib() { return m_PixProfileLib; }
 
 private:
+    CDriverTagSet m_driverTags{this};  // first made, last destroyed
     std::unique_ptr<CScanCtrlDll> m_ScanCtrlDll;
     IISISCore* m_isis = nullptr;
     IOrvScanCtrlEx* m_scan = nullptr;
@@ -86,7 +91,6 @@ private:
     IOrvTagHook* m_tagHook = nullptr;
     COrvSDKDriverC* m_callBack = nullptr;
     CPixProfileLib m_PixProfileLib;
-    CStockTagSet m_stockTags{this};
 };
 
 // The kit's first STI device name, brought in line with the core's scanner information.

@@ -65,20 +65,163 @@ struct UIHook : IOrvUIHook {
     LONG STDMETHODCALLTYPE ConfigureDialog_cancel(HWND) override { return 0; }
 } g_uiHook;
 
+// Lists the tag hook answers, set by CoreDoubleSetText under the operation's
+// name; the calls of each operation are counted.
+std::map<std::string, std::string> g_texts;
+std::map<std::string, int> g_hookCalls;
+volatile LONG g_liveEnums = 0;
+
+bool Text(const char* key, std::string* out) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    auto it = g_texts.find(key);
+    if (it == g_texts.end()) return false;
+    *out = it->second;
+    return true;
+}
+
+void Count(const char* op) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    ++g_hookCalls[op];
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) return parts;
+        start = end + 1;
+    }
+}
+
+template <typename I>
+class Counted : public I {
+public:
+    Counted() { InterlockedIncrement(&g_liveEnums); }
+    virtual ~Counted() { InterlockedDecrement(&g_liveEnums); }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override { return *out = nullptr, E_NOINTERFACE; }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&m_refs)); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const LONG n = InterlockedDecrement(&m_refs);
+        if (n == 0) delete this;
+        return static_cast<ULONG>(n);
+    }
+
+private:
+    volatile LONG m_refs = 1;
+};
+
+// "v1,v2*,v3": values, '*' marks a current one.
+class EnumLong : public Counted<IEnumLong> {
+public:
+    explicit EnumLong(const std::string& spec) {
+        for (const std::string& part : Split(spec, ',')) m_items.push_back({std::atol(part.c_str()), part.find('*') != std::string::npos});
+    }
+    int STDMETHODCALLTYPE GetCount() override { return static_cast<int>(m_items.size()); }
+    LONG STDMETHODCALLTYPE GetAt(int index, BYTE* isCurrent) override {
+        if (index < 0 || static_cast<size_t>(index) >= m_items.size()) return 0;
+        if (isCurrent) *isCurrent = m_items[index].second ? 1 : 0;
+        return m_items[index].first;
+    }
+
+private:
+    std::vector<std::pair<LONG, bool>> m_items;
+};
+
+// "name:width:length,name:width:length*": page sizes, '*' marks a current one.
+class EnumPageSize : public Counted<IEnumPageSize> {
+public:
+    explicit EnumPageSize(const std::string& spec) {
+        for (std::string part : Split(spec, ',')) {
+            const bool current = !part.empty() && part.back() == '*';
+            if (current) part.pop_back();
+            const std::vector<std::string> f = Split(part, ':');
+            m_items.push_back({f[0], f.size() > 1 ? std::atol(f[1].c_str()) : 0, f.size() > 2 ? std::atol(f[2].c_str()) : 0,
+                               current});
+        }
+    }
+    int STDMETHODCALLTYPE GetCount() override { return static_cast<int>(m_items.size()); }
+    const char* STDMETHODCALLTYPE GetName(int index, BYTE* isCurrent) override {
+        if (index < 0 || static_cast<size_t>(index) >= m_items.size()) return " ";
+        if (isCurrent) *isCurrent = m_items[index].current ? 1 : 0;
+        return m_items[index].name.c_str();
+    }
+    LONG STDMETHODCALLTYPE GetWidth(int index) override { return At(index) ? m_items[index].width : 0; }
+    LONG STDMETHODCALLTYPE GetLength(int index) override { return At(index) ? m_items[index].length : 0; }
+
+private:
+    bool At(int index) const { return index >= 0 && static_cast<size_t>(index) < m_items.size(); }
+    struct Item {
+        std::string name;
+        LONG width, length;
+        bool current;
+    };
+    std::vector<Item> m_items;
+};
+
+template <typename E, typename I>
+int Answer(const char* op, I** out) {
+    Count(op);
+    if (out) *out = nullptr;
+    std::string spec;
+    if (!Text(op, &spec)) return isis::kOutOfMemory;
+    if (!out) return -4408;
+    *out = new E(spec);
+    return 0;
+}
+
 struct TagHook : IOrvTagHook {
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override { return *out = nullptr, E_NOINTERFACE; }
     ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
     ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    int STDMETHODCALLTYPE GetPageSizeEnum(IEnumPageSize**) override { return isis::kOutOfMemory; }
-    LONG STDMETHODCALLTYPE AdjustFeederValue(LONG value) override { return value; }
-    int STDMETHODCALLTYPE Unsupported5(void*) override { return isis::kNotSupported; }
-    int STDMETHODCALLTYPE GetPageSizeEnum2(IEnumPageSize**) override { return isis::kOutOfMemory; }
-    int STDMETHODCALLTYPE GetDocumentPlaceList(IEnumLong**) override { return isis::kOutOfMemory; }
-    int STDMETHODCALLTYPE GetPageSizeList(IEnumPageSize**) override { return isis::kOutOfMemory; }
-    int STDMETHODCALLTYPE GetScanAheadList(IEnumLong**) override { return isis::kOutOfMemory; }
-    int STDMETHODCALLTYPE GetXResolutionEnum(IEnumLong**) override { return isis::kOutOfMemory; }
+    int STDMETHODCALLTYPE GetPageSizeEnum(IEnumPageSize** out) override {
+        return Answer<EnumPageSize>("GetPageSizeEnum", out);
+    }
+    LONG STDMETHODCALLTYPE AdjustFeederValue(LONG value) override {
+        Count("AdjustFeederValue");
+        return value | Setting("feederBits", 0);
+    }
+    int STDMETHODCALLTYPE Unsupported5(void* out) override {
+        return Answer<EnumLong>("ScanTypeList", static_cast<IEnumLong**>(out));
+    }
+    int STDMETHODCALLTYPE GetPageSizeEnum2(IEnumPageSize** out) override {
+        return Answer<EnumPageSize>("GetPageSizeEnum2", out);
+    }
+    int STDMETHODCALLTYPE GetDocumentPlaceList(IEnumLong** out) override {
+        return Answer<EnumLong>("GetDocumentPlaceList", out);
+    }
+    int STDMETHODCALLTYPE GetPageSizeList(IEnumPageSize** out) override {
+        return Answer<EnumPageSize>("GetPageSizeList", out);
+    }
+    int STDMETHODCALLTYPE GetScanAheadList(IEnumLong** out) override { return Answer<EnumLong>("GetScanAheadList", out); }
+    int STDMETHODCALLTYPE GetXResolutionEnum(IEnumLong** out) override {
+        return Answer<EnumLong>("GetXResolutionEnum", out);
+    }
     int STDMETHODCALLTYPE Unsupported11(void*) override { return isis::kNotSupported; }
 } g_tagHook;
+
+// The scanner information, present while the text "fullName" is set.
+class ScannerInformation : public Counted<IOrvScannerInformation> {
+public:
+    explicit ScannerInformation(std::string name) : m_name(std::move(name)) {}
+    const char* STDMETHODCALLTYPE GetFullName() override { return m_name.c_str(); }
+    char* STDMETHODCALLTYPE CopyName(char* buffer, int length) override {
+        if (buffer && length > 0) lstrcpynA(buffer, m_name.c_str(), length);
+        return buffer;
+    }
+    const char* STDMETHODCALLTYPE GetFeederDriverName() override { return ""; }
+    const char* STDMETHODCALLTYPE GetFeederScannerName() override { return ""; }
+    const char* STDMETHODCALLTYPE GetFlatbedName() override { return ""; }
+    const char* STDMETHODCALLTYPE GetStiDeviceName() override { return ""; }
+    const wchar_t* STDMETHODCALLTYPE GetDeviceKey() override { return L""; }
+    BOOL STDMETHODCALLTYPE IsFlatbedPresent() override { return TRUE; }
+    BOOL STDMETHODCALLTYPE IsFeederConnected() override { return FALSE; }
+    void STDMETHODCALLTYPE Destroy() override { delete this; }
+
+private:
+    std::string m_name;
+};
 
 class CoreDouble : public IISISCore, public IOrvScanCtrlEx {
 public:
@@ -146,11 +289,17 @@ public:
         if (m_adjusted == 133) Note("adjusted again");
     }
     const char* STDMETHODCALLTYPE GetEmptyString() override { return ""; }
-    BOOL STDMETHODCALLTYPE IsFlatbedProfile() override { return FALSE; }
+    BOOL STDMETHODCALLTYPE IsFlatbedProfile() override { return Setting("flatbedProfile", 0) ? TRUE : FALSE; }
     int STDMETHODCALLTYPE GetScannerInformationObject(IOrvScannerInformation** out) override {
-        Note("GetScannerInformationObject");
+        std::string name;
+        const bool present = Text("fullName", &name);
+        if (!present) Note("GetScannerInformationObject");
+        else Count("GetScannerInformationObject");
         if (out) *out = nullptr;
-        return isis::kOutOfMemory;
+        if (!present) return isis::kOutOfMemory;
+        if (!out) return -4408;
+        *out = new ScannerInformation(name);
+        return 0;
     }
 
     // IOrvScanCtrlEx
@@ -197,6 +346,8 @@ public:
         int32_t resolution[2] = {600000000, 2000000};
         g_driver->PutBuffer(isis::TAG_XRESOLUTION, ORV_PUT_RATIONAL, resolution);
         g_driver->PutBuffer(isis::TAG_YRESOLUTION, ORV_PUT_RATIONAL, resolution);
+        if (const int scanType = Setting("scanType", 0))
+            g_driver->PutBuffer(isis::TAG_SCANTYPE, ORV_PUT_LONG, reinterpret_cast<void*>(static_cast<intptr_t>(scanType)));
         return Mark(kMarkForwardTags);
     }
     int STDMETHODCALLTYPE ScanPageStart(int) override {
@@ -276,7 +427,23 @@ extern "C" void __stdcall CoreDoubleReset() {
     std::lock_guard<std::mutex> lock(g_lock);
     g_record.clear();
     g_settings.clear();
+    g_texts.clear();
+    g_hookCalls.clear();
 }
+
+extern "C" void __stdcall CoreDoubleSetText(const char* key, const char* text) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (text) g_texts[key] = text;
+    else g_texts.erase(key);
+}
+
+extern "C" int __stdcall CoreDoubleHookCalls(const char* op) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    auto it = g_hookCalls.find(op);
+    return it == g_hookCalls.end() ? 0 : it->second;
+}
+
+extern "C" int __stdcall CoreDoubleLiveObjects() { return static_cast<int>(g_liveEnums); }
 
 extern "C" void __stdcall CoreDoubleSet(const char* key, int value) {
     std::lock_guard<std::mutex> lock(g_lock);

@@ -30,6 +30,18 @@ using CoreDoubleResetFn = void(__stdcall*)();            // clears the record an
 // Settings: "pages" (default 2), "pageBytes" (3000), "piece" (1000),
 // "failCreate", "noTagHook", "noUIHook", "newDriverFails", "callTwice",
 // "pageFinishFails" (0 or 1); "pageStartFails", "stopFails" (the code the
-// step answers, default 0).
+// step answers, default 0); "scanType" (when not 0, queued as tag 1300 with
+// each page's tags).
 using CoreDoubleSetFn = void(__stdcall*)(const char* key, int value);
 using CoreDoubleDriverFn = orv::IOrvPxnDriver*(__stdcall*)();  // the call-back object of NewDriver
+// Texts: the tag hook's lists under the operation's name ("GetPageSizeEnum",
+// "GetPageSizeEnum2", "GetPageSizeList", "GetDocumentPlaceList",
+// "GetScanAheadList", "GetXResolutionEnum", "ScanTypeList" for the fifth
+// slot): "1,2*,3" for values, "A4:2480:3508*,Letter:2550:3300" for page
+// sizes, '*' marking a current entry; without a text the operation fails
+// (-4500). "fullName": the scanner information's full name (without it there
+// is none). A null text removes the key. Settings: "feederBits" (or'ed into
+// AdjustFeederValue), "flatbedProfile" (IsFlatbedProfile).
+using CoreDoubleSetTextFn = void(__stdcall*)(const char* key, const char* text);
+using CoreDoubleHookCallsFn = int(__stdcall*)(const char* op);  // calls of a hook operation
+using CoreDoubleLiveObjectsFn = int(__stdcall*)();              // enumerations and informations not released

@@ -45,11 +45,12 @@ TEST_F(DriverModule, AModuleCopiedUnderAnotherNameLoadsTheCoreOfThatFolder) {
     End();
     EXPECT_EQ(GetModuleHandleA("orvhelp.dll"), nullptr);
     EXPECT_EQ(Record(),
-              "CreateISISCore\nNewDriver Simulation=0\nkit NewDriver 0, again 0\nStartDriver\n"
+              // The kit numbers the tags in its NewDriver; the window's number
+              // comes from the capability table, adjusted by the core then.
+              "CreateISISCore\nNewDriver Simulation=0\nadjusted 132 rows\nkit NewDriver 0, again 0\nStartDriver\n"
               "MatchSTI NORVI KS-3482V USB\nMatchSTI NORVI PLT-470 USB\nGetScannerInformationObject\n"
-              // The kit opens the first device of the driver's names: the list
-              // again, then its identity from the capability table.
-              "MatchSTI NORVI KS-3482V USB\nMatchSTI NORVI PLT-470 USB\nadjusted 132 rows\n"
+              // The kit opens the first device of the driver's names: the list again.
+              "MatchSTI NORVI KS-3482V USB\nMatchSTI NORVI PLT-470 USB\n"
               "EndDriver\nRelease core\n");
 }
 
@@ -153,16 +154,16 @@ TEST_F(DriverModule, MessagesAreTracedInAndOut) {
     Start();
     const LogWatch log;
     int32_t value = 0;
-    Send(PIX_TAG_GET_LONG | 0x1000, TAG_COMPRESSION, Ptr(&value));
-    // The kit's unknown-tag failure inside the core's call-back comes back as the result.
-    EXPECT_EQ(Send(PIX_TAG_GET_LONG, TAG_COMPRESSION, Ptr(&value)), kNoSuchTag);
+    Send(PIX_TAG_GET_LONG | 0x1000, TAG_GAMMA, Ptr(&value));
+    // A tag the driver does not have: the kit's unknown-tag failure inside the core's call-back comes back as the result.
+    EXPECT_EQ(Send(PIX_TAG_GET_LONG, TAG_GAMMA, Ptr(&value)), kNoSuchTag);
     const std::string lines = log.Since();
     EXPECT_NE(lines.find("[HandleMessage]in  ----------:         , PIX_TAG_GET_LONG | PIX_DRV_NODUP, "
-                         "TAG_COMPRESSION, pointer 0x"),
+                         "TAG_GAMMA, pointer 0x"),
               std::string::npos)
         << lines;
     EXPECT_NE(lines.find("HandleMessage(0x0310) received exception 0xffffee6a"), std::string::npos) << lines;
-    EXPECT_NE(lines.find("[HandleMessage]out         : 0xffffee6a, PIX_TAG_GET_LONG, TAG_COMPRESSION, "),
+    EXPECT_NE(lines.find("[HandleMessage]out         : 0xffffee6a, PIX_TAG_GET_LONG, TAG_GAMMA, "),
               std::string::npos);
     End();
 }

@@ -98,7 +98,6 @@ TEST(CallBack, SenseDataAndInformation) {
 TEST(CallBack, TagTypeIsAnswered16Bits) {
     auto d = MakeDriver();
     COrvSDKDriverC cb(d.get());
-    auto tag = std::make_unique<kit::SDKStdTagLongC>(d.get(), TAG_BRIGHTNESS);
     uint32_t out = 0xAAAAAAAAu;
     EXPECT_EQ(cb.DrvSend(PIX_TAG_GET_TYPE, TAG_BRIGHTNESS, Ptr(&out)), 0);
     EXPECT_EQ(out, 0xAAAA0000u | kTagTypeLong);
@@ -106,7 +105,6 @@ TEST(CallBack, TagTypeIsAnswered16Bits) {
     int32_t value = 0;
     EXPECT_EQ(cb.DrvSend(PIX_TAG_GET_LONG, TAG_BRIGHTNESS, Ptr(&value)), 0);
     EXPECT_EQ(value, 77);
-    tag.reset();
 }
 
 // The standard tags the flatbed side reads through the call-back object: the
@@ -127,8 +125,8 @@ TEST(CallBack, StockTagsOfTheWindow) {
         {TAG_XPOSITION, kTagTypeLong, 0, 0, 65535, 30},
         {TAG_YPOSITION, kTagTypeLong, 0, 0, 65535, 40},
         {TAG_WINDOW, kTagTypeLong, 0, -3, 3, 2},
-        {TAG_WINDOW_COUNT_BACK, kTagTypeLong, 0, 0, 3, 1},
-        {TAG_WINDOW_COUNT_FRONT, kTagTypeLong, 1, 0, 3, 2},
+        {TAG_WINDOW_COUNT_BACK, kTagTypeLong, 1, 1, 3, 2},
+        {TAG_WINDOW_COUNT_FRONT, kTagTypeLong, 1, 1, 3, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
@@ -149,19 +147,21 @@ TEST(CallBack, StockTagsOfTheWindow) {
         EXPECT_EQ(cb.DrvSend(PIX_TAG_GET_LONG, c.tag, Ptr(&value)), 0);
         EXPECT_EQ(value, c.set);
     }
+    // The resolutions are kept per window: window 2 reads window 0's until it gets its own.
     int32_t resolution[2] = {0, 0};
     EXPECT_EQ(cb.DrvSend(PIX_TAG_GET_RATIONAL, TAG_YRESOLUTION, Ptr(resolution)), 0);
     EXPECT_EQ(resolution[0], 600);
     EXPECT_EQ(resolution[1], 1);
+    EXPECT_EQ(cb.DrvSend(PIX_TAG_SET_LONG, TAG_YRESOLUTION, 200), 0);
+    EXPECT_EQ(cb.DrvSend(PIX_TAG_SET_LONG, TAG_WINDOW, 0), 0);
+    EXPECT_EQ(cb.DrvSend(PIX_TAG_GET_RATIONAL, TAG_YRESOLUTION, Ptr(resolution)), 0);
+    EXPECT_EQ(resolution[0], 600);
 }
 
 TEST(CallBack, GammaFileIntoTheGammaTags) {
     auto d = MakeDriver();
     COrvSDKDriverC cb(d.get());
     uint8_t table[256];
-    EXPECT_NE(cb.DrvSend(PIX_DRV_READGAMMAFILE, Ptr(table), Ptr("C:\\nowhere.gam")), 0);  // no gamma tags
-    auto buffer = std::make_unique<kit::SDKStdTagLongC>(d.get(), 0, "GammaTableBuffer");
-    auto length = std::make_unique<kit::SDKStdTagLongC>(d.get(), 0, "GammaTableBufferLength");
     char path[MAX_PATH];
     GetTempPathA(MAX_PATH, path);
     std::strcat(path, "pxn-gamma.txt");
@@ -177,14 +177,11 @@ TEST(CallBack, GammaFileIntoTheGammaTags) {
     EXPECT_EQ(table[255], 0);
     EXPECT_EQ(cb.DrvSend(PIX_DRV_READGAMMAFILE, Ptr(table), Ptr("C:\\nowhere.gam")), kEmptyEntry);
     DeleteFileA(path);
-    buffer.reset();
-    length.reset();
 }
 
 TEST(CallBack, ProfileSectionIsCutToItsCache) {
     auto d = MakeDriver();
     COrvSDKDriverC cb(d.get());
-    auto id = std::make_unique<kit::SDKStdTagAsciiC>(d.get(), TAG_SCANNERID);
     const std::string scanner(200, 'S');
     ASSERT_EQ(cb.DrvSend(PIX_TAG_SET_ASCII, TAG_SCANNERID, Ptr(scanner.c_str())), 0);
     const std::string section = cb.GetProfileSection();
@@ -193,7 +190,6 @@ TEST(CallBack, ProfileSectionIsCutToItsCache) {
     // Cached: a later ScannerID does not change it.
     ASSERT_EQ(cb.DrvSend(PIX_TAG_SET_ASCII, TAG_SCANNERID, Ptr("other")), 0);
     EXPECT_EQ(std::string(cb.GetProfileSection()), section);
-    id.reset();
 }
 
 TEST(CallBack, OneShotCallBacks) {

@@ -18,8 +18,15 @@ constexpr uint32_t kResolutionList = 5010;     // 5010, 5011, ... while present
 constexpr uint32_t kPageSizeDefault = 3000;    // text "name,width,length"
 constexpr uint32_t kPageSizeList = 3001;       // texts, 3001, 3002, ... while present
 constexpr uint32_t kDitherList = 1050;         // texts, 1050, 1051, ...
-constexpr uint32_t kWindowBits = 11100;
+constexpr uint32_t kWindowBits = 11100;        // any of 0x380: windows (tag 1690)
+constexpr uint32_t kWindowBitsAny = 0x380;
+constexpr uint32_t kManualTimeoutBits = 0x11000;  // both: a manual-feed timeout (tag 1702)
 constexpr uint32_t kMaxPages = 11101;
+// The feeder the driver describes: the value of its Feeder tag (1 a feeder,
+// 2 a flatbed; bits may combine).
+constexpr uint32_t kFeeder = 13200;
+// Nonzero: the driver writes CCITT Group 3 data (tag 292 gets its number).
+constexpr uint32_t kGroup3 = 2003;
 // The identification of the STI device: the first kStiIdLength bytes of its
 // INQUIRY data against the expected bytes where the mask has a '1'. An
 // expected byte 0x20 (a blank) stands for a position the driver left open and

@@ -24,6 +24,13 @@ int64_t Compare(Rational a, Rational b) {
     return static_cast<int64_t>(a.numerator) * b.denominator - static_cast<int64_t>(b.numerator) * a.denominator;
 }
 bool IsWhole(Rational r) { return r.denominator == 1; }
+
+// The nearest step of low + k * step to a value in [low, high], never past high.
+int32_t SnapToStep(int32_t value, int32_t low, int32_t high, int32_t step) {
+    const int64_t snapped =
+        low + static_cast<int64_t>(step) * ((static_cast<int64_t>(value) - low + step / 2) / step);
+    return snapped > high ? high : static_cast<int32_t>(snapped);
+}
 }  // namespace
 
 // In 64 bits: flipping the signs of INT_MIN would not fit; such a pair is
@@ -166,15 +173,16 @@ int32_t SDKChoiceC::NormaliseLong(int32_t value) const {
         const int32_t low = m_low.numerator, high = m_high.numerator, step = m_step.numerator;
         if (value < low) return low;
         if (value > high) return high;
-        if (step > 1) return low + step * ((value - low + step / 2) / step);
+        // In 64 bits, and held at high: a span that is no multiple of the
+        // step would otherwise round past it.
+        if (step > 1) return SnapToStep(value, low, high, step);
         return value;
     }
     case kChoiceListLong:
         for (int32_t v : m_longs)
             if (v == value) return value;
         return m_defaultLong;
-    case kChoiceOneLong: return m_defaultLong;
-    default: return value;
+    default: return value;  // one value and any value: the value as stored
     }
 }
 
@@ -185,8 +193,8 @@ Rational SDKChoiceC::NormaliseRational(Rational value) const {
         if (Compare(value, m_high) > 0) return m_high;
         if (IsWhole(m_low) && IsWhole(m_step) && m_step.numerator > 1 && value.denominator > 0) {
             const int32_t whole = value.numerator / value.denominator;
-            const int32_t low = m_low.numerator, step = m_step.numerator;
-            return {low + step * ((whole - low + step / 2) / step), 1};
+            const int32_t high = IsWhole(m_high) ? m_high.numerator : whole;
+            return {SnapToStep(whole, m_low.numerator, high, m_step.numerator), 1};
         }
         return value;
     case kChoiceListRat:
@@ -207,12 +215,12 @@ std::string SDKChoiceC::NormaliseAscii(const std::string& text) const {
             if (_stricmp(item.text.c_str(), text.c_str()) == 0) return item.text;
         return m_defaultText;
     }
-    if (m_kind == kChoiceOneAscii) return m_defaultText;
     return text;
 }
 
 bool SDKChoiceC::Allows(int32_t value) const {
     if (m_kind == kChoiceAnyLong || m_kind == kChoiceAnyAscii) return true;
+    if (m_kind == kChoiceOneLong) return value == m_defaultLong;
     return NormaliseLong(value) == value;
 }
 

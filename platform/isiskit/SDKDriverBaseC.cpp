@@ -187,6 +187,10 @@ SDKTagBaseC* SDKDriverBaseC::FindTag(uint16_t number) {
 
 SDKTagBaseC* SDKDriverBaseC::FindTagByName(const char* name) {
     if (!name) return nullptr;
+    // By the name the tag was made with, else the one it answers now (which
+    // may ask the driver's core, so only when the first finds none).
+    for (const auto& entry : m_tags)
+        if (_stricmp(entry.tag->BaseName(), name) == 0) return entry.tag;
     for (const auto& entry : m_tags)
         if (_stricmp(entry.tag->GetName(), name) == 0) return entry.tag;
     return nullptr;
@@ -217,6 +221,10 @@ uintptr_t SDKDriverBaseC::CapabilityValue(uint32_t id, uintptr_t defaultValue) {
     }
     return defaultValue;
 }
+
+int32_t SDKDriverBaseC::FeederCapability() { return static_cast<int32_t>(CapabilityValue(cap::kFeeder, 0)); }
+
+bool SDKDriverBaseC::HasGroup3() { return CapabilityValue(cap::kGroup3, 0) != 0; }
 
 const char* SDKDriverBaseC::CapabilityText(uint32_t id) {
     return reinterpret_cast<const char*>(CapabilityValue(id | cap::kText, 0));

@@ -82,6 +82,10 @@ public:
     void ClearTagMarks(uint16_t value);
     uintptr_t CapabilityValue(uint32_t id, uintptr_t defaultValue = 0);
     const char* CapabilityText(uint32_t id);  // null when absent
+    // The feeder value the driver's capabilities describe (KitCapabilities.h).
+    int32_t FeederCapability();
+    // Whether the driver's capabilities report CCITT Group 3 output.
+    bool HasGroup3();
     int ReadGammaFile(SDKTagBaseC* buffer, SDKTagBaseC* length, const char* path);
     // Puts a message into the scan queue (takes ownership); 0 or an ISIS code.
     int PutScanMessage(SDKMsgC* msg);

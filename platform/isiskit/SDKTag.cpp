@@ -80,9 +80,43 @@ SDKTagBaseC::Value SDKTagBaseC::NewValue() {
     return v;
 }
 
-// Under the store lock: the entry for key, made from fresh when absent.
+// Under the store lock: the entry for key, or while it was never written the
+// entry of the index values 0 (a window reads the base window's settings
+// until it gets its own), null when neither exists.
+const SDKTagBaseC::Value* SDKTagBaseC::FindForRead(const std::vector<int32_t>& key) {
+    if (const Value* v = Find(key)) return v;
+    if (key.empty()) return nullptr;
+    return Find(std::vector<int32_t>(key.size(), 0));
+}
+
+// Under the store lock: the entry for key, made when absent from the base
+// entry (see FindForRead), else from fresh.
 SDKTagBaseC::Value& SDKTagBaseC::Place(const std::vector<int32_t>& key, Value&& fresh) {
-    return ActiveTable().emplace(key, std::move(fresh)).first->second;
+    ValueTable& table = ActiveTable();
+    auto it = table.find(key);
+    if (it != table.end()) return it->second;
+    if (const Value* base = FindForRead(key)) fresh = *base;
+    return table.emplace(key, std::move(fresh)).first->second;
+}
+
+int32_t SDKTagBaseC::StoredLong(int i, int32_t fallback) {
+    const std::vector<int32_t> key = CurrentKey();
+    StoreLock hold(m_pKitDriver);
+    const Value* v = FindForRead(key);
+    if (v && i >= 0 && static_cast<size_t>(i) < v->longs.size()) return v->longs[i];
+    return fallback;
+}
+
+std::string SDKTagBaseC::StoredAscii(const std::string& fallback) {
+    const std::vector<int32_t> key = CurrentKey();
+    StoreLock hold(m_pKitDriver);
+    const Value* v = FindForRead(key);
+    return v && v->hasText ? v->text : fallback;
+}
+
+int SDKTagBaseC::ElementsPerValue() {
+    std::unique_ptr<SDKChoiceC> choices(GetChoiceList());
+    return choices && choices->IsRange() && choices->m_elements > 1 ? choices->m_elements : 1;
 }
 
 int32_t SDKTagBaseC::GetDefaultLong() {
@@ -108,7 +142,7 @@ T SDKTagBaseC::ReadElement(int i, std::vector<T> Value::*elements, T (SDKTagBase
     const std::vector<int32_t> key = CurrentKey();
     {
         StoreLock hold(m_pKitDriver);
-        const Value* v = Find(key);
+        const Value* v = FindForRead(key);
         if (v && i >= 0 && static_cast<size_t>(i) < (v->*elements).size()) return (v->*elements)[i];
     }
     return (this->*defaultValue)();
@@ -166,7 +200,7 @@ std::string SDKTagBaseC::GetAsciiValue() {
     const std::vector<int32_t> key = CurrentKey();
     {
         StoreLock hold(m_pKitDriver);
-        const Value* v = Find(key);
+        const Value* v = FindForRead(key);
         if (v && v->hasText) return v->text;
     }
     return GetDefaultAscii();
@@ -227,7 +261,7 @@ int SDKTagBaseC::GetLength() {
     const std::vector<int32_t> key = CurrentKey();
     {
         StoreLock hold(m_pKitDriver);
-        if (const Value* v = Find(key))
+        if (const Value* v = FindForRead(key))
             return static_cast<int>(Type() == isis::kTagTypeRational ? v->rats.size() : v->longs.size());
     }
     return GetDefaultLength();

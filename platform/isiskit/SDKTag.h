@@ -85,12 +85,25 @@ public:
     virtual int GetLength();
     virtual void SetLength(int count);
     virtual int GetDefaultLength() { return 1; }
+    // The most elements one value of the tag holds: a range's elements per
+    // value (array tags), else 1. Lengths from outside are held to it.
+    virtual int ElementsPerValue();
 
+    // Called by the kit once it has answered a message that addresses the tag.
+    virtual void Addressed() {}
+
+    // The name the tag was made with (GetName may add to it).
+    const char* BaseName() const { return m_name.c_str(); }
     SDKDriverBaseC* Driver() const { return m_pKitDriver; }
     uint32_t m_dwChoiceFlags = 0;
 
 protected:
     bool IsActive();  // enabled, or every tag enabled for a save, restore or reset
+    // What the value table holds for element i of the current set, or the
+    // fallback: for choice lists whose default is the current raw value (a
+    // default read through GetLongValue would ask for the default again).
+    int32_t StoredLong(int i, int32_t fallback);
+    std::string StoredAscii(const std::string& fallback);
     int32_t GuardedGetLong(int i);
     void GuardedSetLong(int i, int32_t value);
     std::string GuardedGetAscii();
@@ -113,6 +126,7 @@ private:
     std::vector<int32_t> CurrentKey();
     ValueTable& ActiveTable();
     Value* Find(const std::vector<int32_t>& key);               // under the store lock
+    const Value* FindForRead(const std::vector<int32_t>& key);  // under the store lock
     Value NewValue();                                           // the defaults
     Value& Place(const std::vector<int32_t>& key, Value&& fresh);  // under the store lock
     // Element i of the current entry, or the default; and its write.

@@ -103,20 +103,20 @@ int SDKDriverBaseC::HandleTagMessage(uint16_t msg, int32_t p1, int32_t p2) {
         break;
     case PIX_TAG_GET_LONG:
         if (number == 0) {
-            // Tag 0 lists the tag numbers: all of them with p1 = 0, else the one at the index.
+            // Tag 0 lists the tag numbers, one LONG for the index in the high
+            // word: an application asks index 0, 1, ... up to the count of
+            // PIX_TAG_GET_LENGTH, and its answer holds one value.
             if (!p2) return kBadArgument;
-            int32_t* out = Out<int32_t>(p2);
             int32_t i = 0;
             for (const auto& entry : Tags()) {
                 if (!entry.number) continue;
-                if (p1 == 0) out[i] = entry.number;
-                else if (i == index) {
-                    *out = entry.number;
+                if (i == index) {
+                    *Out<int32_t>(p2) = entry.number;
                     return kOk;
                 }
                 ++i;
             }
-            return p1 == 0 ? kOk : kBadArgument;
+            return kBadArgument;
         }
         break;
     default:
@@ -125,6 +125,11 @@ int SDKDriverBaseC::HandleTagMessage(uint16_t msg, int32_t p1, int32_t p2) {
 
     SDKTagBaseC* tag = FindTag(number);
     if (!tag) throw static_cast<int>(kNoSuchTag);
+    // The tag learns that a message addressed it once the message is answered.
+    struct AddressedMark {
+        SDKTagBaseC* tag;
+        ~AddressedMark() { tag->Addressed(); }
+    } addressed{tag};
     const bool needsOut = msg != PIX_TAG_SET_LONG && msg != PIX_TAG_SET_LENGTH && msg != PIX_TAG_SET_DEFAULT &&
                           msg != PIX_TAG_SAVE_VALUE && msg != PIX_TAG_FLUSH_VALUE && msg != PIX_TAG_RESTORE_VALUE;
     if (needsOut && !p2) return kBadArgument;
@@ -172,7 +177,7 @@ int SDKDriverBaseC::HandleTagMessage(uint16_t msg, int32_t p1, int32_t p2) {
         return kOk;
     }
     case PIX_TAG_SET_LENGTH:
-        if (!LengthAllowed(p2)) return kBadArgument;
+        if (!LengthAllowed(p2) || p2 > tag->ElementsPerValue()) return kBadArgument;
         tag->SetLength(p2);
         return kOk;
     case PIX_TAG_GET_LONG_DEF: {
@@ -379,8 +384,9 @@ int SDKDriverBaseC::RestoreSettingsFile(const char* section, const char* file, P
                 reader(sec.c_str(), (key + ".Length").c_str(), "", length, sizeof length, path.c_str());
                 if (length[0]) {
                     int32_t count = 0;
-                    // A count the kit cannot hold spoils the file: the tag keeps its value.
-                    if (!ParseTagLength(length, &count)) {
+                    // A count the tag cannot hold spoils the file: the key is skipped
+                    // and the tag keeps its value.
+                    if (!ParseTagLength(length, &count) || count > tag->ElementsPerValue()) {
                         result = kBadArgument;
                         return;
                     }

@@ -1,6 +1,8 @@
 // The standard tags the kit knows, with their stock choices.
 #include "StockTags.h"
 
+#include <cstring>
+
 namespace orv::kit {
 
 namespace {
@@ -64,11 +66,13 @@ const StockTagDef kStockTags[] = {
     {1680, "ExtendedDialog", kTagTypeLong, kStockList, 0, 0, 0, 0, LIST(kOffOn)},
     {1681, "PreviewCallback", kTagTypeLong, kStockAny, 0, 0, 0, 0, nullptr, 0},
     {1690, "Window", kTagTypeLong, kStockRange, -3, 3, 1, 0, nullptr, 0},
+    {1702, "ManualTimeout", kTagTypeLong, kStockRange, 0, 3600, 1, 0, nullptr, 0},  // seconds; 0: none
     {1707, "WindowCountBack", kTagTypeLong, kStockRange, 0, 3, 1, 0, nullptr, 0},
     {1708, "WindowCountFront", kTagTypeLong, kStockRange, 0, 3, 1, 1, nullptr, 0},
     {1709, "SubWindow", kTagTypeLong, kStockAny, 0, 0, 0, 0, nullptr, 0},
     {1711, "SubWindowCount", kTagTypeLong, kStockAny, 0, 0, 0, 1, nullptr, 0},
     {4159, "ColorReductMethod", kTagTypeLong, kStockList, 0, 0, 0, 0, LIST(kOffOn)},
+    {5361, "NopageTimeout", kTagTypeLong, kStockRange, 0, 3600, 1, 0, nullptr, 0},  // seconds; 0: none
     {5363, "TwainScanMode", kTagTypeLong, kStockAny, 0, 0, 0, 0, nullptr, 0},
     {5371, "ModeLimit", kTagTypeLong, kStockAny, 0, 0, 0, 0, nullptr, 0},
     {5373, "PreviewResolution", kTagTypeRational, kStockResolutions, 0, 0, 0, 100, nullptr, 0},
@@ -76,12 +80,37 @@ const StockTagDef kStockTags[] = {
     {5411, "PreviewMode", kTagTypeLong, kStockAny, 0, 0, 0, 0, nullptr, 0},
     {5412, "ScanBitsPerPixel", kTagTypeLong, kStockList, 0, 0, 0, 1, LIST(kScanBits)},
 };
+// Standard tags without a number, found by name.
+constexpr int32_t kFeedOrientations[] = {1, 2};  // 1 top edge first, 2 side edge first
+constexpr int32_t kModes[] = {0, 1, 2, 3};       // black and white, halftone, gray, colour
+const StockTagDef kNamedStockTags[] = {
+    {0, "Rescan", kTagTypeLong, kStockList, 0, 0, 0, 0, LIST(kOffOn)},
+    {0, "PageOrientation", kTagTypeLong, kStockList, 0, 0, 0, 0, LIST(kOrientations)},
+    {0, "FeedOrientation", kTagTypeLong, kStockList, 0, 0, 0, 1, LIST(kFeedOrientations)},
+    {0, "TotalOrientation", kTagTypeLong, kStockList, 0, 0, 0, 0, LIST(kOrientations)},
+    {0, "SnapCoords", kTagTypeLong, kStockList, 0, 0, 0, 0, LIST(kOffOn)},
+    {0, "XPositionInch", kTagTypeRational, kStockAny, 0, 0, 0, 0, nullptr, 0},
+    {0, "YPositionInch", kTagTypeRational, kStockAny, 0, 0, 0, 0, nullptr, 0},
+    {0, "ImageWidthInch", kTagTypeRational, kStockAny, 0, 0, 0, 0, nullptr, 0},
+    {0, "ImageLengthInch", kTagTypeRational, kStockAny, 0, 0, 0, 0, nullptr, 0},
+    {0, "Mode", kTagTypeLong, kStockList, 0, 0, 0, 0, LIST(kModes)},
+    {0, "BrightnessAuto", kTagTypeLong, kStockList, 0, 0, 0, 0, LIST(kOffOn)},
+    {0, "BrightnessManual", kTagTypeLong, kStockRange, 0, 255, 1, 128, nullptr, 0},
+    {0, "ContrastAuto", kTagTypeLong, kStockList, 0, 0, 0, 0, LIST(kOffOn)},
+    {0, "ContrastManual", kTagTypeLong, kStockRange, 0, 255, 1, 128, nullptr, 0},
+};
 #undef LIST
 }  // namespace
 
 const StockTagDef* FindStockTag(uint16_t number) {
     for (const auto& def : kStockTags)
         if (def.number == number) return &def;
+    return nullptr;
+}
+
+const StockTagDef* FindNamedStockTag(const char* name) {
+    for (const auto& def : kNamedStockTags)
+        if (_stricmp(def.name, name) == 0) return &def;
     return nullptr;
 }
 

@@ -72,6 +72,60 @@ SDKChoiceC* MakeStockChoices(const StockTagDef& def, SDKDriverBaseC* driver) {
     }
 }
 
+bool StockNumberApplies(uint16_t number, SDKDriverBaseC* driver) {
+    if (!driver) return true;
+    switch (number) {
+    case isis::TAG_WINDOW: return (driver->CapabilityValue(cap::kWindowBits, 0) & cap::kWindowBitsAny) != 0;
+    case isis::TAG_MANUAL_TIMEOUT:
+        return (driver->CapabilityValue(cap::kWindowBits, 0) & cap::kManualTimeoutBits) == cap::kManualTimeoutBits;
+    case isis::TAG_GROUP3OPTIONS: return driver->HasGroup3();
+    default: return true;
+    }
+}
+
+BOOL SDKStdRescanC::IsEnabled() { return m_pKitDriver && m_pKitDriver->m_bBatch; }
+
+bool SDKStdAreaInchC::Resolution(SDKTagBaseC** pixels, Rational* resolution) {
+    if (!m_pKitDriver) return false;
+    *pixels = m_pKitDriver->FindTag(m_pixelTag);
+    SDKTagBaseC* res = m_pKitDriver->FindTag(m_resolutionTag);
+    if (!*pixels || !res) return false;
+    *resolution = res->GetRational(0);
+    return resolution->numerator > 0 && resolution->denominator > 0;
+}
+
+Rational SDKStdAreaInchC::GetRationalValue(int i) {
+    SDKTagBaseC* pixels = nullptr;
+    Rational resolution;
+    if (i != 0 || !Resolution(&pixels, &resolution)) return SDKTagRatC::GetRationalValue(i);
+    // pixels / (n / d) inch = pixels * d / n, halved while it does not fit
+    int64_t n = static_cast<int64_t>(pixels->GetLong(0)) * resolution.denominator;
+    int64_t d = resolution.numerator;
+    while (n > INT32_MAX || n < INT32_MIN) {
+        n /= 2;
+        d = d / 2 ? d / 2 : 1;
+    }
+    return ReduceRational(static_cast<int32_t>(n), static_cast<int32_t>(d));
+}
+
+void SDKStdAreaInchC::SetRationalValue(int i, Rational value) {
+    SDKTagBaseC* pixels = nullptr;
+    Rational resolution;
+    if (i != 0 || !Resolution(&pixels, &resolution) || value.denominator <= 0) {
+        SDKTagRatC::SetRationalValue(i, value);
+        return;
+    }
+    // inches * resolution, to the nearest pixel
+    const int64_t n = static_cast<int64_t>(value.numerator) * resolution.numerator;
+    const int64_t d = static_cast<int64_t>(value.denominator) * resolution.denominator;
+    int64_t px = (n >= 0 ? n + d / 2 : n - d / 2) / d;
+    if (px > INT32_MAX) px = INT32_MAX;
+    if (px < INT32_MIN) px = INT32_MIN;
+    pixels->SetLong(0, static_cast<int32_t>(px));
+}
+
+SDKStdConfig1C::SDKStdConfig1C(SDKDriverBaseC* driver) : SDKStdTagAsciiC(driver, isis::TAG_CONFIG_1) {}
+
 std::string StockTagName(uint16_t number, const char* name) {
     if (name) return name;
     if (const StockTagDef* def = FindStockTag(number)) return def->name;

@@ -291,10 +291,13 @@ TEST_F(DriverThroughRuntime, TagDefaultsTypesAndChoices) {
     EXPECT_EQ(Send(PIX_TAG_GET_LONG, 4321, Ptr(&v)), kNoSuchTag);
     const int32_t tags = Long(PIX_TAG_GET_LENGTH, 0);
     EXPECT_GT(tags, 10);
-    std::vector<int32_t> all(tags, 0);
+    // One number per request, whatever the index: never more than the LONG asked for.
+    std::vector<int32_t> all(tags + 1, -1);
     ASSERT_EQ(Send(PIX_TAG_GET_LONG, 0, Ptr(all.data())), 0);
     EXPECT_EQ(all[0], TAG_XRESOLUTION);
+    EXPECT_EQ(all[1], -1);
     EXPECT_EQ(Long(PIX_TAG_GET_LONG, 0, 1), TAG_YRESOLUTION);
+    EXPECT_EQ(Send(PIX_TAG_GET_LONG, MakeTagArg(0, static_cast<uint16_t>(tags)), Ptr(&v)), kBadArgument);
 
     // Reset to defaults.
     ASSERT_EQ(Send(PIX_TAG_SET_DEFAULT, 0, 0), 0);
@@ -407,10 +410,11 @@ TEST_F(DriverThroughRuntime, SettingsFileKeepsSavedTagsPerWindow) {
 TEST_F(DriverThroughRuntime, CountsAndTextsFromOutsideAreBounded) {
     struct LengthCase {
         int32_t count, result;
-    } lengths[] = {{-1, kBadArgument}, {65537, kBadArgument}, {0x7FFFFFFF, kBadArgument}, {3, kOk}, {65536, kOk}};
+    } lengths[] = {{-1, kBadArgument}, {65537, kBadArgument}, {0x7FFFFFFF, kBadArgument},
+                   {2, kBadArgument},  // more than the one element a value of the tag has
+                   {65536, kBadArgument}, {0, kOk}, {1, kOk}};
     for (const LengthCase& c : lengths) EXPECT_EQ(Send(PIX_TAG_SET_LENGTH, TAG_CONTRAST, c.count), c.result) << c.count;
-    EXPECT_EQ(Long(PIX_TAG_GET_LENGTH, TAG_CONTRAST), 65536);
-    ASSERT_EQ(Send(PIX_TAG_SET_LENGTH, TAG_CONTRAST, 1), kOk);
+    EXPECT_EQ(Long(PIX_TAG_GET_LENGTH, TAG_CONTRAST), 1);
 
     // INT_MIN / -1 does not trap: a LONG tag takes the nearest value, a rational one a halved pair.
     int32_t pair[2] = {INT32_MIN, -1};
@@ -432,9 +436,12 @@ TEST_F(DriverThroughRuntime, CountsAndTextsFromOutsideAreBounded) {
     const std::string file = TempFile("isiskit-badlength.ini");
     ASSERT_EQ(Send(PIX_TAG_SET_LONG, TAG_CONTRAST, 20), 0);
     WritePrivateProfileStringA("Bad", "Contrast", "1 2", file.c_str());
-    WritePrivateProfileStringA("Bad", "Contrast.Length", "99999999", file.c_str());
-    EXPECT_EQ(Send(PIX_TAG_RESTORE_FILE, Ptr("Bad"), Ptr(file.c_str())), kBadArgument);
-    EXPECT_EQ(Long(PIX_TAG_GET_LONG, TAG_CONTRAST), 20);
+    for (const char* count : {"99999999", "2", "-1"}) {
+        WritePrivateProfileStringA("Bad", "Contrast.Length", count, file.c_str());
+        EXPECT_EQ(Send(PIX_TAG_RESTORE_FILE, Ptr("Bad"), Ptr(file.c_str())), kBadArgument) << count;
+        EXPECT_EQ(Long(PIX_TAG_GET_LONG, TAG_CONTRAST), 20) << count;
+        EXPECT_EQ(Long(PIX_TAG_GET_LENGTH, TAG_CONTRAST), 1) << count;
+    }
     DeleteFileA(file.c_str());
 }
 

@@ -13,6 +13,7 @@
 #include "SDKChoice.h"
 #include "SDKDriverBaseC.h"
 #include "SDKMsg.h"
+#include "StockTags.h"
 #include "orv/IsisErrors.h"
 #include "orv/IsisMessages.h"
 
@@ -117,6 +118,29 @@ TEST(Choices, RangeLimitsAndStepBySelector) {
     }
     EXPECT_FALSE(range.GetLong(20, &v));
     EXPECT_EQ(range.Count(), 20);
+}
+
+// A span that is no multiple of the step: the nearest step may lie past high,
+// and value - low may not fit in 32 bits.
+TEST(Choices, SnappingNeverPassesHighNorOverflows) {
+    struct Case {
+        int32_t low, high, step, value, expected;
+    } cases[] = {
+        {0, 10, 4, 9, 8},   {0, 10, 4, 10, 10},  // 12 would be the nearest step
+        {6, 358, 2, 357, 358}, {-3, 3, 4, 3, 3},
+        {-2000000000, 2000000000, 1000000000, 1900000000, 2000000000},
+        {-2000000000, 2000000000, 1500000000, 1999999999, 2000000000},
+    };
+    for (const Case& c : cases) {
+        SDKChoiceRangeC range(c.low, c.high, c.step, c.low);
+        EXPECT_EQ(range.NormaliseLong(c.value), c.expected) << c.low << ".." << c.high << " by " << c.step;
+        const isis::Rational r = range.NormaliseRational({c.value, 1});
+        EXPECT_EQ(r.numerator, c.expected) << "rational " << c.value;
+    }
+    // One value and any value leave the stored value as it is.
+    EXPECT_EQ(SDKChoiceOneLongC(500).NormaliseLong(7), 7);
+    EXPECT_FALSE(SDKChoiceOneLongC(500).Allows(7));
+    EXPECT_EQ(SDKChoiceOneAsciiC("a").NormaliseAscii("b"), "b");
 }
 
 TEST(Choices, NormalisationClampsSnapsAndFallsBack) {
@@ -284,4 +308,97 @@ TEST(StiDevice, IdentifyComparesTheMaskedBytes) {
     IdentifyingDriver none;
     none.Set(0, "", "");
     EXPECT_TRUE(none.Identify(nullptr, 0)) << "no identification: every device";
+}
+
+namespace {
+// A driver whose capability 11100 (and Group 3 report) each case sets.
+class StockTagDriver : public SDKDriverBaseC, public SDKSTIPassthroughC {
+public:
+    void Set(uintptr_t windowBits, uintptr_t group3) {
+        m_caps = {{cap::kSectionRow, cap::kSection}, {cap::kWindowBits, windowBits}, {cap::kGroup3, group3},
+                  {cap::kFeeder, 3}, {0, 0}};
+    }
+    const SDKCapabilityC* GetCapabilities() override { return m_caps.data(); }
+
+private:
+    std::vector<SDKCapabilityC> m_caps{{0, 0}};
+};
+}  // namespace
+
+TEST(StockTags, NumbersThatDependOnTheCapabilities) {
+    StockTagDriver driver;
+    SDKStdTagLongC window(&driver, isis::TAG_WINDOW), timeout(&driver, isis::TAG_MANUAL_TIMEOUT),
+        group3(&driver, isis::TAG_GROUP3OPTIONS), nopage(&driver, isis::TAG_NOPAGE_TIMEOUT);
+    struct Case {
+        uintptr_t bits, group3;
+        uint16_t window, timeout, g3;
+    } cases[] = {
+        {0, 0, 0, 0, 0},           {0x80, 0, 1690, 0, 0},         {0x200, 1, 1690, 0, 292},
+        {0x1000, 0, 0, 0, 0},      {0x11000, 0, 0, 1702, 0},      {7357, 0, 1690, 0, 0},
+    };
+    for (const Case& c : cases) {
+        driver.Set(c.bits, c.group3);
+        EXPECT_EQ(window.TagNumber(), c.window) << c.bits;
+        EXPECT_EQ(timeout.TagNumber(), c.timeout) << c.bits;
+        EXPECT_EQ(group3.TagNumber(), c.g3) << c.group3;
+    }
+    EXPECT_EQ(nopage.TagNumber(), isis::TAG_NOPAGE_TIMEOUT);
+    EXPECT_STREQ(nopage.GetName(), "NopageTimeout");
+    EXPECT_STREQ(timeout.GetName(), "ManualTimeout");
+    EXPECT_EQ(driver.FeederCapability(), 3);
+    EXPECT_EQ(driver.FindTagByName("manualtimeout"), &timeout) << "names without regard to case";
+}
+
+// An area written in inches is stored in pixels at the current resolution;
+// pixels read back in inches.
+TEST(StockTags, AreaInInchesIsAViewOfThePixels) {
+    StockTagDriver driver;
+    SDKStdTagRatC xres(&driver, isis::TAG_XRESOLUTION);
+    SDKStdTagLongC left(&driver, isis::TAG_XPOSITION);
+    SDKStdAreaInchC leftInch(&driver, "XPositionInch", 0x00100011, isis::TAG_XPOSITION, isis::TAG_XRESOLUTION);
+    xres.SetRational(0, 300, 1);
+    leftInch.SetRational(0, 1, 2);
+    EXPECT_EQ(left.GetLong(0), 150);
+    left.SetLong(0, 100);
+    const Rational r = leftInch.GetRational(0);
+    EXPECT_EQ(r.numerator, 1);
+    EXPECT_EQ(r.denominator, 3);
+    xres.SetRational(0, 200, 1);  // same pixels, other inches
+    EXPECT_EQ(leftInch.GetRational(0).numerator, 1);
+    EXPECT_EQ(leftInch.GetRational(0).denominator, 2);
+    leftInch.SetRational(0, 1, 300);  // 2/3 pixel: the nearest
+    EXPECT_EQ(left.GetLong(0), 1);
+    EXPECT_EQ(leftInch.TagId(), 0x00100011u);
+}
+
+// A tag indexed by another reads the index value 0's set until its own is written.
+TEST(StockTags, WindowsReadTheBaseWindowUntilWritten) {
+    StockTagDriver driver;
+    driver.Set(0x80, 0);
+    SDKStdTagLongC window(&driver, isis::TAG_WINDOW);
+    struct Indexed : SDKStdTagLongC {
+        using SDKStdTagLongC::SDKStdTagLongC;
+        int GetIndexTags(const char* const** names) override {
+            static const char* const kNames[] = {"Window"};
+            *names = kNames;
+            return 1;
+        }
+    } brightness(&driver, isis::TAG_BRIGHTNESS);
+    brightness.SetLong(0, 40);
+    window.SetLong(0, 2);
+    EXPECT_EQ(brightness.GetLong(0), 40);
+    brightness.SetLong(0, 90);
+    window.SetLong(0, 0);
+    EXPECT_EQ(brightness.GetLong(0), 40);
+    window.SetLong(0, 2);
+    EXPECT_EQ(brightness.GetLong(0), 90);
+}
+
+TEST(StockTags, Config1OwnNameFlagClearsOnceAddressed) {
+    StockTagDriver driver;
+    SDKStdConfig1C config(&driver);
+    EXPECT_TRUE(config.OwnName());
+    EXPECT_EQ(config.TagNumber(), isis::TAG_CONFIG_1);
+    config.Addressed();
+    EXPECT_FALSE(config.OwnName());
 }

@@ -33,6 +33,7 @@ const char* const kPageSize2 = "Legal,8.5,14";
 
 const SDKCapabilityC kCapabilities[] = {
     {cap::kSectionRow, cap::kSection},
+    {cap::kWindowBits, cap::kWindowBitsAny},  // windows: Window (1690) has its number
     {cap::kResolutionDefault, 200},
     {cap::kResolutionList + 0, 100},
     {cap::kResolutionList + 1, 200},
@@ -141,7 +142,8 @@ public:
           m_failCode(this, "TestFailCode", kTagTestFailCode, [] { return new SDKChoiceRangeC(-32768, 0, 1, -4431); }),
           m_noSensor(this, "TestNoSensor", kTagTestNoSensor, [] { return new SDKChoiceRangeC(0, 1, 1, 0); }),
           m_setting(this),
-          m_gamma(this, "GammaTableBuffer", 0, [] { return new SDKChoiceRangeC(0, 255, 1, 0); }),
+          m_gamma(this, "GammaTableBuffer", 0,
+                  [] { return new SDKChoiceRangeC(Rational{0, 1}, Rational{255, 1}, Rational{1, 1}, Rational{0, 1}, 256); }),
           m_gammaLength(this, "GammaTableBufferLength", 0, [] { return new SDKChoiceAnyLongC(0); }) {}
 
     const SDKCapabilityC* GetCapabilities() override { return kCapabilities; }
