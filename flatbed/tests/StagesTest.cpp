@@ -338,13 +338,20 @@ TEST_F(Stages, ANewPageStopsThePreviousPagesThreadsInEveryState) {
     m_info.width = 16;
     m_info.length = 2000;
     m_info.yres = 50;  // 100-line blocks: 20 of them
+    m_robin->TakeCalls();
     {
         CBlockScanCtrl block(m_device.get(), &m_adapter, &m_info);
         CImgIterator* unread = nullptr;
         ASSERT_EQ(0, block.scan_start(&unread));
         delete unread;
     }  // the controller's end stops and joins its threads
-    SUCCEED();
+    // Both threads ran their page to its end: the scan was started and the
+    // unit told to stop once, and no stop is left for the next page.
+    const std::vector<std::string> calls = m_robin->TakeCalls();
+    EXPECT_EQ(1, RobinDoubleControl::Count(calls, "StartScanEx"));
+    EXPECT_EQ(1, RobinDoubleControl::Count(calls, "StopScanEx"));
+    EXPECT_GE(20, RobinDoubleControl::Count(calls, "ReadScan"));
+    EXPECT_FALSE(m_device->stop_requested());
 }
 
 HRESULT NoComOnScanThread(const char* name) {
