@@ -1,5 +1,7 @@
 #include "PageRenderer.h"
 
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -137,6 +139,17 @@ std::uint8_t monoValue(Rgb colour, MonoChannel channel)
     return std::uint8_t((colour.r * 30 + colour.g * 59 + colour.b * 11) / 100);
 }
 
+std::uint8_t sensorLevel(std::uint8_t designed)
+{
+    static const std::array<std::uint8_t, 256> table = [] {
+        std::array<std::uint8_t, 256> t{};
+        for (int d = 0; d < 256; ++d)
+            t[d] = std::uint8_t(std::lround(kSensorWhite * std::pow(d / 255.0, kDisplayGamma)));
+        return t;
+    }();
+    return table[designed];
+}
+
 void renderLine(const PageSource& page, const ScanWindow& window, Side side, std::uint32_t line,
                 std::uint8_t* out, const Tone* tone)
 {
@@ -148,6 +161,13 @@ void renderLine(const PageSource& page, const ScanWindow& window, Side side, std
         xs[x] = samplePositionX(window, x);
     std::vector<Rgb> colours(pixels);
     page.row(side, y, xs, colours.data());
+    // Gray and colour samples are the sensor's raw levels; lineart and
+    // halftone are thresholded on the page's own levels, as the unit's
+    // binarisation works on its corrected signal.
+    if (window.composition == Composition::Colour || window.composition == Composition::Gray) {
+        for (Rgb& c : colours)
+            c = Rgb{sensorLevel(c.r), sensorLevel(c.g), sensorLevel(c.b)};
+    }
     ToneMap map(window, tone);
     bool toned = !map.neutral();
     int mono = monoTable(window.channel);
