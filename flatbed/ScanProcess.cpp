@@ -86,9 +86,12 @@ void CScanProcess::pre_scan() {
     g.line_bytes = ScanLineBytes(g.width, g.bpp);
     g.block_lines = BlockLines(g.lines, g.yres, true);
     // The unit scans whole blocks of columns; once turned, the window's own
-    // columns must still lie where the cut-out takes them.
+    // columns must still lie where the cut-out takes them. One window only:
+    // the page of a further window is cut from this same image, where no one
+    // shift suits both (their cut-out would have to mirror its position).
     const int32_t unit = m_psinfo->get_unit();
-    if (unit > 0 && m_psinfo->get_xres(orv::ALMANAC_APP) == g.xres) {
+    if (unit > 0 && m_psinfo->get_xres(orv::ALMANAC_APP) == g.xres &&
+        m_psinfo->get_value(orv::ALMANAC_APP, orv::AV_WINDOW_COUNT) < 2) {
         const int64_t left = static_cast<int64_t>(m_psinfo->get_left(orv::ALMANAC_APP, 1)) -
                              m_psinfo->get_left(orv::ALMANAC_SCANNER, 1);
         const int64_t width = m_psinfo->get_width(orv::ALMANAC_APP, 1);

@@ -1,6 +1,7 @@
 // isisscan: scans a batch through an ISIS driver module and writes each page
 // as an uncompressed TIFF (or the JPEG stream as .jpg).
 #include <windows.h>
+#include <psapi.h>
 
 #include <cstdio>
 #include <string>
@@ -140,7 +141,13 @@ int Scan(IsisSession& session, const Options& o) {
         }
     }
     session.ClearScanAhead();
-    std::printf("%d page(s)\n", pages);
+    // The scanning process's peak private memory: what a large page costs.
+    PROCESS_MEMORY_COUNTERS memory{};
+    memory.cb = sizeof memory;
+    if (GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory))
+        std::printf("%d page(s), peak private memory %.1f MB\n", pages, memory.PeakPagefileUsage / 1048576.0);
+    else
+        std::printf("%d page(s)\n", pages);
     return kExitOk;
 }
 

@@ -37,17 +37,6 @@ void WINAPI StopAtRead(int read) {
     if (read == g_stopAtRead && g_device) g_device->request_stop();
 }
 
-size_t ReadThrough(CImgIterator& page) {
-    EXPECT_EQ(0, page.forward_tags());
-    size_t bytes = 0;
-    while (page.has_next()) {
-        std::unique_ptr<CImgPiece> piece(page.next());
-        if (!piece) break;
-        bytes += piece->get_size();
-    }
-    EXPECT_EQ(isis::kEndOfZone, page.reason_of_no_next());
-    return bytes;
-}
 
 }  // namespace
 

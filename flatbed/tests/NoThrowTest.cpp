@@ -12,7 +12,6 @@
 #include "OrvMsg.h"
 #include "PageDoubles.h"
 #include "PieceImageList.h"
-#include "ComAnswer.h"
 #include "orv/IsisErrors.h"
 
 namespace {
@@ -23,27 +22,6 @@ volatile bool g_failing = false;
 struct NoMemory {
     NoMemory() { g_failing = true; }
     ~NoMemory() { g_failing = false; }
-};
-
-class SmallImage final : public glassbedtest::TestOwned<orv::IOrvImage> {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        return orv::AnswerQuery(static_cast<orv::IOrvImage*>(this), iid, out, {orv::IID_IOrvImage});
-    }
-    uint8_t* STDMETHODCALLTYPE get_data() override { return m_bytes; }
-    int32_t STDMETHODCALLTYPE get_width() override { return 4; }
-    int32_t STDMETHODCALLTYPE get_length() override { return 2; }
-    int32_t STDMETHODCALLTYPE get_sync() override { return 4; }
-    int32_t STDMETHODCALLTYPE get_xres() override { return 300; }
-    int32_t STDMETHODCALLTYPE get_yres() override { return 300; }
-    int32_t STDMETHODCALLTYPE get_spp() override { return 1; }
-    int32_t STDMETHODCALLTYPE get_bps() override { return 8; }
-    int32_t STDMETHODCALLTYPE get_bpp() override { return 8; }
-    int32_t STDMETHODCALLTYPE is_plane_sequential() override { return 0; }
-    int32_t STDMETHODCALLTYPE get_reserved() override { return 0; }
-
-private:
-    uint8_t m_bytes[8] = {};
 };
 
 }  // namespace
@@ -60,7 +38,7 @@ void operator delete(void* p, size_t) noexcept { std::free(p); }
 void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 TEST(NoThrow, TheListOfAPagesImagesAnswersMemoryWithItsCode) {
-    SmallImage image;
+    glassbedtest::SizedImage image(4, 2);
     auto* list = new glassbed::CPieceImageList();
     int refused = 0;
     bool thrown = false;

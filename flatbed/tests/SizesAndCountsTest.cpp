@@ -10,38 +10,9 @@
 #include "PageDoubles.h"
 #include "PageImageFacade.h"
 #include "PieceImageList.h"
-#include "ComAnswer.h"
 
 using namespace glassbed;
 using namespace glassbedtest;
-
-namespace {
-
-// An uncompressed image that only states its size; its bytes are never read.
-class SizedImage final : public TestOwned<orv::IOrvImage> {
-public:
-    SizedImage(int32_t sync, int32_t length) : m_sync(sync), m_length(length) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        return orv::AnswerQuery(static_cast<orv::IOrvImage*>(this), iid, out, {orv::IID_IOrvImage});
-    }
-    uint8_t* STDMETHODCALLTYPE get_data() override { return m_byte; }
-    int32_t STDMETHODCALLTYPE get_width() override { return m_sync; }
-    int32_t STDMETHODCALLTYPE get_length() override { return m_length; }
-    int32_t STDMETHODCALLTYPE get_sync() override { return m_sync; }
-    int32_t STDMETHODCALLTYPE get_xres() override { return 1200; }
-    int32_t STDMETHODCALLTYPE get_yres() override { return 1200; }
-    int32_t STDMETHODCALLTYPE get_spp() override { return 1; }
-    int32_t STDMETHODCALLTYPE get_bps() override { return 8; }
-    int32_t STDMETHODCALLTYPE get_bpp() override { return 8; }
-    int32_t STDMETHODCALLTYPE is_plane_sequential() override { return 0; }
-    int32_t STDMETHODCALLTYPE get_reserved() override { return 0; }
-
-private:
-    int32_t m_sync, m_length;
-    uint8_t m_byte[1] = {};
-};
-
-}  // namespace
 
 TEST(PageCounter, WithoutAReadableWindowCountTheBatchHasOnePage) {
     AdapterDouble adapter;

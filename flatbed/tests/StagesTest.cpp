@@ -308,18 +308,6 @@ TEST_F(Stages, BlocksFollowTheResolution) {
     }
 }
 
-// Reads a page through its iterator to the end; the bytes handed out.
-size_t ReadThrough(CImgIterator& page) {
-    EXPECT_EQ(0, page.forward_tags());
-    size_t bytes = 0;
-    while (page.has_next()) {
-        std::unique_ptr<CImgPiece> piece(page.next());
-        if (!piece) break;
-        bytes += piece->get_size();
-    }
-    EXPECT_EQ(isis::kEndOfZone, page.reason_of_no_next());
-    return bytes;
-}
 
 TEST_F(Stages, ANewPageStopsThePreviousPagesThreadsInEveryState) {
     // A page not read to its end, then the next page on the same controller.

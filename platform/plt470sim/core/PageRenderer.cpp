@@ -150,6 +150,33 @@ std::uint8_t sensorLevel(std::uint8_t designed)
     return table[designed];
 }
 
+Rgb sensorColour(Rgb designed)
+{
+    // The driver's default sensor-to-sRGB matrix (rows: red, green, blue out), inverted once.
+    static const std::array<double, 9> inverse = [] {
+        const double m[9] = {1015, 14, -6, -80, 1098, 4, 119, -473, 1377};
+        double a[9];
+        for (int i = 0; i < 9; ++i)
+            a[i] = m[i] / 1024.0;
+        const double det = a[0] * (a[4] * a[8] - a[5] * a[7]) - a[1] * (a[3] * a[8] - a[5] * a[6])
+                           + a[2] * (a[3] * a[7] - a[4] * a[6]);
+        return std::array<double, 9>{(a[4] * a[8] - a[5] * a[7]) / det, (a[2] * a[7] - a[1] * a[8]) / det,
+                                     (a[1] * a[5] - a[2] * a[4]) / det, (a[5] * a[6] - a[3] * a[8]) / det,
+                                     (a[0] * a[8] - a[2] * a[6]) / det, (a[2] * a[3] - a[0] * a[5]) / det,
+                                     (a[3] * a[7] - a[4] * a[6]) / det, (a[1] * a[6] - a[0] * a[7]) / det,
+                                     (a[0] * a[4] - a[1] * a[3]) / det};
+    }();
+    if (designed.r == designed.g && designed.g == designed.b)
+        return designed;
+    const double in[3] = {double(designed.r), double(designed.g), double(designed.b)};
+    std::uint8_t out[3];
+    for (int c = 0; c < 3; ++c) {
+        const double v = inverse[3 * c] * in[0] + inverse[3 * c + 1] * in[1] + inverse[3 * c + 2] * in[2];
+        out[c] = clampByte(std::llround(v));
+    }
+    return Rgb{out[0], out[1], out[2]};
+}
+
 void renderLine(const PageSource& page, const ScanWindow& window, Side side, std::uint32_t line,
                 std::uint8_t* out, const Tone* tone)
 {
@@ -164,7 +191,12 @@ void renderLine(const PageSource& page, const ScanWindow& window, Side side, std
     // Gray and colour samples are the sensor's raw levels; lineart and
     // halftone are thresholded on the page's own levels, as the unit's
     // binarisation works on its corrected signal.
-    if (window.composition == Composition::Colour || window.composition == Composition::Gray) {
+    if (window.composition == Composition::Colour) {
+        for (Rgb& c : colours) {
+            const Rgb seen = sensorColour(c);
+            c = Rgb{sensorLevel(seen.r), sensorLevel(seen.g), sensorLevel(seen.b)};
+        }
+    } else if (window.composition == Composition::Gray) {
         for (Rgb& c : colours)
             c = Rgb{sensorLevel(c.r), sensorLevel(c.g), sensorLevel(c.b)};
     }

@@ -32,6 +32,13 @@ constexpr double kSensorWhite = 105.0;
 constexpr double kDisplayGamma = 2.2;
 std::uint8_t sensorLevel(std::uint8_t designed);
 
+// The colour the unit's red, green and blue sensors see for a designed page
+// colour (display levels): the sensor's primaries are not sRGB's; the page
+// colour mixed by the inverse of the sensor-to-sRGB matrix that the driver
+// applies by default (its [PFS] SRGB00..SRGB22, in 1/1024), clamped. Grays
+// stay as they are.
+Rgb sensorColour(Rgb designed);
+
 // What the unit was sent besides the window that changes the tone it serves.
 // Empty members change nothing.
 struct Tone {
