@@ -35,6 +35,11 @@ constexpr const char* kFeederSettings = "HopperStandIn.ini";
 // pipeline take a few minutes; past this the run counts as hung and is ended.
 constexpr DWORD kRunTimeoutMs = 20 * 60 * 1000;
 constexpr DWORD kPollMs = 250;
+// The unit's imaging class key, the core's device-change monitor and the change sent to it.
+constexpr const char* kUnitClassKey =
+    "SYSTEM\\CurrentControlSet\\Control\\Class\\{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\\0001";
+constexpr const char* kMonitorClass = "NORVI Flatbed Scanner Unit 470 STI Monitoring class";
+constexpr WPARAM kDevNodesChanged = 7;
 
 // The window every road page asks for: A4 at 300 dpi from the glass corner.
 constexpr uint32_t kWidth = 2480, kLength = 3508, kDpi = 300;
@@ -488,10 +493,6 @@ TEST_F(RoadInProcess, EachBatchOfOneDriverInstanceHasOnePage) {
 // key, WM_DEVICECHANGE to the core's monitor window): batches go to the
 // feeder, which has no page; plugged in again, the next batch scans the flatbed.
 TEST_F(RoadInProcess, UnpluggedBatchesGoToTheFeederAndAfterTheReturnToTheFlatbed) {
-    constexpr const char* kUnitClassKey =
-        "SYSTEM\\CurrentControlSet\\Control\\Class\\{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\\0001";
-    constexpr const char* kMonitorClass = "NORVI Flatbed Scanner Unit 470 STI Monitoring class";
-    constexpr WPARAM kDevNodesChanged = 7;
     orvtest::RegistryKeyGuard classKey(kUnitClassKey);
     StartDriver();
     ASSERT_FALSE(HasFatalFailure());
@@ -545,10 +546,6 @@ struct UnplugMidPage {
 // The unit pulled out while the page is read: the page ends with an error
 // instead of hanging; back again, the next batch scans a whole page.
 TEST_F(RoadInProcess, UnpluggedMidPageThePageFailsAndTheNextBatchAfterTheReturnIsWhole) {
-    constexpr const char* kUnitClassKey =
-        "SYSTEM\\CurrentControlSet\\Control\\Class\\{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\\0001";
-    constexpr const char* kMonitorClass = "NORVI Flatbed Scanner Unit 470 STI Monitoring class";
-    constexpr WPARAM kDevNodesChanged = 7;
     orvtest::RegistryKeyGuard classKey(kUnitClassKey);
     StartDriver();
     ASSERT_FALSE(HasFatalFailure());
