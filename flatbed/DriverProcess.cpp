@@ -82,6 +82,13 @@ int CDriverProcess::get_images() {
     }
     m_bytes_left = m_img->get_total_size();
     m_read_failed = false;
+    if (m_bytes_left < 0) {
+        // More than a 32-bit count of bytes: the page cannot be handed out.
+        m_bytes_left = 0;
+        m_read_failed = true;
+        set_error(isis::kOutOfMemory);
+        return isis::kOutOfMemory;
+    }
     LogTrace("CDriverProcess::get_images() end");
     return 0;
 }

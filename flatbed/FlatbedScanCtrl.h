@@ -18,6 +18,10 @@ public:
     virtual int scan_start(CImgIterator** out) = 0;
     virtual int scan_end() = 0;
     virtual int batchscan_end() = 0;
+    // Ends the open page at once (a cancel, a page not read to its end, the
+    // batch end): the unit stops reading and the page's threads are joined,
+    // so that nothing of the page runs on. The scan information stays.
+    virtual void stop_page() {}
 };
 
 }  // namespace glassbed

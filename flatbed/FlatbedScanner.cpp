@@ -223,6 +223,11 @@ uint8_t CFlatbedScanner::ReadLines(uint8_t* destination, int32_t lines, int32_t 
     return m_lldctrl->ReadScan(&deviceStatus, destination, static_cast<uint32_t>(sync) * static_cast<uint32_t>(lines));
 }
 
+int CFlatbedScanner::ReadStopped() {
+    LogTrace("CFlatbedScanner: read stopped, %d lines not read", m_remaining_lines);
+    return isis::kCancelled;
+}
+
 int CFlatbedScanner::read(orv::IOrvImage* image) {
     LogTrace("CFlatbedScanner::read() start");
     if (m_simulation) return isis::kNoImageData;
@@ -233,6 +238,7 @@ int CFlatbedScanner::read(orv::IOrvImage* image) {
     const int32_t sync = image->get_sync();
     uint8_t* p = image->get_data();
     for (int32_t i = 0; i < split.count; ++i) {
+        if (stop_requested()) return ReadStopped();
         const uint8_t status = ReadLines(p, split.perCall, sync);
         if (status != 0) {
             LogError("m_lldctrl->ReadScan error(1) %d", status);
@@ -242,6 +248,7 @@ int CFlatbedScanner::read(orv::IOrvImage* image) {
         p += static_cast<ptrdiff_t>(sync) * split.perCall;
     }
     if (split.rest > 0) {
+        if (stop_requested()) return ReadStopped();
         const uint8_t status = ReadLines(p, split.rest, sync);
         if (status != 0) {
             LogError("m_lldctrl->ReadScan error(2) %d", status);
@@ -253,7 +260,7 @@ int CFlatbedScanner::read(orv::IOrvImage* image) {
     return 0;
 }
 
-int CFlatbedScanner::backward_read(orv::IOrvImage* image) {
+int CFlatbedScanner::backward_read(orv::IOrvImage* image, int32_t shiftPixels) {
     LogTrace("CFlatbedScanner::backward_read() start");
     if (m_simulation) return 0;
     mfc::CSingleLock lock(&m_lock, TRUE);
@@ -270,22 +277,24 @@ int CFlatbedScanner::backward_read(orv::IOrvImage* image) {
     uint8_t* data = image->get_data();
     int32_t bottom = split.lines - 1;  // the image line that receives the next read's first line
     for (int32_t i = 0; i < split.count; ++i) {
+        if (stop_requested()) return ReadStopped();
         const uint8_t status = ReadLines(bounce.get(), split.perCall, sync);
         if (status != 0) {
             LogError(colour ? "m_lldctrl->ReadScan() error %d (3)" : "m_lldctrl->ReadScan() error %d (1)", status);
             return MapDeviceStatus(status, isis::kDeviceParameterError);
         }
-        PlaceLinesTurned(data, sync, bottom, bounce.get(), split.perCall, bpp);
+        PlaceLinesTurned(data, sync, bottom, bounce.get(), split.perCall, bpp, shiftPixels);
         m_remaining_lines -= split.perCall;
         bottom -= split.perCall;
     }
     if (split.rest > 0) {
+        if (stop_requested()) return ReadStopped();
         const uint8_t status = ReadLines(bounce.get(), split.rest, sync);
         if (status != 0) {
             LogError(colour ? "m_lldctrl->ReadScan() error %d (4)" : "m_lldctrl->ReadScan() error %d (2)", status);
             return MapDeviceStatus(status, isis::kDeviceParameterError);
         }
-        PlaceLinesTurned(data, sync, bottom, bounce.get(), split.rest, bpp);
+        PlaceLinesTurned(data, sync, bottom, bounce.get(), split.rest, bpp, shiftPixels);
         m_remaining_lines -= split.rest;
     }
     LogTrace("CFlatbedScanner::backward_read() end");

@@ -35,8 +35,17 @@ public:
     int calibration();
     int scan_start();
     int read(orv::IOrvImage* image);           // top-down
-    int backward_read(orv::IOrvImage* image);  // turned by 180 degrees
+    // Turned by 180 degrees; each line then moved `shiftPixels` to the left
+    // (see PlaceLinesTurned) so that the window's columns lie where asked.
+    int backward_read(orv::IOrvImage* image, int32_t shiftPixels = 0);
     int scan_end();
+
+    // A stop asked for from any thread: the reads of the current page end
+    // at their next piece with -4526 until clear_stop. Takes no lock (a read
+    // holds the device lock).
+    void request_stop() { InterlockedExchange(&m_stop, 1); }
+    bool stop_requested() const { return m_stop != 0; }
+    void clear_stop() { InterlockedExchange(&m_stop, 0); }
 
     int get_button_info(BUTTONINFO* info);
     // The scan stage marks the end of its scan by taking the button mutex and
@@ -69,6 +78,7 @@ private:
     template <size_t Size>
     char* AbilityText(char* out, bool locked, void (*text)(const orv::ScannerAbility&, char (&)[Size]));
     uint8_t ReadLines(uint8_t* destination, int32_t lines, int32_t sync);
+    int ReadStopped();
 
     IDeviceClock& m_clock;
     std::unique_ptr<CLLDCtrl> m_lldctrl;
@@ -81,6 +91,7 @@ private:
     mfc::CMutex m_button_mutex;
     mfc::CCriticalSection m_lock;
     uint8_t m_simulation = 0;
+    volatile LONG m_stop = 0;
 };
 
 }  // namespace glassbed

@@ -29,7 +29,14 @@ bool CMsgOrvQueue::push(COrvMsg* message) {
     m_free->Lock(INFINITE);
     {
         mfc::CSingleLock lock(&m_lock, TRUE);
-        m_messages.push_back(message);
+        try {
+            m_messages.push_back(message);
+        } catch (const std::bad_alloc&) {
+            // Not queued: the slot goes back and the caller keeps the message.
+            lock.Unlock();
+            m_free->Unlock(1, nullptr);
+            return false;
+        }
     }
     m_items->Unlock(1, nullptr);
     return true;

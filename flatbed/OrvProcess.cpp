@@ -200,16 +200,18 @@ void COrvProcess::pop_until_batch_done() {
 }
 
 void COrvProcess::drain_input() {
-    // A batch end already dispatched leaves nothing above to drain. A handler
-    // that throws again while draining must not end the thread: the stage
-    // above would then wait for room for ever.
+    // After a throw the stage cannot handle the rest of its page: what is
+    // left above is dropped unhandled, so that the stages below see the real
+    // code once and one batch end, not the handlers' errors for a broken
+    // stage and a batch end ahead of the code. A batch end already
+    // dispatched leaves nothing above to drain.
+    if (m_input == nullptr) return;
     while (!m_batch_done) {
-        try {
-            pop_until_batch_done();
-            return;
-        } catch (...) {
-            LogError("throw error while draining");
-        }
+        COrvMsg* message = pop();
+        if (message == nullptr) break;
+        const int32_t type = message->get_type();
+        delete message;
+        if (type == kMsgBatchEnd) break;
     }
 }
 

@@ -30,7 +30,13 @@ bool CPageCtrl::OK() {
         m_count = 1;
         return false;
     }
-    const int32_t windows = ReadFlatbedTag(m_driver, orv::isis::TAG_WINDOW_COUNT_FRONT);
+    int32_t windows = 0;
+    if (TagGetLong(m_driver, TagSide::Flatbed, orv::isis::TAG_WINDOW_COUNT_FRONT, &windows) != 0) {
+        // Without the window count the batch could never end: it has one page.
+        orv::LogError("TagGetLong error: no window count, the batch ends after this page");
+        ++m_count;
+        return true;
+    }
     const int32_t window = ReadFlatbedTag(m_driver, orv::isis::TAG_WINDOW);
     if (windows == window) ++m_count;
     return true;

@@ -1,8 +1,13 @@
 #include "PageImageFacade.h"
 
+#include <cstdint>
+
 #include "ComAnswer.h"
 #include "ComRef.h"
+#include "InfoLog.h"
 #include "PieceImageList.h"
+
+using orv::LogError;
 
 namespace glassbed {
 
@@ -33,10 +38,18 @@ bool CompressedSize(orv::IOrvImage* image, int32_t* size) {
     return true;
 }
 
+int32_t DeliverableSize(int64_t size) {
+    if (size < 0 || size > INT32_MAX) {
+        LogError("a page of %lld bytes cannot be handed out", static_cast<long long>(size));
+        return -1;
+    }
+    return static_cast<int32_t>(size);
+}
+
 int32_t ImageByteCount(orv::IOrvImage* image) {
     int32_t size = 0;
     if (CompressedSize(image, &size)) return size;
-    return image->get_sync() * image->get_length();
+    return DeliverableSize(static_cast<int64_t>(image->get_sync()) * image->get_length());
 }
 
 template <typename Interface>

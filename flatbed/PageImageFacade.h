@@ -33,6 +33,9 @@ bool CompressedSize(orv::IOrvImage* image, int32_t* size);
 
 // The bytes of one image as it hands them out: the stream size when it is
 // compressed, else line bytes x lines.
+// Sizes are handed out as 32-bit counts: a larger (or negative) size is -1, logged.
+int32_t DeliverableSize(int64_t size);
+// The bytes of the image as handed out; -1 when more than a 32-bit count.
 int32_t ImageByteCount(orv::IOrvImage* image);
 
 // Reference counted from 1; QueryInterface answers IUnknown, IOrvImage and

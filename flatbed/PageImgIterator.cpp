@@ -36,6 +36,7 @@ void CPageImgIterator::set_image(orv::IOrvImage* image) {
 
 int CPageImgIterator::forward_tags() {
     LogTrace("CPageImgIterator::forward_tags() start");
+    if (m_left < 0) return orv::isis::kOutOfMemory;  // more than can be handed out
     WriteForwardTags(m_driver.get(), m_psinfo.get(), m_image.get());
     LogTrace("CPageImgIterator::forward_tags() end");
     return 0;

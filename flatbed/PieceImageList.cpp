@@ -1,5 +1,7 @@
 #include "PieceImageList.h"
 
+#include <new>
+
 #include <algorithm>
 #include <cstring>
 
@@ -50,8 +52,15 @@ int CPieceImageList::add(orv::IOrvImage* image) {
         m_props = CaptureProperties(image);
         m_has_first = true;
     }
+    try {
+        m_images.push_back(image);
+    } catch (const std::bad_alloc&) {
+        // The list takes the image over also when it cannot hold it.
+        LogError("no memory for the page's list of images");
+        image->Release();
+        return isis::kOutOfMemory;
+    }
     m_total_lines += image->get_length();
-    m_images.push_back(image);
     return 0;
 }
 
@@ -80,9 +89,8 @@ int32_t CPieceImageList::get_total_size() {
         return 0;
     }
     if (!m_has_first) return 0;
-    if (!m_single) return m_props.sync * m_total_lines;
-    if (m_props.compressed != 0) return m_props.data_size;
-    return m_props.sync * m_total_lines;
+    if (m_single && m_props.compressed != 0) return m_props.data_size;
+    return DeliverableSize(static_cast<int64_t>(m_props.sync) * m_total_lines);
 }
 
 void CPieceImageList::read_bytes(uint8_t* destination, int32_t* length) {
@@ -108,7 +116,7 @@ void CPieceImageList::read_bytes(uint8_t* destination, int32_t* length) {
     int32_t copied = 0;
     while (copied < room && !m_images.empty()) {
         orv::IOrvImage* image = m_images.front();
-        const int32_t size = image->get_sync() * image->get_length();
+        const int32_t size = std::max(ImageByteCount(image), 0);
         const int32_t n = std::min(size - m_position, room - copied);
         if (n > 0) std::memcpy(destination + copied, image->get_data() + m_position, n);
         copied += std::max(n, 0);
@@ -159,6 +167,16 @@ int CPieceImageListFor1200dpi::file_error(DWORD error) {
 
 int CPieceImageListFor1200dpi::add(orv::IOrvImage* image) {
     if (image == nullptr) return 0;
+    try {
+        return add_to_spool(image);
+    } catch (const std::bad_alloc&) {
+        LogError("no memory for the page's spool file");
+        image->Release();
+        return isis::kOutOfMemory;
+    }
+}
+
+int CPieceImageListFor1200dpi::add_to_spool(orv::IOrvImage* image) {
     if (!m_has_first) {
         m_has_first = true;
         m_props = CaptureProperties(image);
@@ -232,7 +250,9 @@ int32_t CPieceImageListFor1200dpi::get_total_size() {
         return 0;
     }
     if (m_file == INVALID_HANDLE_VALUE) return 0;
-    return static_cast<int32_t>(GetFileSize(m_file, nullptr));
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(m_file, &size)) return DeliverableSize(-1);
+    return DeliverableSize(size.QuadPart);
 }
 
 }  // namespace glassbed

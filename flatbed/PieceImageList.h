@@ -85,6 +85,7 @@ public:
 
 private:
     ~CPieceImageListFor1200dpi() override;
+    int add_to_spool(orv::IOrvImage* image);
     void close_file();
     // Logs and shows the file error; -4509 for a full disk, else -4500.
     int file_error(DWORD error);

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "FlatbedScanner.h"
 #include "InfoLog.h"
 #include "ScanCoreFactory.h"
 #include "TagAccess.h"
@@ -75,6 +76,9 @@ void CScanCtrl::Uninit() {
 
 int CScanCtrl::ScanCancel(int n) {
     LogTrace("CScanCtrl::ScanCancel(%d) start", n);
+    // May come from another thread while the page is read: only a request,
+    // which the unit's read serves at its next piece; the page end joins.
+    if (m_pflatbed) m_pflatbed->request_stop();
     LogTrace("CScanCtrl::ScanCancel() end");
     return 0;
 }
@@ -82,6 +86,8 @@ int CScanCtrl::ScanCancel(int n) {
 int CScanCtrl::ScanBatchStart(int n) {
     LogTrace("CScanCtrl::ScanBatchStart(%d) start", n);
     m_window_read = false;
+    // A cancel of an earlier batch does not reach into this one.
+    if (m_pflatbed) m_pflatbed->clear_stop();
     if (OffersDriverC2(m_pDriver)) {
         int32_t window = 0;
         const int result = TagGetLong(m_pDriver, TagSide::Feeder, isis::TAG_WINDOW, &window);
@@ -193,6 +199,7 @@ int CScanCtrl::ScanPageStart(int n) {
     if (result != 0) return result;
     LogTrace("CScanCtrl::scan_start() end");
     m_iiter.reset(iterator);
+    m_page_read_through = false;
     LogTrace("CScanCtrl::ScanPageStart() end");
     return 0;
 }
@@ -215,7 +222,11 @@ int CScanCtrl::ScanReadData(orv::IOrvDataStream* stream) {
         LogError("m_iiter is NULL. %s %d", kSourceName, kLineNoIterator);
         return isis::kOutOfMemory;
     }
-    if (!m_iiter->has_next()) return m_iiter->reason_of_no_next();
+    if (!m_iiter->has_next()) {
+        const int reason = m_iiter->reason_of_no_next();
+        if (reason == isis::kEndOfZone) m_page_read_through = true;
+        return reason;
+    }
     std::unique_ptr<CImgPiece> chunk(m_iiter->next());
     if (!chunk) return isis::kOutOfMemory;
     const int result = stream->Write(chunk->get_data(), static_cast<UINT>(chunk->get_size()));
@@ -224,6 +235,10 @@ int CScanCtrl::ScanReadData(orv::IOrvDataStream* stream) {
 }
 
 int CScanCtrl::scan_end() {
+    // A page left before its end (a cancel, or the kit moving on) stops the
+    // unit first, so that neither its tags nor its threads wait for the rest.
+    const bool stopped = m_iiter && !m_page_read_through;
+    if (stopped && m_pflatbed) m_pflatbed->request_stop();
     if (m_iiter) {
         const int result = m_iiter->backward_tags();
         if (result != 0) LogError("m_iiter->backward_tags() error %d", result);
@@ -238,8 +253,10 @@ int CScanCtrl::scan_end() {
         LogError("programing miss!!");
         LogError("scan_end() error %d", isis::kBadArgument);
     }
+    if (stopped && m_core) m_core->stop_page();
     LogTrace("CScanCtrl::scan_end() end");
     m_iiter.reset();
+    m_page_read_through = false;
     return 0;
 }
 
@@ -263,6 +280,13 @@ int CScanCtrl::batchscan_end() {
     if (!m_psinfo) {
         LogError("programing miss!!(2)");
         return isis::kBadArgument;
+    }
+    // A page still open (no page end came) ends with the batch, before the
+    // scan information that its threads use.
+    if (m_iiter) {
+        if (m_pflatbed) m_pflatbed->request_stop();
+        m_core->stop_page();
+        m_iiter.reset();
     }
     int result = m_core->batchscan_end();
     if (result != 0) LogError("m_core->batchscan_end() error %d", result);

@@ -64,6 +64,8 @@ private:
     int32_t m_saved_window = 0;
     // Set only when this batch's start read TAG_WINDOW: a failed read writes nothing back.
     bool m_window_read = false;
+    // The open page has been handed out to its end (its last ScanReadData answered the end).
+    bool m_page_read_through = false;
 };
 
 }  // namespace glassbed

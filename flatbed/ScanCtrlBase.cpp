@@ -4,8 +4,10 @@
 
 #include <new>
 
+#include "BlockGeometry.h"
 #include "DriverProcess.h"
 #include "FlatbedScanner.h"
+#include "FlatbedSettings.h"
 #include "IPProcess.h"
 #include "InfoLog.h"
 #include "ScanProcess.h"
@@ -23,6 +25,8 @@ namespace glassbed {
 
 namespace {
 
+// Whole images of a page alive at once in the pipeline: scanned and processed.
+constexpr int kPageCopies = 2;
 // How often the stop looks at queue B while it waits for the threads.
 constexpr DWORD kStopPollMs = 20;
 
@@ -52,6 +56,27 @@ FlatbedScanSettings MakeFlatbedScanSettings(orv::IOrvAlmanac* s) {
     return r;
 }
 
+int CheckPageFits(orv::IOrvAlmanac* s) {
+    const int64_t width = s->get_width(orv::ALMANAC_SCANNER, 0);
+    const int64_t lines = s->get_length(orv::ALMANAC_SCANNER, 0);
+    const int32_t bpp = s->get_bpp(orv::ALMANAC_SCANNER);
+    const int64_t bytes = static_cast<int64_t>(ScanLineBytes(static_cast<int32_t>(width), bpp)) * lines;
+    // The scanned page and the processed one are whole images at once, each
+    // in one piece of the address space; both must find room together.
+    bool fits = bytes > 0 && bytes <= INT32_MAX;
+    void* held[kPageCopies] = {};
+    for (int i = 0; fits && i < kPageCopies; ++i) {
+        held[i] = VirtualAlloc(nullptr, static_cast<SIZE_T>(bytes), MEM_RESERVE, PAGE_NOACCESS);
+        fits = held[i] != nullptr;
+    }
+    for (void* region : held)
+        if (region) VirtualFree(region, 0, MEM_RELEASE);
+    if (fits || bytes <= 0) return 0;
+    LogError("a page of %lld bytes (%lld x %lld, %d bit) cannot be held", static_cast<long long>(bytes),
+             static_cast<long long>(width), static_cast<long long>(lines), bpp);
+    return isis::kOutOfMemory;
+}
+
 bool DriverSimulates(IUnknown* driver) {
     auto information = ComRef<orv::IOrvCommonInformation>::query(driver, orv::IID_IOrvCommonInformation);
     return information && information->IsSimulationMode();
@@ -61,7 +86,8 @@ CScanCtrlBase::CScanCtrlBase(CFlatbedScanner* flatbed, IUnknown* driver, orv::IO
     : m_pflatbed(flatbed), m_pDriver(driver), m_psinfo(ComRef<orv::IOrvAlmanac>::share(scanInformation)) {}
 
 CScanCtrlBase::~CScanCtrlBase() {
-    stop_thread();
+    // A page still running ends at once with its controller.
+    stop_page();
     m_pip_process.reset();
     m_pscan_process.reset();
 }
@@ -80,6 +106,8 @@ int CScanCtrlBase::scan_end() {
 
 int CScanCtrlBase::batchscan_end() {
     LogTrace("CScanCtrlBase::batchscan_end() start");
+    // The scan information ends with the batch: no thread of its pages may run on.
+    stop_page();
     LogTrace("CScanCtrlBase::batchscan_end() end");
     return 0;
 }
@@ -88,6 +116,12 @@ int CScanCtrlBase::scan_start(CImgIterator** out) {
     LogTrace("CScanCtrlBase::scan_start() start");
     if (out == nullptr) return isis::kBadArgument;
     if (m_pflatbed == nullptr || !m_psinfo) return isis::kBadArgument;
+    // A page that cannot be held is refused before the unit scans, not after
+    // (a page that goes out of process comes in blocks and is not held whole).
+    if (!AlwaysOutprocess()) {
+        const int fits = CheckPageFits(m_psinfo.get());
+        if (fits != 0) return fits;
+    }
     const FlatbedScanSettings settings = MakeFlatbedScanSettings(m_psinfo.get());
     int result = m_pflatbed->set_scanparam(&settings);
     if (result != 0) return result;
@@ -172,13 +206,20 @@ int CBlockScanCtrl::create_ip_process() {
     return 0;
 }
 
+void CScanCtrlBase::stop_page() {
+    // The unit's read ends at its next piece; the stages then end the page.
+    if (m_pflatbed && (m_scan_thread || m_ip_thread)) m_pflatbed->request_stop();
+    stop_thread();
+    if (m_pflatbed) m_pflatbed->clear_stop();
+}
+
 int CScanCtrlBase::create_driver_process(CImgIterator** out) {
-    LogTrace("CScanCtrlBase::create_driver_process() start");
+    LogTrace("%s::create_driver_process() start", controller_name());
     *out = nullptr;
     auto* stage = new (std::nothrow) CDriverProcess(&m_queueB, m_pDriver, m_psinfo.get());
     if (stage == nullptr) return isis::kOutOfMemory;
     *out = stage;
-    LogTrace("CScanCtrlBase::create_driver_process() end");
+    LogTrace("%s::create_driver_process() end", controller_name());
     return 0;
 }
 

@@ -23,6 +23,10 @@ class CFlatbedScanner;
 // The device request of the current batch from the scan information's merged side.
 FlatbedScanSettings MakeFlatbedScanSettings(orv::IOrvAlmanac* scanInformation);
 
+// 0 when the page of the scan information's merged side can be held whole
+// in this process (scanned and processed at once), else -4500, logged.
+int CheckPageFits(orv::IOrvAlmanac* scanInformation);
+
 // Whether the driver adapter reports simulation (no adapter or interface: no).
 bool DriverSimulates(IUnknown* driver);
 
@@ -44,6 +48,10 @@ public:
 
     // Ends the previous page's threads in every state of the pipeline.
     void stop_thread();
+    void stop_page() override;
+
+    // The controller's name in the log lines of its own steps.
+    virtual const char* controller_name() const = 0;
 
 protected:
     int scan(CImgIterator** out);
@@ -73,6 +81,7 @@ public:
     using CScanCtrlBase::CScanCtrlBase;
     ~CPageScanCtrl() override = default;
     int create_ip_process() override;
+    const char* controller_name() const override { return "CPageScanCtrl"; }
 };
 
 class CBlockScanCtrl final : public CScanCtrlBase {
@@ -80,6 +89,7 @@ public:
     using CScanCtrlBase::CScanCtrlBase;
     ~CBlockScanCtrl() override = default;
     int create_ip_process() override;
+    const char* controller_name() const override { return "CBlockScanCtrl"; }
 };
 
 }  // namespace glassbed

@@ -84,6 +84,10 @@ int CSingleStreamScanCtrl::scan_start(CImgIterator** out) {
     return m_core->scan_start(out);
 }
 
+void CSingleStreamScanCtrl::stop_page() {
+    if (m_core) m_core->stop_page();
+}
+
 int CSingleStreamScanCtrl::scan_end() {
     if (m_core) {
         const int result = m_core->scan_end();
@@ -137,6 +141,11 @@ int CMultiStreamScanCtrl::scan_start(CImgIterator** out) {
     if (result != 0) return result;
     m_first_iterator = *out;
     return 0;
+}
+
+void CMultiStreamScanCtrl::stop_page() {
+    // Only the first page reads the unit; the further ones run in this thread.
+    if (m_scan) m_scan->stop_page();
 }
 
 int CMultiStreamScanCtrl::scan_end() {

@@ -29,6 +29,7 @@ public:
     int scan_start(CImgIterator** out) override;
     int scan_end() override;
     int batchscan_end() override;
+    void stop_page() override;
 
 private:
     int create_core();
@@ -49,6 +50,7 @@ public:
     int scan_start(CImgIterator** out) override;
     int scan_end() override;
     int batchscan_end() override;
+    void stop_page() override;
 
 private:
     int scan_end_first();

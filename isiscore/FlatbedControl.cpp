@@ -5,6 +5,7 @@
 #include "InfoLog.h"
 #include "orv/HResultMap.h"
 #include "orv/IsisErrors.h"
+#include "SourceName.h"
 
 namespace orv::core {
 
@@ -12,7 +13,7 @@ CFlatbedControl::CFlatbedControl(IOrvScannerInformation* scannerInformation)
     : m_scannerInformation(scannerInformation), m_library(std::make_unique<CGlassbedDll>()) {
     if (m_scannerInformation) m_scannerInformation->AddRef();
     int32_t hr = m_library->load();
-    if (hr < 0) LogError("error 0x%x %s %d", static_cast<unsigned>(hr), __FILE__, __LINE__);
+    if (hr < 0) LogError("error 0x%x %s %d", static_cast<unsigned>(hr), ORV_SOURCE_NAME, __LINE__);
 }
 
 CFlatbedControl::~CFlatbedControl() {
@@ -63,7 +64,7 @@ int STDMETHODCALLTYPE CFlatbedControl::Init(IUnknown* driverAdapter) {
     hr = m_flatbed->QueryInterface(IID_IOrvScanCtrl, reinterpret_cast<void**>(&m_scan));
     if (FAILED(hr)) {
         m_scan = nullptr;
-        LogError("error 0x%x %s %d", static_cast<unsigned>(hr), __FILE__, __LINE__);
+        LogError("error 0x%x %s %d", static_cast<unsigned>(hr), ORV_SOURCE_NAME, __LINE__);
         return IsisErrorFromHresultCore(hr);
     }
     return 0;
@@ -112,7 +113,7 @@ int STDMETHODCALLTYPE CFlatbedControl::ScanBatchFinish(int flags) {
 int STDMETHODCALLTYPE CFlatbedControl::Arrival(IUnknown* driverAdapter) {
     if (m_flatbed) return 0;
     int result = Init(driverAdapter);
-    if (result != 0) LogError("error %d %s %d", result, __FILE__, __LINE__);
+    if (result != 0) LogError("error %d %s %d", result, ORV_SOURCE_NAME, __LINE__);
     return result;
 }
 

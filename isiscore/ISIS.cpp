@@ -19,6 +19,7 @@
 #include "orv/IsisErrors.h"
 #include "orv/IsisMessages.h"
 #include "orv/IsisTags.h"
+#include "SourceName.h"
 
 namespace orv::core {
 
@@ -110,7 +111,7 @@ BOOL STDMETHODCALLTYPE CISIS::ScanIsADFAvailable(int value) {
 
 int STDMETHODCALLTYPE CISIS::GetScannerInformationObject(IOrvScannerInformation** out) {
     if (out == nullptr) {
-        LogError("ppOut is NULL %s %d", __FILE__, __LINE__);
+        LogError("ppOut is NULL %s %d", ORV_SOURCE_NAME, __LINE__);
         return kNullOutPointer;
     }
     *out = nullptr;
@@ -166,13 +167,13 @@ bool OnDeviceChange(IUnknown* device, Call call) {
     if (device == nullptr) return false;
     IOrvDeviceChange* change = nullptr;
     if (FAILED(device->QueryInterface(IID_IOrvDeviceChange, reinterpret_cast<void**>(&change)))) {
-        LogError("error %s %d", __FILE__, __LINE__);
+        LogError("error %s %d", ORV_SOURCE_NAME, __LINE__);
         return false;
     }
     int result = call(change);
     change->Release();
     if (result != 0) {
-        LogError("error %d %s %d", result, __FILE__, __LINE__);
+        LogError("error %d %s %d", result, ORV_SOURCE_NAME, __LINE__);
         return false;
     }
     return true;

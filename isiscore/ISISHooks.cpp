@@ -16,6 +16,7 @@
 #include "orv/IsisErrors.h"
 #include "orv/IsisMessages.h"
 #include "orv/IsisTags.h"
+#include "SourceName.h"
 
 namespace orv::core {
 
@@ -100,7 +101,7 @@ LONG STDMETHODCALLTYPE CISIS::AreaDialog_ok(HWND dialog) {
             if (result != 0) break;
             result = DeviceSetLong(feeder, tag, DriverGetLong(kit, tag, 0));
         }
-        if (result != 0) LogHandlerResult(result, __FILE__, __LINE__);
+        if (result != 0) LogHandlerResult(result, ORV_SOURCE_NAME, __LINE__);
         DeviceSetLong(feeder, TAG_MARGIN, margin);
     }
     LogTrace("CISIS::AreaDialog_ok() end");

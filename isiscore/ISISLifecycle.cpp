@@ -19,6 +19,7 @@
 #include "orv/IsisMessages.h"
 #include "orv/IsisTags.h"
 #include "orv/OutsideLibraries.h"
+#include "SourceName.h"
 
 namespace orv::core {
 
@@ -51,7 +52,7 @@ int STDMETHODCALLTYPE CISIS::NewDriver(IOrvPxnDriver* driver, IOrvDriverBaseCall
     ReleaseAndClear(m_sti);
     if (FAILED(driver->QueryInterface(IID_IOrvPxnServices, reinterpret_cast<void**>(&m_services))) ||
         FAILED(driver->QueryInterface(IID_IOrvPxnSti, reinterpret_cast<void**>(&m_sti)))) {
-        LogError("error %s %d", __FILE__, __LINE__);
+        LogError("error %s %d", ORV_SOURCE_NAME, __LINE__);
         return isis::kBadArgument;
     }
 
@@ -100,7 +101,7 @@ int CISIS::LoadLibraries() {
     if (hr == 0) hr = LoadHolder(&m_hopperDll);
     if (hr == 0) hr = LoadHolder(&m_uiDll);
     if (hr == 0) return 0;
-    LogError("error 0x%x %s %d", static_cast<unsigned>(hr), __FILE__, __LINE__);
+    LogError("error 0x%x %s %d", static_cast<unsigned>(hr), ORV_SOURCE_NAME, __LINE__);
     m_glassbedDll.reset();
     m_hopperDll.reset();
     m_uiDll.reset();
@@ -117,7 +118,7 @@ int STDMETHODCALLTYPE CISIS::StartDriver(IOrvDriverBaseCallBack* cb) {
     for (bool present : {m_adapter != nullptr, m_scannerInformation != nullptr, m_glassbedDll != nullptr,
                          m_hopperDll != nullptr, m_uiDll != nullptr}) {
         if (!present) {
-            LogError("not enough memory %s %d", __FILE__, __LINE__);
+            LogError("not enough memory %s %d", ORV_SOURCE_NAME, __LINE__);
             complete = false;
         }
     }
@@ -227,7 +228,7 @@ int STDMETHODCALLTYPE CISIS::EndDriver(IOrvDriverBaseCallBack* cb) {
     if (m_scannerInformation) m_scannerInformation->StopSti();
     if (cb) {
         int result = cb->EndDriver();
-        if (result != 0) LogError("error %d %s %d", result, __FILE__, __LINE__);
+        if (result != 0) LogError("error %d %s %d", result, ORV_SOURCE_NAME, __LINE__);
     }
     ReleaseAndClear(m_scanCtrl);
     if (m_panel) static_cast<CPanelScanCtrl*>(m_panel)->Unbind();

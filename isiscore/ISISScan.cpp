@@ -8,6 +8,7 @@
 #include "ScanCtrl.h"
 #include "ScannerInformation.h"
 #include "orv/IsisErrors.h"
+#include "SourceName.h"
 
 namespace orv::core {
 
@@ -25,7 +26,7 @@ int STDMETHODCALLTYPE CISIS::ScanPageLoaded(int flags, UINT32* state) {
     LogInfo("PageLoaded() start");
     LogTrace("[Scan]CISIS::ScanPageLoaded(%d) start", flags);
     if (m_scanCtrl == nullptr) {
-        LogError("[Scan]error %s %d", __FILE__, __LINE__);
+        LogError("[Scan]error %s %d", ORV_SOURCE_NAME, __LINE__);
         return isis::kOutOfMemory;
     }
     if (state == nullptr) return isis::kBadArgument;
@@ -57,7 +58,7 @@ int STDMETHODCALLTYPE CISIS::ScanCancel(int flags) {
 int STDMETHODCALLTYPE CISIS::ScanStop(int flags) {
     LogTrace("[Scan]CISIS::ScanStop(%d) start", flags);
     if (m_scanCtrl == nullptr) {
-        LogError("[Scan]ScanStop() error %s %d", __FILE__, __LINE__);
+        LogError("[Scan]ScanStop() error %s %d", ORV_SOURCE_NAME, __LINE__);
         return isis::kOutOfMemory;
     }
     LogTrace("[Scan]CISIS::ScanStop() end");
@@ -130,7 +131,7 @@ int STDMETHODCALLTYPE CISIS::ScanReadData(IOrvDataStream* stream, int flags) {
     if (result == isis::kEndOfZone) {
         LogTrace("[Scan]ScanReadData finish");
     } else if (result != 0) {
-        LogError("[Scan]ScanReadData() error %d %s %d", result, __FILE__, __LINE__);
+        LogError("[Scan]ScanReadData() error %d %s %d", result, ORV_SOURCE_NAME, __LINE__);
     }
     LogTrace("[Scan]CISIS::ScanReadData() end");
     return result;

@@ -10,6 +10,7 @@
 #include "orv/IsisErrors.h"
 #include "orv/IsisMessages.h"
 #include "orv/IsisTags.h"
+#include "SourceName.h"
 
 namespace orv::core {
 
@@ -19,7 +20,7 @@ constexpr LONG kPlaceFeederTagValue = 2;  // tag 2177: fixed to the feeder
 // Sets one feeder tag; a failure (a missing feeder as -4433) is only logged.
 void SetFeederLong(IOrvHopper* feeder, WORD tag, LONG value) {
     int result = feeder ? feeder->DrvSend(isis::PIX_TAG_SET_LONG, tag, value) : isis::kBadArgument;
-    if (result != 0) LogError("error %d %s %d", result, __FILE__, __LINE__);
+    if (result != 0) LogError("error %d %s %d", result, ORV_SOURCE_NAME, __LINE__);
 }
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "Registry.h"
 #include "orv/IsisErrors.h"
 #include "orv/IsisKitLayout.h"
+#include "SourceName.h"
 
 namespace orv::core {
 
@@ -94,7 +95,7 @@ int STDMETHODCALLTYPE CISIS::HandleMessage(WORD msg, LONG p1, LONG p2, IOrvSDKDr
     BYTE passOn = 1;
     int32_t result = entry->handler(this, msg, p1, p2, next, &passOn);
     if (result < 0) {
-        LogHandlerResult(result, __FILE__, __LINE__);
+        LogHandlerResult(result, ORV_SOURCE_NAME, __LINE__);
         if (m_services) result = ComposeHandlerResult(result, m_services->GetDriverId());
     }
     if (passOn) return next->HandleMessage(msg, p1, p2);
@@ -104,7 +105,7 @@ int STDMETHODCALLTYPE CISIS::HandleMessage(WORD msg, LONG p1, LONG p2, IOrvSDKDr
 int STDMETHODCALLTYPE CISIS::DrvSendFromUI(WORD msg, LONG p1, LONG p2) {
     CCallback callback(m_driver);
     int32_t result = HandleMessage(msg, p1, p2, &callback);
-    if (result != 0) LogHandlerResult(result, __FILE__, __LINE__);
+    if (result != 0) LogHandlerResult(result, ORV_SOURCE_NAME, __LINE__);
     return ResultForDialog(result);
 }
 

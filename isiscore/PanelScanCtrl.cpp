@@ -9,6 +9,7 @@
 #include "TwainSourceState.h"
 #include "orv/IsisErrors.h"
 #include "orv/IsisMessages.h"
+#include "SourceName.h"
 
 namespace orv::core {
 
@@ -289,7 +290,7 @@ int CPanelScanCtrl::Bind(IOrvSDKDriverC2* adapter, IOrvHopper* feeder, IOrvGlass
     m_stopKeeper.reset(new (std::nothrow) CKeepStopButtonPressed);
     m_cancelKeeper.reset(new (std::nothrow) CKeepCancelStatus);
     if (!m_stopKeeper || !m_cancelKeeper) {
-        LogError("not enough memory %s %d", __FILE__, __LINE__);
+        LogError("not enough memory %s %d", ORV_SOURCE_NAME, __LINE__);
         return kOutOfMemory;
     }
     return 0;

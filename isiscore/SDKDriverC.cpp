@@ -11,6 +11,7 @@
 #include "ScannerInformation.h"
 #include "orv/HResultMap.h"
 #include "orv/IsisErrors.h"
+#include "SourceName.h"
 
 namespace orv::core {
 
@@ -26,7 +27,7 @@ CSDKDriverC::CSDKDriverC(IOrvPxnDriver* driver, IOrvScannerInformation* scannerI
         HRESULT hr = m_driver->QueryInterface(IID_IOrvPxnSti, reinterpret_cast<void**>(&m_sti));
         if (FAILED(hr)) {
             m_sti = nullptr;
-            LogError("error 0x%x %s %d", static_cast<unsigned>(hr), __FILE__, __LINE__);
+            LogError("error 0x%x %s %d", static_cast<unsigned>(hr), ORV_SOURCE_NAME, __LINE__);
         }
     }
 }
@@ -63,14 +64,14 @@ ULONG STDMETHODCALLTYPE CSDKDriverC::Release() {
 
 int CSDKDriverC::Init() {
     if (m_scannerInformation == nullptr || m_driver == nullptr) {
-        LogError("not enough memory %s %d", __FILE__, __LINE__);
+        LogError("not enough memory %s %d", ORV_SOURCE_NAME, __LINE__);
         return isis::kOutOfMemory;
     }
     if (m_services == nullptr) {
         HRESULT hr = m_driver->QueryInterface(IID_IOrvPxnServices, reinterpret_cast<void**>(&m_services));
         if (FAILED(hr)) {
             m_services = nullptr;
-            LogError("error 0x%x %s %d", static_cast<unsigned>(hr), __FILE__, __LINE__);
+            LogError("error 0x%x %s %d", static_cast<unsigned>(hr), ORV_SOURCE_NAME, __LINE__);
             return IsisErrorFromHresultCore(hr);
         }
     }

@@ -6,6 +6,7 @@
 #include "InfoLog.h"
 #include "ScanCtrlAutomatic.h"
 #include "orv/IsisErrors.h"
+#include "SourceName.h"
 
 namespace orv::core {
 
@@ -19,7 +20,7 @@ IOrvScanCtrl* QueryScanCtrl(IUnknown* device, const char* member) {
     IOrvScanCtrl* scan = nullptr;
     HRESULT hr = device->QueryInterface(IID_IOrvScanCtrl, reinterpret_cast<void**>(&scan));
     if (FAILED(hr)) {
-        LogError("%s->QueryInterface() 0x%x %s %d", member, static_cast<unsigned>(hr), __FILE__, __LINE__);
+        LogError("%s->QueryInterface() 0x%x %s %d", member, static_cast<unsigned>(hr), ORV_SOURCE_NAME, __LINE__);
         return nullptr;
     }
     return scan;

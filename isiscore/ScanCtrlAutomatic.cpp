@@ -4,6 +4,7 @@
 #include "InfoLog.h"
 #include "ScanCtrl.h"
 #include "orv/IsisErrors.h"
+#include "SourceName.h"
 
 namespace orv::core {
 
@@ -17,21 +18,21 @@ IOrvPanelScanCtrl* FindPanel(IOrvSDKDriverC2* adapter) {
     IOrvClipBoard* clip = nullptr;
     HRESULT hr = adapter->QueryInterface(IID_IOrvClipBoard, reinterpret_cast<void**>(&clip));
     if (FAILED(hr)) {
-        LogError("pDriver->QueryInterface() 0x%x %s %d", static_cast<unsigned>(hr), __FILE__, __LINE__);
+        LogError("pDriver->QueryInterface() 0x%x %s %d", static_cast<unsigned>(hr), ORV_SOURCE_NAME, __LINE__);
         return nullptr;
     }
     IUnknown* unknown = nullptr;
     int result = clip->get_from_clipboad(CLP_ID_PANELCTRL, &unknown);
     clip->Release();
     if (result != 0 || unknown == nullptr) {
-        LogError("clip->get_from_clipboad(CLP_ID_PANELCTRL, &unknown) %d %s %d", result, __FILE__, __LINE__);
+        LogError("clip->get_from_clipboad(CLP_ID_PANELCTRL, &unknown) %d %s %d", result, ORV_SOURCE_NAME, __LINE__);
         return nullptr;
     }
     IOrvPanelScanCtrl* panel = nullptr;
     hr = unknown->QueryInterface(IID_IOrvPanelScanCtrl, reinterpret_cast<void**>(&panel));
     unknown->Release();
     if (FAILED(hr)) {
-        LogError("unknown->QueryInterface() 0x%x %s %d", static_cast<unsigned>(hr), __FILE__, __LINE__);
+        LogError("unknown->QueryInterface() 0x%x %s %d", static_cast<unsigned>(hr), ORV_SOURCE_NAME, __LINE__);
         return nullptr;
     }
     return panel;

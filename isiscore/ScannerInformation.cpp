@@ -16,6 +16,7 @@
 #include "orv/IsisMessages.h"
 #include "orv/IsisTags.h"
 #include "orv/OrvPxnDriver.h"
+#include "SourceName.h"
 
 namespace orv::core {
 
@@ -156,7 +157,7 @@ int COrvScannerInformation::StartSti(IOrvPxnSti* sti, IISIS* owner) {
         m_monitor = monitor;
     }
     int result = monitor->Init(this);
-    if (result != 0) LogError("error %d %s %d", result, __FILE__, __LINE__);
+    if (result != 0) LogError("error %d %s %d", result, ORV_SOURCE_NAME, __LINE__);
     return result;
 }
 
@@ -227,8 +228,14 @@ std::string COrvScannerInformation::TranslateNotConnected() {
 }
 
 void COrvScannerInformation::SetScanning(bool scanning) {
-    CLockScope scope(m_lock);
-    if (m_monitor) m_monitor->SetScanning(scanning);
+    // The monitor's change takes this record's lock inside its own: the
+    // monitor is told outside it. It lives until StopSti, which no batch overlaps.
+    CStiCtrl* monitor = nullptr;
+    {
+        CLockScope scope(m_lock);
+        monitor = m_monitor;
+    }
+    if (monitor) monitor->SetScanning(scanning);
 }
 
 // The monitor thread may be waiting for the lock of the record: it is

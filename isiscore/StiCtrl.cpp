@@ -8,6 +8,7 @@
 #include "ScannerInformation.h"
 #include "orv/IsisErrors.h"
 #include "orv/ScannerInfo.h"
+#include "SourceName.h"
 
 namespace orv::core {
 
@@ -23,6 +24,7 @@ constexpr int kConnectionNameBytes = 128;
 
 // The window finds its monitor through a property keyed by this atom.
 ATOM g_atom = 0;
+CStiCtrl::ChangeHook g_changeHook = nullptr;
 
 ORVSCANNERINFO FreshRecord() {
     ORVSCANNERINFO info;
@@ -33,11 +35,22 @@ ORVSCANNERINFO FreshRecord() {
 
 }  // namespace
 
-CStiCtrl::CStiCtrl(IOrvPxnSti* sti) : m_sti(sti) { InitializeCriticalSection(&m_lock); }
+CStiCtrl::CStiCtrl(IOrvPxnSti* sti) : m_sti(sti) {
+    InitializeCriticalSection(&m_lock);
+    InitializeCriticalSection(&m_changeLock);
+}
 
 CStiCtrl::~CStiCtrl() {
     uninit();
+    DeleteCriticalSection(&m_changeLock);
     DeleteCriticalSection(&m_lock);
+}
+
+void CStiCtrl::SetChangeHook(ChangeHook hook) { g_changeHook = hook; }
+
+void CStiCtrl::SetScanning(bool scanning) {
+    CriticalSectionLock hold(m_changeLock);
+    m_scanning = scanning ? 1 : 0;
 }
 
 int CStiCtrl::Init(COrvScannerInformation* owner) {
@@ -65,7 +78,7 @@ void CStiCtrl::uninit() {
         PostMessageA(m_window, WM_CLOSE, 0, 0);
         WaitForSingleObject(m_thread, INFINITE);
     } else {
-        LogTrace("m_hWnd is NULL %s %d", __FILE__, __LINE__);
+        LogTrace("m_hWnd is NULL %s %d", ORV_SOURCE_NAME, __LINE__);
     }
     CloseHandle(m_thread);
     m_thread = nullptr;
@@ -157,11 +170,14 @@ LRESULT CALLBACK CStiCtrl::WindowProc(HWND window, UINT msg, WPARAM wParam, LPAR
 
 void CStiCtrl::OnDeviceChange() {
     LogTrace("Device Change start");
+    // Held through the whole change: a batch start waits for its end.
+    CriticalSectionLock hold(m_changeLock);
     if (m_scanning) {
         LogTrace("ignore");
         LogTrace("Driver is scanning");
         return;
     }
+    if (g_changeHook) g_changeHook();
     DeviceChange();
 }
 
@@ -210,7 +226,7 @@ int CStiCtrl::ReconnectCheck() {
         RefreshConnectionKeyInSetscanIni();
         IOrvPxnServices* services = nullptr;
         if (FAILED(m_sti->QueryInterface(IID_IOrvPxnServices, reinterpret_cast<void**>(&services)))) {
-            LogError("error %s %d", __FILE__, __LINE__);
+            LogError("error %s %d", ORV_SOURCE_NAME, __LINE__);
             return isis::kBadArgument;
         }
         services->Release();
@@ -257,7 +273,7 @@ void CStiCtrl::GetConnectionName(char* name) {
     LogTrace("GetConnectionName() start");
     ORVSCANNERINFO info = FreshRecord();
     HRESULT hr = CheckScannerConnection(GetModuleHandleA(nullptr), &info, name);
-    if (FAILED(hr)) LogError("error 0x%x %s %d", static_cast<unsigned>(hr), __FILE__, __LINE__);
+    if (FAILED(hr)) LogError("error 0x%x %s %d", static_cast<unsigned>(hr), ORV_SOURCE_NAME, __LINE__);
     LogTrace("GetConnectionName() end (%s)", name);
 }
 
@@ -268,7 +284,7 @@ void CStiCtrl::RefreshConnectionKeyInSetscanIni() {
         services->WriteDriverProfileString(kConnectionKey, "");
         services->Release();
     } else {
-        LogError("error %s %d", __FILE__, __LINE__);
+        LogError("error %s %d", ORV_SOURCE_NAME, __LINE__);
     }
     LogTrace("CStiCtrl::RefreshConnectionKeyInSetscanIni() end");
 }

@@ -34,8 +34,17 @@ public:
     void RefreshConnectionKeyInSetscanIni();
     int ReconnectCheck();
 
-    // Set during a batch: device changes are dropped, not queued.
-    void SetScanning(bool scanning) { m_scanning = scanning ? 1 : 0; }
+    // Set during a batch: device changes are dropped, not queued. A batch
+    // and a device change exclude each other: setting waits until a change
+    // under way (its removal of the devices included) has ended, so that a
+    // batch never starts on devices that are being taken down. Never call it
+    // holding the owner's lock (the change takes that lock inside its own).
+    void SetScanning(bool scanning);
+
+    // Tests: called on the monitor thread once a device change has passed the
+    // scanning check, before it touches anything (null: none).
+    using ChangeHook = void (*)();
+    static void SetChangeHook(ChangeHook hook);
     bool IsThreadStarted() const { return m_thread != nullptr; }
     bool IsConnected() const { return m_connected != 0; }
 
@@ -55,6 +64,7 @@ private:
     volatile BYTE m_connected = 1;
     volatile BYTE m_needReconnect = 0;
     CRITICAL_SECTION m_lock;        // guards ReconnectCheck
+    CRITICAL_SECTION m_changeLock;  // a whole device change, or a change of the scanning flag
     COrvScannerInformation* m_owner = nullptr;
     volatile BYTE m_scanning = 0;
 };

@@ -6,6 +6,7 @@
 #include "MessageDispatch.h"
 #include "orv/IsisErrors.h"
 #include "orv/IsisMessages.h"
+#include "SourceName.h"
 
 namespace orv::core {
 
@@ -23,7 +24,7 @@ bool Ask(const CTagTarget& target, WORD msg, LONG p1, void* answer) {
     if (!target.Present()) return false;
     int result = target.Send(msg, p1, static_cast<LONG>(reinterpret_cast<LONG_PTR>(answer)));
     if (result == 0) return true;
-    LogHandlerResult(result, __FILE__, __LINE__);
+    LogHandlerResult(result, ORV_SOURCE_NAME, __LINE__);
     return false;
 }
 
@@ -74,7 +75,7 @@ std::string DeviceGetAscii(const CTagTarget& device, WORD tag) {
 int DeviceSetLong(const CTagTarget& device, WORD tag, LONG value) {
     if (!device.Present()) return kBadArgument;
     int result = device.Send(PIX_TAG_SET_LONG, tag, value);
-    if (result != 0) LogHandlerResult(result, __FILE__, __LINE__);
+    if (result != 0) LogHandlerResult(result, ORV_SOURCE_NAME, __LINE__);
     return result;
 }
 
@@ -140,7 +141,7 @@ std::string DeviceGetAsciiDefault(const CTagTarget& device, WORD tag) {
     LONG length = 0;
     if (!Ask(device, PIX_TAG_GET_LENGTH_DEF, tag, &length)) return std::string();
     if (length <= 0) {
-        LogError("not enough memory %s %d", __FILE__, __LINE__);
+        LogError("not enough memory %s %d", ORV_SOURCE_NAME, __LINE__);
         return std::string();
     }
     std::vector<char> buffer(static_cast<size_t>(length) + 1, '\0');

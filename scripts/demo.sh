@@ -26,27 +26,38 @@ rm -f "$out"/*.tif "$out"/*.jpg
 tools="$WINEPREFIX/drive_c/NorviTools"
 product="$WINEPREFIX/drive_c/Program Files/Norvi Electronics/PLT470"
 
-# The feeder side's settings (colour, compression, deskew, JPEG quality) come
-# from the interim Hopper.dll's settings file until the feeder control exists.
+# isisscan names the page's settings (--resolution, --mode, --area, --jpeg,
+# --deskew). Until the core's tag objects apply mode, JPEG and deskew on the
+# flatbed road, the feeder side's values still come from the interim
+# Hopper.dll's settings file as well.
 feeder_settings() {
   { echo "[HostTags]"; printf '%s\r\n' "$@"; } >"$product/HopperStandIn.ini"
 }
 
 # An A4 window at 300 dpi through ISIS; the batch ends after its one page.
-# Arguments: the page file prefix, then the feeder side's tag lines.
+# Arguments: the page file prefix, isisscan's settings, then -- and the
+# feeder side's tag lines.
 isis_page() {
   local prefix=$1
   shift
+  local settings=()
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do settings+=("$1"); shift; done
+  [ "${1:-}" = "--" ] && shift
   feeder_settings "$@"
-  wine "$tools/isisscan.exe" --driver PLT470 --tag 282=300 --tag 283=300 --tag 286=0 --tag 287=0 \
-    --tag 256=2480 --tag 257=3508 --pages 2 --prefix "$prefix" --out "$(winepath -w "$out")"
+  wine "$tools/isisscan.exe" --driver PLT470 --resolution 300 --area 0,0,2480,3508 "${settings[@]}" \
+    --pages 2 --prefix "$prefix" --out "$(winepath -w "$out")"
 }
-isis_page isis-a4-300dpi-colour- 277=3 258=8 259=1
-isis_page isis-a4-300dpi-colour-deskew- 277=3 258=8 259=6 4176=1 4992=80
+isis_page isis-a4-300dpi-colour- --mode colour -- 277=3 258=8 259=1
+# The deskew run: the unit's test page lies turned by 3 degrees; the JPEG comes out straight.
+orv_unit_control turn 3
+isis_page isis-a4-300dpi-colour-deskew- --mode colour --jpeg 80 --deskew -- 277=3 258=8 259=6 4176=1 4992=80
+orv_unit_control turn 0
 feeder_settings
 
 # The same page through the older driver interface: ISIS pages come out
-# turned by 180 degrees against this one (Glassbed's "EnableUpsideDown").
+# turned by 180 degrees against this one (Glassbed's "EnableUpsideDown"), and
+# this one holds the unit's raw sensor levels (robinscan sends no tone table),
+# so it looks dark where the ISIS pages show the test page's own levels.
 wine "$tools/robinscan.exe" --resolution 300 --mode colour --output "$(winepath -w "$out/robin-a4-300dpi-colour.tif")"
 
 echo "[demo] pages written to $out:"

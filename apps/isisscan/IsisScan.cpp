@@ -1,6 +1,7 @@
 // isisscan: scans a batch through an ISIS driver module and writes each page
 // as an uncompressed TIFF (or the JPEG stream as .jpg).
 #include <windows.h>
+#include <psapi.h>
 
 #include <cstdio>
 #include <string>
@@ -61,11 +62,18 @@ std::string PagePath(const Options& o, int page, const char* extension) {
     return folder + o.prefix + name;
 }
 
-bool WriteJpeg(const std::string& path, const std::vector<uint8_t>& bytes) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
+// The output folder takes files: checked before the unit scans.
+bool FolderWritable(const Options& o, std::string* error) {
+    const std::string probe = PagePath(o, 0, ".probe");
+    HANDLE file = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        *error = "cannot write into the output folder \"" + o.outFolder + "\" (error " +
+                 std::to_string(GetLastError()) + ")";
+        return false;
+    }
+    CloseHandle(file);
+    return true;
 }
 
 int Scan(IsisSession& session, const Options& o) {
@@ -76,48 +84,94 @@ int Scan(IsisSession& session, const Options& o) {
         int rc = session.PageLoaded(&loaded);
         if (rc != isis::kOk) return Fail(rc, "page check");
         if (!loaded) break;
-        LogTrace("isisscan: page %d asked for", pages + 1);
-        std::vector<uint8_t> bytes;
-        rc = session.ReadPage(&bytes, &g_cancel);
-        if (rc != isis::kOk) {
+        const int page = pages + 1;
+        LogTrace("isisscan: page %d asked for", page);
+        const DWORD started = GetTickCount();
+        // The page goes to its file as it comes: JPEG or TIFF as the driver's
+        // tags say, known once its first bytes arrive.
+        PageFile file;
+        bool jpeg = false;
+        std::string error;
+        auto open = [&]() {
+            jpeg = session.IsJpeg();
+            return file.Open(PagePath(o, page, jpeg ? ".jpg" : ".tif"), !jpeg, &error);
+        };
+        bool opened = false;
+        rc = session.ReadPage(
+            [&](const uint8_t* data, size_t size) {
+                if (!opened && !(opened = open())) return false;
+                return file.Write(data, size, &error);
+            },
+            &g_cancel);
+        if (rc == isis::kOk && !opened) opened = open();
+        if (rc == IsisSession::kSinkFailed || (rc == isis::kOk && !opened)) {
+            file.Abandon();
             session.ClearScanAhead();
-            return Fail(rc, "page " + std::to_string(pages + 1));
+            std::fprintf(stderr, "isisscan: page %d: %s\n", page, error.c_str());
+            return kExitFailed;
+        }
+        if (rc != isis::kOk) {
+            file.Abandon();
+            session.ClearScanAhead();
+            return Fail(rc, "page " + std::to_string(page));
+        }
+        PageFormat f = session.Format();
+        const uint64_t bytes = file.bytes();
+        const std::string path = file.path();
+        if (!file.Finish(f, &error)) {
+            session.ClearScanAhead();
+            std::fprintf(stderr, "isisscan: page %d: %s\n", page, error.c_str());
+            return kExitFailed;
         }
         ++pages;
-        std::string path, error;
-        bool written;
-        if (session.IsJpeg()) {
-            path = PagePath(o, pages, ".jpg");
-            written = WriteJpeg(path, bytes);
-            if (!written) error = "cannot write " + path;
-            std::printf("page %d: JPEG, %u bytes -> %s\n", pages, static_cast<unsigned>(bytes.size()), path.c_str());
-        } else {
-            PageFormat f = session.Format();
-            if (f.length == 0 && f.RowBytes()) f.length = static_cast<uint32_t>(bytes.size() / f.RowBytes());
-            path = PagePath(o, pages, ".tif");
-            written = WriteTiff(path, f, bytes, &error);
-            std::printf("page %d: %u x %u, %u bit, %u bytes -> %s\n", pages, f.width, f.length,
-                        f.bitsPerSample * f.samplesPerPixel, static_cast<unsigned>(bytes.size()), path.c_str());
-        }
         // The page's last byte is on disk: the end of the page latency.
-        if (written) LogTrace("isisscan: page %d last byte written, %u bytes", pages, static_cast<unsigned>(bytes.size()));
-        std::fflush(stdout);
-        if (!written) {
-            session.ClearScanAhead();
-            std::fprintf(stderr, "isisscan: %s\n", error.c_str());
-            return kExitFailed;
+        LogTrace("isisscan: page %d last byte written, %u bytes", page, static_cast<unsigned>(bytes));
+        const double seconds = (GetTickCount() - started) / 1000.0;
+        if (!o.quiet) {
+            if (jpeg) {
+                std::printf("page %d: JPEG, %llu bytes, %.1f s -> %s\n", page, static_cast<unsigned long long>(bytes),
+                            seconds, path.c_str());
+            } else {
+                if (f.length == 0 && f.RowBytes()) f.length = static_cast<uint32_t>(bytes / f.RowBytes());
+                std::printf("page %d: %u x %u, %u bit, %llu bytes, %.1f s -> %s\n", page, f.width, f.length,
+                            f.bitsPerSample * f.samplesPerPixel, static_cast<unsigned long long>(bytes), seconds,
+                            path.c_str());
+            }
+            std::fflush(stdout);
         }
     }
     session.ClearScanAhead();
-    std::printf("%d page(s)\n", pages);
+    // The scanning process's peak private memory: what a large page costs.
+    PROCESS_MEMORY_COUNTERS memory{};
+    memory.cb = sizeof memory;
+    if (GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory))
+        std::printf("%d page(s), peak private memory %.1f MB\n", pages, memory.PeakPagefileUsage / 1048576.0);
+    else
+        std::printf("%d page(s)\n", pages);
     return kExitOk;
 }
 
 // The session ends (the driver unloaded) before the log closes.
 int Run(const Options& options) {
+    std::string error;
+    if (!options.list && !FolderWritable(options, &error)) {
+        std::fprintf(stderr, "isisscan: %s\n", error.c_str());
+        return kExitUsage;
+    }
     IsisSession session;
     int rc = session.Open(options.driver);
     if (rc != isis::kOk) return Fail(rc, options.driver);
+    // The named settings: a driver that does not take one of their tags
+    // (yet) scans without it, and says so.
+    for (const TagSetting& t : options.named) {
+        rc = session.SetTag(t.tag, t.index, t.value);
+        if (rc == isis::kNoSuchTag) {
+            std::fprintf(stderr, "isisscan: warning: the driver does not take tag %u (=%s); scanning without it\n",
+                         t.tag, t.value.c_str());
+        } else if (rc != isis::kOk) {
+            return Fail(rc, "tag " + std::to_string(t.tag) + "=" + t.value);
+        }
+    }
     for (const TagSetting& t : options.tags) {
         rc = session.SetTag(t.tag, t.index, t.value);
         if (rc != isis::kOk) return Fail(rc, "tag " + std::to_string(t.tag) + "=" + t.value);
@@ -137,6 +191,10 @@ int main(int argc, char** argv) {
     if (!ParseOptions(args, &options, &error)) {
         std::fprintf(stderr, "isisscan: %s\n%s", error.c_str(), Usage());
         return kExitUsage;
+    }
+    if (options.help) {
+        std::fputs(Usage(), stdout);
+        return kExitOk;
     }
     SetConsoleCtrlHandler(OnConsoleBreak, TRUE);
     OpenInfoLog(GetModuleHandleA(nullptr));

@@ -191,7 +191,7 @@ int IsisSession::PageLoaded(bool* loaded) {
     return rc;
 }
 
-int IsisSession::ReadPage(std::vector<uint8_t>* bytes, volatile LONG* cancel) {
+int IsisSession::ReadPage(const PageSink& sink, volatile LONG* cancel) {
     ReceivedTags().clear();
     PixDrvHandle stack{}, page{}, zone{};
     int rc = Send(PIX_DRV_NSTACK, 0, Ptr(&stack));
@@ -211,7 +211,10 @@ int IsisSession::ReadPage(std::vector<uint8_t>* bytes, volatile LONG* cancel) {
             if (code != kEndOfZone) rc = code;
             break;
         }
-        bytes->insert(bytes->end(), chunk.begin(), chunk.begin() + n);
+        if (!sink(chunk.data(), static_cast<size_t>(n))) {
+            rc = kSinkFailed;
+            break;
+        }
     }
     if (zone.entry) zone.entry(zone.data, PIX_DRV_EZONE, 0, 0);
     if (page.entry) page.entry(page.data, PIX_DRV_EPAGE, 0, 0);

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,8 +36,12 @@ public:
 
     // PIX_DRV_STACK: is a page loaded?
     int PageLoaded(bool* loaded);
-    // Reads one page; the image tags the driver sent come in tags.
-    int ReadPage(std::vector<uint8_t>* bytes, volatile LONG* cancel);
+    // Reads one page, handing its bytes to `sink` as they come (the image
+    // tags the driver sent are in ReceivedTags by then); a sink that answers
+    // false ends the page with kSinkFailed.
+    using PageSink = std::function<bool(const uint8_t* data, size_t size)>;
+    static constexpr int kSinkFailed = -1;
+    int ReadPage(const PageSink& sink, volatile LONG* cancel);
     PageFormat Format();
     bool IsJpeg();
     int ClearScanAhead();

@@ -38,15 +38,46 @@ bool ParseTag(const std::string& text, TagSetting* out) {
 }  // namespace
 
 const char* Usage() {
-    return "usage: isisscan --driver NAME [--tag N=VALUE]... [--out FOLDER] [--prefix NAME] [--pages N] [--list]\n"
-           "  --driver NAME   ISIS driver module (name without .pxn, or its path)\n"
-           "  --tag N=VALUE   set tag N before scanning (N[I]=VALUE for element I);\n"
-           "                  VALUE is a number, NUM/DEN, or a text\n"
-           "  --out FOLDER    where the pages go (default: the current folder)\n"
-           "  --prefix NAME   page file names NAME0001.tif, ... (default: page)\n"
-           "  --pages N       scan at most N pages\n"
-           "  --list          list the driver's tags, values and choices instead of scanning\n";
+    return "usage: isisscan --driver NAME [settings] [--tag N=VALUE]... [--out FOLDER] [--prefix NAME]\n"
+           "                [--pages N] [--quiet] [--list] [--help]\n"
+           "  --driver NAME          ISIS driver module (name without .pxn, or its path)\n"
+           "  --resolution DPI       scan resolution (tags 282 and 283)\n"
+           "  --mode colour|gray|lineart\n"
+           "                         colour: 3 x 8 bits, gray: 8 bits, lineart: 1 bit (tags 277 and 258)\n"
+           "  --area LEFT,TOP,WIDTH,LENGTH\n"
+           "                         the window in pixels at the resolution (tags 286, 287, 256, 257)\n"
+           "  --jpeg QUALITY         JPEG pages of this quality, 1 to 100 (tags 259 and 4992)\n"
+           "  --deskew               straighten the page (tag 4176)\n"
+           "  --tag N=VALUE          set tag N before scanning (N[I]=VALUE for element I);\n"
+           "                         VALUE is a number, NUM/DEN, or a text; sent after the settings above\n"
+           "  --out FOLDER           where the pages go (default: the current folder)\n"
+           "  --prefix NAME          page file names NAME0001.tif, ... (default: page)\n"
+           "  --pages N              scan at most N pages\n"
+           "  --quiet                no progress line per page\n"
+           "  --list                 list the driver's tags, values and choices instead of scanning\n"
+           "  --help                 this text\n";
 }
+
+namespace {
+void Named(Options* o, uint16_t tag, const std::string& value) {
+    TagSetting s;
+    s.tag = tag;
+    s.value = value;
+    o->named.push_back(s);
+}
+
+// "LEFT,TOP,WIDTH,LENGTH" in pixels; WIDTH and LENGTH above 0.
+bool ParseArea(const std::string& text, long area[4]) {
+    size_t at = 0;
+    for (int i = 0; i < 4; ++i) {
+        const size_t comma = i < 3 ? text.find(',', at) : text.size();
+        if (comma == std::string::npos) return false;
+        if (!ParseInt(text.substr(at, comma - at), i < 2 ? 0 : 1, 1000000, &area[i])) return false;
+        at = comma + 1;
+    }
+    return at == text.size() + 1;
+}
+}  // namespace
 
 bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string* error) {
     for (size_t i = 0; i < args.size(); ++i) {
@@ -85,11 +116,66 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
             o->maxPages = static_cast<int>(n);
         } else if (a == "--list") {
             o->list = true;
+        } else if (a == "--help" || a == "-h") {
+            o->help = true;
+        } else if (a == "--quiet") {
+            o->quiet = true;
+        } else if (a == "--resolution") {
+            std::string t;
+            long dpi = 0;
+            if (!value(&t)) return false;
+            if (!ParseInt(t, 50, 9600, &dpi)) {
+                *error = "bad resolution \"" + t + "\" (dots per inch, 50 to 9600)";
+                return false;
+            }
+            Named(o, 282, t);
+            Named(o, 283, t);
+        } else if (a == "--mode") {
+            std::string t;
+            if (!value(&t)) return false;
+            if (t == "colour" || t == "color") {
+                Named(o, 277, "3");
+                Named(o, 258, "8");
+            } else if (t == "gray" || t == "grey") {
+                Named(o, 277, "1");
+                Named(o, 258, "8");
+            } else if (t == "lineart") {
+                Named(o, 277, "1");
+                Named(o, 258, "1");
+            } else {
+                *error = "bad mode \"" + t + "\" (colour, gray or lineart)";
+                return false;
+            }
+        } else if (a == "--area") {
+            std::string t;
+            long area[4] = {};
+            if (!value(&t)) return false;
+            if (!ParseArea(t, area)) {
+                *error = "bad area \"" + t + "\" (LEFT,TOP,WIDTH,LENGTH in pixels)";
+                return false;
+            }
+            Named(o, 286, std::to_string(area[0]));
+            Named(o, 287, std::to_string(area[1]));
+            Named(o, 256, std::to_string(area[2]));
+            Named(o, 257, std::to_string(area[3]));
+        } else if (a == "--jpeg") {
+            std::string t;
+            long quality = 0;
+            if (!value(&t)) return false;
+            if (!ParseInt(t, 1, 100, &quality)) {
+                *error = "bad JPEG quality \"" + t + "\" (1 to 100)";
+                return false;
+            }
+            Named(o, 259, "6");
+            Named(o, 4992, t);
+        } else if (a == "--deskew") {
+            Named(o, 4176, "1");
         } else {
             *error = "unknown argument \"" + a + "\"";
             return false;
         }
     }
+    if (o->help) return true;
     if (o->driver.empty()) {
         *error = "--driver is missing";
         return false;

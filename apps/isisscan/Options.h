@@ -16,6 +16,12 @@ struct TagSetting {
 struct Options {
     std::string driver;             // driver name or path of the .pxn
     std::vector<TagSetting> tags;   // --tag N=V or --tag N[I]=V
+    // The tags the named settings (--resolution, --mode, --area, --jpeg,
+    // --deskew) stand for, sent before the --tag ones. A driver that does not
+    // take one yet is warned about, not refused.
+    std::vector<TagSetting> named;
+    bool help = false;              // --help: the usage and nothing else
+    bool quiet = false;             // --quiet: no progress line per page
     std::string outFolder = ".";
     std::string prefix = "page";
     bool list = false;

@@ -110,6 +110,20 @@ bool ReadPage(Robin& robin, const LineFormat& format, bool quiet, std::vector<ui
     return true;
 }
 
+// Whether the output file can be written, leaving things as they were.
+bool OutputWritable(const std::string& path) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return true;
+    }
+    if (GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+    file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
+}
+
 int Scan(Robin& robin, const ScanRequest& request) {
     robin.FindScannerEx(0);
     if (!robin.InitializeDriver()) return Fail(robin, "finding the unit");
@@ -164,6 +178,16 @@ int main(int argc, char** argv) {
     if (!ParseArguments(std::vector<std::string>(argv + 1, argv + argc), request, error)) {
         std::fprintf(stderr, "robinscan: %s\n%s", error.c_str(), Usage());
         return kExitUsage;
+    }
+    if (request.help) {
+        std::fputs(Usage(), stdout);
+        return kExitOk;
+    }
+    // A page that could not be written is found out before the unit scans.
+    if (!OutputWritable(request.output)) {
+        std::fprintf(stderr, "robinscan: cannot write %s (error %lu)\n", request.output.c_str(),
+                     static_cast<unsigned long>(GetLastError()));
+        return kExitWriteFailed;
     }
     Robin robin;
     if (!robin.Load(request.robinPath.empty() ? kInstalledRobin : request.robinPath)) return kExitNoDriver;

@@ -37,10 +37,9 @@ orv::ScanParameter MakeScanParameter(const FlatbedScanSettings& request) {
     bytes[23] = kReserved23;
     bytes[25] = kReserved25;
     bytes[33] = kReserved33;
-    // The front pass reads the page's own face: the unit reads the rear for a
-    // window that asks for it, so the lamp-removal flag only asks for the
-    // separate back-side pass (MakeBackSideParameter) and is not sent here.
-    p.BackScan = 0;
+    // The lamp-removal flag goes with the front pass too (direction 0): the
+    // unit then reads the page's own face; the back-side pass adds direction 1.
+    p.BackScan = request.back != 0 ? 1 : 0;
     return p;
 }
 

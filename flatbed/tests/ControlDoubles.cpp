@@ -92,7 +92,10 @@ int STDMETHODCALLTYPE AdapterDouble::DrvSendFlatbed(WORD msg, LONG p1, LONG p2) 
     LONG* value = reinterpret_cast<LONG*>(static_cast<LONG_PTR>(p2));
     switch (isis::TagOf(p1)) {
     case isis::TAG_WINDOW: *value = window; return 0;
-    case isis::TAG_WINDOW_COUNT_FRONT: *value = windowCount; return 0;
+    case isis::TAG_WINDOW_COUNT_FRONT:
+        if (!windowCountReadable) return isis::kNoSuchTag;
+        *value = windowCount;
+        return 0;
     default: return isis::kNoSuchTag;
     }
 }

@@ -68,6 +68,7 @@ public:
     LONG feederWindow = 3;          // the host scanner's TAG_WINDOW
     int feederWindowReadResult = 0; // what reading it answers
     LONG windowCount = 1;           // TAG_WINDOW_COUNT_FRONT on the flatbed side
+    bool windowCountReadable = true; // false: reading it fails (-4502)
     LONG window = 1;                // TAG_WINDOW on the flatbed side
     // When set, every tag call goes to this scripted tag table instead (the
     // kit's tags through DrvSend and DrvSendFlatbed, the host scanner's

@@ -214,8 +214,16 @@ TEST_F(ControlObject, GetInfoFillsTheRecordByteForByte) {
         {"first form", false, 20,
          "14 00 00 00 56 31 2E 30 35 00 00 00 " + ee8 + " 01 00 00 00 " + ee8 + " " + ee8 + " " + ee8 + " " + ee8 +
              " EE EE EE EE"},
+        // No more than the caller's size is written: a field that does not fit whole is left out.
+        {"second form, 8 bytes", false, 8,
+         "08 00 00 00 EE EE EE EE " + ee8 + " EE EE EE EE " + ee8 + " " + ee8 + " " + ee8 + " " + ee8 + " " + ee8},
+        {"second form, 24 bytes", false, 24,
+         "18 00 00 00 50 4C 54 34 37 30 56 00 " + ee8 + " 01 00 00 00 " + ee8 + " " + ee8 + " " + ee8 + " " + ee8 +
+             " EE EE EE EE"},
         {"second form, 55 bytes", false, 55,
-         "37 00 00 00 50 4C 54 34 37 30 56 00 " + ee8 + " 01 00 00 00 " + serial + " 34 12 00 00 1E 00 00 00 EE EE EE EE"},
+         "37 00 00 00 50 4C 54 34 37 30 56 00 " + ee8 + " 01 00 00 00 " + serial + " 34 12 00 00 EE EE EE EE EE EE EE EE"},
+        {"second form, 56 bytes", false, 56,
+         "38 00 00 00 50 4C 54 34 37 30 56 00 " + ee8 + " 01 00 00 00 " + serial + " 34 12 00 00 1E 00 00 00 EE EE EE EE"},
         {"second form, 60 bytes", false, 60,
          "3C 00 00 00 50 4C 54 34 37 30 56 00 " + ee8 + " 01 00 00 00 " + serial + " 34 12 00 00 1E 00 00 00 01 EE EE EE"},
         {"simulated, first form", true, 20,

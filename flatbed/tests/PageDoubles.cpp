@@ -1,8 +1,29 @@
 #include "PageDoubles.h"
 
+#include <gtest/gtest.h>
+
+#include <memory>
+
 #include "ComAnswer.h"
+#include "orv/IsisErrors.h"
 
 namespace glassbedtest {
+
+HRESULT SizedImage::QueryInterface(REFIID iid, void** out) {
+    return orv::AnswerQuery(static_cast<orv::IOrvImage*>(this), iid, out, {orv::IID_IOrvImage});
+}
+
+size_t ReadThrough(glassbed::CImgIterator& page) {
+    EXPECT_EQ(0, page.forward_tags());
+    size_t bytes = 0;
+    while (page.has_next()) {
+        std::unique_ptr<glassbed::CImgPiece> piece(page.next());
+        if (!piece) break;
+        bytes += piece->get_size();
+    }
+    EXPECT_EQ(orv::isis::kEndOfZone, page.reason_of_no_next());
+    return bytes;
+}
 
 HRESULT ScanInfoDouble::QueryInterface(REFIID iid, void** out) {
     return orv::AnswerQuery(this, iid, out, {orv::IID_IOrvAlmanac});

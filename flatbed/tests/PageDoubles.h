@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ImgIterator.h"
 #include "orv/OrvAlmanac.h"
 #include "orv/OrvBarcodeResult.h"
 #include "orv/OrvImage.h"
@@ -103,6 +104,33 @@ public:
 
     std::vector<Barcode> codes;
 };
+
+// An uncompressed image that states its size; its bytes (at most 64) are a
+// buffer of its own, never read past them.
+class SizedImage final : public TestOwned<orv::IOrvImage> {
+public:
+    SizedImage(int32_t sync, int32_t length) : m_sync(sync), m_length(length) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
+    uint8_t* STDMETHODCALLTYPE get_data() override { return m_bytes; }
+    int32_t STDMETHODCALLTYPE get_width() override { return m_sync; }
+    int32_t STDMETHODCALLTYPE get_length() override { return m_length; }
+    int32_t STDMETHODCALLTYPE get_sync() override { return m_sync; }
+    int32_t STDMETHODCALLTYPE get_xres() override { return 300; }
+    int32_t STDMETHODCALLTYPE get_yres() override { return 300; }
+    int32_t STDMETHODCALLTYPE get_spp() override { return 1; }
+    int32_t STDMETHODCALLTYPE get_bps() override { return 8; }
+    int32_t STDMETHODCALLTYPE get_bpp() override { return 8; }
+    int32_t STDMETHODCALLTYPE is_plane_sequential() override { return 0; }
+    int32_t STDMETHODCALLTYPE get_reserved() override { return 0; }
+
+private:
+    int32_t m_sync, m_length;
+    uint8_t m_bytes[64] = {};
+};
+
+// Reads a page through its iterator to the end (asserting the forward tags
+// and the normal end); the bytes handed out.
+size_t ReadThrough(glassbed::CImgIterator& page);
 
 // A compressed stream of `size` bytes standing for a colour page.
 class CompressedImageDouble final : public TestOwned<orv::IOrvImage2> {

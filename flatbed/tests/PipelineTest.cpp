@@ -74,21 +74,24 @@ private:
     }
 };
 
-// A stage that keeps nothing: every message it gets is deleted.
-class ConsumingStage : public COrvProcess {
+// Throws from its batch start after passing it on, as the block-mode
+// image-processing set-up does; without its set-up every later handler
+// would report its own failure (-4433) below.
+class ThrowingStage : public COrvProcess {
 public:
-    using COrvProcess::COrvProcess;
-    void ThroughQueue(COrvMsg* m) override { delete m; }
-};
-
-// Throws from its batch start, as image-processing set-up does.
-class ThrowingStage : public ConsumingStage {
-public:
-    ThrowingStage(CMsgOrvQueue* in, CMsgOrvQueue* out, bool isisCode) : ConsumingStage(in, out), m_isisCode(isisCode) {}
+    ThrowingStage(CMsgOrvQueue* in, CMsgOrvQueue* out, bool isisCode) : COrvProcess(in, out), m_isisCode(isisCode) {}
     void OnBatchStart(COrvMsg* m) override {
-        delete m;
+        ThroughQueue(m);
         if (m_isisCode) throw -4523;
         throw std::runtime_error("set-up failed");
+    }
+    void OnImageStart(COrvMsg* m) override {
+        ThroughQueue(m);
+        push_error(-4433);
+    }
+    void OnImageData(COrvMsg* m) override {
+        delete m;
+        push_error(-4433);
     }
 
 private:
@@ -265,8 +268,9 @@ TEST_F(Pipeline, AThrownIsisCodeGivesAnErrorAndABatchEndBelow) {
         bool isisCode;
         std::vector<std::string> below;
     } cases[] = {
-        {true, {"11(-4523)", "10"}},
-        {false, {"10"}},
+        // What reaches the stage below: the real code once, then one batch end.
+        {true, {"1", "11(-4523)", "10"}},
+        {false, {"1", "10"}},
     };
     for (const Case& c : cases) {
         ThrowingStage stage(&m_a, &m_b, c.isisCode);

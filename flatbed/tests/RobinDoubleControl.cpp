@@ -35,6 +35,7 @@ RobinDoubleControl::RobinDoubleControl(const std::string& path) {
     Bind(m_module, m_setExtendedFlags, "RobinDoubleSetExtendedFlags");
     Bind(m_module, m_takeCalls, "RobinDoubleTakeCalls");
     Bind(m_module, m_scanParameters, "RobinDoubleScanParameters");
+    Bind(m_module, m_onRead, "RobinDoubleOnRead");
 }
 
 RobinDoubleControl::~RobinDoubleControl() {

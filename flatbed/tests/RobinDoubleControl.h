@@ -34,6 +34,10 @@ public:
     void PressButton(int number) { m_pressButton(number); }
     void SetCalibrationStatus(uint32_t status) { m_setCalibrationStatus(status); }
     void SetExtendedFlags(uint8_t flags) { m_setExtendedFlags(flags); }
+    // `hook` gets the number of each ReadScan from now on (null: none); only the main double has it.
+    void OnRead(void(WINAPI* hook)(int)) {
+        if (m_onRead) m_onRead(hook);
+    }
 
     // The calls since the last take, one line each ("ReadScan 1200").
     std::vector<std::string> TakeCalls();
@@ -52,6 +56,7 @@ private:
     void(WINAPI* m_setCalibrationStatus)(uint32_t) = nullptr;
     void(WINAPI* m_setExtendedFlags)(uint8_t) = nullptr;
     uint32_t(WINAPI* m_takeCalls)(char*, uint32_t) = nullptr;
+    void(WINAPI* m_onRead)(void(WINAPI*)(int)) = nullptr;
     uint32_t(WINAPI* m_scanParameters)(orv::ScanParameter*, uint32_t) = nullptr;
 };
 

@@ -308,18 +308,6 @@ TEST_F(Stages, BlocksFollowTheResolution) {
     }
 }
 
-// Reads a page through its iterator to the end; the bytes handed out.
-size_t ReadThrough(CImgIterator& page) {
-    EXPECT_EQ(0, page.forward_tags());
-    size_t bytes = 0;
-    while (page.has_next()) {
-        std::unique_ptr<CImgPiece> piece(page.next());
-        if (!piece) break;
-        bytes += piece->get_size();
-    }
-    EXPECT_EQ(isis::kEndOfZone, page.reason_of_no_next());
-    return bytes;
-}
 
 TEST_F(Stages, ANewPageStopsThePreviousPagesThreadsInEveryState) {
     // A page not read to its end, then the next page on the same controller.
@@ -338,13 +326,20 @@ TEST_F(Stages, ANewPageStopsThePreviousPagesThreadsInEveryState) {
     m_info.width = 16;
     m_info.length = 2000;
     m_info.yres = 50;  // 100-line blocks: 20 of them
+    m_robin->TakeCalls();
     {
         CBlockScanCtrl block(m_device.get(), &m_adapter, &m_info);
         CImgIterator* unread = nullptr;
         ASSERT_EQ(0, block.scan_start(&unread));
         delete unread;
     }  // the controller's end stops and joins its threads
-    SUCCEED();
+    // Both threads ran their page to its end: the scan was started and the
+    // unit told to stop once, and no stop is left for the next page.
+    const std::vector<std::string> calls = m_robin->TakeCalls();
+    EXPECT_EQ(1, RobinDoubleControl::Count(calls, "StartScanEx"));
+    EXPECT_EQ(1, RobinDoubleControl::Count(calls, "StopScanEx"));
+    EXPECT_GE(20, RobinDoubleControl::Count(calls, "ReadScan"));
+    EXPECT_FALSE(m_device->stop_requested());
 }
 
 HRESULT NoComOnScanThread(const char* name) {

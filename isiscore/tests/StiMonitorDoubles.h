@@ -6,10 +6,20 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "CoreInterfaces.h"
 #include "DriverDoubles.h"
 
 namespace orvtest {
+
+// The monitor's window, the flatbed's imaging class key and the device change sent to it.
+inline constexpr const char* kMonitorClass = "NORVI Flatbed Scanner Unit 470 STI Monitoring class";
+inline constexpr const char* kMonitorTitle = "norvi-elec driver";
+inline const std::string kFlatbedKey =
+    "SYSTEM\\CurrentControlSet\\Control\\Class\\{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\\0001";
+constexpr UINT kDevNodesChanged = 7;             // DBT_DEVNODES_CHANGED
+constexpr UINT kDeviceChangeTimeoutMs = 120000;  // one change runs two STI detections under emulation
 
 class CStiDriverDouble : public CPxnDriverDouble {
 public:

@@ -25,13 +25,6 @@ using namespace orvtest;
 
 namespace {
 
-const char* const kMonitorClass = "NORVI Flatbed Scanner Unit 470 STI Monitoring class";
-const char* const kMonitorTitle = "norvi-elec driver";
-const std::string kFlatbedKey =
-    "SYSTEM\\CurrentControlSet\\Control\\Class\\{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\\0001";
-constexpr UINT kDevNodesChanged = 7;            // DBT_DEVNODES_CHANGED
-constexpr UINT kDeviceChangeTimeoutMs = 120000;  // one change runs two STI detections under emulation
-
 std::vector<HWND> MonitorWindows() {
     std::vector<HWND> windows;
     HWND window = nullptr;

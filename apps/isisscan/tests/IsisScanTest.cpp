@@ -266,3 +266,32 @@ TEST(IsisScanOptions, TagSettingsAndNumbers) {
     EXPECT_FALSE(isisscan::ParseOptions({"--driver", "x", "--tag", "70000=1"}, &o, &error));
     EXPECT_FALSE(isisscan::ParseOptions({"--driver", "x", "--pages", "0"}, &o, &error));
 }
+
+// As a new user meets it: the usage on request, a folder that cannot take the
+// pages found out before any page is asked for, the named settings, --quiet.
+TEST_F(IsisScanRun, HelpFolderCheckNamedSettingsAndQuiet) {
+    RunResult run = RunIsisScan("--help");
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_NE(run.output.find("usage: isisscan"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("--resolution DPI"), std::string::npos) << run.output;
+
+    run = RunIsisScan(m_driver + "--out \"C:\\no such folder\\at all\"");
+    EXPECT_EQ(run.exitCode, 1u) << run.output;
+    EXPECT_NE(run.output.find("cannot write into the output folder"), std::string::npos) << run.output;
+    EXPECT_EQ(ProcessLog(run.processId).find("isisscan: page 1 asked for"), std::string::npos)
+        << "no page was asked for";
+
+    // The test driver takes the resolution's tags but has no deskew tag: it is warned about.
+    run = RunIsisScan(m_driver + "--pages 1 --resolution 300 --mode gray --deskew");
+    ASSERT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_NE(run.output.find("does not take tag 4176"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("page 1: 64 x 40, 8 bit, 2560 bytes, "), std::string::npos) << run.output;
+    const Tiff t = ReadTiff(Page(1));
+    ASSERT_TRUE(t.ok);
+    EXPECT_EQ(t.Rational(282), 300u);
+
+    run = RunIsisScan(m_driver + "--quiet --tag 258=8");
+    ASSERT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_EQ(run.output.find("page 1:"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("2 page(s)"), std::string::npos) << run.output;
+}

@@ -8,11 +8,13 @@
 
 #include <windows.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "RuntimeApplicationTest.h"
 #include "SimulatedUnitFixture.h"
 #include "TestPage.h"
+#include "TurnedPage.h"
 #include "orv/IsisMessages.h"
 
 namespace {
@@ -32,6 +35,11 @@ constexpr const char* kFeederSettings = "HopperStandIn.ini";
 // pipeline take a few minutes; past this the run counts as hung and is ended.
 constexpr DWORD kRunTimeoutMs = 20 * 60 * 1000;
 constexpr DWORD kPollMs = 250;
+// The unit's imaging class key, the core's device-change monitor and the change sent to it.
+constexpr const char* kUnitClassKey =
+    "SYSTEM\\CurrentControlSet\\Control\\Class\\{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\\0001";
+constexpr const char* kMonitorClass = "NORVI Flatbed Scanner Unit 470 STI Monitoring class";
+constexpr WPARAM kDevNodesChanged = 7;
 
 // The window every road page asks for: A4 at 300 dpi from the glass corner.
 constexpr uint32_t kWidth = 2480, kLength = 3508, kDpi = 300;
@@ -186,6 +194,30 @@ double Mean(const uint8_t* pixels, uint32_t width, uint32_t x0, uint32_t y0, uin
     return sum / (static_cast<double>(w) * h);
 }
 
+// Page pixel (x, y) of the road's A4 window, turned by 180 degrees: the glass
+// point (1/1200 inch) it was scanned at.
+constexpr int32_t kStep = 1200 / 300;
+int32_t GlassX(uint32_t x) { return static_cast<int32_t>(2480 - 1 - x) * kStep; }
+int32_t GlassY(uint32_t y) { return static_cast<int32_t>(3508 - 1 - y) * kStep; }
+
+// Whether the designed page is the same colour over the 5 x 5 page pixels around (x, y).
+bool UniformAround(const plt470sim::PageSource& page, uint32_t x, uint32_t y) {
+    const plt470sim::Rgb centre = page.at(plt470sim::Side::Front, GlassX(x), GlassY(y));
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx)
+            if (!(page.at(plt470sim::Side::Front, GlassX(x + dx), GlassY(y + dy)) == centre)) return false;
+    return true;
+}
+
+// How far a delivered level may lie from the designed one. The unit's 8-bit
+// sensor levels are linear in light, so the driver's default tone curve
+// spreads the dark ones apart: from 40 up a level comes back within 10; below
+// 40 (the ink is 16) it comes back as a level of at most 40.
+bool LevelMatches(int designed, int delivered) {
+    if (designed >= 40) return delivered >= designed - 10 && delivered <= designed + 10;
+    return delivered <= 40;
+}
+
 // The installed folder's feeder settings file, written for a test and put back after it.
 class FeederSettingsFile {
 public:
@@ -259,34 +291,116 @@ TEST_F(Road, AColourA4PageIsTheUnitsPageTurned) {
     EXPECT_GE(window.pixelsPerLine(), kWidth);
     EXPECT_EQ(kLength, window.linesPerSide());
 
-    // The ISIS road applies the driver's gamma to what the unit delivers, so
-    // the page is compared with the unit's drawing by its features: where the
-    // paper ends against the lid (the top once turned) and where the gray
-    // ramp runs, falling from left to right once turned.
-    const uint32_t scanned = window.pixelsPerLine();
+    // The page's features: where the paper ends against the lid (the top
+    // once turned) and where the gray ramp runs, falling from left to right
+    // once turned.
     const uint32_t edge = kLength - plt470sim::TestPage::kPaperLength * kDpi / 1200;  // first paper line
     const uint32_t ramp = kLength - 1 - (plt470sim::TestPage::kRampTop + plt470sim::TestPage::kRampBottom) / 2 * kDpi / 1200;
-    // Columns of the page: column x shows the unit's pixel scanned - 1 - x.
-    const uint32_t rampLeft = scanned - 1 - plt470sim::TestPage::kRampRight * kDpi / 1200;
-    const uint32_t rampRight = scanned - 1 - plt470sim::TestPage::kRampLeft * kDpi / 1200;
+    // Columns of the page: column x shows the window's pixel kWidth - 1 - x
+    // (the unit scans whole blocks, wider than the window: the extra columns
+    // must not shift the page).
+    const uint32_t rampLeft = kWidth - 1 - plt470sim::TestPage::kRampRight * kDpi / 1200;
+    const uint32_t rampRight = kWidth - 1 - plt470sim::TestPage::kRampLeft * kDpi / 1200;
     const uint8_t* p = t.Strip();
     EXPECT_LT(Mean(p, kWidth, 600, edge - 1, 1200, 1), Mean(p, kWidth, 600, edge, 1200, 1) - 20.0)
         << "the lid's last line against the paper's first";
     EXPECT_LT(Mean(p, kWidth, 600, edge - 40, 1200, 1), Mean(p, kWidth, 600, edge + 40, 1200, 1) - 20.0)
         << "the lid above the paper";
-    EXPECT_NEAR(Mean(p, kWidth, 600, edge + 40, 1200, 1), Mean(p, kWidth, 600, edge, 1200, 1), 2.0) << "paper";
+    EXPECT_NEAR(Mean(p, kWidth, 600, edge + 40, 1200, 1), Mean(p, kWidth, 600, edge, 1200, 1), 10.0) << "paper";
     int rises = 0;
-    for (uint32_t x = rampLeft + 8; x + 8 < rampRight; x += 8) rises += Mean(p, kWidth, x + 8, ramp, 1, 1) > Mean(p, kWidth, x, ramp, 1, 1) + 2.0;
-    EXPECT_EQ(0, rises) << "the ramp falls from left to right";
+    std::string where;
+    for (uint32_t x = rampLeft + 8; x + 8 < rampRight; x += 8) {
+        const double here = Mean(p, kWidth, x, ramp, 1, 1), next = Mean(p, kWidth, x + 8, ramp, 1, 1);
+        // One sensor level is several levels of the page in the ramp's dark
+        // half: a sample may lie up to the levels' tolerance above its left neighbour.
+        if (next > here + 10.0) {
+            ++rises;
+            where += " " + std::to_string(x) + ":" + std::to_string(int(here)) + "->" + std::to_string(int(next));
+        }
+    }
+    EXPECT_EQ(0, rises) << "the ramp falls from left to right;" << where;
     EXPECT_GT(Mean(p, kWidth, rampRight + 8, ramp, 8, 1), Mean(p, kWidth, rampRight - 12, ramp, 8, 1) + 60.0)
         << "paper right of the ramp's dark end";
     EXPECT_GT(Mean(p, kWidth, rampLeft + 200, ramp, 8, 1), Mean(p, kWidth, rampRight - 12, ramp, 8, 1) + 100.0);
+
+    // Levels: every page pixel on a grid whose surroundings are of one colour
+    // in the designed page (paper, lid, ink, ramp, the colour block) comes
+    // back at the designed level of each channel, within LevelMatches.
+    const plt470sim::TestPage& design = plt470sim::TestPage::instance();
+    int checked = 0, wrong = 0;
+    std::string first;
+    for (uint32_t y = 8; y + 8 < kLength; y += 37) {
+        for (uint32_t x = 8; x + 8 < kWidth; x += 41) {
+            if (!UniformAround(design, x, y)) continue;
+            const plt470sim::Rgb want = design.at(plt470sim::Side::Front, GlassX(x), GlassY(y));
+            const uint8_t* got = p + (static_cast<size_t>(y) * kWidth + x) * 3;
+            ++checked;
+            if (!LevelMatches(want.r, got[0]) || !LevelMatches(want.g, got[1]) || !LevelMatches(want.b, got[2])) {
+                if (++wrong == 1)
+                    first = "(" + std::to_string(x) + "," + std::to_string(y) + ") designed " + std::to_string(want.r) +
+                            "/" + std::to_string(want.g) + "/" + std::to_string(want.b) + ", delivered " +
+                            std::to_string(got[0]) + "/" + std::to_string(got[1]) + "/" + std::to_string(got[2]);
+            }
+        }
+    }
+    EXPECT_GT(checked, 3000);
+    EXPECT_EQ(0, wrong) << "of " << checked << " pixels; the first: " << first;
+    // The designed levels themselves, each at a point chosen for it.
+    struct Point {
+        const char* what;
+        int32_t gx, gy;  // glass point, 1/1200 inch
+    } points[] = {
+        {"paper", 800, 800},
+        {"lid below the paper", 4000, 13600},
+        {"ramp at a quarter", plt470sim::TestPage::kRampLeft + 1950, 9660},
+        {"ramp at the middle", plt470sim::TestPage::kRampLeft + 3900, 9660},
+        {"ramp at three quarters", plt470sim::TestPage::kRampLeft + 5850, 9660},
+        {"block near its first corner", 2400, 2200},
+        {"block near its last corner", 7200, 3800},
+    };
+    for (const Point& point : points) {
+        const uint32_t x = 2480 - 1 - point.gx / kStep, y = 3508 - 1 - point.gy / kStep;
+        const plt470sim::Rgb want = design.at(plt470sim::Side::Front, GlassX(x), GlassY(y));
+        const uint8_t* got = p + (static_cast<size_t>(y) * kWidth + x) * 3;
+        EXPECT_TRUE(LevelMatches(want.r, got[0]) && LevelMatches(want.g, got[1]) && LevelMatches(want.b, got[2]))
+            << point.what << ": designed " << int(want.r) << "/" << int(want.g) << "/" << int(want.b) << ", delivered "
+            << int(got[0]) << "/" << int(got[1]) << "/" << int(got[2]);
+    }
+
+    // Positions: the barcode's first bar (its left edge at kBarcodeLeft) ends
+    // the run of paper that comes from the right of the page, turned, in the
+    // column the window puts it in.
+    const uint32_t barRow = 3508 - 1 - (plt470sim::TestPage::kBarcodeTop + plt470sim::TestPage::kBarcodeBottom) / 2 / kStep;
+    uint32_t firstDark = kWidth;
+    for (uint32_t x = kWidth - 1; x > 0; --x) {
+        if (p[(static_cast<size_t>(barRow) * kWidth + x) * 3 + 1] < 100) {
+            firstDark = x;
+            break;
+        }
+    }
+    EXPECT_EQ(2480u - 1 - plt470sim::TestPage::kBarcodeLeft / kStep, firstDark) << "the barcode's left edge, turned";
+    // The paper's bottom edge against the lid.
+    uint32_t paperRow = 0;
+    for (uint32_t y = 0; y < kLength; ++y) {
+        if (Mean(p, kWidth, 600, y, 1200, 1) > 200.0) {
+            paperRow = y;
+            break;
+        }
+    }
+    EXPECT_EQ(3508u - plt470sim::TestPage::kPaperLength / kStep, paperRow) << "the paper's last line, turned";
 }
 
 // Deskew and JPEG from the feeder side's values: one JPEG stream of the
 // window's size that still shows the turned page.
 TEST_F(Road, ADeskewedJpegPageHasTheWindowsSize) {
     FeederSettings({"277=3", "258=8", "259=6", "4176=1", "4992=80"});
+    // The test page lies turned by three degrees, as a hand lays it.
+    constexpr double kTurn = 3.0;
+    unit().configure([&](plt470sim::UnitConfig& config) {
+        config.page = std::make_shared<plt470sim::TurnedPage>(
+            std::shared_ptr<const plt470sim::PageSource>(&plt470sim::TestPage::instance(), [](const plt470sim::PageSource*) {}),
+            kTurn);
+    });
     const RunResult run = Scan(kA4Window + "--pages 3");
     ASSERT_EQ(0u, run.exitCode) << Describe(run);
     EXPECT_NE(std::string::npos, run.output.find("1 page(s)")) << run.output;
@@ -297,15 +411,22 @@ TEST_F(Road, ADeskewedJpegPageHasTheWindowsSize) {
     EXPECT_EQ(static_cast<int>(kWidth), page.width);
     EXPECT_EQ(static_cast<int>(kLength), page.length);
     EXPECT_EQ(3, page.components);
-    // Deskew turns the page by a degree or two at most: the features stay
-    // where the unit draws them, away from the page's sides.
-    const uint32_t edge = kLength - plt470sim::TestPage::kPaperLength * kDpi / 1200;
-    const uint32_t ramp = kLength - (plt470sim::TestPage::kRampTop + plt470sim::TestPage::kRampBottom) / 2 * kDpi / 1200;
+    // The angle left: the top edge of the gray ramp (paper above it, turned
+    // by 180 degrees) in two columns far apart, where the ramp is darker than
+    // the paper. Straight it lies in row 1047 in both.
     const uint8_t* pixels = page.pixels.data();
-    EXPECT_LT(Mean(pixels, kWidth, 900, 40, 600, 20), Mean(pixels, kWidth, 900, edge + 80, 600, 20) - 20.0)
-        << "the lid above the paper";
-    EXPECT_GT(Mean(pixels, kWidth, 700, ramp - 4, 100, 8), Mean(pixels, kWidth, 2050, ramp - 4, 100, 8) + 60.0)
-        << "the ramp falls from left to right";
+    auto rampEdge = [&](uint32_t x) {
+        for (uint32_t y = 965; y < 1400; ++y)
+            if (Mean(pixels, kWidth, x, y, 4, 1) < 200.0) return static_cast<double>(y);
+        return -1.0;
+    };
+    const uint32_t colNear = 1354, colFar = 2104;  // the ramp at about level 108 and 10
+    const double nearRow = rampEdge(colNear), farRow = rampEdge(colFar);
+    ASSERT_GE(nearRow, 0.0) << "no ramp in column " << colNear;
+    ASSERT_GE(farRow, 0.0) << "no ramp in column " << colFar;
+    const double degreesLeft = std::atan2(farRow - nearRow, double(colFar - colNear)) * 180.0 / 3.14159265358979;
+    EXPECT_LT(std::fabs(degreesLeft), 0.5) << "the page lay turned by " << kTurn << " degrees; " << degreesLeft
+                                           << " are left (ramp edge in rows " << nearRow << " and " << farRow << ")";
 }
 
 // The installed PLT470.pxn in this process through the runtime.
@@ -372,10 +493,6 @@ TEST_F(RoadInProcess, EachBatchOfOneDriverInstanceHasOnePage) {
 // key, WM_DEVICECHANGE to the core's monitor window): batches go to the
 // feeder, which has no page; plugged in again, the next batch scans the flatbed.
 TEST_F(RoadInProcess, UnpluggedBatchesGoToTheFeederAndAfterTheReturnToTheFlatbed) {
-    constexpr const char* kUnitClassKey =
-        "SYSTEM\\CurrentControlSet\\Control\\Class\\{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\\0001";
-    constexpr const char* kMonitorClass = "NORVI Flatbed Scanner Unit 470 STI Monitoring class";
-    constexpr WPARAM kDevNodesChanged = 7;
     orvtest::RegistryKeyGuard classKey(kUnitClassKey);
     StartDriver();
     ASSERT_FALSE(HasFatalFailure());
@@ -400,3 +517,62 @@ TEST_F(RoadInProcess, UnpluggedBatchesGoToTheFeederAndAfterTheReturnToTheFlatbed
 }
 
 }  // namespace
+
+namespace {
+
+// Unplugs the unit once it has delivered `reads` image READs of the page.
+struct UnplugMidPage {
+    plt470sim::SimulatedUnitFixture* unit;
+    size_t reads;
+    bool unplugged = false;
+    static DWORD WINAPI Run(void* self) {
+        auto* u = static_cast<UnplugMidPage*>(self);
+        for (int waited = 0; waited < 20 * 60 * 1000; waited += 50) {
+            size_t images = 0;
+            for (const plt470sim::CommandRecord& r : u->unit->unit().commandLog(plt470sim::op::kRead10))
+                images += r.cdb[2] == 0x00;  // data type 0: image
+            if (images >= u->reads) {
+                u->unplugged = u->unit->unplug();
+                return 0;
+            }
+            Sleep(50);
+        }
+        return 0;
+    }
+};
+
+}  // namespace
+
+// The unit pulled out while the page is read: the page ends with an error
+// instead of hanging; back again, the next batch scans a whole page.
+TEST_F(RoadInProcess, UnpluggedMidPageThePageFailsAndTheNextBatchAfterTheReturnIsWhole) {
+    orvtest::RegistryKeyGuard classKey(kUnitClassKey);
+    StartDriver();
+    ASSERT_FALSE(HasFatalFailure());
+    HWND monitor = FindWindowA(kMonitorClass, nullptr);
+    ASSERT_NE(nullptr, monitor);
+
+    m_unit.unit().clearCommandLog();
+    m_unit.unit().configure([](plt470sim::UnitConfig& config) { config.readDelayMs = 200; });
+    UnplugMidPage unplug{&m_unit, 1};
+    HANDLE thread = CreateThread(nullptr, 0, UnplugMidPage::Run, &unplug, 0, nullptr);
+    ASSERT_EQ(orv::isis::kStackPageLoaded, PageLoaded());
+    int end = 0;
+    const std::vector<uint8_t> cut = ReadPage(&end);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 60000));
+    CloseHandle(thread);
+    EXPECT_TRUE(unplug.unplugged);
+    EXPECT_NE(orv::isis::kEndOfZone, end) << "the page did not end well";
+    EXPECT_LT(cut.size(), static_cast<size_t>(640 * 296 * 3));
+    Send(orv::isis::PIX_DRV_SCANAHEADCLEAR, 0, 0);
+    orvtest::DeleteHklmValue(kUnitClassKey, "DriverDesc");
+    SendMessageA(monitor, WM_DEVICECHANGE, kDevNodesChanged, 0);
+
+    m_unit.unit().configure([](plt470sim::UnitConfig& config) { config.readDelayMs = 0; });
+    ASSERT_TRUE(m_unit.replug());
+    orvtest::SetHklmString(kUnitClassKey, "DriverDesc", "NORVI PLT-470 USB");
+    SendMessageA(monitor, WM_DEVICECHANGE, kDevNodesChanged, 0);
+    const auto pages = Batch();
+    ASSERT_EQ(1u, pages.size()) << "the flatbed's page";
+    EXPECT_EQ(static_cast<size_t>(640 * 296 * 3), pages[0].size());
+}

@@ -38,8 +38,9 @@ const ModeFormat& FormatOf(Mode mode) {
 const char* Usage() {
     return "usage: robinscan [--resolution DPI] [--mode colour|gray|lineart]\n"
            "                 [--area LEFT,TOP,WIDTH,LENGTH (1/1200 inch)] [--output FILE.tif]\n"
-           "                 [--robin PATH\\robin.dll] [--quiet]\n"
-           "Scans one page from the glass (default: A4 at 300 dpi colour) into an uncompressed TIFF.\n";
+           "                 [--robin PATH\\robin.dll] [--quiet] [--help]\n"
+           "Scans one page from the glass (default: A4 at 300 dpi colour) into an uncompressed TIFF\n"
+           "(default: page.tif). The page holds the unit's raw sensor levels: robinscan sends no tone table.\n";
 }
 
 bool ParseArguments(const std::vector<std::string>& args, ScanRequest& r, std::string& error) {
@@ -48,6 +49,10 @@ bool ParseArguments(const std::vector<std::string>& args, ScanRequest& r, std::s
         const bool hasValue = i + 1 < args.size();
         if (a == "--quiet") {
             r.quiet = true;
+            continue;
+        }
+        if (a == "--help" || a == "-h") {
+            r.help = true;
             continue;
         }
         if (!hasValue) {

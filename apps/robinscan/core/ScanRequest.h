@@ -33,6 +33,7 @@ struct ScanRequest {
     std::string output = "page.tif";
     std::string robinPath;       // empty: the installed robin.dll
     bool quiet = false;
+    bool help = false;           // --help: the usage and nothing else
 };
 
 // Parses the arguments after the program name; false with `error` set.

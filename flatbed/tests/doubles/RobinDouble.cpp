@@ -125,9 +125,14 @@ int WINAPI GetCalibrationStatus(uint32_t* status) {
     return TRUE;
 }
 
+// Called with the number of each ReadScan since it was set (tests stop a page with it).
+void(WINAPI* g_onRead)(int) = nullptr;
+int g_reads = 0;
+
 int WINAPI ReadScan(uint8_t*, uint8_t* buffer, uint32_t bytes) {
     Hold hold;
     Record("ReadScan " + std::to_string(bytes));
+    if (g_onRead) g_onRead(++g_reads);
     // The bytes go out whatever the answer: a FALSE with status 0 still delivered them.
     for (uint32_t i = 0; i < bytes; ++i) {
         const size_t at = g_script->pageOffset++;
@@ -175,6 +180,12 @@ int WINAPI SetPowerOffTime(uint16_t time) {
 }
 
 // The test's controls.
+
+void WINAPI RobinDoubleOnRead(void(WINAPI* hook)(int)) {
+    Hold hold;
+    g_onRead = hook;
+    g_reads = 0;
+}
 
 void WINAPI RobinDoubleFail(const char* entry, int times) {
     Hold hold;

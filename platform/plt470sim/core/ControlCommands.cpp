@@ -1,10 +1,13 @@
 #include "ControlCommands.h"
 
 #include <cstdio>
+#include <memory>
 #include <sstream>
 #include <vector>
 
 #include "SimulatedUnit.h"
+#include "TestPage.h"
+#include "TurnedPage.h"
 
 namespace plt470sim {
 
@@ -110,6 +113,14 @@ std::string runControlCommand(SimulatedUnit& unit, const std::string& line, bool
         unit.setReadDelay(unsigned(numbers[0]));
     } else if (verb == "document" && numbers.size() == 1 && numbers[0] >= 0) {
         unit.configure([&](UnitConfig& config) { config.documentLines = std::uint32_t(numbers[0]); });
+    } else if (verb == "turn" && numbers.size() == 1 && numbers[0] > -46 && numbers[0] < 46) {
+        // The built-in test page turned by whole degrees (0: lying straight).
+        std::shared_ptr<const PageSource> page;
+        if (numbers[0] != 0)
+            page = std::make_shared<TurnedPage>(std::shared_ptr<const PageSource>(&TestPage::instance(),
+                                                                                  [](const PageSource*) {}),
+                                                double(numbers[0]));
+        unit.configure([&](UnitConfig& config) { config.page = page; });
     } else if (verb == "end-of-page" && words.size() == 1 && (words[0] == "read" || words[0] == "segment")) {
         const EndOfPageCount count = words[0] == "read" ? EndOfPageCount::Read : EndOfPageCount::Segment;
         unit.configure([&](UnitConfig& config) { config.endOfPageCount = count; });

@@ -13,6 +13,8 @@
 //   delay MS                     before each image READ
 //   document LINES               document length per side (0: whole window)
 //   end-of-page read|segment     the end-of-page information counts that READ's bytes or the segment's
+//   turn DEG                     the test page lies turned by DEG whole degrees (-45..45, clockwise
+//                                on the image; 0: straight)
 //   log | clear-log              the command log, one command per line
 //   nvm                          NVM contents in hex
 //   quit                         the unit stops

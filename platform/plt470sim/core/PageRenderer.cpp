@@ -1,5 +1,7 @@
 #include "PageRenderer.h"
 
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -137,6 +139,44 @@ std::uint8_t monoValue(Rgb colour, MonoChannel channel)
     return std::uint8_t((colour.r * 30 + colour.g * 59 + colour.b * 11) / 100);
 }
 
+std::uint8_t sensorLevel(std::uint8_t designed)
+{
+    static const std::array<std::uint8_t, 256> table = [] {
+        std::array<std::uint8_t, 256> t{};
+        for (int d = 0; d < 256; ++d)
+            t[d] = std::uint8_t(std::lround(kSensorWhite * std::pow(d / 255.0, kDisplayGamma)));
+        return t;
+    }();
+    return table[designed];
+}
+
+Rgb sensorColour(Rgb designed)
+{
+    // The driver's default sensor-to-sRGB matrix (rows: red, green, blue out), inverted once.
+    static const std::array<double, 9> inverse = [] {
+        const double m[9] = {1015, 14, -6, -80, 1098, 4, 119, -473, 1377};
+        double a[9];
+        for (int i = 0; i < 9; ++i)
+            a[i] = m[i] / 1024.0;
+        const double det = a[0] * (a[4] * a[8] - a[5] * a[7]) - a[1] * (a[3] * a[8] - a[5] * a[6])
+                           + a[2] * (a[3] * a[7] - a[4] * a[6]);
+        return std::array<double, 9>{(a[4] * a[8] - a[5] * a[7]) / det, (a[2] * a[7] - a[1] * a[8]) / det,
+                                     (a[1] * a[5] - a[2] * a[4]) / det, (a[5] * a[6] - a[3] * a[8]) / det,
+                                     (a[0] * a[8] - a[2] * a[6]) / det, (a[2] * a[3] - a[0] * a[5]) / det,
+                                     (a[3] * a[7] - a[4] * a[6]) / det, (a[1] * a[6] - a[0] * a[7]) / det,
+                                     (a[0] * a[4] - a[1] * a[3]) / det};
+    }();
+    if (designed.r == designed.g && designed.g == designed.b)
+        return designed;
+    const double in[3] = {double(designed.r), double(designed.g), double(designed.b)};
+    std::uint8_t out[3];
+    for (int c = 0; c < 3; ++c) {
+        const double v = inverse[3 * c] * in[0] + inverse[3 * c + 1] * in[1] + inverse[3 * c + 2] * in[2];
+        out[c] = clampByte(std::llround(v));
+    }
+    return Rgb{out[0], out[1], out[2]};
+}
+
 void renderLine(const PageSource& page, const ScanWindow& window, Side side, std::uint32_t line,
                 std::uint8_t* out, const Tone* tone)
 {
@@ -148,6 +188,18 @@ void renderLine(const PageSource& page, const ScanWindow& window, Side side, std
         xs[x] = samplePositionX(window, x);
     std::vector<Rgb> colours(pixels);
     page.row(side, y, xs, colours.data());
+    // Gray and colour samples are the sensor's raw levels; lineart and
+    // halftone are thresholded on the page's own levels, as the unit's
+    // binarisation works on its corrected signal.
+    if (window.composition == Composition::Colour) {
+        for (Rgb& c : colours) {
+            const Rgb seen = sensorColour(c);
+            c = Rgb{sensorLevel(seen.r), sensorLevel(seen.g), sensorLevel(seen.b)};
+        }
+    } else if (window.composition == Composition::Gray) {
+        for (Rgb& c : colours)
+            c = Rgb{sensorLevel(c.r), sensorLevel(c.g), sensorLevel(c.b)};
+    }
     ToneMap map(window, tone);
     bool toned = !map.neutral();
     int mono = monoTable(window.channel);

@@ -25,6 +25,20 @@ std::int32_t samplePositionY(const ScanWindow& window, std::uint32_t line);
 // One-channel value of a colour: a luma of 30/59/11 per cent, or one channel.
 std::uint8_t monoValue(Rgb colour, MonoChannel channel);
 
+// The sensor's raw level of a designed (display) level: linear in light,
+// round(kSensorWhite x (level / 255)^2.2), so that white paper reads about
+// kSensorWhite, where the driver's default tone curve reaches 255.
+constexpr double kSensorWhite = 105.0;
+constexpr double kDisplayGamma = 2.2;
+std::uint8_t sensorLevel(std::uint8_t designed);
+
+// The colour the unit's red, green and blue sensors see for a designed page
+// colour (display levels): the sensor's primaries are not sRGB's; the page
+// colour mixed by the inverse of the sensor-to-sRGB matrix that the driver
+// applies by default (its [PFS] SRGB00..SRGB22, in 1/1024), clamped. Grays
+// stay as they are.
+Rgb sensorColour(Rgb designed);
+
 // What the unit was sent besides the window that changes the tone it serves.
 // Empty members change nothing.
 struct Tone {

@@ -95,6 +95,9 @@ std::optional<ScanWindow> decodeWindow(const Bytes& data, WindowError& error)
     error.asc = sense::kAscInvalidField;
     if (!unitResolution(window.xResolution) || !unitResolution(window.yResolution))
         return std::nullopt;
+    // The direction of the back-side pass means nothing without the pass.
+    if ((window.flags & kWindowBackDirection1) && !(window.flags & kWindowBackSide))
+        return std::nullopt;
     if (window.bytesPerLine == 0 || window.lineCount == 0 || window.pixelsPerLine() > kMaxPixelsPerLine)
         return std::nullopt;
     return window;

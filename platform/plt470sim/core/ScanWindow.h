@@ -50,7 +50,11 @@ struct ScanWindow {
     std::uint16_t percent[3] = {100, 100, 100};
 
     bool twoSided() const { return (source & kWindowTwoSided) != 0; }
-    bool backSide() const { return (flags & kWindowBackSide) != 0; }
+    // Bit 2 puts the window in lamp-removal mode: alone it is the page's
+    // own (front) pass; with bit 5 it is the back-side pass, which reads the
+    // rear from the bottom up.
+    bool lampRemoval() const { return (flags & kWindowBackSide) != 0; }
+    bool backSide() const { return (flags & (kWindowBackSide | kWindowBackDirection1)) == (kWindowBackSide | kWindowBackDirection1); }
     bool skipCalibration() const { return (flags & kWindowSkipCalibration) != 0; }
     // Lines of one side.
     std::uint32_t linesPerSide() const { return twoSided() ? lineCount / 2 : lineCount; }

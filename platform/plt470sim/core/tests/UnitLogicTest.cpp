@@ -301,20 +301,22 @@ TEST(PageRenderer, ConvertsToEachComposition)
         renderLine(TestPage::instance(), window, Side::Front, 0, out.data());
         return out;
     };
-    // Pixel 1000 lies at level 1000 × 256 / 7800 = 32.
+    // Pixel 6000 lies at level 6000 × 256 / 7800 = 196, which the sensor reads
+    // as round(105 × (196 / 255)^2.2) = 59 (0x3B); pixel 6001 too.
     ScanWindow gray = base;
-    EXPECT_EQ(line(gray, 1001)[1000], 32);
+    EXPECT_EQ(line(gray, 6001)[6000], 59);
     ScanWindow negative = base;
     negative.negative = true;
-    EXPECT_EQ(line(negative, 1001)[1000], 255 - 32);
+    EXPECT_EQ(line(negative, 6001)[6000], 255 - 59);
     ScanWindow wide = base;
     wide.bitDepth = 12;
-    Bytes words = line(wide, 1001);
-    EXPECT_EQ(words[2000], 32);  // value × 257, low byte first
-    EXPECT_EQ(words[2001], 32);
+    Bytes words = line(wide, 6001);
+    EXPECT_EQ(words[12000], 59);  // value × 257, low byte first
+    EXPECT_EQ(words[12001], 59);
     ScanWindow nibbles = base;
     nibbles.bitDepth = 4;
-    EXPECT_EQ(line(nibbles, 1002)[500], 0x22);  // pixels 1000 and 1001, both level 32
+    EXPECT_EQ(line(nibbles, 6002)[3000], 0x33);  // pixels 6000 and 6001: the high nibble of 0x3B
+    // Lineart is thresholded on the page's own levels: pixel 1000 lies at level 32.
     ScanWindow lineart = base;
     lineart.composition = Composition::Lineart;
     lineart.bitDepth = 1;
@@ -325,9 +327,9 @@ TEST(PageRenderer, ConvertsToEachComposition)
     EXPECT_EQ(bits[127], 0x00);  // pixels 1016-1023: level 33
     ScanWindow colour = base;
     colour.composition = Composition::Colour;
-    Bytes rgb = line(colour, 1001);
-    EXPECT_EQ(rgb[3000], 32);
-    EXPECT_EQ(rgb[3002], 32);
+    Bytes rgb = line(colour, 6001);
+    EXPECT_EQ(rgb[18000], 59);
+    EXPECT_EQ(rgb[18002], 59);
 }
 
 TEST(PageRenderer, MonoChannelPicksTheChannel)
@@ -734,13 +736,15 @@ TEST(BmpPage, ServesAsTheUnitsPage)
 {
     std::string error;
     UnitConfig config;
-    config.page = BmpPage::decode(makeBmp(30, 20, 11811), error);
+    config.page = BmpPage::decode(makeBmp(256, 20, 11811), error);
     Unit unit(config);
-    ScanWindow window = grayWindow(30 * 3, 20);
+    ScanWindow window = grayWindow(256 * 3, 20);
     window.composition = Composition::Colour;
     unit.run({op::kSetWindow, 0, 0, 0, 0, 0, 0, 0, 70}, window.encode());
     unit.run({op::kScan, 0, 0, 0, 1});
-    Bytes image = unit.read(0x00, 90 * 20).dataIn;
-    EXPECT_EQ(image[(5 * 30 + 9) * 3], 9);  // red = x
-    EXPECT_EQ(image[(5 * 30 + 9) * 3 + 1], 5);  // green = y
+    Bytes image = unit.read(0x00, 768 * 20).dataIn;
+    // Red = x, green = y, as the sensor reads them: round(105 × (level / 255)^2.2).
+    EXPECT_EQ(image[(5 * 256 + 200) * 3], 62);     // red 200
+    EXPECT_EQ(image[(5 * 256 + 200) * 3 + 1], 0);  // green 5
+    EXPECT_EQ(image[(5 * 256 + 255) * 3], 105);    // red 255
 }

@@ -1,0 +1,68 @@
+// isisscan's named settings and the tags they stand for; --help and --quiet.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Options.h"
+
+namespace {
+
+std::string Tags(const isisscan::Options& o) {
+    std::string text;
+    for (const isisscan::TagSetting& t : o.named) text += (text.empty() ? "" : " ") + std::to_string(t.tag) + "=" + t.value;
+    return text;
+}
+
+}  // namespace
+
+TEST(IsisScanNamedOptions, EachNamedSettingBecomesItsTags) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* tags;
+    } cases[] = {
+        {{"--resolution", "600"}, "282=600 283=600"},
+        {{"--mode", "colour"}, "277=3 258=8"},
+        {{"--mode", "gray"}, "277=1 258=8"},
+        {{"--mode", "lineart"}, "277=1 258=1"},
+        {{"--area", "0,10,2480,3508"}, "286=0 287=10 256=2480 257=3508"},
+        {{"--jpeg", "80"}, "259=6 4992=80"},
+        {{"--deskew"}, "4176=1"},
+        {{"--resolution", "300", "--mode", "gray", "--deskew"}, "282=300 283=300 277=1 258=8 4176=1"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--driver", "PLT470"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        isisscan::Options o;
+        std::string error;
+        ASSERT_TRUE(isisscan::ParseOptions(args, &o, &error)) << c.tags << ": " << error;
+        EXPECT_EQ(c.tags, Tags(o));
+        EXPECT_TRUE(o.tags.empty());
+    }
+}
+
+TEST(IsisScanNamedOptions, BadValuesAreRefusedWithAReason) {
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+             {"--resolution", "ten"}, {"--resolution", "0"}, {"--mode", "sepia"}, {"--area", "0,0,100"},
+             {"--area", "0,0,0,100"}, {"--area", "0,0,100,100,5"}, {"--jpeg", "0"}, {"--jpeg", "101"}, {"--jpeg"}}) {
+        std::vector<std::string> args = {"--driver", "PLT470"};
+        args.insert(args.end(), bad.begin(), bad.end());
+        isisscan::Options o;
+        std::string error;
+        EXPECT_FALSE(isisscan::ParseOptions(args, &o, &error)) << bad[0];
+        EXPECT_FALSE(error.empty()) << bad[0];
+    }
+}
+
+TEST(IsisScanNamedOptions, HelpNeedsNoDriverAndQuietIsKept) {
+    isisscan::Options o;
+    std::string error;
+    ASSERT_TRUE(isisscan::ParseOptions({"--help"}, &o, &error)) << error;
+    EXPECT_TRUE(o.help);
+    const std::string usage = isisscan::Usage();
+    for (const char* name : {"--resolution", "--mode", "--area", "--jpeg", "--deskew", "--quiet", "--help"})
+        EXPECT_NE(std::string::npos, usage.find(name)) << name;
+    isisscan::Options quiet;
+    ASSERT_TRUE(isisscan::ParseOptions({"--driver", "x", "--quiet"}, &quiet, &error));
+    EXPECT_TRUE(quiet.quiet);
+}

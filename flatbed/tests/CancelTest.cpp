@@ -1,0 +1,156 @@
+// A page stopped before its end: a cancel (or a page end before the last
+// byte) ends the unit's read at its next piece, the page's calls return with
+// the cancel, the unit is told to stop and the threads end; the next page
+// then scans whole. A page too large to hold is refused before the unit scans. The device object runs over the scriptable robin, whose
+// read hook stops the page while the unit is being read.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ControlDoubles.h"
+#include "DeviceTestSupport.h"
+#include "FlatbedScanner.h"
+#include "PageDoubles.h"
+#include "ProcessLog.h"
+#include "RobinDoubleControl.h"
+#include "ScanCtrlBase.h"
+#include "orv/IsisErrors.h"
+
+using namespace glassbed;
+using namespace glassbedtest;
+namespace isis = orv::isis;
+
+namespace {
+
+constexpr const char* kDeviceName = "\\\\.\\USBSCAN0";
+constexpr int32_t kWidth = 16;
+constexpr int32_t kLines = 2000;  // 20 reads of 100 lines
+
+CFlatbedScanner* g_device = nullptr;
+int g_stopAtRead = 0;
+
+// What ScanCancel does, from inside the unit's read.
+void WINAPI StopAtRead(int read) {
+    if (read == g_stopAtRead && g_device) g_device->request_stop();
+}
+
+
+}  // namespace
+
+class PipelinePage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_robin = std::make_unique<RobinDoubleControl>();
+        ASSERT_TRUE(m_robin->loaded());
+        m_retouch = LoadLibraryA((ProgramFolder() + "Retouch.dll").c_str());
+        ASSERT_NE(nullptr, m_retouch);
+        m_almanac = LoadLibraryA((ProgramFolder() + "Almanac.dll").c_str());
+        ASSERT_NE(nullptr, m_almanac);
+        m_device = std::make_unique<CFlatbedScanner>(m_clock);
+        ASSERT_EQ(0, m_device->Init(kDeviceName, FALSE));
+        g_device = m_device.get();
+        m_info.width = kWidth;
+        m_info.length = kLines;
+        m_info.xres = m_info.yres = 50;
+        m_info.bpp = 8;
+    }
+    void TearDown() override {
+        m_robin->OnRead(nullptr);
+        g_device = nullptr;
+        if (m_device && m_device->lldctrl()) m_device->lldctrl()->Uninit();
+        m_device.reset();
+        if (m_retouch) FreeLibrary(m_retouch);
+        if (m_almanac) FreeLibrary(m_almanac);
+        m_robin.reset();
+    }
+
+    FakeClock m_clock;
+    std::unique_ptr<RobinDoubleControl> m_robin;
+    std::unique_ptr<CFlatbedScanner> m_device;
+    HMODULE m_retouch = nullptr;
+    HMODULE m_almanac = nullptr;
+    ScanInfoDouble m_info;
+    AdapterDouble m_adapter;
+};
+
+TEST_F(PipelinePage, AStopDuringTheReadsEndsThePageAndTheNextOneScansWhole) {
+    for (bool block : {false, true}) {
+        const char* mode = block ? "block mode" : "page mode";
+        m_info.values[orv::AV_WINDOWS_NOT_READ] = block ? 1 : 0;
+        std::unique_ptr<CScanCtrlBase> controller;
+        if (block) controller = std::make_unique<CBlockScanCtrl>(m_device.get(), &m_adapter, &m_info);
+        else controller = std::make_unique<CPageScanCtrl>(m_device.get(), &m_adapter, &m_info);
+
+        g_stopAtRead = 3;
+        m_robin->OnRead(StopAtRead);
+        m_robin->TakeCalls();
+        CImgIterator* iterator = nullptr;
+        ASSERT_EQ(0, controller->scan_start(&iterator)) << mode;
+        std::unique_ptr<CImgIterator> stopped(iterator);
+        // The kit's call comes back with the cancel, not after the whole page.
+        EXPECT_EQ(isis::kCancelled, stopped->forward_tags()) << mode;
+        controller->stop_page();  // the page end of a page not read through
+        stopped.reset();
+        std::vector<std::string> calls = m_robin->TakeCalls();
+        EXPECT_EQ(3, RobinDoubleControl::Count(calls, "ReadScan")) << mode << ": the read ended at the stop";
+        EXPECT_EQ(1, RobinDoubleControl::Count(calls, "StopScanEx")) << mode << ": the unit was told to stop";
+        EXPECT_FALSE(m_device->stop_requested()) << mode << ": the stop was served";
+
+        // The next page on the same controller scans whole.
+        m_robin->OnRead(nullptr);
+        iterator = nullptr;
+        ASSERT_EQ(0, controller->scan_start(&iterator)) << mode;
+        std::unique_ptr<CImgIterator> next(iterator);
+        EXPECT_EQ(static_cast<size_t>(kWidth) * kLines, ReadThrough(*next)) << mode;
+        calls = m_robin->TakeCalls();
+        EXPECT_EQ(kLines / 100, RobinDoubleControl::Count(calls, "ReadScan")) << mode;
+        next.reset();
+        EXPECT_EQ(0, controller->batchscan_end()) << mode;
+    }
+}
+
+TEST_F(PipelinePage, APageThatCannotBeHeldIsRefusedBeforeTheUnitScans) {
+    // 30000 x 30000 colour pixels: 2.7e9 bytes, more than a 32-bit process can hold.
+    m_info.width = 30000;
+    m_info.length = 30000;
+    m_info.bpp = 24;
+    CPageScanCtrl controller(m_device.get(), &m_adapter, &m_info);
+    m_robin->TakeCalls();
+    CImgIterator* iterator = nullptr;
+    EXPECT_EQ(isis::kOutOfMemory, controller.scan_start(&iterator));
+    EXPECT_EQ(nullptr, iterator);
+    const std::vector<std::string> calls = m_robin->TakeCalls();
+    EXPECT_EQ(0, RobinDoubleControl::Count(calls, "SetScanParameter")) << "the unit was not even set up";
+    EXPECT_EQ(0, RobinDoubleControl::Count(calls, "StartScanEx"));
+
+    // A page that fits still scans.
+    m_info.width = kWidth;
+    m_info.length = kLines;
+    m_info.bpp = 8;
+    ASSERT_EQ(0, controller.scan_start(&iterator));
+    std::unique_ptr<CImgIterator> page(iterator);
+    EXPECT_EQ(static_cast<size_t>(kWidth) * kLines, ReadThrough(*page));
+}
+
+TEST_F(PipelinePage, TheDriverStageIsMadeUnderItsControllersName) {
+    for (bool block : {false, true}) {
+        m_info.values[orv::AV_WINDOWS_NOT_READ] = block ? 1 : 0;
+        std::unique_ptr<CScanCtrlBase> controller;
+        if (block) controller = std::make_unique<CBlockScanCtrl>(m_device.get(), &m_adapter, &m_info);
+        else controller = std::make_unique<CPageScanCtrl>(m_device.get(), &m_adapter, &m_info);
+        orvtest::ProcessLog log;
+        const size_t mark = log.Size();
+        CImgIterator* iterator = nullptr;
+        ASSERT_EQ(0, controller->scan_start(&iterator));
+        std::unique_ptr<CImgIterator> page(iterator);
+        EXPECT_EQ(static_cast<size_t>(kWidth) * kLines, ReadThrough(*page));
+        const std::string text = log.TextSince(mark);
+        const std::string name = block ? "CBlockScanCtrl" : "CPageScanCtrl";
+        EXPECT_NE(std::string::npos, text.find(name + "::create_driver_process() start")) << name;
+        EXPECT_NE(std::string::npos, text.find(name + "::create_driver_process() end")) << name;
+        EXPECT_EQ(std::string::npos, text.find("CScanCtrlBase::create_driver_process()")) << name;
+    }
+}
