@@ -310,6 +310,8 @@ void CNetScanTransport::Listen() {
             closesocket(s);
             continue;
         }
+        const DWORD timeout = kReceiveTimeoutMs;
+        setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout));
         m_dataSocket = s;
         SetEvent(m_scanEvent);
         return;

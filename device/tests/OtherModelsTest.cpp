@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "AspiTransport.h"
 #include "GenericScanner.h"
 #include "PageRenderer.h"
 #include "ScanParameters.h"
@@ -58,6 +59,7 @@ protected:
         plt470sim::UnitConfig config;
         config.deviceNumber = kUnitNumber;
         config.secondSetFraming = true;
+        config.foreignNumbers = {5};  // ASPI adapter 0 target 5: another device
         config.rampRecords = m_ramps;
         return config;
     }
@@ -139,6 +141,56 @@ TEST_F(OtherModelsOnUnit, DataInPiecesShortTheFirstSetButTheSecondSetReadsOn) {
     EXPECT_TRUE(Bytes(nvmSecond.begin(), nvmSecond.end()) == expected);
     const auto ex = Logged(unit(), op::kRead10, 0x69);
     ASSERT_FALSE(ex.empty());
+}
+
+TEST_F(OtherModelsOnUnit, TheAspiTransportFindsTheUnitByItsProductAndReadsAPage) {
+    // Targets 7 down to 0 of adapter 0: 7 and 6 are empty (selection time-out),
+    // 5 is another device, 3 the unit; the prefix is compared without case.
+    auto transport = std::make_unique<CAspiTransport>("plt-47");
+    EXPECT_EQ(0, transport->HostAdapter());
+    EXPECT_EQ(kUnitNumber, transport->Target());
+    CGenericScanner scanner(std::move(transport));
+    unit().clearCommandLog();
+    ASSERT_TRUE(scanner.InitializeScanner());
+    const auto log = unit().commandLog();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(op::kTestUnitReady, log[0].opcode());
+    EXPECT_EQ(op::kInquiry, log[1].opcode());
+    orv::LldScannerAbility ability{};
+    ASSERT_TRUE(scanner.GetScannerAbilityEx(&ability));
+    EXPECT_STREQ("ASPI", reinterpret_cast<const char*>(ability.InterfaceName));
+    ExpectColourPage(scanner);
+
+    orv::NvmData nvm{}, changed{}, back{};
+    ASSERT_TRUE(scanner.ReadNVMData(&nvm));
+    changed = nvm;
+    changed.PowerOffTime = static_cast<uint16_t>(nvm.PowerOffTime + 3);
+    ASSERT_TRUE(scanner.WriteNVMData(&changed));
+    ASSERT_TRUE(scanner.ReadNVMData(&back));
+    EXPECT_EQ(0, std::memcmp(&changed, &back, sizeof(back)));
+
+    // A 5/24 answer: ASPI's sense response 0x70 counts as done (as the manager
+    // protocol has it); the unit refused the table.
+    unit().clearCommandLog();
+    const uint8_t table[100] = {};
+    EXPECT_EQ(TRUE, scanner.Transport()->Send10(0x81, 0, sizeof(table), table));
+    const auto sends = Logged(unit(), op::kSend10, 0x81);
+    ASSERT_EQ(1u, sends.size());
+    EXPECT_EQ(5, sends[0].sense.key);
+    EXPECT_EQ(0x24, sends[0].sense.asc);
+}
+
+TEST_F(OtherModelsOnUnit, AspiDataInGoesInPiecesOf65535) {
+    CAspiTransport aspi("PLT-470");
+    std::vector<uint8_t> raster(200000, 0xEE);
+    uint32_t length = 200000, residual = 0;
+    unit().clearCommandLog();
+    EXPECT_EQ(TRUE, aspi.Read10(0x9B, &length, 0, raster.data(), &residual));
+    EXPECT_EQ(4u, aspi.LastPieces());
+    std::vector<uint32_t> pieces;
+    for (const CommandRecord& r : Logged(unit(), op::kRead10, 0x9B)) pieces.push_back(r.dataLength);
+    EXPECT_EQ((std::vector<uint32_t>{65535, 65535, 65535, 3395}), pieces);
+    EXPECT_EQ(0, std::count(raster.begin(), raster.end(), 0xEE));
 }
 
 class RampsOnUnit : public OtherModelsOnUnit {
