@@ -19,6 +19,9 @@ constexpr uint8_t kAscEndOfMedium = 0x80;
 constexpr uint32_t kProductOffset = 16;
 constexpr uint32_t kProductChars = 16;
 
+// Operation codes 0x20 to 0x5F (groups 1 and 2) have 10-byte blocks with a length in bytes 7-8.
+bool IsTenByteCommand(uint8_t opcode) { return opcode >= 0x20 && opcode < 0x60; }
+
 bool SenseAccepted(uint8_t responseCode) { return responseCode == kSenseFixed || responseCode == kSenseVendor; }
 
 }  // namespace
@@ -137,7 +140,7 @@ int CAspiTransport::CommandIn(const uint8_t* cdb, uint32_t cdbLength, uint8_t* b
     int result = 0;
     for (uint32_t done = 0; done < length || (length == 0 && m_pieces == 0);) {
         const uint32_t piece = length - done < kAspiPieceBytes ? length - done : kAspiPieceBytes;
-        if (blockLength >= 9) {
+        if (blockLength >= 9 && IsTenByteCommand(block[0])) {
             block[6] = 0;
             StoreBe16(block + 7, static_cast<uint16_t>(piece));
         }

@@ -58,7 +58,6 @@ protected:
     plt470sim::UnitConfig unitConfig() const override {
         plt470sim::UnitConfig config;
         config.deviceNumber = kUnitNumber;
-        config.secondSetFraming = true;
         config.foreignNumbers = {5};  // ASPI adapter 0 target 5: another device
         config.rampRecords = m_ramps;
         return config;
@@ -88,6 +87,7 @@ protected:
 
 TEST_F(OtherModelsOnUnit, TheSecondSetsUsbTransportIdentifiesTheUnitAndReadsAPage) {
     // Interface type 5 without "NETWORKSCAN": the second set's USB transport.
+    unit().configure([](plt470sim::UnitConfig& c) { c.secondSetFraming = true; });
     CGenericScanner scanner("", kVendor, kProduct, 5);
     ASSERT_NE(nullptr, dynamic_cast<CUsbScanTransport2*>(scanner.Transport()));
     unit().clearCommandLog();
