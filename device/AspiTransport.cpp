@@ -171,17 +171,11 @@ int CAspiTransport::CommandIn(const uint8_t* cdb, uint32_t cdbLength, uint8_t* b
 
 int CAspiTransport2::Read10(uint8_t dataType, uint32_t* length, uint8_t qualifier, uint8_t* buffer,
                             uint32_t* residual) {
-    CommandBlock10 block;
-    if (!BuildRead10Second(dataType, qualifier, *length, block)) return Fail(kErrTransferTooLong, kDetailBadField);
-    const int result = CommandIn(block.data(), kCdbBytes, buffer, *length, residual);
-    return result == 0 ? 1 : result;
+    return ReadSecondSet(dataType, *length, qualifier, buffer, residual);
 }
 
 int CAspiTransport2::Read10Ex(uint8_t dataType, uint32_t length, uint8_t* buffer, uint16_t qualifier) {
-    CommandBlock10 block;
-    if (!BuildRead10Ex(dataType, qualifier, length, block)) return Fail(kErrTransferTooLong, kDetailBadField);
-    const int result = CommandIn(block.data(), kCdbBytes, buffer, length, nullptr);
-    return result == 0 ? 1 : result;
+    return ReadExtended(dataType, length, buffer, qualifier);
 }
 
 }  // namespace kestrel

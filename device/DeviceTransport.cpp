@@ -79,6 +79,21 @@ int CDeviceTransport::Send10(uint8_t dataType, uint16_t qualifier, uint32_t leng
     return CommandOut(block.data(), kCdbBytes, buffer, length) == 0;
 }
 
+int CDeviceTransport::ReadSecondSet(uint8_t dataType, uint32_t length, uint8_t byte3, uint8_t* buffer,
+                                    uint32_t* residual) {
+    CommandBlock10 block;
+    if (!BuildRead10Second(dataType, byte3, length, block)) return Fail(kErrTransferTooLong, kDetailBadField);
+    const int result = CommandIn(block.data(), kCdbBytes, buffer, length, residual);
+    return result == 0 ? 1 : result;
+}
+
+int CDeviceTransport::ReadExtended(uint8_t dataType, uint32_t length, uint8_t* buffer, uint16_t qualifier) {
+    CommandBlock10 block;
+    if (!BuildRead10Ex(dataType, qualifier, length, block)) return Fail(kErrTransferTooLong, kDetailBadField);
+    const int result = CommandIn(block.data(), kCdbBytes, buffer, length, nullptr);
+    return result == 0 ? 1 : result;
+}
+
 int CDeviceTransport::DecodeSense(const uint8_t* sense) {
     std::memcpy(SenseArea, sense, kSenseBytes);
     const SenseResult result = DecodeSenseData(sense);

@@ -72,6 +72,10 @@ protected:
     bool FrameRead10(uint8_t dataType, uint8_t qualifier, uint32_t length, CommandBlock10& block);
     bool FrameSend10(uint8_t dataType, uint16_t qualifier, uint32_t length, CommandBlock10& block);
     int Fail(int error, int32_t detail = -1);
+    // The second transport set's READ(10) (32-bit image length) and extended
+    // READ (qualifier low byte first): 1, or the error number.
+    int ReadSecondSet(uint8_t dataType, uint32_t length, uint8_t byte3, uint8_t* buffer, uint32_t* residual);
+    int ReadExtended(uint8_t dataType, uint32_t length, uint8_t* buffer, uint16_t qualifier);
 
     HANDLE OverlappedHandle = nullptr;
     uint32_t FillByte = kFillByteDefault;

@@ -342,10 +342,7 @@ int CNetScanTransport2::Command(const uint8_t* cdb, uint32_t cdbLength) {
 
 int CNetScanTransport2::Read10(uint8_t dataType, uint32_t* length, uint8_t qualifier, uint8_t* buffer,
                                uint32_t* residual) {
-    CommandBlock10 block;
-    if (!BuildRead10Second(dataType, qualifier, *length, block)) return Fail(kErrTransferTooLong, kDetailBadField);
-    const int result = CommandIn(block.data(), kCdbBytes, buffer, *length, residual);
-    return result == 0 ? 1 : result;
+    return ReadSecondSet(dataType, *length, qualifier, buffer, residual);
 }
 
 }  // namespace kestrel

@@ -116,8 +116,8 @@ bool ConvertLineOrder(uint8_t* data, uint32_t length, uint32_t bytesPerLine, uin
         for (size_t i = 0; i < lines; ++i) {
             const uint8_t* planes = data + i * lineBytes;
             uint8_t* target = pixelOrder.data() + i * lineBytes;
-            for (uint32_t k = 0; k < channels; ++k)
-                for (uint32_t j = 0; j < pixels; ++j) target[size_t(j) * channels + k] = planes[size_t(k) * pixels + j];
+            for (uint32_t j = 0; j < pixels; ++j)
+                for (uint32_t k = 0; k < channels; ++k) target[size_t(j) * channels + k] = planes[size_t(k) * pixels + j];
         }
         if (!pixelOrder.empty()) std::memcpy(data, pixelOrder.data(), pixelOrder.size());
     } else if (sampleBits == 1) {

@@ -13,6 +13,7 @@
 
 #include "DriverState.h"
 #include "GenericScanner.h"
+#include "OtherModelChecks.h"
 #include "NetScanTransport.h"
 #include "PageRenderer.h"
 #include "ScanParameters.h"
@@ -109,13 +110,7 @@ TEST_P(NetworkScan, IdentifiesTheUnitReadsAPageAndRoundTripsTheNvm) {
     ASSERT_TRUE(window.has_value());
     EXPECT_TRUE(page == plt470sim::renderLines(plt470sim::TestPage::instance(), *window, plt470sim::Side::Front, 0, 64));
 
-    orv::NvmData nvm{}, changed{}, back{};
-    ASSERT_TRUE(scanner.ReadNVMData(&nvm));
-    changed = nvm;
-    changed.PowerOffTime = static_cast<uint16_t>(nvm.PowerOffTime + 5);
-    ASSERT_TRUE(scanner.WriteNVMData(&changed));
-    ASSERT_TRUE(scanner.ReadNVMData(&back));
-    EXPECT_EQ(0, std::memcmp(&changed, &back, sizeof(back)));
+    kestreltest::ExpectNvmRoundTrip(scanner, 5);
 
     const uint8_t table[100] = {};
     EXPECT_EQ(kErrInvalidField, scanner.Transport()->Send10(0x81, 0, sizeof(table), table));
@@ -249,11 +244,8 @@ protected:
 TEST_F(NetworkMends, AStrangerOnTheDataPortIsRefusedAndTheScannerAccepted) {
     m_net->setConnectBackDelay(1500);
     CGenericScanner scanner(MakeTransport());
-    ASSERT_TRUE(scanner.InitializeScanner());
-    orv::LldScannerAbility ability{};
-    ASSERT_TRUE(scanner.GetScannerAbilityEx(&ability));
-    orv::LldScanParameter p = kestreltest::Param(2, 8, 300, 200, 10);
-    ASSERT_TRUE(scanner.SetScanParameter(&p));
+    kestreltest::ExpectReadyToScan(scanner, kestreltest::Param(2, 8, 300, 200, 10));
+    if (HasFatalFailure()) return;
     std::atomic<bool> refused{false};
     std::thread stranger([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -283,19 +275,24 @@ TEST_F(NetworkMends, AStrangerOnTheDataPortIsRefusedAndTheScannerAccepted) {
 }
 
 // The long waits run as CTest entries of their own.
-TEST_F(NetworkMends, WaitsAScanWithoutAConnectionBackEndsAt60SecondsAndTheNextScanBinds) {
-    CGenericScanner scanner(MakeTransport());
-    ASSERT_TRUE(scanner.InitializeScanner());
-    orv::LldScannerAbility ability{};
-    ASSERT_TRUE(scanner.GetScannerAbilityEx(&ability));
-    orv::LldScanParameter p = kestreltest::Param(2, 8, 300, 200, 10);
-    ASSERT_TRUE(scanner.SetScanParameter(&p));
-    uint8_t scan[10] = {0x1B, 0, 0, 0, 1, 0, 0, 0, uint8_t(2000 >> 8), uint8_t(2000 & 0xFF)};
-    m_net->setConnectBack(false);
+namespace {
+// A SCAN the unit never answers with its connection back ends after `seconds`
+// with 250; the scanner stays usable.
+void ExpectScanTimesOut(CGenericScanner& scanner, plt470sim::NetworkedUnit& net, int seconds) {
+    kestreltest::ExpectReadyToScan(scanner, kestreltest::Param(2, 8, 300, 200, 10));
+    const uint8_t scan[10] = {0x1B, 0, 0, 0, 1, 0, 0, 0, uint8_t(2000 >> 8), uint8_t(2000 & 0xFF)};
+    net.setConnectBack(false);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(250, scanner.Transport()->Command(scan, 10));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(59));
-    m_net->setConnectBack(true);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(seconds - 1));
+    net.setConnectBack(true);
+}
+}  // namespace
+
+TEST_F(NetworkMends, WaitsAScanWithoutAConnectionBackEndsAt60SecondsAndTheNextScanBinds) {
+    CGenericScanner scanner(MakeTransport());
+    ExpectScanTimesOut(scanner, *m_net, 60);
+    const uint8_t scan[10] = {0x1B, 0, 0, 0, 1, 0, 0, 0, uint8_t(2000 >> 8), uint8_t(2000 & 0xFF)};
     EXPECT_EQ(0, scanner.Transport()->Command(scan, 10));
 }
 
@@ -308,14 +305,5 @@ protected:
 
 TEST_F(NetworkMends2, WaitsTheSecondVariantWaits180Seconds) {
     CGenericScanner scanner(MakeTransport());
-    ASSERT_TRUE(scanner.InitializeScanner());
-    orv::LldScannerAbility ability{};
-    ASSERT_TRUE(scanner.GetScannerAbilityEx(&ability));
-    orv::LldScanParameter p = kestreltest::Param(2, 8, 300, 200, 10);
-    ASSERT_TRUE(scanner.SetScanParameter(&p));
-    uint8_t scan[10] = {0x1B, 0, 0, 0, 1, 0, 0, 0, uint8_t(2000 >> 8), uint8_t(2000 & 0xFF)};
-    m_net->setConnectBack(false);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(250, scanner.Transport()->Command(scan, 10));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(179));
+    ExpectScanTimesOut(scanner, *m_net, 180);
 }

@@ -13,6 +13,7 @@
 
 #include "AspiTransport.h"
 #include "GenericScanner.h"
+#include "OtherModelChecks.h"
 #include "PageRenderer.h"
 #include "ScanParameters.h"
 #include "ScannerModel1.h"
@@ -63,6 +64,19 @@ protected:
         return config;
     }
 
+    // TEST UNIT READY, then INQUIRY; the interface name in the abilities.
+    void ExpectIdentifies(CGenericScanner& scanner, const char* interfaceName) {
+        unit().clearCommandLog();
+        ASSERT_TRUE(scanner.InitializeScanner());
+        const auto log = unit().commandLog();
+        ASSERT_GE(log.size(), 2u);
+        EXPECT_EQ(op::kTestUnitReady, log[0].opcode());
+        EXPECT_EQ(op::kInquiry, log[1].opcode());
+        orv::LldScannerAbility ability{};
+        ASSERT_TRUE(scanner.GetScannerAbilityEx(&ability));
+        EXPECT_STREQ(interfaceName, reinterpret_cast<const char*>(ability.InterfaceName));
+    }
+
     // A page of the scanner read whole, compared with the unit's rendering.
     void ExpectColourPage(CGenericScanner& scanner) {
         orv::LldScanParameter p = kestreltest::Param(4, 24, 300, 600, 96);
@@ -90,15 +104,8 @@ TEST_F(OtherModelsOnUnit, TheSecondSetsUsbTransportIdentifiesTheUnitAndReadsAPag
     unit().configure([](plt470sim::UnitConfig& c) { c.secondSetFraming = true; });
     CGenericScanner scanner("", kVendor, kProduct, 5);
     ASSERT_NE(nullptr, dynamic_cast<CUsbScanTransport2*>(scanner.Transport()));
-    unit().clearCommandLog();
-    ASSERT_TRUE(scanner.InitializeScanner());
-    const auto log = unit().commandLog();
-    ASSERT_GE(log.size(), 2u);
-    EXPECT_EQ(op::kTestUnitReady, log[0].opcode());
-    EXPECT_EQ(op::kInquiry, log[1].opcode());
-    orv::LldScannerAbility ability{};
-    ASSERT_TRUE(scanner.GetScannerAbilityEx(&ability));
-    EXPECT_STREQ("USB", reinterpret_cast<const char*>(ability.InterfaceName));
+    ExpectIdentifies(scanner, "USB");
+    if (HasFatalFailure()) return;
 
     ExpectColourPage(scanner);
     // Image READs carry their 32-bit length in bytes 6-9.
@@ -111,13 +118,7 @@ TEST_F(OtherModelsOnUnit, TheSecondSetsUsbTransportIdentifiesTheUnitAndReadsAPag
         EXPECT_EQ(0x0D, r.cdb[5]);
     }
 
-    orv::NvmData nvm{}, changed{}, back{};
-    ASSERT_TRUE(scanner.ReadNVMData(&nvm));
-    changed = nvm;
-    changed.PowerOffTime = static_cast<uint16_t>(nvm.PowerOffTime + 7);
-    ASSERT_TRUE(scanner.WriteNVMData(&changed));
-    ASSERT_TRUE(scanner.ReadNVMData(&back));
-    EXPECT_EQ(0, std::memcmp(&changed, &back, sizeof(back)));
+    kestreltest::ExpectNvmRoundTrip(scanner, 7);
 
     // A gamma table of a length the unit refuses: 5/24.
     const uint8_t table[100] = {};
@@ -150,24 +151,11 @@ TEST_F(OtherModelsOnUnit, TheAspiTransportFindsTheUnitByItsProductAndReadsAPage)
     EXPECT_EQ(0, transport->HostAdapter());
     EXPECT_EQ(kUnitNumber, transport->Target());
     CGenericScanner scanner(std::move(transport));
-    unit().clearCommandLog();
-    ASSERT_TRUE(scanner.InitializeScanner());
-    const auto log = unit().commandLog();
-    ASSERT_GE(log.size(), 2u);
-    EXPECT_EQ(op::kTestUnitReady, log[0].opcode());
-    EXPECT_EQ(op::kInquiry, log[1].opcode());
-    orv::LldScannerAbility ability{};
-    ASSERT_TRUE(scanner.GetScannerAbilityEx(&ability));
-    EXPECT_STREQ("ASPI", reinterpret_cast<const char*>(ability.InterfaceName));
+    ExpectIdentifies(scanner, "ASPI");
+    if (HasFatalFailure()) return;
     ExpectColourPage(scanner);
 
-    orv::NvmData nvm{}, changed{}, back{};
-    ASSERT_TRUE(scanner.ReadNVMData(&nvm));
-    changed = nvm;
-    changed.PowerOffTime = static_cast<uint16_t>(nvm.PowerOffTime + 3);
-    ASSERT_TRUE(scanner.WriteNVMData(&changed));
-    ASSERT_TRUE(scanner.ReadNVMData(&back));
-    EXPECT_EQ(0, std::memcmp(&changed, &back, sizeof(back)));
+    kestreltest::ExpectNvmRoundTrip(scanner, 3);
 
     // A 5/24 answer: ASPI's sense response 0x70 counts as done (as the manager
     // protocol has it); the unit refused the table.
