@@ -37,6 +37,12 @@ std::string QueryText(HKEY key, const char* name, DWORD maxBytes) {
     return text;
 }
 
+HANDLE SystemOpen(const char* path, bool olderPath) {
+    return olderPath ? CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr)
+                     : CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
 BOOL WINAPI SystemIoControl(HANDLE device, DWORD code, void* in, DWORD inSize, void* out, DWORD outSize,
                             DWORD* returned, OVERLAPPED* overlapped) {
     return DeviceIoControl(device, code, in, inSize, out, outSize, returned, overlapped);
@@ -44,7 +50,7 @@ BOOL WINAPI SystemIoControl(HANDLE device, DWORD code, void* in, DWORD inSize, v
 
 }  // namespace
 
-CScsiScanTransport::CScsiScanTransport() : m_control(SystemIoControl) {
+CScsiScanTransport::CScsiScanTransport() : m_control(SystemIoControl), m_open(SystemOpen) {
     if (!Search()) {
         Status->SetErrorCode(kErrNoDevice);
         KESTREL_LOG_ERROR(kErrNoDevice);
@@ -53,7 +59,15 @@ CScsiScanTransport::CScsiScanTransport() : m_control(SystemIoControl) {
 }
 
 CScsiScanTransport::CScsiScanTransport(HANDLE device, uint16_t deviceNumber, IoControl control, bool owned)
-    : m_device(device), m_owned(owned), m_deviceNumber(deviceNumber), m_control(control) {}
+    : m_device(device), m_owned(owned), m_deviceNumber(deviceNumber), m_control(control), m_open(SystemOpen) {}
+
+CScsiScanTransport::CScsiScanTransport(Opener open, IoControl control, SearchPath path)
+    : m_owned(false), m_control(control), m_open(open) {
+    if (!Search(path)) {
+        Status->SetErrorCode(kErrNoDevice);
+        throw DriverError{kErrNoDevice};
+    }
+}
 
 CScsiScanTransport::~CScsiScanTransport() {
     if (m_owned && m_device != INVALID_HANDLE_VALUE && m_device) CloseHandle(m_device);
@@ -67,8 +81,9 @@ uint16_t CScsiScanTransport::DeviceNumberFromId(const std::string& deviceId) {
     return static_cast<uint16_t>(std::strtoul(digits.c_str(), nullptr, 10));
 }
 
-bool CScsiScanTransport::Search() {
-    return IsNtFiveOrMillennium() ? SearchByInquiry() : SearchOlderSystems();
+bool CScsiScanTransport::Search(SearchPath path) {
+    if (path == SearchPath::BySystem) path = IsNtFiveOrMillennium() ? SearchPath::Newer : SearchPath::Older;
+    return path == SearchPath::Newer ? SearchByInquiry() : SearchOlderSystems();
 }
 
 bool CScsiScanTransport::IsScanner() {
@@ -80,10 +95,10 @@ bool CScsiScanTransport::IsScanner() {
 /* Newer systems: \\.\Scanner0 must answer INQUIRY as a scanner; the class key only gives its number. */
 bool CScsiScanTransport::SearchByInquiry() {
     m_overlapped = false;
-    m_device = CreateFileA(kFirstScanner, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    m_device = m_open(kFirstScanner, false);
     if (m_device == INVALID_HANDLE_VALUE) return false;
     if (!IsScanner()) {
-        CloseHandle(m_device);
+        if (m_owned) CloseHandle(m_device);
         m_device = INVALID_HANDLE_VALUE;
         return false;
     }
@@ -146,8 +161,7 @@ bool CScsiScanTransport::SearchOlderSystems() {
             for (const std::string& id : ids) listed = listed || _stricmp(matching.c_str(), id.c_str()) == 0;
             const std::string file = listed ? QueryText(sub, "CreateFileName", kFileNameBytes) : std::string();
             if (file.size() > 1 && _strnicmp(file.c_str(), kScannerPrefix, std::strlen(kScannerPrefix)) == 0) {
-                m_device = CreateFileA(file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                       nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+                m_device = m_open(file.c_str(), true);
                 if (m_device != INVALID_HANDLE_VALUE)
                     m_deviceNumber = DeviceNumberFromId(QueryText(sub, "DeviceID", kRegistryTextBytes));
             }
@@ -158,8 +172,7 @@ bool CScsiScanTransport::SearchOlderSystems() {
     for (int n = kLastScannerNumber; n >= 0 && m_device == INVALID_HANDLE_VALUE; --n) {
         char path[32];
         std::snprintf(path, sizeof(path), kScannerPath, n);
-        m_device = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+        m_device = m_open(path, true);
         if (m_device != INVALID_HANDLE_VALUE) m_deviceNumber = static_cast<uint16_t>(n);
     }
     return m_device != INVALID_HANDLE_VALUE;

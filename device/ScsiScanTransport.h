@@ -43,12 +43,18 @@ static_assert(sizeof(void*) != 4 || sizeof(ScsiScanCommand) == 44, "the driver's
 class CScsiScanTransport : public CDeviceTransport {
 public:
     using IoControl = BOOL(WINAPI*)(HANDLE, DWORD, void*, DWORD, void*, DWORD, DWORD*, OVERLAPPED*);
+    // Opens a device file: overlapped and shared on the older systems' path.
+    using Opener = HANDLE (*)(const char* path, bool olderPath);
+    enum class SearchPath { BySystem, Newer, Older };
 
     // Finds and opens the scanner; throws DriverError 129 when none is found.
     CScsiScanTransport();
     // On a device handle opened elsewhere, through `control` (a recording
     // double in tests); the transport owns the handle when `owned`.
     CScsiScanTransport(HANDLE device, uint16_t deviceNumber, IoControl control, bool owned = false);
+    // The search through other hands: device files opened by `open`, commands
+    // through `control`; the path by the system's version or as given.
+    CScsiScanTransport(Opener open, IoControl control, SearchPath path);
     ~CScsiScanTransport() override;
 
     int GetInterfaceType() override;
@@ -67,7 +73,7 @@ private:
     enum class Phase { None, In, Out };
     // 0 success; else the sense path (1 or 0 with end of data) or 129.
     int Execute(const uint8_t* cdb, uint32_t cdbLength, Phase phase, void* buffer, uint32_t length);
-    bool Search();
+    bool Search(SearchPath path = SearchPath::BySystem);
     bool SearchByInquiry();
     bool SearchOlderSystems();
     bool IsScanner();
@@ -82,6 +88,7 @@ private:
     uint32_t m_residue = 0;
     ScsiScanCommand m_request{};
     IoControl m_control;
+    Opener m_open;
 };
 
 }  // namespace kestrel

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AspiTransport.h"
+#include "BatchSettings.h"
 #include "DriverState.h"
 #include "GenericScanner.h"
 #include "NetScanTransport.h"
@@ -30,7 +31,8 @@ struct ScsiDouble {
     BOOL result = TRUE;
     uint8_t srbStatus = 1;
     std::vector<uint8_t> sense;  // written through pSenseBuffer when not empty
-    uint32_t delivered = 0;      // data-in bytes (value 0x11)
+    uint32_t delivered = 0;      // data-in bytes (value 0x11, or `dataIn`)
+    std::vector<uint8_t> dataIn;
 };
 ScsiDouble g_double;
 
@@ -46,6 +48,7 @@ BOOL WINAPI RecordingIoControl(HANDLE, DWORD code, void* in, DWORD inSize, void*
     if (r.SrbFlags == kScsiSrbFlagsDataIn) {
         moved = std::min<uint32_t>(g_double.delivered, outSize);
         std::memset(out, 0x11, moved);
+        if (!g_double.dataIn.empty()) std::memcpy(out, g_double.dataIn.data(), std::min<size_t>(moved, g_double.dataIn.size()));
     } else if (r.SrbFlags == kScsiSrbFlagsDataOut) {
         moved = outSize;
     }
@@ -184,6 +187,103 @@ TEST(ScsiTransportSearch, DeviceNumbersComeFromCharacters39To42AndWithoutScanner
     } catch (const DriverError& e) {
         EXPECT_EQ(129, e.number);
     }
+}
+
+namespace {
+
+const HANDLE kFakeDevice = reinterpret_cast<HANDLE>(0x4321);
+std::string g_openable;  // the one device file that opens
+std::vector<std::string> g_opened;
+
+HANDLE FakeOpen(const char* path, bool) {
+    g_opened.push_back(path);
+    return g_openable == path ? kFakeDevice : INVALID_HANDLE_VALUE;
+}
+
+// Registry entries of the search, removed again by the destructor.
+struct ClassKeys {
+    std::vector<std::string> keys;
+    void Set(const std::string& key, const char* name, const std::string& text, DWORD type = REG_SZ) {
+        HKEY h = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h,
+                                                 nullptr));
+        RegSetValueExA(h, name, 0, type, reinterpret_cast<const BYTE*>(text.c_str()), DWORD(text.size() + 1));
+        RegCloseKey(h);
+        keys.push_back(key);
+    }
+    ~ClassKeys() {
+        for (const auto& key : keys) RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str());
+        HKEY h = nullptr;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kBatchSettingsKey, 0, KEY_ALL_ACCESS, &h) == ERROR_SUCCESS) {
+            RegDeleteValueA(h, kScsiMatchingIdsValue);
+            RegCloseKey(h);
+        }
+    }
+};
+
+std::string DeviceId(const char* number) { return std::string("SCSI\\SCANNER&VEN_NORVI&PROD_PLT470&REV_") + number + "\\0"; }
+
+class ScsiSearch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_double = ScsiDouble();
+        g_double.delivered = 96;
+        g_double.dataIn = {6};  // a scanner
+        g_opened.clear();
+        g_openable = "\\\\.\\Scanner0";
+    }
+};
+
+}  // namespace
+
+TEST_F(ScsiSearch, Scanner0AnsweringAsAScannerIsFoundTheClassKeyOnlyGivesItsNumber) {
+    ClassKeys keys;
+    const std::string cls = std::string(kScsiClassKey) + "\\0003";
+    keys.Set(cls, "CreateFileName", "\\\\.\\Scanner0");  // no "DriverDesc": still looked at
+    keys.Set(cls, "DeviceID", DeviceId("0007"));
+    CScsiScanTransport found(FakeOpen, RecordingIoControl, CScsiScanTransport::SearchPath::Newer);
+    EXPECT_EQ(7, found.DeviceNumber());
+    EXPECT_EQ(0x12, g_double.request.Cdb[0]);
+    EXPECT_EQ(0x48u, g_double.request.SrbFlags);
+
+    keys.Set(cls, "DeviceID", "SCSI\\SHORT");
+    CScsiScanTransport shortId(FakeOpen, RecordingIoControl, CScsiScanTransport::SearchPath::Newer);
+    EXPECT_EQ(0, shortId.DeviceNumber());
+}
+
+TEST_F(ScsiSearch, NoScanner0OrAnotherDeviceTypeIsNotFound) {
+    for (int which = 0; which < 2; ++which) {
+        if (which == 0) g_openable.clear();
+        if (which == 1) g_double.dataIn = {3};  // a processor, not a scanner
+        try {
+            CScsiScanTransport none(FakeOpen, RecordingIoControl, CScsiScanTransport::SearchPath::Newer);
+            FAIL() << which;
+        } catch (const DriverError& e) {
+            EXPECT_EQ(129, e.number);
+        }
+    }
+}
+
+TEST_F(ScsiSearch, OlderSystemsTakeTheListedDeviceOrTheFirstNumberFromTheTop) {
+    ClassKeys keys;
+    keys.Set(kBatchSettingsKey, kScsiMatchingIdsValue, std::string("SCSI\\OTHERSCANNER") + '\0' + "SCSI\\PLT470SCSI" + '\0',
+             REG_MULTI_SZ);
+    const std::string old = std::string(kScsiOldClassKey) + "\\0001";
+    keys.Set(old, "MatchingDeviceId", "scsi\\plt470scsi");  // compared without case
+    keys.Set(old, "CreateFileName", "\\\\.\\Scanner4");
+    keys.Set(old, "DeviceID", DeviceId("0004"));
+    g_openable = "\\\\.\\Scanner4";
+    CScsiScanTransport listed(FakeOpen, RecordingIoControl, CScsiScanTransport::SearchPath::Older);
+    EXPECT_EQ(4, listed.DeviceNumber());
+
+    // Nothing listed opens: the numbers from 50 down; the first that opens wins.
+    g_openable = "\\\\.\\Scanner12";
+    g_opened.clear();
+    CScsiScanTransport numbered(FakeOpen, RecordingIoControl, CScsiScanTransport::SearchPath::Older);
+    EXPECT_EQ(12, numbered.DeviceNumber());
+    ASSERT_GE(g_opened.size(), 2u);
+    EXPECT_EQ("\\\\.\\Scanner50", g_opened[g_opened.size() - 39]);
+    EXPECT_EQ("\\\\.\\Scanner12", g_opened.back());
 }
 
 TEST(AspiTransport, AMissingManagerGives123AndOneWithoutTheEntriesGives129) {
