@@ -12,6 +12,13 @@ namespace {
 constexpr int kBaseInterfaceType = 129;
 }  // namespace
 
+bool IsNtFiveOrMillennium() {
+    OSVERSIONINFOA version{};
+    version.dwOSVersionInfoSize = sizeof(version);
+    if (!GetVersionExA(&version)) return true;
+    return version.dwMajorVersion >= 5 || version.dwMinorVersion >= 90;
+}
+
 CDeviceTransport::CDeviceTransport() : Status(new CTransportStatus) { InitializeCriticalSection(&m_commandLock); }
 CDeviceTransport::~CDeviceTransport() {
     delete Status;
@@ -24,13 +31,13 @@ int CDeviceTransport::CommandOut(const uint8_t*, uint32_t, const uint8_t*, uint3
 int CDeviceTransport::Command(const uint8_t*, uint32_t) { return 0; }
 int CDeviceTransport::ReadStatusByte() { return kErrNoDevice; }
 BOOL CDeviceTransport::FindDevice(uint16_t, uint16_t) { return FALSE; }
-int CDeviceTransport::Read10Ex() { return 0; }
-int CDeviceTransport::Send10Ex() { return 0; }
+int CDeviceTransport::Read10Ex(uint8_t, uint32_t, uint8_t*, uint16_t) { return 0; }
+int CDeviceTransport::Send10Ex(uint8_t, uint8_t, uint16_t, uint32_t, const uint8_t*) { return 0; }
 void CDeviceTransport::Connect() {}
-int CDeviceTransport::OpenSocket() { return 0; }
+uintptr_t CDeviceTransport::OpenSocket(uint16_t) { return 0; }
 int CDeviceTransport::SendSocket(uintptr_t, const uint8_t*, uint32_t) { return 0; }
 int CDeviceTransport::ReceiveSocket(uintptr_t, uint8_t*, uint32_t) { return 0; }
-int CDeviceTransport::CloseSocket() { return 0; }
+int CDeviceTransport::CloseSocket(uintptr_t) { return 0; }
 HANDLE CDeviceTransport::CreateDeviceFile() { return nullptr; }
 void CDeviceTransport::CloseDevice() {}
 BOOL CDeviceTransport::OpenDeviceOverlapped() { return FALSE; }
@@ -70,6 +77,21 @@ int CDeviceTransport::Send10(uint8_t dataType, uint16_t qualifier, uint32_t leng
     CommandBlock10 block;
     if (!FrameSend10(dataType, qualifier, length, block)) return FALSE;
     return CommandOut(block.data(), kCdbBytes, buffer, length) == 0;
+}
+
+int CDeviceTransport::ReadSecondSet(uint8_t dataType, uint32_t length, uint8_t byte3, uint8_t* buffer,
+                                    uint32_t* residual) {
+    CommandBlock10 block;
+    if (!BuildRead10Second(dataType, byte3, length, block)) return Fail(kErrTransferTooLong, kDetailBadField);
+    const int result = CommandIn(block.data(), kCdbBytes, buffer, length, residual);
+    return result == 0 ? 1 : result;
+}
+
+int CDeviceTransport::ReadExtended(uint8_t dataType, uint32_t length, uint8_t* buffer, uint16_t qualifier) {
+    CommandBlock10 block;
+    if (!BuildRead10Ex(dataType, qualifier, length, block)) return Fail(kErrTransferTooLong, kDetailBadField);
+    const int result = CommandIn(block.data(), kCdbBytes, buffer, length, nullptr);
+    return result == 0 ? 1 : result;
 }
 
 int CDeviceTransport::DecodeSense(const uint8_t* sense) {

@@ -14,6 +14,9 @@ namespace kestrel {
 
 constexpr uint32_t kFillByteDefault = 220;  // pads short reads of other transports
 
+// Windows NT 5 and later, or Windows Me: the device searches of these systems.
+bool IsNtFiveOrMillennium();
+
 class CDeviceTransport {
 public:
     CDeviceTransport();
@@ -28,13 +31,16 @@ public:
     /* 6 */ virtual int Read10(uint8_t dataType, uint32_t* length, uint8_t qualifier, uint8_t* buffer,
                                uint32_t* residual);
     /* 7 */ virtual int Send10(uint8_t dataType, uint16_t qualifier, uint32_t length, const uint8_t* buffer);
-    /* 8 */ virtual int Read10Ex();
-    /* 9 */ virtual int Send10Ex();
+    /* 8 */ virtual int Read10Ex(uint8_t dataType, uint32_t length, uint8_t* buffer, uint16_t qualifier);
+    /* 9 */ virtual int Send10Ex(uint8_t dataType, uint8_t byte3, uint16_t qualifier, uint32_t length,
+                                 const uint8_t* data);
+    // Throws DriverError when the transport cannot reach its device.
     /* 10 */ virtual void Connect();
-    /* 11 */ virtual int OpenSocket();
+    // The connected socket, or 0.
+    /* 11 */ virtual uintptr_t OpenSocket(uint16_t port);
     /* 12 */ virtual int SendSocket(uintptr_t socket, const uint8_t* data, uint32_t length);
     /* 13 */ virtual int ReceiveSocket(uintptr_t socket, uint8_t* data, uint32_t length);
-    /* 14 */ virtual int CloseSocket();
+    /* 14 */ virtual int CloseSocket(uintptr_t socket);
     /* 15 */ virtual ~CDeviceTransport();
     /* 16 */ virtual HANDLE CreateDeviceFile();
     /* 17 */ virtual void CloseDevice();
@@ -50,6 +56,12 @@ public:
     // that must read the status its command left holds it around both.
     CRITICAL_SECTION& CommandLock() { return m_commandLock; }
     uint32_t GetSenseInformation() const { return SenseInformation; }
+    const uint8_t* GetSenseArea() const { return SenseArea; }
+    // The byte short reads are padded with, and whether a read ended at the end of the data.
+    uint32_t GetFillByte() const { return FillByte; }
+    void SetFillByte(uint32_t value) { FillByte = value; }
+    uint32_t GetEndOfData() const { return EndOfData; }
+    void SetEndOfData(uint32_t value) { EndOfData = value; }
 
     // Applies the sense data to the status object; returns the error number.
     int DecodeSense(const uint8_t* sense);
@@ -60,6 +72,10 @@ protected:
     bool FrameRead10(uint8_t dataType, uint8_t qualifier, uint32_t length, CommandBlock10& block);
     bool FrameSend10(uint8_t dataType, uint16_t qualifier, uint32_t length, CommandBlock10& block);
     int Fail(int error, int32_t detail = -1);
+    // The second transport set's READ(10) (32-bit image length) and extended
+    // READ (qualifier low byte first): 1, or the error number.
+    int ReadSecondSet(uint8_t dataType, uint32_t length, uint8_t byte3, uint8_t* buffer, uint32_t* residual);
+    int ReadExtended(uint8_t dataType, uint32_t length, uint8_t* buffer, uint16_t qualifier);
 
     HANDLE OverlappedHandle = nullptr;
     uint32_t FillByte = kFillByteDefault;

@@ -154,33 +154,7 @@ bool CFlatbedModel::MeasureBackground() {
 
 /* GetBackgroundRaster: READ 0x9B, then the mean of the per-line reduced averages per channel. */
 BOOL CFlatbedModel::GetBackgroundRaster(uint8_t* buffer, uint32_t length) {
-    const uint32_t channels = m_scanMode >= 3 ? 3 : 1;
-    const uint32_t lineBytes = m_param.PixelNum * channels;
-    const uint32_t lines = m_param.WindowByte61 ? m_param.WindowByte61 : 1;
-    const uint32_t sides = m_source == 4 ? 2 : 1;
-    const uint32_t samples = std::min<uint32_t>(m_param.XRes * 2 / 3, m_param.PixelNum);
-    if (length < lines * lineBytes * sides) {
-        SetLastDriverError(kErrNoPaper);
-        return FALSE;
-    }
-    for (uint32_t side = 0; side < sides; ++side)
-        if (!Read(kReadBackgroundRaster, 0, buffer + side * lines * lineBytes, lines * lineBytes)) return FALSE;
-    std::vector<uint16_t> values(samples);
-    for (uint32_t side = 0; side < sides; ++side) {
-        uint16_t* target = side == 0 ? m_background : m_backgroundRear;
-        for (uint32_t c = 0; c < channels; ++c) {
-            uint32_t sum = 0;
-            for (uint32_t line = 0; line < lines; ++line) {
-                const uint8_t* row = buffer + (side * lines + line) * lineBytes;
-                for (uint32_t i = 0; i < samples; ++i) values[i] = row[i * channels + c];
-                sum += ReducedAverage(values.data(), values.size());
-            }
-            target[c] = static_cast<uint16_t>(sum / lines);
-        }
-        if (channels == 1) target[1] = target[2] = target[0];
-    }
-    m_backgroundKnown = 1;
-    return TRUE;
+    return ReadBackgroundRaster(buffer, length, m_param.PixelNum, m_param.XRes * 2u / 3u) ? TRUE : FALSE;
 }
 
 uint32_t CFlatbedModel::Pad(uint8_t* out, uint32_t lines, bool rear) {

@@ -73,7 +73,6 @@ private:
     // Lines of the rear buffer that are scaled and not yet delivered.
     uint8_t* m_rearChunk = nullptr;
     uint32_t m_rearChunkLines = 0;
-    uint16_t m_backgroundRear[3] = {};
     // Raw data control block and the position of the previous shading call.
     uint8_t m_rawControl[33] = {};
     int32_t m_lastRawPosition = 0;

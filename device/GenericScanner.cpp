@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "AbilityParser.h"
+#include "AspiTransport.h"
+#include "BatchSettings.h"
 #include "ByteOrder.h"
 #include "Calibration.h"
 #include "CriticalSectionLock.h"
@@ -11,7 +13,10 @@
 #include "ErrorNumbers.h"
 #include "InfoLog.h"
 #include "NvmCodec.h"
+#include "NetScanTransport.h"
+#include "ScsiScanTransport.h"
 #include "UsbScanTransport.h"
+#include "UsbScanTransport2.h"
 
 namespace kestrel {
 
@@ -33,7 +38,6 @@ constexpr uint32_t kSplitSegmentUnit = 64;  // image READs of multiples of this 
 constexpr uint32_t kWindowBlockBytes = 80;
 constexpr int kSerialSourceOffset = 4;
 constexpr int kSerialChars = 24;
-constexpr const char* kBatchRegistryKey = "Software\\Holmvard\\TWAIN";
 constexpr const char* kBatchRegistryValue = "BATCHSCAN";
 
 }  // namespace
@@ -41,14 +45,34 @@ constexpr const char* kBatchRegistryValue = "BATCHSCAN";
 CGenericScanner::CGenericScanner(const char* modelName, uint16_t vendorId, uint16_t productId, int interfaceType)
     : m_segmentCount(kSegmentCountDefault) {
     InitializeCriticalSection(&m_buttonLock);
+    m_transport = MakeTransport(vendorId, productId, interfaceType);
+}
+
+// The constructor's interface types number the transports otherwise than their
+// own GetInterfaceType. Any other type makes none.
+std::unique_ptr<CDeviceTransport> CGenericScanner::MakeTransport(uint16_t vendorId, uint16_t productId,
+                                                                 int interfaceType) {
     switch (interfaceType) {
+        case kModelIfScsiPassThrough:
+            return std::make_unique<CScsiScanTransport>();
         case kModelIfUsb:
         case kModelIfUsbAlternate:
-            m_transport = std::make_unique<CUsbScanTransport>(vendorId, productId);
-            break;
+            return std::make_unique<CUsbScanTransport>(vendorId, productId);
+        case kModelIfNetwork:
+        case kModelIfSecondSet: {
+            DWORD network = 0, port = 0;
+            if (interfaceType == kModelIfSecondSet) {
+                ReadBatchDword("NETWORKSCAN", network);
+                if (network == 0) return std::make_unique<CUsbScanTransport2>(vendorId, productId);
+            }
+            ReadBatchDword("PORT", port);
+            const std::string host = ReadBatchString("HOSTADDRESS");
+            if (interfaceType == kModelIfNetwork)
+                return std::make_unique<CNetScanTransport>(host.c_str(), static_cast<uint16_t>(port));
+            return std::make_unique<CNetScanTransport2>(host.c_str(), static_cast<uint16_t>(port));
+        }
         default:
-            // The other transports belong to other device models; none is built here.
-            break;
+            return nullptr;
     }
 }
 
@@ -139,7 +163,14 @@ bool CGenericScanner::ReadImageData(uint8_t* buffer, uint32_t count, uint32_t* b
 BOOL CGenericScanner::InitializeScanner() {
     orv::LogTrace("CGenericScanner::InitializeScanner() start");
     if (!m_transport) return FALSE;
-    if (m_transport->GetInterfaceType() == kIfNetwork) m_transport->Connect();
+    if (m_transport->GetInterfaceType() == kIfNetwork) {
+        try {
+            m_transport->Connect();
+        } catch (const DriverError& error) {
+            orv::LogError("CGenericScanner::InitializeScanner() cannot connect: %d", error.number);
+            return FALSE;
+        }
+    }
     if (!Run(TestUnitReadyBlock())) return FALSE;
     if (!m_inquiry) {
         auto inquiry = std::make_unique<std::array<uint8_t, kInquiryBytes>>();
@@ -496,16 +527,9 @@ BOOL CGenericScanner::SetWindow(const orv::LldScanParameter& p) {
 
 /* Batch mode: the caller's request, or the registry's "BATCHSCAN" when present; never glass or accessory. */
 void CGenericScanner::DecideBatchMode(const orv::LldScanParameter& p, const std::vector<uint8_t>& block) {
-    int32_t batch = p.BatchRequest != 0;
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kBatchRegistryKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
-        DWORD value = 0, size = sizeof(value), type = 0;
-        if (RegQueryValueExA(key, kBatchRegistryValue, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) ==
-                ERROR_SUCCESS &&
-            type == REG_DWORD)
-            batch = value != 0;
-        RegCloseKey(key);
-    }
+    DWORD batch = p.BatchRequest != 0;
+    ReadBatchDword(kBatchRegistryValue, batch);
+    batch = batch != 0;
     if (p.Source == 0 || p.Source == 2) batch = 0;
     m_batchMode = batch;
     m_windowCopy.clear();

@@ -11,6 +11,7 @@
 #include "CommandBlock.h"
 #include "DeviceTransport.h"
 #include "LineFunctions.h"
+#include "LineResampling.h"
 #include "ScanValues.h"
 #include "ScanSegment.h"
 #include "ScannerDevice.h"
@@ -105,6 +106,9 @@ public:
     BOOL SetPosition(const uint8_t* code) override;
     BOOL GetPinStatus(uint8_t* status) override;
     BOOL GetPaperSize(uint16_t* size) override;
+    // Reads the background raster (READ 0x9B, both sides for two-sided scans)
+    // and keeps each channel's mean of the first half inch as the background.
+    BOOL GetBackgroundRaster(uint8_t* buffer, uint32_t length) override;
 
     // Scan reading: the reading thread fills a ring of segments, ReadScan empties it.
     BOOL ReadScan(uint32_t first, uint8_t* buffer, uint32_t count) override;
@@ -117,12 +121,38 @@ public:
     /* 85 */ virtual BOOL AllocateScanBuffer();
     /* 86 */ virtual BOOL AllocateBatchBuffer();
 
+    // Line work of the other device models.
+    // Has the model read and evaluate the background raster; line art and
+    // halftone read none (white).
+    bool FetchBackgroundRaster();
+    // 0, or 127 when the accumulator cannot be had.
+    int InitAverageY(uint32_t sourceLines, uint32_t targetLines, uint8_t sampleBits, uint8_t channels,
+                     uint32_t samples);
+    // 1 when `out` received an output line, 0 when `in` was only gathered.
+    int AverageLineY(uint8_t* out, const uint8_t* in);
+    void FreeAverageY();
+    bool AverageLinesX(uint8_t* out, const uint8_t* in, uint8_t channels, uint32_t lines, uint16_t outPixels,
+                       uint16_t inPixels);
+    bool ConvertLineOrder(uint8_t* data, uint32_t length);
+    // Lines of the reading ring, in the order they arrive.
+    bool CorrectPixelStagger(uint8_t* data, uint32_t lines, uint16_t distance, uint32_t firstColourPixel,
+                             uint32_t firstGrayPixel);
+    void ResetPixelStagger() { m_stagger = StaggerState(); }
+    bool EnlargeLines(uint8_t* out, const uint8_t* in, uint16_t lines, uint16_t outPixels, uint8_t areaFactor);
+    const uint16_t* Background(bool rear) const { return rear ? m_backgroundRear : m_background; }
+    bool BackgroundKnown() const { return m_backgroundKnown != 0; }
+
     // What the API layer asks of every model.
     bool IsBatchActive() const { return m_batchActive != 0; }
     bool IsCancelled() const { return m_cancel != 0; }
     CDeviceTransport* Transport() const { return m_transport.get(); }
 
 protected:
+    static std::unique_ptr<CDeviceTransport> MakeTransport(uint16_t vendorId, uint16_t productId, int interfaceType);
+    CommandBlock10 MakeScanBlock(uint8_t control) const;
+    // READ 0x9B of `pixels` a line (both sides when two-sided) and the mean of
+    // the first `samples` pixels per channel as the background.
+    bool ReadBackgroundRaster(uint8_t* buffer, uint32_t length, uint32_t pixels, uint32_t samples);
     BOOL SetWindow(const orv::LldScanParameter& p);
     void DecideBatchMode(const orv::LldScanParameter& p, const std::vector<uint8_t>& block);
 
@@ -198,6 +228,7 @@ protected:
     std::array<uint8_t, 16> m_buttonCache{};
     CRITICAL_SECTION m_buttonLock;
     uint16_t m_background[3] = {};
+    uint16_t m_backgroundRear[3] = {};
     int32_t m_backgroundKnown = 0;
     uint32_t m_segmentCount;
 
@@ -238,6 +269,10 @@ protected:
     uint32_t m_gammaCopyLength = 0;
     ScaleModes m_scaleModes;
     LineScalerY m_scaleY;
+    // The other models' vertical averaging (unit, step, remainder, weight,
+    // samples, accumulator) and stagger repair (lead, trail, line counter).
+    AverageYState m_averageY;
+    StaggerState m_stagger;
 };
 
 }  // namespace kestrel

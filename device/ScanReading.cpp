@@ -87,7 +87,7 @@ BOOL CGenericScanner::StartScan() {
     uint8_t control = 0;
     if (m_scanControlOption) control |= kScanControlScanOption;
     if (m_speedMode) control |= kScanControlSpeedMode;
-    if (!Run(ReserveUnitBlock()) || !Run(ScanBlock(control))) return FALSE;
+    if (!Run(ReserveUnitBlock()) || !Run(MakeScanBlock(control))) return FALSE;
 
     m_writePosition = m_readPosition = &m_segments.front();
     m_lastResult = kResultGood;
@@ -370,6 +370,12 @@ void CGenericScanner::CloseScanHandles() {
     CloseHandleIfOpen(m_thread);
 }
 
+// The network kind announces the bytes of the whole scan in SCAN bytes 6-9.
+CommandBlock10 CGenericScanner::MakeScanBlock(uint8_t control) const {
+    const bool network = m_transport && m_transport->GetInterfaceType() == kIfNetwork;
+    return ScanBlock(control, network ? m_deviceLines * m_deviceBytesPerLine : 0);
+}
+
 /* StopScan: wake and end the thread, RELEASE UNIT, free the ring and events. */
 BOOL CGenericScanner::StopScan() {
     orv::LogTrace("CGenericScanner::StopScan() start");
@@ -381,6 +387,9 @@ BOOL CGenericScanner::StopScan() {
     m_frontPage = 1;
     EndReadingThread();
     const bool released = Run(ReleaseUnitBlock());
+    if (m_transport) m_transport->SetEndOfData(0);
+    FreeAverageY();
+    ResetPixelStagger();  // its lines lie in the ring freed here
     FreeScanBuffer();
     ResetPageState();
     CloseScanHandles();
@@ -422,7 +431,7 @@ bool CGenericScanner::ResendBatchSetup() {
     uint8_t control = 0;
     if (m_scanControlOption) control |= kScanControlScanOption;
     if (m_speedMode) control |= kScanControlSpeedMode;
-    return Run(ReserveUnitBlock()) && Run(ScanBlock(control));
+    return Run(ReserveUnitBlock()) && Run(MakeScanBlock(control));
 }
 
 /* The batch thread: page after page while the unit reports the next one ready. */

@@ -20,13 +20,6 @@ constexpr DWORD kCommandSettleMs = 1;  // after a command without data phase
 constexpr uint8_t kStatusGood = 0x00;
 constexpr uint8_t kStatusCheckCondition = 0x02;
 
-bool UsesSearchByDeviceNumber() {
-    OSVERSIONINFOA version{};
-    version.dwOSVersionInfoSize = sizeof(version);
-    if (!GetVersionExA(&version)) return true;
-    return version.dwMajorVersion >= 5 || version.dwMinorVersion >= 90;
-}
-
 }  // namespace
 
 CUsbScanTransport::CUsbScanTransport(uint16_t vendorId, uint16_t productId)
@@ -38,6 +31,8 @@ CUsbScanTransport::CUsbScanTransport(uint16_t vendorId, uint16_t productId)
         throw DriverError{kErrNoDevice};
     }
 }
+
+CUsbScanTransport::CUsbScanTransport() { DeviceName[0] = '\0'; }
 
 CUsbScanTransport::~CUsbScanTransport() {
     DeviceName[0] = '\0';
@@ -97,7 +92,7 @@ BOOL CUsbScanTransport::FindDevice(uint16_t vendorId, uint16_t productId) {
     // Systems before NT 5 also list imaging devices in the class registry, but
     // only under identities of other products; the unit is found by number,
     // searched from the top there.
-    const bool ascending = UsesSearchByDeviceNumber();
+    const bool ascending = IsNtFiveOrMillennium();
     for (int i = 0; i <= kDeviceNumberLast; ++i) {
         const int n = ascending ? i : kDeviceNumberLast - i;
         char path[kDevicePathChars];

@@ -32,7 +32,11 @@ public:
 
     const char* GetDeviceName() const { return DeviceName; }
 
-private:
+protected:
+    // Without the device search: the second set's USB transport before it
+    // searches itself, and the network transports, which use no device file.
+    CUsbScanTransport();
+
     enum class DataPhase { None, In, Out };
     int Execute(const uint8_t* cdb, uint32_t cdbLength, DataPhase phase, uint8_t* in, const uint8_t* out,
                 uint32_t length);
@@ -44,8 +48,8 @@ private:
     bool MatchesIdentity(HANDLE device) const;
     void CloseSearchHandle();
 
-    uint16_t VendorId;
-    uint16_t ProductId;
+    uint16_t VendorId = 0;
+    uint16_t ProductId = 0;
     HANDLE DeviceHandle = nullptr;
     char DeviceName[kDeviceNameChars] = {};
     HANDLE SearchHandle = nullptr;

@@ -5,7 +5,7 @@ export WINEPREFIX="${WINEPREFIX:-$ORV_BUILD/wineprefix}"
 export WINEARCH=win32
 export WINEDEBUG="${WINEDEBUG:--all}"
 # No Mono/Gecko prompts; our own STI layer wins over Wine's stub.
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;sti=n,b}"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;sti=n,b;wnaspi32=n}"
 export ORV_DISPLAY_NUM="${ORV_DISPLAY_NUM:-97}"
 export DISPLAY="${DISPLAY_OVERRIDE:-:$ORV_DISPLAY_NUM}"
 ORV_RUNDIR="$ORV_BUILD/run"

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "LineFunctions.h"
+#include "LineResampling.h"
 #include "PageRenderer.h"
 #include "TestPage.h"
 
@@ -116,6 +117,198 @@ void ReadPage(const Page& p, std::vector<uint8_t>& ring, std::vector<uint8_t>& o
     if (delivered != p.lines) std::fprintf(stderr, "%s: %u lines delivered of %u\n", p.name, delivered, p.lines);
 }
 
+// The other device models' line work, each beside a plain 64-bit reference
+// written from the rules alone; both must give the same bytes.
+namespace other {
+
+constexpr uint32_t kPixels = 2544, kLines = 3300;  // letter at 300 dpi
+constexpr uint32_t kAveragePixels = 1696, kAverageLines = 2200;  // to 200 dpi
+
+uint32_t Channels(Composition c) { return c == Composition::Colour ? 3 : 1; }
+
+void AverageCore(const std::vector<uint8_t>& in, uint32_t channels, uint32_t, std::vector<uint8_t>& out) {
+    const uint32_t bpl = kPixels * channels, outBpl = kAveragePixels * channels;
+    kestrel::AverageYState state;
+    kestrel::InitAverageY(state, kLines, kAverageLines, 8, channels, bpl);
+    std::vector<uint8_t> line(bpl);
+    uint32_t produced = 0;
+    for (uint32_t y = 0; y < kLines && produced < kAverageLines; ++y)
+        if (kestrel::AverageLineY(state, &in[size_t(y) * bpl], line.data()))
+            kestrel::AverageLinesX(&out[size_t(produced++) * outBpl], line.data(), channels, 1, kAveragePixels,
+                                   kPixels);
+}
+
+void AverageReference(const std::vector<uint8_t>& in, uint32_t channels, uint32_t, std::vector<uint8_t>& out) {
+    const uint64_t u = 1000000;
+    const uint32_t bpl = kPixels * channels, outBpl = kAveragePixels * channels;
+    const uint64_t s = uint64_t(kAverageLines) * u / (kLines - 1);
+    uint64_t r = u - s, w = 0;
+    std::vector<uint64_t> acc(bpl, 0);
+    std::vector<uint8_t> line(bpl);
+    uint32_t produced = 0;
+    const uint64_t x = uint64_t(kAveragePixels) * u / (kPixels - 1);
+    for (uint32_t y = 0; y < kLines && produced < kAverageLines; ++y) {
+        const uint8_t* src = &in[size_t(y) * bpl];
+        r += s;
+        if (r < u) {
+            for (uint32_t i = 0; i < bpl; ++i) acc[i] += src[i] * u;
+            w += u;
+            continue;
+        }
+        r -= u;
+        w += s - r;
+        for (uint32_t i = 0; i < bpl; ++i) {
+            line[i] = uint8_t((acc[i] + (s - r) * src[i]) / w);
+            acc[i] = r * src[i];
+        }
+        w = r;
+        uint8_t* dst = &out[size_t(produced++) * outBpl];
+        for (uint32_t c = 0; c < channels; ++c) {
+            dst[c] = line[c];
+            uint64_t g = x, h = 0, f = 0;
+            uint32_t k = channels == 3 ? 1 : 0;
+            for (uint32_t o = 1; o < kAveragePixels; ++k) {
+                const uint64_t p = line[size_t(std::min(k, kPixels - 1)) * channels + c];
+                if (g >= u) {
+                    g -= u;
+                    f += u - g;
+                    dst[size_t(o++) * channels + c] = uint8_t(((u - g) * p + h) / f);
+                    h = g * p;
+                    f = g;
+                } else {
+                    h += p * u;
+                    f += u;
+                }
+                g += x;
+            }
+        }
+    }
+}
+
+kestrel::EnlargeGeometry EnlargeOf(uint32_t channels) {
+    kestrel::EnlargeGeometry g;
+    g.ScanMode = channels == 3 ? 4 : 2;
+    g.Channels = channels;
+    g.InBytesPerLine = kPixels * channels;
+    return g;
+}
+
+// Enlarges the first 1/n of the page's pixels and lines back to the page's size.
+void EnlargeCore(const std::vector<uint8_t>& in, uint32_t channels, uint32_t n, std::vector<uint8_t>& out) {
+    kestrel::EnlargeLines(out.data(), in.data(), uint16_t(kLines / n), uint16_t(kPixels), uint8_t(n * n),
+                          EnlargeOf(channels));
+}
+
+void EnlargeReference(const std::vector<uint8_t>& in, uint32_t channels, uint32_t n, std::vector<uint8_t>& out) {
+    const uint32_t bpl = kPixels * channels;
+    for (uint32_t y = 0; y < kLines / n * n; ++y)
+        for (uint32_t px = 0; px < kPixels; ++px)
+            for (uint32_t c = 0; c < channels; ++c) {
+                // Gray repeats the byte after the pixel's own.
+                const size_t from = size_t(y / n) * bpl + (channels == 3 ? size_t(px / n) * 3 + c : px / n + 1);
+                out[size_t(y) * bpl + size_t(px) * channels + c] = in[from];
+            }
+}
+
+void ReorderCore(const std::vector<uint8_t>& in, uint32_t channels, uint32_t, std::vector<uint8_t>& out) {
+    out = in;
+    kestrel::ConvertLineOrder(out.data(), uint32_t(out.size()), kPixels * channels, kPixels, channels, 8);
+}
+
+void ReorderReference(const std::vector<uint8_t>& in, uint32_t channels, uint32_t, std::vector<uint8_t>& out) {
+    const size_t bpl = size_t(kPixels) * channels;
+    for (size_t y = 0; y < kLines; ++y)
+        for (size_t px = 0; px < kPixels; ++px)
+            for (size_t c = 0; c < channels; ++c) out[y * bpl + px * channels + c] = in[y * bpl + c * kPixels + px];
+}
+
+constexpr uint32_t kRingLines = 6 * 64, kStagger = 8;
+
+// The page goes through a ring of six 64-line slots as the reading thread
+// fills it; each slot is repaired when the slot after it has arrived.
+void DestaggerCore(const std::vector<uint8_t>& in, uint32_t channels, uint32_t, std::vector<uint8_t>& out) {
+    const uint32_t bpl = kPixels * channels;
+    std::vector<uint8_t> ring(size_t(kRingLines) * bpl + 100);
+    kestrel::StaggerGeometry g{ring.data(), kRingLines, bpl, kPixels, channels};
+    kestrel::StaggerState state;
+    const uint32_t slot = kRingLines / 6;
+    auto fill = [&](uint32_t stream) {
+        std::memcpy(&ring[size_t(stream % kRingLines) * bpl], &in[size_t(stream) * bpl], size_t(slot) * bpl);
+    };
+    fill(0);
+    const uint32_t slots = kLines / slot - 1;
+    for (uint32_t k = 0; k < slots; ++k) {
+        fill((k + 1) * slot);
+        uint8_t* at = &ring[size_t((k * slot) % kRingLines) * bpl];
+        kestrel::CorrectPixelStagger(state, g, at, slot, kStagger, 1, 1);
+        std::memcpy(&out[size_t(k) * slot * bpl], at, size_t(slot) * bpl);
+    }
+}
+
+void DestaggerReference(const std::vector<uint8_t>& in, uint32_t channels, uint32_t, std::vector<uint8_t>& out) {
+    const uint32_t bpl = kPixels * channels, slot = kRingLines / 6;
+    const uint32_t lines = (kLines / slot - 1) * slot;
+    for (uint32_t y = 0; y < lines; ++y)
+        for (uint32_t px = 0; px < kPixels; ++px) {
+            const uint32_t from = px % 2 == 1 ? y + kStagger : y;
+            std::memcpy(&out[size_t(y) * bpl + px * channels], &in[size_t(from) * bpl + px * channels], channels);
+        }
+}
+
+void Run(int repeat) {
+    struct Entry {
+        const char* work;
+        uint32_t n;
+        void (*core)(const std::vector<uint8_t>&, uint32_t, uint32_t, std::vector<uint8_t>&);
+        void (*reference)(const std::vector<uint8_t>&, uint32_t, uint32_t, std::vector<uint8_t>&);
+    };
+    const Entry entries[] = {
+        {"average 300 to 200 dpi (model 1)", 1, AverageCore, AverageReference},
+        {"enlarge by 2", 2, EnlargeCore, EnlargeReference},
+        {"enlarge by 4", 4, EnlargeCore, EnlargeReference},
+        {"reorder planes to pixels", 1, ReorderCore, ReorderReference},
+        {"destagger (8 lines, ring of 6 x 64)", 1, DestaggerCore, DestaggerReference},
+    };
+    std::printf("\nthe other models' line work on a letter page at 300 dpi, fastest of %d runs, beside a plain "
+                "64-bit reference\n\n",
+                repeat);
+    std::printf("| work | page | core | reference | same bytes |\n|---|---|---|---|---|\n");
+    for (Composition composition : {Composition::Gray, Composition::Colour}) {
+        const uint32_t channels = Channels(composition);
+        plt470sim::ScanWindow window;
+        window.xResolution = window.yResolution = kDeviceDpi;
+        window.width = kPixels * 4;
+        window.length = kLines * 4;
+        window.composition = composition;
+        window.bitDepth = 8;
+        window.bytesPerLine = kPixels * channels;
+        window.lineCount = kLines;
+        std::vector<uint8_t> page = plt470sim::renderLines(plt470sim::TestPage::instance(), window,
+                                                           plt470sim::Side::Front, 0, kLines);
+        page.resize(page.size() + 100);  // the ring's spare bytes
+        for (const Entry& e : entries) {
+            std::vector<uint8_t> a(size_t(kLines) * kPixels * channels + 100), b(a.size());
+            double best[2] = {1e30, 1e30};
+            for (int run = 0; run < repeat; ++run)
+                for (int which = 0; which < 2; ++which) {
+                    std::vector<uint8_t>& out = which == 0 ? a : b;
+                    const auto start = std::chrono::steady_clock::now();
+                    (which == 0 ? e.core : e.reference)(page, channels, e.n, out);
+                    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+                    best[which] = std::min(best[which], took.count());
+                }
+            a.resize(size_t(kLines) * kPixels * channels);
+            b.resize(a.size());
+            const bool same = a == b;
+            std::printf("| %s | %s | %.2f ms | %.2f ms | %s |\n", e.work,
+                        channels == 3 ? "colour" : "gray", best[0] * 1e3, best[1] * 1e3, same ? "yes" : "NO");
+            if (!same) std::fprintf(stderr, "%s: the core and the reference differ\n", e.work);
+        }
+    }
+}
+
+}  // namespace other
+
 }  // namespace
 
 int main() {
@@ -142,5 +335,6 @@ int main() {
         std::printf("| %s | %s | %s | %zu | %.2f ms | %.0f |\n", p.name, p.work, unitLines, out.size(), best * 1e3,
                     out.size() / best / 1e6);
     }
+    other::Run(repeat);
     return 0;
 }

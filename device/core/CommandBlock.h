@@ -50,6 +50,14 @@ CommandBlock10 ScanBlock(uint8_t control, uint32_t totalBytes = 0);
 bool BuildRead10(uint8_t dataType, uint8_t qualifier, uint32_t length, CommandBlock10& block);
 bool BuildSend10(uint8_t dataType, uint16_t qualifier, uint32_t length, CommandBlock10& block);
 
+// The second transport set: an image READ (type 0) carries its whole 32-bit
+// length in bytes 6-9; any other type the 24-bit length and a zero byte 9.
+bool BuildRead10Second(uint8_t dataType, uint8_t byte3, uint32_t length, CommandBlock10& block);
+// The second set's extended READ: the 16-bit qualifier in bytes 4-5 low byte first.
+bool BuildRead10Ex(uint8_t dataType, uint16_t qualifier, uint32_t length, CommandBlock10& block);
+// The extended SEND: byte 3 given, the qualifier big-endian.
+bool BuildSend10Ex(uint8_t dataType, uint8_t byte3, uint16_t qualifier, uint32_t length, CommandBlock10& block);
+
 // Copies a command block of any length (at most 10 bytes used) into a zeroed 10-byte block.
 CommandBlock10 PadCommandBlock(const uint8_t* cdb, uint32_t length);
 

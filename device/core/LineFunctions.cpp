@@ -1,5 +1,7 @@
 #include "LineFunctions.h"
 
+#include "LineResampling.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -22,31 +24,6 @@ constexpr int kSmoothShift = 3;  // divide by 8 = 1 + 6 + 1
 uint16_t RoundedLength(uint32_t count, uint16_t resolution) {
     // 1/300 inch, rounded to nearest
     return static_cast<uint16_t>((uint64_t(count) * 300 * 2 + resolution) / (2u * resolution));
-}
-
-// One line, one sample of each pixel (`spp` samples apart).
-template <typename Sample>
-void ReduceLine(const Sample* src, Sample* dst, uint32_t d, uint32_t e, uint32_t spp, uint32_t c) {
-    const int64_t step = int64_t(e) * kFixedUnitX / (d - 1);
-    dst[c] = src[c];
-    int64_t n = step, o = 0, m = 0;
-    uint32_t i = 0, produced = 1;
-    while (produced < e) {
-        const int64_t s = src[std::min(i, d - 1) * spp + c];
-        if (n >= kFixedUnitX) {
-            const int64_t f = n - kFixedUnitX;
-            dst[produced * spp + c] = static_cast<Sample>((o + (kFixedUnitX - f) * s) / (m + kFixedUnitX - f));
-            ++produced;
-            o = f * s;
-            m = f;
-            n = f;
-        } else {
-            o += kFixedUnitX * s;
-            m += kFixedUnitX;
-        }
-        n += step;
-        ++i;
-    }
 }
 
 template <typename Sample>
@@ -97,7 +74,7 @@ void ScaleLines(uint32_t sourcePixels, uint32_t targetPixels, const Sample* sour
         }
         for (uint32_t c = 0; c < spp; ++c) {
             if (targetPixels < sourcePixels)
-                ReduceLine(src, dst, sourcePixels, targetPixels, spp, c);
+                AverageSamplesX(src, dst, sourcePixels, targetPixels, spp, c, 0u);
             else
                 EnlargeLine(src, dst, sourcePixels, targetPixels, spp, c);
         }
@@ -155,12 +132,14 @@ bool LineScalerY::Init(uint32_t sourceLines, uint32_t targetLines, uint32_t bitC
     m_unit = m_wide ? kFixedUnitY16 : kFixedUnitY;
     m_reduce = targetLines < sourceLines;
     if (m_reduce) {
-        m_step = sourceLines > 1 ? uint32_t(uint64_t(targetLines) * m_unit / (sourceLines - 1)) : m_unit;
-        m_position = m_unit - m_step;
-    } else {
-        m_step = uint32_t(uint64_t(targetLines) * m_unit / sourceLines);
-        m_position = m_step;
+        const uint32_t samples = m_wide ? targetBytesPerLine / 2 : targetBytesPerLine;
+        if (!InitAverageY(m_average, sourceLines, targetLines, bitClass, 1, samples)) return false;
+        m_lineBytes = targetBytesPerLine;
+        m_active = true;
+        return true;
     }
+    m_step = uint32_t(uint64_t(targetLines) * m_unit / sourceLines);
+    m_position = m_step;
     m_weight = 0;
     m_lineBytes = targetBytesPerLine;
     try {
@@ -181,27 +160,13 @@ uint32_t LineScalerY::Scale(const uint8_t* source, uint8_t* target, uint32_t lin
 
 template <typename Sample>
 uint32_t LineScalerY::ScaleSamples(const Sample* source, Sample* target, uint32_t lines) {
-    const size_t samples = m_sums.size();
+    const size_t samples = m_reduce ? m_average.Samples : m_sums.size();
     uint32_t produced = 0;
     for (uint32_t line = 0; line < lines; ++line) {
         const Sample* cur = source + line * samples;
         if (m_reduce) {
-            m_position += m_step;
-            if (m_position < m_unit) {
-                for (size_t j = 0; j < samples; ++j) m_sums[j] += uint64_t(m_unit) * cur[j];
-                m_weight += m_unit;
-                continue;
-            }
-            m_position -= m_unit;
-            m_weight += m_step - m_position;
-            Sample* out = target + size_t(produced++) * samples;
-            const uint64_t share = m_step - m_position;
-            for (size_t j = 0; j < samples; ++j) {
-                const Sample value = cur[j];  // read before the write: in place is allowed
-                out[j] = static_cast<Sample>((m_sums[j] + share * value) / m_weight);
-                m_sums[j] = uint64_t(m_position) * value;
-            }
-            m_weight = m_position;
+            Sample* out = target + size_t(produced) * samples;
+            if (AverageStep(cur, out)) ++produced;
         } else {
             while (m_position >= m_unit) {
                 m_position -= m_unit;
@@ -222,7 +187,11 @@ uint32_t LineScalerY::ScaleSamples(const Sample* source, Sample* target, uint32_
     return produced;
 }
 
+bool LineScalerY::AverageStep(const uint8_t* in, uint8_t* out) { return AverageLineY(m_average, in, out); }
+bool LineScalerY::AverageStep(const uint16_t* in, uint16_t* out) { return AverageLineY16(m_average, in, out); }
+
 void LineScalerY::Free() {
+    m_average = AverageYState();
     m_sums.clear();
     m_sums.shrink_to_fit();
     m_active = false;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "LineResampling.h"
 #include "orv/LldRecords.h"
 
 namespace kestrel {
@@ -57,13 +58,17 @@ public:
 private:
     template <typename Sample>
     uint32_t ScaleSamples(const Sample* source, Sample* target, uint32_t lines);
+    // Reduction: the other models' vertical averaging, one line at a time.
+    bool AverageStep(const uint8_t* in, uint8_t* out);
+    bool AverageStep(const uint16_t* in, uint16_t* out);
 
     bool m_active = false;
     bool m_reduce = false;
     bool m_wide = false;  // 16-bit samples
     uint32_t m_unit = 0, m_step = 0, m_position = 0, m_weight = 0;
     uint32_t m_lineBytes = 0;
-    // 64-bit sums: a reduction by more than 16 would overflow 32 bits.
+    AverageYState m_average;
+    // Enlargement's carried line share.
     std::vector<uint64_t> m_sums;
 };
 

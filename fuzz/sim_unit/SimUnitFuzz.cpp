@@ -7,7 +7,9 @@
 // Input: up to 64 records, each a kind byte, two 32-bit numbers and a
 // payload (16-bit length, then the bytes). Kinds: open, control request,
 // write, read, and a control of the unit. The watcher's request is left out
-// (it waits up to 300 ms by design), and so is the read delay. Command
+// (it waits up to 300 ms by design), and so is the read delay. The other
+// models' personalities (second-set framing, data-in pieces, ramp records)
+// are controls too. Command
 // blocks of READ(10), SEND(10) and SET WINDOW ask for at most 4 KiB, so
 // that one input stays fast.
 //
@@ -47,7 +49,7 @@ void HoldTransfer(Bytes& block) {
 }
 
 void ControlUnit(SimulatedUnit& unit, uint32_t a, uint32_t b) {
-    switch (a % 11) {
+    switch (a % 12) {
     case 0:
         unit.unplug();
         break;
@@ -89,6 +91,15 @@ void ControlUnit(SimulatedUnit& unit, uint32_t a, uint32_t b) {
     case 10:
         unit.configure([b](UnitConfig& config) {
             config.endOfPageCount = b & 1 ? EndOfPageCount::Read : EndOfPageCount::Segment;
+        });
+        break;
+    case 11:
+        // The other models' personalities: second-set framing (an image READ
+        // of at most about 1 MiB after HoldTransfer), data-in pieces, ramp records.
+        unit.configure([b](UnitConfig& config) {
+            config.secondSetFraming = b & 1;
+            config.dataInPiece = (b >> 1) % 512;
+            config.rampRecords.assign((b >> 10) % 3, Bytes(24, uint8_t(b >> 16)));
         });
         break;
     }

@@ -38,6 +38,7 @@ const CommandEntry kReadTypes[] = {
     {0x9B, "background raster", &UnitCore::readBackgroundRaster},
     {0xA0, "lamp", &UnitCore::readLamp},
     {0xA1, "button", &UnitCore::readButton},
+    {0x6C, "ramp record", &UnitCore::readRampRecord},
 };
 
 const CommandEntry kSendTypes[] = {
@@ -51,6 +52,7 @@ const CommandEntry kSendTypes[] = {
     {0xA2, "power-save time", &UnitCore::sendPowerSave},
     {0xA5, "power-off time", &UnitCore::sendPowerOff},
     {0xD0, "NVM address", &UnitCore::sendNvmAddress},
+    {0x6C, "ramp table", &UnitCore::sendRampTable},
 };
 
 template <std::size_t N>

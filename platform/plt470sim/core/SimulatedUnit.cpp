@@ -172,6 +172,18 @@ unsigned SimulatedUnit::readDelayMs() const
     return core_.config().readDelayMs;
 }
 
+bool SimulatedUnit::secondSetFraming() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return core_.config().secondSetFraming;
+}
+
+std::uint32_t SimulatedUnit::dataInPiece() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return core_.config().dataInPiece;
+}
+
 void SimulatedUnit::configure(const std::function<void(UnitConfig&)>& change)
 {
     std::lock_guard<std::mutex> guard(lock_);

@@ -21,7 +21,7 @@ constexpr std::uint8_t kItemPaperSize = 1;
 constexpr std::uint8_t kItemPinStatus = 4;
 }  // namespace
 
-CommandShape commandShape(const std::uint8_t* cdb)
+CommandShape commandShape(const std::uint8_t* cdb, bool secondSet)
 {
     switch (cdb[0]) {
     case op::kRequestSense:
@@ -29,6 +29,8 @@ CommandShape commandShape(const std::uint8_t* cdb)
     case op::kStatusRead:
         return {Direction::In, cdb[4]};
     case op::kRead10:
+        if (secondSet && cdb[2] == 0x00)
+            return {Direction::In, readBe32(cdb + 6)};
         return {Direction::In, readBe24(cdb + 6)};
     case op::kSetWindow:
     case op::kSend10:
@@ -71,7 +73,7 @@ void UnitCore::saveNvm() const
 CommandResult UnitCore::execute(const std::uint8_t* cdb, const Bytes& dataOut)
 {
     CommandResult result;
-    CommandShape shape = commandShape(cdb);
+    CommandShape shape = commandShape(cdb, config_.secondSetFraming);
     result.dataIn.assign(shape.direction == Direction::In ? shape.length : 0, 0);
     Command command{cdb, dataOut, result.dataIn};
     std::uint8_t opcode = cdb[0];
@@ -102,7 +104,7 @@ CommandResult UnitCore::execute(const std::uint8_t* cdb, const Bytes& dataOut)
 CommandResult UnitCore::refuse(const std::uint8_t* cdb, const Sense& sense)
 {
     CommandResult result;
-    CommandShape shape = commandShape(cdb);
+    CommandShape shape = commandShape(cdb, config_.secondSetFraming);
     result.dataIn.assign(shape.direction == Direction::In ? shape.length : 0, 0);
     result.status = kStatusCheckCondition;
     result.sense = sense;

@@ -65,6 +65,14 @@ struct UnitConfig {
     // Pixels of one raw sensor line (READ 0x99 bytes 0-1, READ 0x9A per channel).
     std::uint16_t rawLinePixels = 5400;
 
+    // Other device models (their personalities, OtherModels.cpp):
+    // second-set framing: an image READ carries a 32-bit length in bytes 6-9.
+    bool secondSetFraming = false;
+    // Data-in moves in pieces of at most this many bytes a host read (0: whole).
+    std::uint32_t dataInPiece = 0;
+    // Ramp records (24 bytes each) READ 0x6C hands out in turn; none: 5/20.
+    std::vector<Bytes> rampRecords;
+
     UnitConfig();
 };
 

@@ -89,7 +89,7 @@ RelayAnswer UnitConnection::startCommand(const Bytes& data)
     beginExchange();
     std::fill(std::begin(cdb_), std::end(cdb_), 0);
     std::copy_n(data.begin(), std::min<std::size_t>(data.size(), kCommandBlockLength), cdb_);
-    shape_ = commandShape(cdb_);
+    shape_ = commandShape(cdb_, unit_.secondSetFraming());
     dataOut_.clear();
     dataIn_.clear();
     dataInPosition_ = 0;
@@ -181,6 +181,8 @@ RelayAnswer UnitConnection::deliverData(std::uint32_t size)
         return failure(ORV_RELAY_IO_ERROR);
     }
     std::size_t count = std::min<std::size_t>(size, dataIn_.size() - dataInPosition_);
+    if (std::uint32_t piece = unit_.dataInPiece())
+        count = std::min<std::size_t>(count, piece);
     bool shortened = hits(FaultKind::ShortData);
     if (shortened)
         count = count > fault_->shortBy ? count - fault_->shortBy : 0;

@@ -23,7 +23,8 @@ struct CommandShape {
     Direction direction = Direction::None;
     std::uint32_t length = 0;
 };
-CommandShape commandShape(const std::uint8_t* cdb);
+// `secondSet`: the second transport set's framing of image READs.
+CommandShape commandShape(const std::uint8_t* cdb, bool secondSet = false);
 
 struct CommandResult {
     Bytes dataIn;  // exactly the length the command block asks for
@@ -109,6 +110,7 @@ public:
     void readBackgroundRaster(Command& command);
     void readLamp(Command& command);
     void readButton(Command& command);
+    void readRampRecord(Command& command);
 
     // SEND(10) data types
     void sendGamma(Command& command);
@@ -121,6 +123,7 @@ public:
     void sendLamp(Command& command);
     void sendPowerSave(Command& command);
     void sendPowerOff(Command& command);
+    void sendRampTable(Command& command);
 
 private:
     void saveNvm() const;
@@ -149,6 +152,7 @@ private:
     Bytes firmware_;
     int firmwareMode_ = -1;
     unsigned firmwareWrites_ = 0;
+    std::size_t rampNext_ = 0;
     std::map<unsigned, std::uint32_t> flashCursor_;
     std::uint16_t powerSave_ = 0;
     std::uint16_t powerOff_ = 0;

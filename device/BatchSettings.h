@@ -1,0 +1,20 @@
+// The batch settings of the other device models and transports: values under
+// HKLM "Software\Holmvard\TWAIN".
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace kestrel {
+
+constexpr const char* kBatchSettingsKey = "Software\\Holmvard\\TWAIN";
+
+// A DWORD value; a missing key or value (or another type) leaves `value` as it was.
+void ReadBatchDword(const char* name, DWORD& value);
+// A string value, or `fallback` when there is none.
+std::string ReadBatchString(const char* name, const std::string& fallback = std::string());
+// "SAVEPATH" with "Prnu.dat" appended.
+std::string ReadBatchSavePath();
+
+}  // namespace kestrel

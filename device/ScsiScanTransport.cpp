@@ -1,0 +1,247 @@
+#include "ScsiScanTransport.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "BatchSettings.h"
+#include "ByteOrder.h"
+#include "CriticalSectionLock.h"
+#include "DriverState.h"
+#include "ErrorNumbers.h"
+#include "InfoLog.h"
+
+namespace kestrel {
+
+namespace {
+
+constexpr const char* kFirstScanner = "\\\\.\\Scanner0";
+constexpr const char* kScannerPrefix = "\\\\.\\Scanner";
+constexpr const char* kScannerPath = "\\\\.\\Scanner%d";
+constexpr size_t kFileNameCompared = 12;
+constexpr DWORD kFileNameBytes = 128;
+constexpr DWORD kRegistryTextBytes = 260;
+constexpr size_t kDeviceIdNumberAt = 39;
+constexpr size_t kDeviceIdNumberChars = 4;
+constexpr int kLastScannerNumber = 50;
+constexpr uint8_t kScannerDeviceType = 6;
+constexpr uint8_t kSrbStatusMask = 0x3F;
+
+std::string QueryText(HKEY key, const char* name, DWORD maxBytes) {
+    std::string text(maxBytes + 1, '\0');
+    DWORD size = maxBytes, type = 0;
+    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&text[0]), &size) != ERROR_SUCCESS ||
+        (type != REG_SZ && type != REG_EXPAND_SZ))
+        return std::string();
+    text.resize(strnlen(text.c_str(), size));
+    return text;
+}
+
+HANDLE SystemOpen(const char* path, bool olderPath) {
+    return olderPath ? CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr)
+                     : CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+BOOL WINAPI SystemIoControl(HANDLE device, DWORD code, void* in, DWORD inSize, void* out, DWORD outSize,
+                            DWORD* returned, OVERLAPPED* overlapped) {
+    return DeviceIoControl(device, code, in, inSize, out, outSize, returned, overlapped);
+}
+
+}  // namespace
+
+CScsiScanTransport::CScsiScanTransport() : m_control(SystemIoControl), m_open(SystemOpen) {
+    if (!Search()) {
+        Status->SetErrorCode(kErrNoDevice);
+        KESTREL_LOG_ERROR(kErrNoDevice);
+        throw DriverError{kErrNoDevice};
+    }
+}
+
+CScsiScanTransport::CScsiScanTransport(HANDLE device, uint16_t deviceNumber, IoControl control, bool owned)
+    : m_device(device), m_owned(owned), m_deviceNumber(deviceNumber), m_control(control), m_open(SystemOpen) {}
+
+CScsiScanTransport::CScsiScanTransport(Opener open, IoControl control, SearchPath path)
+    : m_owned(false), m_control(control), m_open(open) {
+    if (!Search(path)) {
+        Status->SetErrorCode(kErrNoDevice);
+        throw DriverError{kErrNoDevice};
+    }
+}
+
+CScsiScanTransport::~CScsiScanTransport() {
+    if (m_owned && m_device != INVALID_HANDLE_VALUE && m_device) CloseHandle(m_device);
+}
+
+int CScsiScanTransport::GetInterfaceType() { return 4; }
+
+uint16_t CScsiScanTransport::DeviceNumberFromId(const std::string& deviceId) {
+    if (deviceId.size() < kDeviceIdNumberAt + kDeviceIdNumberChars) return 0;
+    const std::string digits = deviceId.substr(kDeviceIdNumberAt, kDeviceIdNumberChars);
+    return static_cast<uint16_t>(std::strtoul(digits.c_str(), nullptr, 10));
+}
+
+bool CScsiScanTransport::Search(SearchPath path) {
+    if (path == SearchPath::BySystem) path = IsNtFiveOrMillennium() ? SearchPath::Newer : SearchPath::Older;
+    return path == SearchPath::Newer ? SearchByInquiry() : SearchOlderSystems();
+}
+
+bool CScsiScanTransport::IsScanner() {
+    uint8_t inquiry[kInquiryBytes] = {};
+    const CommandBlock10 block = InquiryBlock();
+    return CommandIn(block.data(), 6, inquiry, kInquiryBytes, nullptr) == 0 && inquiry[0] == kScannerDeviceType;
+}
+
+/* Newer systems: \\.\Scanner0 must answer INQUIRY as a scanner; the class key only gives its number. */
+bool CScsiScanTransport::SearchByInquiry() {
+    m_overlapped = false;
+    m_device = m_open(kFirstScanner, false);
+    if (m_device == INVALID_HANDLE_VALUE) return false;
+    if (!IsScanner()) {
+        if (m_owned) CloseHandle(m_device);
+        m_device = INVALID_HANDLE_VALUE;
+        return false;
+    }
+    m_deviceNumber = 0;
+    NumberFromClassKey(kScsiClassKey, kFirstScanner);
+    orv::LogDetail("CScsiScanTransport found %s, device number %u", kFirstScanner, m_deviceNumber);
+    return true;
+}
+
+bool CScsiScanTransport::NumberFromClassKey(const char* classKey, const char* fileName) {
+    HKEY cls = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, classKey, 0, KEY_READ, &cls) != ERROR_SUCCESS) return false;
+    bool found = false;
+    char name[MAX_PATH];
+    for (DWORD i = 0; !found; ++i) {
+        DWORD nameChars = sizeof(name);
+        if (RegEnumKeyExA(cls, i, name, &nameChars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        HKEY sub = nullptr;
+        if (RegOpenKeyExA(cls, name, 0, KEY_READ, &sub) != ERROR_SUCCESS) continue;
+        const std::string file = QueryText(sub, "CreateFileName", kFileNameBytes);
+        if (file.size() > 1 && _strnicmp(file.c_str(), fileName, kFileNameCompared) == 0) {
+            m_deviceNumber = DeviceNumberFromId(QueryText(sub, "DeviceID", kRegistryTextBytes));
+            found = true;
+        }
+        RegCloseKey(sub);
+    }
+    RegCloseKey(cls);
+    return found;
+}
+
+std::vector<std::string> CScsiScanTransport::MatchingDeviceIds() const {
+    std::vector<std::string> ids;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kBatchSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return ids;
+    std::vector<char> list(4096, '\0');
+    DWORD size = static_cast<DWORD>(list.size() - 2), type = 0;
+    if (RegQueryValueExA(key, kScsiMatchingIdsValue, nullptr, &type, reinterpret_cast<BYTE*>(list.data()), &size) ==
+            ERROR_SUCCESS &&
+        type == REG_MULTI_SZ) {
+        for (const char* p = list.data(); *p; p += std::strlen(p) + 1) ids.emplace_back(p);
+    }
+    RegCloseKey(key);
+    return ids;
+}
+
+/* Older systems: the image class lists the scanners by device identifier; else the numbers from the top. */
+bool CScsiScanTransport::SearchOlderSystems() {
+    m_overlapped = true;
+    const std::vector<std::string> ids = MatchingDeviceIds();
+    HKEY cls = nullptr;
+    if (!ids.empty() && RegOpenKeyExA(HKEY_LOCAL_MACHINE, kScsiOldClassKey, 0, KEY_READ, &cls) == ERROR_SUCCESS) {
+        char name[MAX_PATH];
+        for (DWORD i = 0; m_device == INVALID_HANDLE_VALUE; ++i) {
+            DWORD nameChars = sizeof(name);
+            if (RegEnumKeyExA(cls, i, name, &nameChars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+            HKEY sub = nullptr;
+            if (RegOpenKeyExA(cls, name, 0, KEY_READ, &sub) != ERROR_SUCCESS) continue;
+            const std::string matching = QueryText(sub, "MatchingDeviceId", kRegistryTextBytes);
+            bool listed = false;
+            for (const std::string& id : ids) listed = listed || _stricmp(matching.c_str(), id.c_str()) == 0;
+            const std::string file = listed ? QueryText(sub, "CreateFileName", kFileNameBytes) : std::string();
+            if (file.size() > 1 && _strnicmp(file.c_str(), kScannerPrefix, std::strlen(kScannerPrefix)) == 0) {
+                m_device = m_open(file.c_str(), true);
+                if (m_device != INVALID_HANDLE_VALUE)
+                    m_deviceNumber = DeviceNumberFromId(QueryText(sub, "DeviceID", kRegistryTextBytes));
+            }
+            RegCloseKey(sub);
+        }
+        RegCloseKey(cls);
+    }
+    for (int n = kLastScannerNumber; n >= 0 && m_device == INVALID_HANDLE_VALUE; --n) {
+        char path[32];
+        std::snprintf(path, sizeof(path), kScannerPath, n);
+        m_device = m_open(path, true);
+        if (m_device != INVALID_HANDLE_VALUE) m_deviceNumber = static_cast<uint16_t>(n);
+    }
+    return m_device != INVALID_HANDLE_VALUE;
+}
+
+int CScsiScanTransport::Execute(const uint8_t* cdb, uint32_t cdbLength, Phase phase, void* buffer, uint32_t length) {
+    orv::CriticalSectionLock guard(CommandLock());
+    HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    uint8_t srbStatus = 0;
+    std::memset(&m_request, 0, sizeof(m_request));
+    std::memset(SenseArea, 0, sizeof(SenseArea));
+    m_request.Size = sizeof(ScsiScanCommand);
+    m_request.SrbFlags = phase == Phase::In    ? kScsiSrbFlagsDataIn
+                         : phase == Phase::Out ? kScsiSrbFlagsDataOut
+                                               : kScsiSrbFlagsNoData;
+    m_request.CdbLength = static_cast<uint8_t>(cdbLength < sizeof(m_request.Cdb) ? cdbLength : sizeof(m_request.Cdb));
+    m_request.SenseLength = kSenseBytes;
+    m_request.TransferLength = phase == Phase::None ? 0 : length;
+    std::memcpy(m_request.Cdb, cdb, m_request.CdbLength);
+    m_request.pSrbStatus = &srbStatus;
+    m_request.pSenseBuffer = SenseArea;
+
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = event;
+    DWORD returned = 0;
+    BOOL ok = m_control(m_device, kIoctlScsiScanCommand, &m_request, sizeof(m_request),
+                        phase == Phase::None ? nullptr : buffer, phase == Phase::None ? 0 : length, &returned,
+                        m_overlapped ? &overlapped : nullptr);
+    // The older path's handle is overlapped: a pending call is judged once it has completed.
+    if (!ok && m_overlapped && GetLastError() == ERROR_IO_PENDING)
+        ok = GetOverlappedResult(m_device, &overlapped, &returned, TRUE);
+    if (event) {
+        ResetEvent(event);
+        CloseHandle(event);
+    }
+    if (ok && (srbStatus & kSrbStatusMask) == kScsiSrbStatusSuccess && (phase != Phase::In || returned == length))
+        return 0;
+
+    const bool senseHeld = (SenseArea[2] & 0x0F) != 0 || SenseArea[12] != 0 || SenseArea[13] != 0;
+    if (senseHeld && phase != Phase::In) {
+        SetLastDriverError(0);
+        return 1;
+    }
+    if (senseHeld) {
+        // The information field counts the bytes delivered; past the length asked it fills nothing.
+        SetLastDriverError(kErrEndOfPage);
+        const uint32_t delivered = LoadBe32(SenseArea + 3);
+        if (buffer && delivered < length)
+            std::memset(static_cast<uint8_t*>(buffer) + delivered, static_cast<uint8_t>(FillByte), length - delivered);
+        m_residue = delivered < length ? length - delivered : 0;
+        EndOfData = 1;
+        return 0;
+    }
+    if (phase == Phase::In) return Fail(kErrNoDevice);
+    SetLastDriverError(kErrNoDevice);
+    return kErrNoDevice;
+}
+
+int CScsiScanTransport::CommandIn(const uint8_t* cdb, uint32_t cdbLength, uint8_t* buffer, uint32_t length,
+                                  uint32_t*) {
+    return Execute(cdb, cdbLength, Phase::In, buffer, length);
+}
+
+int CScsiScanTransport::CommandOut(const uint8_t* cdb, uint32_t cdbLength, const uint8_t* buffer, uint32_t length) {
+    return Execute(cdb, cdbLength, Phase::Out, const_cast<uint8_t*>(buffer), length);
+}
+
+int CScsiScanTransport::Command(const uint8_t* cdb, uint32_t cdbLength) {
+    return Execute(cdb, cdbLength, Phase::None, nullptr, 0);
+}
+
+}  // namespace kestrel

@@ -1,0 +1,96 @@
+// Line work of the other device models: weighted averaging down in both
+// directions, enlargement by pixel and line repetition, plane-to-pixel
+// reordering, 1-bit inversion and the odd/even sensor stagger repair.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace kestrel {
+
+constexpr uint32_t kAverageUnit = 1000000;
+constexpr uint32_t kAverageUnit16 = 10000;  // 16-bit samples: a smaller unit keeps the weights in range
+constexpr uint32_t kAverageSpareSamples = 100;
+
+// Vertical averaging: the state one line carries to the next.
+struct AverageYState {
+    uint32_t Unit = 0;       // U
+    uint32_t Step = 0;       // S: share of one output line carried by one input line
+    uint32_t Remainder = 0;  // R: position inside the current output line
+    uint64_t Weight = 0;     // W: weight gathered for the current output line (lines x U passes 32 bits)
+    uint32_t Samples = 0;    // N: samples averaged per line
+    uint8_t SampleBits = 0;
+    uint8_t Channels = 0;
+    // Weighted sums per sample; 64 bits, as 17 and more lines merged would wrap 32.
+    std::vector<uint64_t> Accumulator;
+};
+
+// Prepares averaging `sourceLines` lines down to `targetLines`; false when the
+// accumulator cannot be had. One source line or fewer keeps every line (S = U).
+bool InitAverageY(AverageYState& state, uint32_t sourceLines, uint32_t targetLines, uint32_t sampleBits,
+                  uint32_t channels, uint32_t samples);
+// Takes one input line: true when `out` received a finished output line,
+// false when the line was only gathered. `in` and `out` may be the same line.
+bool AverageLineY(AverageYState& state, const uint8_t* in, uint8_t* out);
+bool AverageLineY16(AverageYState& state, const uint16_t* in, uint16_t* out);
+
+// One channel of one line reduced from `inPixels` to `outPixels` by weighted
+// averaging in fixed point 1000000, every `stride` samples. The first output
+// sample is input pixel 0; the sums start at input pixel `firstSummed`, and
+// pixels past the line's end read as its last pixel.
+template <typename Sample>
+void AverageSamplesX(const Sample* in, Sample* out, uint32_t inPixels, uint32_t outPixels, uint32_t stride,
+                     uint32_t channel, uint32_t firstSummed);
+
+// `lines` lines of `inPixels` reduced to `outPixels` (one byte per sample;
+// channels 3 and more are colour, three bytes a pixel, whose sums start with
+// the second pixel). False, with nothing written, when the sizes cannot be a
+// reduction (fewer than two input pixels, no output pixel, or more out than in).
+bool AverageLinesX(uint8_t* out, const uint8_t* in, uint32_t channels, uint32_t lines, uint16_t outPixels,
+                   uint16_t inPixels);
+
+// Planes to interleaved pixels (8-bit samples or several channels), or every
+// byte inverted (1-bit, one channel). Lines are `bytesPerLine` long; a line's
+// planes are `pixels` bytes each.
+bool ConvertLineOrder(uint8_t* data, uint32_t length, uint32_t bytesPerLine, uint32_t pixels, uint32_t channels,
+                      uint32_t sampleBits);
+
+// Stagger repair across the reading ring: every second pixel of a line comes
+// from the line `distance` lines further on.
+struct StaggerState {
+    uint8_t* Lead = nullptr;   // source line
+    uint8_t* Trail = nullptr;  // target line
+    uint32_t Counter = 0;      // lines walked since the ring last wrapped
+};
+struct StaggerGeometry {
+    uint8_t* RingBase = nullptr;
+    uint32_t RingLines = 0;  // lines per slot x slots
+    uint32_t BytesPerLine = 0;
+    uint32_t Pixels = 0;
+    uint32_t Channels = 1;
+};
+// False, with nothing touched, when the distance does not leave a line inside the ring.
+bool CorrectPixelStagger(StaggerState& state, const StaggerGeometry& ring, uint8_t* data, uint32_t lines,
+                         uint16_t distance, uint32_t firstColourPixel, uint32_t firstGrayPixel);
+
+// Enlargement by the linear factor n = integer root of `areaFactor`: each
+// pixel n times, each line n times. Colour (scan mode above 2) repeats pixel
+// j; gray (scan mode 2) repeats byte j + 1, so a line is read up to two bytes
+// past its pixels. Other modes write no pixels, only repeat the output line.
+// False, with nothing written, when n is 0 or odd.
+struct EnlargeGeometry {
+    uint8_t ScanMode = 0;
+    uint32_t Channels = 1;
+    uint32_t SampleBits = 8;
+    uint32_t InBytesPerLine = 0;
+};
+bool EnlargeLines(uint8_t* out, const uint8_t* in, uint16_t lines, uint16_t outPixels, uint8_t areaFactor,
+                  const EnlargeGeometry& geometry);
+uint8_t EnlargeFactor(uint8_t areaFactor);
+
+// The background raster's byte count for a scan (0 for lineart and halftone,
+// which read none); `rasterLines` 0 reads as 1 and is written back so.
+uint32_t BackgroundRasterBytes(uint16_t lineWidth300, uint16_t xResolution, uint8_t scanMode, uint8_t paperSource,
+                               uint8_t& rasterLines);
+
+}  // namespace kestrel

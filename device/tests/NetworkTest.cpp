@@ -1,0 +1,309 @@
+// The network transports against the networked unit on loopback TCP: the
+// simulated unit answers in-process (no device file), so these programs hold
+// the network ports, not the unit's device file.
+#include "NetworkedUnit.h"  // Windows Sockets 2 before anything includes windows.h
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "DriverState.h"
+#include "GenericScanner.h"
+#include "OtherModelChecks.h"
+#include "NetScanTransport.h"
+#include "PageRenderer.h"
+#include "ScanParameters.h"
+#include "SimulatedUnit.h"
+#include "TestPage.h"
+
+using namespace kestrel;
+using plt470sim::Bytes;
+using plt470sim::CommandRecord;
+namespace op = plt470sim::op;
+
+namespace {
+
+constexpr uint16_t kPort = 64100;
+constexpr int kErrInvalidField = 117;
+
+bool Has(const std::vector<std::string>& events, const std::string& what) {
+    for (const auto& e : events)
+        if (e.rfind(what, 0) == 0) return true;
+    return false;
+}
+
+int Count(const std::vector<std::string>& events, const std::string& what) {
+    int n = 0;
+    for (const auto& e : events) n += e == what;
+    return n;
+}
+
+class NetworkScan : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        m_net = std::make_unique<plt470sim::NetworkedUnit>(m_unit, kPort, Variant());
+        ASSERT_TRUE(m_net->start()) << m_net->error();
+    }
+    void TearDown() override { m_net.reset(); }
+    virtual int Variant() const { return GetParam(); }
+
+    std::unique_ptr<CNetScanTransport> MakeTransport() {
+        if (Variant() == 2) return std::make_unique<CNetScanTransport2>("127.0.0.1", kPort);
+        return std::make_unique<CNetScanTransport>("127.0.0.1", kPort);
+    }
+
+    plt470sim::SimulatedUnit m_unit;
+    std::unique_ptr<plt470sim::NetworkedUnit> m_net;
+};
+
+}  // namespace
+
+TEST_P(NetworkScan, IdentifiesTheUnitReadsAPageAndRoundTripsTheNvm) {
+    CGenericScanner scanner(MakeTransport());
+    m_unit.clearCommandLog();
+    ASSERT_TRUE(scanner.InitializeScanner());
+    EXPECT_TRUE(Has(m_net->events(), "probe"));
+    const auto log = m_unit.commandLog();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(op::kTestUnitReady, log[0].opcode());
+    EXPECT_EQ(Bytes(10, 0), Bytes(log[0].cdb.begin(), log[0].cdb.end()));
+    EXPECT_EQ(op::kInquiry, log[1].opcode());
+    orv::LldScannerAbility ability{};
+    ASSERT_TRUE(scanner.GetScannerAbilityEx(&ability));
+    EXPECT_STREQ("Network", reinterpret_cast<const char*>(ability.InterfaceName));
+
+    orv::LldScanParameter p = kestreltest::Param(4, 24, 300, 600, 64);
+    ASSERT_TRUE(scanner.SetScanParameter(&p));
+    const uint32_t bpl = 600 * 3;
+    Bytes page(size_t(64) * bpl);
+    if (Variant() == 1) {
+        ASSERT_TRUE(scanner.StartScan());
+        for (uint32_t line = 0; line < 64; line += 32)
+            ASSERT_TRUE(scanner.ReadScan(0, page.data() + size_t(line) * bpl, 32 * bpl)) << line;
+    } else {
+        // The second family reads the page itself: SCAN, then image READs
+        // that the data connection answers.
+        const uint32_t bytes = 64 * bpl;
+        const uint8_t scan[10] = {0x1B, 0, 0, 0, 1, 0, uint8_t(bytes >> 24), uint8_t(bytes >> 16),
+                                  uint8_t(bytes >> 8), uint8_t(bytes)};
+        ASSERT_EQ(0, scanner.Transport()->Command(scan, 10));
+        uint32_t length = bytes / 2, residual = 0;
+        ASSERT_EQ(1, scanner.Transport()->Read10(0, &length, 0, page.data(), &residual));
+        ASSERT_EQ(1, scanner.Transport()->Read10(0, &length, 0, page.data() + bytes / 2, &residual));
+    }
+    // SCAN announced the window's bytes.
+    const auto scans = m_unit.commandLog(op::kScan);
+    ASSERT_EQ(1u, scans.size());
+    EXPECT_EQ(64u * bpl, uint32_t(scans[0].cdb[6]) << 24 | scans[0].cdb[7] << 16 | scans[0].cdb[8] << 8 | scans[0].cdb[9]);
+    if (Variant() == 1) {
+        EXPECT_TRUE(scanner.StopScan());
+    } else {
+        const uint8_t release[6] = {0x17, 0, 0, 0, 0, 0};
+        EXPECT_EQ(0, scanner.Transport()->Command(release, 6));
+    }
+    EXPECT_TRUE(m_net->waitDataClosedByHost(5000)) << "RELEASE UNIT leaves the data connection open";
+    const auto window = m_unit.window();
+    ASSERT_TRUE(window.has_value());
+    EXPECT_TRUE(page == plt470sim::renderLines(plt470sim::TestPage::instance(), *window, plt470sim::Side::Front, 0, 64));
+
+    kestreltest::ExpectNvmRoundTrip(scanner, 5);
+
+    const uint8_t table[100] = {};
+    EXPECT_EQ(kErrInvalidField, scanner.Transport()->Send10(0x81, 0, sizeof(table), table));
+    EXPECT_FALSE(Has(m_net->events(), "breach"));
+}
+
+TEST_P(NetworkScan, ASecondInitializeReplacesTheCommandConnection) {
+    CGenericScanner scanner(MakeTransport());
+    ASSERT_TRUE(scanner.InitializeScanner());
+    ASSERT_TRUE(scanner.InitializeScanner());
+    EXPECT_EQ(2, Count(m_net->events(), "command connection"));
+    orv::NvmData nvm{};
+    EXPECT_TRUE(scanner.ReadNVMData(&nvm));
+}
+
+TEST_P(NetworkScan, BusyGives2001WithoutACommandConnection) {
+    m_net->setBusy(true);
+    auto transport = MakeTransport();
+    CNetScanTransport* net = transport.get();
+    try {
+        net->Connect();
+        FAIL() << "a busy scanner was connected";
+    } catch (const DriverError& e) {
+        EXPECT_EQ(2001, e.number);
+    }
+    EXPECT_EQ(2001, net->GetStatus()->GetDetailCode());
+    EXPECT_FALSE(net->Connected());
+    CGenericScanner scanner(std::move(transport));
+    EXPECT_FALSE(scanner.InitializeScanner());
+    EXPECT_EQ(0, Count(m_net->events(), "command connection"));
+}
+
+TEST_P(NetworkScan, AnOddStatusByteGives123WithDetail2999AndAResetGives2003) {
+    CGenericScanner scanner(MakeTransport());
+    ASSERT_TRUE(scanner.InitializeScanner());
+    plt470sim::Fault fault;
+    fault.kind = plt470sim::FaultKind::StatusByte;
+    fault.opcode = op::kTestUnitReady;
+    fault.statusByte = 0x08;
+    m_unit.injectFault(fault);
+    const uint8_t tur[6] = {};
+    EXPECT_EQ(123, scanner.Transport()->Command(tur, 6));
+    EXPECT_EQ(2999, scanner.Transport()->GetStatus()->GetDetailCode());
+    // REQUEST SENSE after a check condition: the sense decoded.
+    m_unit.injectSense(5, 0x24, 0, op::kTestUnitReady);
+    EXPECT_EQ(kErrInvalidField, scanner.Transport()->Command(tur, 6));
+    // A breach of the protocol (SCAN announcing other bytes than the window
+    // holds; an image READ on the second variant's command connection): the
+    // unit closes the command connection and the host sees a reset.
+    orv::LldScannerAbility ability{};
+    ASSERT_TRUE(scanner.GetScannerAbilityEx(&ability));
+    orv::LldScanParameter p = kestreltest::Param(2, 8, 300, 200, 10);
+    ASSERT_TRUE(scanner.SetScanParameter(&p));
+    auto* net = static_cast<CNetScanTransport*>(scanner.Transport());
+    if (Variant() == 1) {
+        const uint8_t scan[10] = {0x1B, 0, 0, 0, 1, 0, 0, 0, 0, 9};
+        EXPECT_EQ(2003, net->Command(scan, 10));
+    } else {
+        // The second variant takes no image READ on the command connection.
+        const uint8_t read[10] = {0x28, 0, 0, 0, 0x0A, 0x0D, 0, 0, 0x10, 0};
+        uint8_t data[16];
+        EXPECT_EQ(2003, net->CNetScanTransport::CommandIn(read, 10, data, 16, nullptr));
+    }
+    EXPECT_EQ(2003, scanner.Transport()->GetStatus()->GetDetailCode());
+    EXPECT_TRUE(Has(m_net->events(), "breach"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, NetworkScan, ::testing::Values(1, 2));
+
+TEST(NetworkTransport, NoUnitGives250AndSocketsMoveFourMebibytesInOrder) {
+    CNetScanTransport lonely("127.0.0.1", kPort);
+    try {
+        lonely.Connect();
+        FAIL();
+    } catch (const DriverError& e) {
+        EXPECT_EQ(250, e.number);
+    }
+
+    // A peer of our own: 4 MiB each way, every byte once and in order.
+    WSADATA data;
+    ASSERT_EQ(0, WSAStartup(MAKEWORD(2, 2), &data));
+    SOCKET listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(kPort + 1);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(0, bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
+    ASSERT_EQ(0, listen(listener, 1));
+    constexpr uint32_t kBytes = 4u << 20;
+    std::vector<uint8_t> pattern(kBytes);
+    for (uint32_t i = 0; i < kBytes; ++i) pattern[i] = uint8_t(i * 7 + (i >> 16));
+    std::vector<uint8_t> received;
+    std::thread peer([&] {
+        SOCKET s = accept(listener, nullptr, nullptr);
+        std::vector<char> piece(65536);
+        while (received.size() < kBytes) {
+            const int n = recv(s, piece.data(), int(piece.size()), 0);
+            if (n <= 0) break;
+            received.insert(received.end(), piece.begin(), piece.begin() + n);
+        }
+        for (size_t sent = 0; sent < kBytes;) {
+            const int n = send(s, reinterpret_cast<const char*>(pattern.data() + sent), int(kBytes - sent), 0);
+            if (n <= 0) break;
+            sent += size_t(n);
+        }
+        closesocket(s);
+    });
+    const uintptr_t s = lonely.OpenSocket(kPort + 1);
+    ASSERT_NE(0u, s);
+    EXPECT_EQ(1, lonely.SendSocket(s, pattern.data(), kBytes));
+    std::vector<uint8_t> back(kBytes);
+    EXPECT_EQ(1, lonely.ReceiveSocket(s, back.data(), kBytes));
+    // The peer has closed: the next receive sees the reset-or-end code.
+    uint8_t more = 0;
+    EXPECT_EQ(2003, lonely.ReceiveSocket(s, &more, 1));
+    EXPECT_EQ(0, lonely.CloseSocket(s));
+    peer.join();
+    closesocket(listener);
+    WSACleanup();
+    EXPECT_TRUE(received == pattern);
+    EXPECT_TRUE(back == pattern);
+}
+
+namespace {
+class NetworkMends : public NetworkScan {
+protected:
+    int Variant() const override { return 1; }
+};
+}  // namespace
+
+TEST_F(NetworkMends, AStrangerOnTheDataPortIsRefusedAndTheScannerAccepted) {
+    m_net->setConnectBackDelay(1500);
+    CGenericScanner scanner(MakeTransport());
+    kestreltest::ExpectReadyToScan(scanner, kestreltest::Param(2, 8, 300, 200, 10));
+    if (HasFatalFailure()) return;
+    std::atomic<bool> refused{false};
+    std::thread stranger([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = htonl(0x7F000003);  // 127.0.0.3
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(kNetDataPort);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (bind(s, reinterpret_cast<sockaddr*>(&from), sizeof(from)) == 0 &&
+            connect(s, reinterpret_cast<sockaddr*>(&to), sizeof(to)) == 0) {
+            char byte;
+            refused = recv(s, &byte, 1, 0) <= 0;
+        }
+        closesocket(s);
+    });
+    uint8_t scan[10] = {0x1B, 0, 0, 0, 1, 0};
+    const uint32_t bytes = 200 * 10;
+    scan[8] = uint8_t(bytes >> 8);
+    scan[9] = uint8_t(bytes);
+    EXPECT_EQ(0, scanner.Transport()->Command(scan, 10));
+    stranger.join();
+    EXPECT_TRUE(refused) << "the stranger's connection was taken";
+    EXPECT_TRUE(Has(m_net->events(), "data connection"));
+}
+
+// The long waits run as CTest entries of their own.
+namespace {
+// A SCAN the unit never answers with its connection back ends after `seconds`
+// with 250; the scanner stays usable.
+void ExpectScanTimesOut(CGenericScanner& scanner, plt470sim::NetworkedUnit& net, int seconds) {
+    kestreltest::ExpectReadyToScan(scanner, kestreltest::Param(2, 8, 300, 200, 10));
+    const uint8_t scan[10] = {0x1B, 0, 0, 0, 1, 0, 0, 0, uint8_t(2000 >> 8), uint8_t(2000 & 0xFF)};
+    net.setConnectBack(false);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(250, scanner.Transport()->Command(scan, 10));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(seconds - 1));
+    net.setConnectBack(true);
+}
+}  // namespace
+
+TEST_F(NetworkMends, WaitsAScanWithoutAConnectionBackEndsAt60SecondsAndTheNextScanBinds) {
+    CGenericScanner scanner(MakeTransport());
+    ExpectScanTimesOut(scanner, *m_net, 60);
+    const uint8_t scan[10] = {0x1B, 0, 0, 0, 1, 0, 0, 0, uint8_t(2000 >> 8), uint8_t(2000 & 0xFF)};
+    EXPECT_EQ(0, scanner.Transport()->Command(scan, 10));
+}
+
+namespace {
+class NetworkMends2 : public NetworkScan {
+protected:
+    int Variant() const override { return 2; }
+};
+}  // namespace
+
+TEST_F(NetworkMends2, WaitsTheSecondVariantWaits180Seconds) {
+    CGenericScanner scanner(MakeTransport());
+    ExpectScanTimesOut(scanner, *m_net, 180);
+}

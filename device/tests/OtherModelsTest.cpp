@@ -1,0 +1,246 @@
+// The other device models' transports and operations against the simulated
+// unit: the scanner objects built from kestrel_model (no export reaches them),
+// each transport identifying the unit and reading a page byte for byte, the
+// first model's ramp tables and the background raster.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AspiTransport.h"
+#include "GenericScanner.h"
+#include "OtherModelChecks.h"
+#include "PageRenderer.h"
+#include "ScanParameters.h"
+#include "ScannerModel1.h"
+#include "SimulatedUnitFixture.h"
+#include "TestPage.h"
+#include "UsbScanTransport2.h"
+#include "orv/DeviceIdentity.h"
+
+using namespace kestrel;
+using plt470sim::Bytes;
+using plt470sim::CommandRecord;
+namespace op = plt470sim::op;
+
+namespace {
+
+constexpr unsigned kUnitNumber = 3;
+constexpr uint16_t kVendor = ORV_PLT470_VENDOR_ID, kProduct = ORV_PLT470_PRODUCT_ID;
+constexpr int kErrInvalidField = 117;  // sense 5/24
+
+Bytes RampRecord(uint16_t length, uint16_t flat, uint32_t stepUnit, uint32_t cycle, uint16_t start, uint16_t end,
+                 uint8_t skip, uint8_t count) {
+    const uint8_t r[24] = {uint8_t(length >> 8), uint8_t(length), uint8_t(flat >> 8), uint8_t(flat),
+                           uint8_t(stepUnit >> 24), uint8_t(stepUnit >> 16), uint8_t(stepUnit >> 8), uint8_t(stepUnit),
+                           uint8_t(cycle >> 24), uint8_t(cycle >> 16), uint8_t(cycle >> 8), uint8_t(cycle),
+                           uint8_t(start >> 8), uint8_t(start), uint8_t(end >> 8), uint8_t(end), skip, count};
+    return Bytes(r, r + 24);
+}
+
+// From device/core/tests/ramp_reference.py: 40 bytes, flat 10, 200 down to 20.
+const std::vector<int> kRamp40 = {199, 167, 140, 118, 100, 86, 74, 64, 56, 49, 44, 39, 36, 33,
+                                  30,  28,  26,  25,  24,  23, 22, 22, 21, 21, 21, 20, 20, 20,
+                                  20,  20,  19,  19,  19,  19, 19, 19, 19, 19, 19, 19};
+
+std::vector<CommandRecord> Logged(plt470sim::SimulatedUnit& unit, uint8_t opcode, int dataType) {
+    std::vector<CommandRecord> out;
+    for (const CommandRecord& r : unit.commandLog(opcode))
+        if (dataType < 0 || r.dataType() == dataType) out.push_back(r);
+    return out;
+}
+
+class OtherModelsOnUnit : public plt470sim::SimulatedUnitTest {
+protected:
+    plt470sim::UnitConfig unitConfig() const override {
+        plt470sim::UnitConfig config;
+        config.deviceNumber = kUnitNumber;
+        config.foreignNumbers = {5};  // ASPI adapter 0 target 5: another device
+        config.rampRecords = m_ramps;
+        return config;
+    }
+
+    // TEST UNIT READY, then INQUIRY; the interface name in the abilities.
+    void ExpectIdentifies(CGenericScanner& scanner, const char* interfaceName) {
+        unit().clearCommandLog();
+        ASSERT_TRUE(scanner.InitializeScanner());
+        const auto log = unit().commandLog();
+        ASSERT_GE(log.size(), 2u);
+        EXPECT_EQ(op::kTestUnitReady, log[0].opcode());
+        EXPECT_EQ(op::kInquiry, log[1].opcode());
+        orv::LldScannerAbility ability{};
+        ASSERT_TRUE(scanner.GetScannerAbilityEx(&ability));
+        EXPECT_STREQ(interfaceName, reinterpret_cast<const char*>(ability.InterfaceName));
+    }
+
+    // A page of the scanner read whole, compared with the unit's rendering.
+    void ExpectColourPage(CGenericScanner& scanner) {
+        orv::LldScanParameter p = kestreltest::Param(4, 24, 300, 600, 96);
+        ASSERT_TRUE(scanner.SetScanParameter(&p));
+        ASSERT_TRUE(scanner.StartScan());
+        const uint32_t bpl = 600 * 3;
+        Bytes page(size_t(96) * bpl);
+        for (uint32_t line = 0; line < 96; line += 32)
+            ASSERT_TRUE(scanner.ReadScan(0, page.data() + size_t(line) * bpl, 32 * bpl)) << line;
+        EXPECT_TRUE(scanner.StopScan());
+        const auto window = unit().window();
+        ASSERT_TRUE(window.has_value());
+        const Bytes expected =
+            plt470sim::renderLines(plt470sim::TestPage::instance(), *window, plt470sim::Side::Front, 0, 96);
+        EXPECT_TRUE(page == expected) << "the page differs from the unit's rendering";
+    }
+
+    std::vector<Bytes> m_ramps;
+};
+
+}  // namespace
+
+TEST_F(OtherModelsOnUnit, TheSecondSetsUsbTransportIdentifiesTheUnitAndReadsAPage) {
+    // Interface type 5 without "NETWORKSCAN": the second set's USB transport.
+    unit().configure([](plt470sim::UnitConfig& c) { c.secondSetFraming = true; });
+    CGenericScanner scanner("", kVendor, kProduct, 5);
+    ASSERT_NE(nullptr, dynamic_cast<CUsbScanTransport2*>(scanner.Transport()));
+    ExpectIdentifies(scanner, "USB");
+    if (HasFatalFailure()) return;
+
+    ExpectColourPage(scanner);
+    // Image READs carry their 32-bit length in bytes 6-9.
+    const auto reads = Logged(unit(), op::kRead10, 0x00);
+    ASSERT_FALSE(reads.empty());
+    for (const CommandRecord& r : reads) {
+        const uint32_t length = uint32_t(r.cdb[6]) << 24 | r.cdb[7] << 16 | r.cdb[8] << 8 | r.cdb[9];
+        EXPECT_EQ(r.dataLength, length);
+        EXPECT_EQ(0x0A, r.cdb[4]);
+        EXPECT_EQ(0x0D, r.cdb[5]);
+    }
+
+    kestreltest::ExpectNvmRoundTrip(scanner, 7);
+
+    // A gamma table of a length the unit refuses: 5/24.
+    const uint8_t table[100] = {};
+    EXPECT_EQ(kErrInvalidField, scanner.Transport()->Send10(0x81, 0, sizeof(table), table));
+}
+
+TEST_F(OtherModelsOnUnit, DataInPiecesShortTheFirstSetButTheSecondSetReadsOn) {
+    unit().configure([](plt470sim::UnitConfig& c) { c.dataInPiece = 4096; });
+    std::vector<uint8_t> nvmSecond(128);
+    const Bytes expected = unit().nvm();
+    // The first set's one read gets 4096 of 6000 bytes of the raster: short.
+    CUsbScanTransport first(kVendor, kProduct);
+    std::vector<uint8_t> raster(6000);
+    uint32_t length = 6000, residual = 0;
+    EXPECT_EQ(157, first.Read10(0x9B, &length, 0, raster.data(), &residual));
+    CUsbScanTransport2 second(kVendor, kProduct);
+    std::fill(raster.begin(), raster.end(), 0xEE);
+    EXPECT_EQ(1, second.Read10(0x9B, &length, 0, raster.data(), &residual));
+    EXPECT_EQ(0, std::count(raster.begin(), raster.end(), 0xEE)) << "bytes past the first piece were not read";
+    EXPECT_EQ(1, second.Read10Ex(0x69, 128, nvmSecond.data(), 0));
+    EXPECT_TRUE(Bytes(nvmSecond.begin(), nvmSecond.end()) == expected);
+    const auto ex = Logged(unit(), op::kRead10, 0x69);
+    ASSERT_FALSE(ex.empty());
+}
+
+TEST_F(OtherModelsOnUnit, TheAspiTransportFindsTheUnitByItsProductAndReadsAPage) {
+    // Targets 7 down to 0 of adapter 0: 7 and 6 are empty (selection time-out),
+    // 5 is another device, 3 the unit; the prefix is compared without case.
+    auto transport = std::make_unique<CAspiTransport>("plt-47");
+    EXPECT_EQ(0, transport->HostAdapter());
+    EXPECT_EQ(kUnitNumber, transport->Target());
+    CGenericScanner scanner(std::move(transport));
+    ExpectIdentifies(scanner, "ASPI");
+    if (HasFatalFailure()) return;
+    ExpectColourPage(scanner);
+
+    kestreltest::ExpectNvmRoundTrip(scanner, 3);
+
+    // A 5/24 answer: ASPI's sense response 0x70 counts as done (as the manager
+    // protocol has it); the unit refused the table.
+    unit().clearCommandLog();
+    const uint8_t table[100] = {};
+    EXPECT_EQ(TRUE, scanner.Transport()->Send10(0x81, 0, sizeof(table), table));
+    const auto sends = Logged(unit(), op::kSend10, 0x81);
+    ASSERT_EQ(1u, sends.size());
+    EXPECT_EQ(5, sends[0].sense.key);
+    EXPECT_EQ(0x24, sends[0].sense.asc);
+}
+
+TEST_F(OtherModelsOnUnit, AspiDataInGoesInPiecesOf65535) {
+    CAspiTransport aspi("PLT-470");
+    std::vector<uint8_t> raster(200000, 0xEE);
+    uint32_t length = 200000, residual = 0;
+    unit().clearCommandLog();
+    EXPECT_EQ(TRUE, aspi.Read10(0x9B, &length, 0, raster.data(), &residual));
+    EXPECT_EQ(4u, aspi.LastPieces());
+    std::vector<uint32_t> pieces;
+    for (const CommandRecord& r : Logged(unit(), op::kRead10, 0x9B)) pieces.push_back(r.dataLength);
+    EXPECT_EQ((std::vector<uint32_t>{65535, 65535, 65535, 3395}), pieces);
+    EXPECT_EQ(0, std::count(raster.begin(), raster.end(), 0xEE));
+}
+
+class RampsOnUnit : public OtherModelsOnUnit {
+protected:
+    void SetUp() override {
+        m_ramps = {RampRecord(40, 10, 1, 1, 200, 20, 0, 3), RampRecord(40, 10, 1, 1, 200, 20, 1, 3),
+                   RampRecord(40, 10, 1, 1, 200, 20, 0, 3)};
+        OtherModelsOnUnit::SetUp();
+    }
+};
+
+TEST_F(RampsOnUnit, TablesNotSkippedGoOutWithTheirIndexAndTheReferenceBytes) {
+    CScannerModel1 scanner(std::make_unique<CUsbScanTransport>(kVendor, kProduct));
+    unit().clearCommandLog();
+    ASSERT_TRUE(scanner.LoadRampTables());
+    EXPECT_EQ(3u, Logged(unit(), op::kRead10, 0x6C).size());
+    const auto sends = Logged(unit(), op::kSend10, 0x6C);
+    ASSERT_EQ(2u, sends.size());
+    EXPECT_EQ(0u, sends[0].qualifier());
+    EXPECT_EQ(2u, sends[1].qualifier());  // the skipped table still counted
+    for (const CommandRecord& r : sends) {
+        ASSERT_EQ(40u, r.data.size());
+        EXPECT_EQ(kRamp40, std::vector<int>(r.data.begin(), r.data.end()));
+    }
+}
+
+TEST_F(RampsOnUnit, NoTablesLoadsNothingAndATableOf1000Fails) {
+    CScannerModel1 scanner(std::make_unique<CUsbScanTransport>(kVendor, kProduct));
+    unit().configure([](plt470sim::UnitConfig& c) { c.rampRecords = {RampRecord(40, 10, 1, 1, 200, 20, 0, 0)}; });
+    unit().clearCommandLog();
+    EXPECT_TRUE(scanner.LoadRampTables());
+    EXPECT_TRUE(Logged(unit(), op::kSend10, 0x6C).empty());
+    unit().configure([](plt470sim::UnitConfig& c) { c.rampRecords = {RampRecord(1000, 10, 1, 1, 200, 20, 0, 1)}; });
+    EXPECT_FALSE(scanner.LoadRampTables());
+    EXPECT_TRUE(Logged(unit(), op::kSend10, 0x6C).empty());
+    unit().configure([](plt470sim::UnitConfig& c) { c.rampRecords.clear(); });
+    EXPECT_FALSE(scanner.LoadRampTables());  // 5/20: the unit knows no records
+}
+
+TEST_F(OtherModelsOnUnit, BackgroundRasterIsReadForGrayAndColourButNotForLineArt) {
+    CGenericScanner scanner(std::make_unique<CUsbScanTransport>(kVendor, kProduct));
+    ASSERT_TRUE(scanner.InitializeScanner());
+    orv::LldScannerAbility ability{};
+    ASSERT_TRUE(scanner.GetScannerAbilityEx(&ability));
+    orv::LldScanParameter lineArt = kestreltest::Param(0, 1, 300, 800, 10);
+    ASSERT_TRUE(scanner.SetScanParameter(&lineArt));
+    unit().clearCommandLog();
+    EXPECT_TRUE(scanner.FetchBackgroundRaster());
+    EXPECT_TRUE(Logged(unit(), op::kRead10, 0x9B).empty());
+    EXPECT_EQ(0xFFFF, scanner.Background(false)[0]);
+
+    // Colour: the unit's full line width (2592 at 300 dpi) at 150 dpi, one line.
+    orv::LldScanParameter colour = kestreltest::Param(4, 24, 150, 400, 10);
+    ASSERT_TRUE(scanner.SetScanParameter(&colour));
+    unit().clearCommandLog();
+    ASSERT_TRUE(scanner.FetchBackgroundRaster());
+    const auto reads = Logged(unit(), op::kRead10, 0x9B);
+    ASSERT_EQ(1u, reads.size());
+    EXPECT_EQ(2592u / 2 * 3, reads[0].dataLength);
+    const plt470sim::Rgb lid = plt470sim::TestPage::instance().at(plt470sim::Side::Front, -1, -1);
+    EXPECT_TRUE(scanner.BackgroundKnown());
+    EXPECT_EQ(lid.r, scanner.Background(false)[0]);
+    EXPECT_EQ(lid.g, scanner.Background(false)[1]);
+    EXPECT_EQ(lid.b, scanner.Background(false)[2]);
+}

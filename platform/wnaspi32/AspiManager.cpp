@@ -1,0 +1,123 @@
+// wnaspi32.dll stand-in: an ASPI for Win32 manager whose SCSI buses are the
+// simulated unit's device files. Adapter a, target t is \\.\USBSCAN(8a + t);
+// a target without a device file answers a selection time-out. Commands run
+// the still-image protocol (block, data, status byte, REQUEST SENSE after a
+// check condition) on a worker thread of their own and complete through the
+// request's event.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "orv/AspiApi.h"
+
+namespace {
+
+constexpr unsigned kAdapters = 2;
+constexpr unsigned kTargetsPerAdapter = 8;
+constexpr unsigned kBlockBytes = 10;
+constexpr unsigned kSenseBytes = 22;
+constexpr unsigned char kStatusGood = 0, kStatusCheck = 2;
+
+void Complete(OrvSrbExecScsiCmd* srb, unsigned char status) {
+    srb->SRB_Status = status;
+    if ((srb->SRB_Flags & ORV_SRB_EVENT_NOTIFY) && srb->SRB_PostProc) SetEvent(static_cast<HANDLE>(srb->SRB_PostProc));
+}
+
+bool ReadAll(HANDLE device, unsigned char* data, DWORD length) {
+    DWORD done = 0;
+    while (done < length) {
+        DWORD moved = 0;
+        if (!ReadFile(device, data + done, length - done, &moved, nullptr) || moved == 0) return false;
+        done += moved;
+    }
+    return true;
+}
+
+bool WriteAll(HANDLE device, const unsigned char* data, DWORD length) {
+    DWORD moved = 0;
+    return WriteFile(device, data, length, &moved, nullptr) && moved == length;
+}
+
+DWORD WINAPI Run(void* request) {
+    OrvSrbExecScsiCmd* srb = static_cast<OrvSrbExecScsiCmd*>(request);
+    char path[32];
+    std::snprintf(path, sizeof(path), "\\\\.\\USBSCAN%u", srb->SRB_HaId * kTargetsPerAdapter + srb->SRB_Target);
+    HANDLE device = srb->SRB_Target < kTargetsPerAdapter
+                        ? CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, 0, nullptr)
+                        : INVALID_HANDLE_VALUE;
+    if (device == INVALID_HANDLE_VALUE) {
+        srb->SRB_HaStat = ORV_HASTAT_SEL_TO;
+        Complete(srb, ORV_SS_ERR);
+        return 0;
+    }
+    unsigned char block[kBlockBytes] = {};
+    std::memcpy(block, srb->CDBByte, srb->SRB_CDBLen < kBlockBytes ? srb->SRB_CDBLen : kBlockBytes);
+    bool ok = WriteAll(device, block, kBlockBytes);
+    if (ok && srb->SRB_BufLen && srb->SRB_BufPointer) {
+        if (srb->SRB_Flags & ORV_SRB_DIR_IN)
+            ok = ReadAll(device, srb->SRB_BufPointer, srb->SRB_BufLen);
+        else if (srb->SRB_Flags & ORV_SRB_DIR_OUT)
+            ok = WriteAll(device, srb->SRB_BufPointer, srb->SRB_BufLen);
+    }
+    unsigned char status = 0xFF;
+    ok = ok && ReadAll(device, &status, 1);
+    if (ok && status == kStatusCheck) {
+        const unsigned char requestSense[kBlockBytes] = {0x03, 0, 0, 0, kSenseBytes, 0, 0, 0, 0, 0};
+        unsigned char sense[kSenseBytes] = {}, senseStatus = 0;
+        if (WriteAll(device, requestSense, kBlockBytes) && ReadAll(device, sense, kSenseBytes) &&
+            ReadAll(device, &senseStatus, 1)) {
+            const unsigned n = srb->SRB_SenseLen < ORV_ASPI_SENSE_BYTES ? srb->SRB_SenseLen : ORV_ASPI_SENSE_BYTES;
+            std::memcpy(srb->SenseArea, sense, n < kSenseBytes ? n : kSenseBytes);
+        }
+    }
+    CloseHandle(device);
+    if (!ok) {
+        srb->SRB_HaStat = ORV_HASTAT_SEL_TO;
+        Complete(srb, ORV_SS_ERR);
+    } else if (status != kStatusGood) {
+        srb->SRB_TargStat = status;
+        Complete(srb, ORV_SS_ERR);
+    } else {
+        Complete(srb, ORV_SS_COMP);
+    }
+    return 0;
+}
+
+}  // namespace
+
+extern "C" unsigned int __cdecl GetASPI32SupportInfo(void) { return (ORV_SS_COMP << 8) | kAdapters; }
+
+extern "C" unsigned int __cdecl SendASPI32Command(void* request) {
+    if (!request) return ORV_SS_INVALID_CMD;
+    unsigned char* header = static_cast<unsigned char*>(request);
+    if (header[2] >= kAdapters) {
+        header[1] = ORV_SS_INVALID_HA;
+        return ORV_SS_INVALID_HA;
+    }
+    if (header[0] == ORV_SC_HA_INQUIRY) {
+        OrvSrbHaInquiry* inquiry = static_cast<OrvSrbHaInquiry*>(request);
+        inquiry->HA_Count = kAdapters;
+        inquiry->HA_SCSI_ID = 7;
+        std::memcpy(inquiry->HA_ManagerId, "ASPI for WIN32  ", 16);
+        std::memcpy(inquiry->HA_Identifier, "PLT470 SIM BUS  ", 16);
+        inquiry->SRB_Status = ORV_SS_COMP;
+        return ORV_SS_COMP;
+    }
+    if (header[0] != ORV_SC_EXEC_SCSI_CMD) {
+        header[1] = ORV_SS_INVALID_CMD;
+        return ORV_SS_INVALID_CMD;
+    }
+    OrvSrbExecScsiCmd* srb = static_cast<OrvSrbExecScsiCmd*>(request);
+    srb->SRB_Status = ORV_SS_PENDING;
+    srb->SRB_HaStat = 0;
+    srb->SRB_TargStat = 0;
+    HANDLE worker = CreateThread(nullptr, 0, Run, srb, 0, nullptr);
+    if (!worker) {
+        srb->SRB_Status = ORV_SS_ERR;
+        return ORV_SS_ERR;
+    }
+    CloseHandle(worker);
+    return ORV_SS_PENDING;
+}
