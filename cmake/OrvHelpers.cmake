@@ -80,7 +80,7 @@ endfunction()
 # A GoogleTest program run under Wine; it lives in tests/<name>/ of the build
 # tree, or in tests/<name>/<f>/ where what lies beside its folder matters.
 function(orv_test name)
-  cmake_parse_arguments(A "SERIAL;NO_MAIN;PORTABLE" "TIMEOUT;SUBFOLDER" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "SERIAL;NO_MAIN;PORTABLE" "TIMEOUT;SUBFOLDER" "SOURCES;LIBS;LABELS;ARGS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   if(A_PORTABLE)
     orv_test_lean(${name} PCH portable)
@@ -97,7 +97,7 @@ function(orv_test name)
   else()
     target_link_libraries(${name} PRIVATE gtest_main gmock orv_contracts ${A_LIBS})
   endif()
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name} COMMAND ${name} ${A_ARGS})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
@@ -130,14 +130,20 @@ function(orv_test_dll name)
   add_dependencies(${A_FOR} ${name})
 endfunction()
 
-# orv_core_test(<name> SOURCES ... [LIBS ...]): the tests of a portable core.
-# Here they run under Wine like any test; the native tree (OrvNative.cmake)
-# runs the same program under sanitizers.
+# orv_core_test(<name> SOURCES ... [LIBS ...] [WINE_FILTER f]): the tests of a
+# portable core. Here they run under Wine like any test; the native tree
+# (OrvNative.cmake) runs the same program under sanitizers, every case of it.
+# WINE_FILTER (a --gtest_filter) leaves out under Wine what the native run
+# already covers case by case (one of a sweep is enough here; no test is left
+# out of the native run).
 function(orv_core_test name)
-  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT;WINE_FILTER" "SOURCES;LIBS" ${ARGN})
   set(extra "")
   if(A_TIMEOUT)
     set(extra TIMEOUT ${A_TIMEOUT})
+  endif()
+  if(A_WINE_FILTER)
+    list(APPEND extra ARGS --gtest_filter=${A_WINE_FILTER})
   endif()
   orv_test(${name} PORTABLE ${extra} SOURCES ${A_SOURCES} LIBS ${A_LIBS})
 endfunction()
