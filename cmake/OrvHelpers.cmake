@@ -29,10 +29,13 @@ function(orv_windows_target target)
 endfunction()
 
 # Test programs are built lean: line tables only (-g1; deliverables keep full
-# -g), and GoogleTest with the common headers precompiled once for all of them
-# (REUSE_FROM). A portable core's tests get a header set without windows.h,
-# as their sources never see it. ORV_PCH=OFF builds without (for comparing).
-option(ORV_PCH "precompiled headers for the test programs" ON)
+# -g). With ORV_PCH=ON GoogleTest and the common headers are also precompiled
+# once for all of them (REUSE_FROM; a portable core's tests get a set without
+# windows.h, as their sources never see it). It is off by default: gcc writes
+# a different .gch on every build, and the compiler cache hashes it, so with
+# it every test source of a fresh clone missed the cache, while it saves only
+# 0.5 to 1 s of a test source's 3 to 12 s.
+option(ORV_PCH "precompiled headers for the test programs" OFF)
 # scripts/wine-soak.sh sets every test program's time-out (to a day), so that
 # a program that hangs shows as one.
 set(ORV_TEST_TIMEOUT_OVERRIDE "" CACHE STRING "time-out in seconds of every test program, instead of its own")
