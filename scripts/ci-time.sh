@@ -35,8 +35,9 @@ phase() {
   taskset -c "$cores" "$@" >"$dir/ci-$name.log" 2>&1 || rc=$?
   took=$(( $(date +%s) - start ))
   total=$(( total + took ))
-  local hits
-  hits=$( (ccache --show-log-stats 2>/dev/null || true) | sed -n 's/^ *Hits: *\([0-9]* *\/ *[0-9]*\).*/\1/p' | head -1)
+  local hits=""
+  # (ccache 4.7 fails on an empty log: a phase without compiler calls)
+  [ -s "$CCACHE_STATSLOG" ] && hits=$( (ccache --show-log-stats 2>/dev/null || true) | sed -n 's/^ *Hits: *\([0-9]* *\/ *[0-9]*\).*/\1/p' | head -1)
   printf '[ci-time] %-12s %4d:%02d  (load %s%s)\n' "$name" $((took / 60)) $((took % 60)) \
     "$(cut -d' ' -f1 /proc/loadavg)" "${hits:+, compiler cache hits $hits}"
   if [ "$rc" -ne 0 ]; then
