@@ -28,12 +28,68 @@ function(orv_windows_target target)
   target_link_libraries(${target} PRIVATE orv_contracts)
 endfunction()
 
+# Test programs are built lean: line tables only (-g1; deliverables keep full
+# -g). With ORV_PCH=ON GoogleTest and the common headers are also precompiled
+# once for all of them (REUSE_FROM; a portable core's tests get a set without
+# windows.h, as their sources never see it). It is off by default: gcc writes
+# a different .gch on every build, and the compiler cache hashes it, so with
+# it every test source of a fresh clone missed the cache, while it saves only
+# 0.5 to 1 s of a test source's 3 to 12 s.
+option(ORV_PCH "precompiled headers for the test programs" OFF)
+# scripts/wine-soak.sh sets every test program's time-out (to a day), so that
+# a program that hangs shows as one.
+set(ORV_TEST_TIMEOUT_OVERRIDE "" CACHE STRING "time-out in seconds of every test program, instead of its own")
+set(ORV_TEST_DEBUG -g1)
+
+# orv_test_pch(<kind>): the target whose precompiled header the test programs
+# of that kind (win32 or portable) reuse; made at the first test's call, when
+# GoogleTest's targets exist.
+function(orv_test_pch kind out)
+  set(pch orv_test_pch_${kind})
+  set(${out} ${pch} PARENT_SCOPE)
+  if(TARGET ${pch})
+    return()
+  endif()
+  # GoogleTest's own libraries are test code too.
+  foreach(lib gtest gtest_main gmock gmock_main)
+    if(TARGET ${lib})
+      target_compile_options(${lib} PRIVATE ${ORV_TEST_DEBUG})
+    endif()
+  endforeach()
+  set(source ${CMAKE_BINARY_DIR}/orv_pch/${pch}.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// The precompiled header's own object.\n")
+  add_library(${pch} STATIC ${source})
+  target_link_libraries(${pch} PRIVATE gtest orv_contracts)
+  target_compile_options(${pch} PRIVATE ${ORV_TEST_DEBUG})
+  set(headers <gtest/gtest.h> <cstdint> <cstring> <memory> <string> <vector>)
+  if(kind STREQUAL "win32")
+    list(PREPEND headers <windows.h>)
+  endif()
+  target_precompile_headers(${pch} PRIVATE ${headers})
+endfunction()
+
+# orv_test_lean(<target> [PCH kind]): what every test program, test DLL and
+# helper program of the tests gets (see above).
+function(orv_test_lean target)
+  cmake_parse_arguments(A "" "PCH" "" ${ARGN})
+  target_compile_options(${target} PRIVATE ${ORV_TEST_DEBUG})
+  if(A_PCH AND ORV_PCH)
+    orv_test_pch(${A_PCH} pch)
+    target_precompile_headers(${target} REUSE_FROM ${pch})
+  endif()
+endfunction()
+
 # orv_test(<name> SOURCES ... [LIBS ...] [SERIAL] [TIMEOUT s] [LABELS ...] [SUBFOLDER f])
 # A GoogleTest program run under Wine; it lives in tests/<name>/ of the build
 # tree, or in tests/<name>/<f>/ where what lies beside its folder matters.
 function(orv_test name)
-  cmake_parse_arguments(A "SERIAL;NO_MAIN" "TIMEOUT;SUBFOLDER" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "SERIAL;NO_MAIN;PORTABLE" "TIMEOUT;SUBFOLDER" "SOURCES;LIBS;LABELS;ARGS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
+  if(A_PORTABLE)
+    orv_test_lean(${name} PCH portable)
+  else()
+    orv_test_lean(${name} PCH win32)
+  endif()
   set(dir ${CMAKE_BINARY_DIR}/tests/${name})
   if(A_SUBFOLDER)
     set(dir ${dir}/${A_SUBFOLDER})
@@ -44,9 +100,12 @@ function(orv_test name)
   else()
     target_link_libraries(${name} PRIVATE gtest_main gmock orv_contracts ${A_LIBS})
   endif()
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name} COMMAND ${name} ${A_ARGS})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
+  endif()
+  if(ORV_TEST_TIMEOUT_OVERRIDE)
+    set(A_TIMEOUT ${ORV_TEST_TIMEOUT_OVERRIDE})
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT})
   if(A_SERIAL)
@@ -62,6 +121,7 @@ endfunction()
 function(orv_test_dll name)
   cmake_parse_arguments(A "" "DEF;FOR;OUTPUT_NAME" "SOURCES;LIBS" ${ARGN})
   add_library(${name} SHARED ${A_SOURCES} ${A_DEF})
+  orv_test_lean(${name})
   get_target_property(dir ${A_FOR} RUNTIME_OUTPUT_DIRECTORY)
   # A double named like a deliverable must not share its import library.
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir}
@@ -73,16 +133,22 @@ function(orv_test_dll name)
   add_dependencies(${A_FOR} ${name})
 endfunction()
 
-# orv_core_test(<name> SOURCES ... [LIBS ...]): the tests of a portable core.
-# Here they run under Wine like any test; the native tree (OrvNative.cmake)
-# runs the same program under sanitizers.
+# orv_core_test(<name> SOURCES ... [LIBS ...] [WINE_FILTER f]): the tests of a
+# portable core. Here they run under Wine like any test; the native tree
+# (OrvNative.cmake) runs the same program under sanitizers, every case of it.
+# WINE_FILTER (a --gtest_filter) leaves out under Wine what the native run
+# already covers case by case (one of a sweep is enough here; no test is left
+# out of the native run).
 function(orv_core_test name)
-  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT;WINE_FILTER" "SOURCES;LIBS" ${ARGN})
   set(extra "")
   if(A_TIMEOUT)
     set(extra TIMEOUT ${A_TIMEOUT})
   endif()
-  orv_test(${name} ${extra} SOURCES ${A_SOURCES} LIBS ${A_LIBS})
+  if(A_WINE_FILTER)
+    list(APPEND extra ARGS --gtest_filter=${A_WINE_FILTER})
+  endif()
+  orv_test(${name} PORTABLE ${extra} SOURCES ${A_SOURCES} LIBS ${A_LIBS})
 endfunction()
 
 # Fuzz targets and native benchmarks exist only in the native trees.

@@ -34,8 +34,9 @@ endif()
 
 # orv_core_test(<name> SOURCES ... [LIBS ...]): a GoogleTest program of a
 # portable core, run by ctest natively (under Wine in the Windows tree).
+# WINE_FILTER concerns the run under Wine only: here every case runs.
 function(orv_core_test name)
-  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT;WINE_FILTER" "SOURCES;LIBS" ${ARGN})
   if(NOT ORV_NATIVE STREQUAL "sanitize")
     return()
   endif()

@@ -21,6 +21,9 @@ if [ -n "$missing" ]; then
 fi
 
 bash "$ORV_ROOT/scripts/native-build.sh" bench
+# The Windows benchmark programs (not built by `make build`): pagelatency_steps.exe
+# for the road below, kestrel_read_bench.exe to run by hand.
+cmake --build "$ORV_BUILD" --target bench/all -j"${ORV_BUILD_JOBS:-$(nproc)}"
 results="$ORV_BENCH_BUILD/bench-results.md"
 : >"$results"
 failed=0

@@ -8,9 +8,23 @@ orv_session_start() {
       >"$ORV_RUNDIR/xvfb.log" 2>&1 </dev/null &
     ORV_XVFB_PID=$!
   fi
+  # The persistent server needs the prefix's folder (a fresh clone has none):
+  # without it every program ran under a passing server that ended whenever no
+  # program ran for a moment, and the next program started Wine's system
+  # processes (services.exe, winedevice.exe, ...) anew, which kept its output
+  # pipe open until they ended: CTest waited for that program long after its
+  # last test, up to the time-out.
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "[session] creating $WINEPREFIX"
+    wineboot -i >"$ORV_RUNDIR/wineboot.log" 2>&1 </dev/null
+    wineserver -w
+  fi
   wineserver -p >"$ORV_RUNDIR/wineserver.log" 2>&1 </dev/null &
   ORV_WINESERVER_STARTED=1
   trap orv_session_stop EXIT INT TERM
+  # The system processes start now, their output into a log of their own,
+  # and live as long as the server.
+  wine cmd /c exit >"$ORV_RUNDIR/wine-system.log" 2>&1 </dev/null || true
 }
 
 orv_session_stop() {

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Not run by CI. Times `make test` as CI runs it: a fresh clone of the current
+# main (or of REF) into ORV_CI_DIR (default /tmp/orv-ci-time), everything
+# pinned to two cores (ORV_CI_CORES, default 0,1) with taskset, and the time of
+# each phase printed as it ends: set-up, i686 build, native trees (core tests
+# under sanitizers), fuzz smoke, Wine tests.
+#     scripts/ci-time.sh [REF]        warm: the user's compiler cache, as CI finds it
+#     ORV_CI_COLD=1 scripts/ci-time.sh  cold: an empty compiler cache of the run's own
+# The machine's other work is printed with the figures (load average): other
+# builds on shared cores move them a lot.
+set -euo pipefail
+src="$(cd "$(dirname "$0")/.." && pwd)"
+ref="${1:-main}"
+dir="${ORV_CI_DIR:-/tmp/orv-ci-time}"
+cores="${ORV_CI_CORES:-0,1}"
+rm -rf "$dir"
+git clone -q --no-hardlinks "$src" "$dir"
+git -C "$dir" checkout -q "$ref"
+# As CI: the job counts follow the two cores, nothing prebuilt is borrowed.
+unset ORV_BUILD_JOBS ORV_TEST_JOBS ORV_THIRDPARTY ORV_BUILD
+if [ -n "${ORV_CI_COLD:-}" ]; then
+  export CCACHE_DIR="$dir/.ccache-cold"
+  mkdir -p "$CCACHE_DIR"
+fi
+export CCACHE_STATSLOG="$dir/.ccache-stats.log"
+cd "$dir"
+echo "[ci-time] $(git log -1 --format='%h %s' | cut -c1-70), cores $cores, $([ -n "${ORV_CI_COLD:-}" ] && echo cold || echo warm) compiler cache"
+echo "[ci-time] load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+total=0
+phase() {
+  local name="$1" start took rc=0
+  shift
+  : >"$CCACHE_STATSLOG"
+  start=$(date +%s)
+  taskset -c "$cores" "$@" >"$dir/ci-$name.log" 2>&1 || rc=$?
+  took=$(( $(date +%s) - start ))
+  total=$(( total + took ))
+  local hits=""
+  # (ccache 4.7 fails on an empty log: a phase without compiler calls)
+  [ -s "$CCACHE_STATSLOG" ] && hits=$( (ccache --show-log-stats 2>/dev/null || true) | sed -n 's/^ *Hits: *\([0-9]* *\/ *[0-9]*\).*/\1/p' | head -1)
+  printf '[ci-time] %-12s %4d:%02d  (load %s%s)\n' "$name" $((took / 60)) $((took % 60)) \
+    "$(cut -d' ' -f1 /proc/loadavg)" "${hits:+, compiler cache hits $hits}"
+  if [ "$rc" -ne 0 ]; then
+    echo "[ci-time] $name failed (exit $rc): $dir/ci-$name.log"
+    tail -20 "$dir/ci-$name.log"
+    exit "$rc"
+  fi
+}
+# The same steps, in the same order, as the Makefile's `test`.
+phase setup bash scripts/setup.sh
+phase i686-build bash scripts/build.sh
+phase native bash scripts/native-test.sh
+phase fuzz-smoke env FUZZ_SECONDS=3 bash scripts/fuzz.sh
+phase wine-tests bash scripts/test.sh
+printf '[ci-time] %-12s %4d:%02d\n' total $((total / 60)) $((total % 60))
