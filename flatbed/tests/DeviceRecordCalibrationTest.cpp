@@ -25,9 +25,10 @@ TEST_F(DeviceObject, TheScanParameterBytesForColourGrayAndOneBit) {
         // XRes  YRes  Left  Top   Width Length 12-15       Mode 17 Bpp 19 20-21 22 23 24 25 26 Back 28-30 Skip 32 33 34 35
         {"colour", 3, 8, 0, 2400,
          "2C 01 2C 01 78 00 F0 00 60 09 B0 04 00 00 00 00 04 00 18 01 00 00 01 FF 00 02 00 00 00 00 00 00 00 01 00 00"},
-        // Lamp removal asks for a later back-side pass; the front pass reads the front (Back 0).
+        // Lamp removal: the front record already carries the back flag (Back 1); the
+        // direction, and so the later back-side pass, stays 0 until that pass.
         {"gray with lamp removal", 1, 8, 1, 2400,
-         "2C 01 2C 01 78 00 F0 00 60 09 B0 04 00 00 00 00 02 00 08 01 00 00 01 FF 00 02 00 00 00 00 00 00 00 01 00 00"},
+         "2C 01 2C 01 78 00 F0 00 60 09 B0 04 00 00 00 00 02 00 08 01 00 00 01 FF 00 02 00 01 00 00 00 00 00 01 00 00"},
         // One bit per sample is still scanned as 8-bit gray; the width keeps its low 16 bits.
         {"one bit, wide", 1, 1, 0, 0x12960,
          "2C 01 2C 01 78 00 F0 00 60 29 B0 04 00 00 00 00 02 00 08 01 00 00 01 FF 00 02 00 00 00 00 00 00 00 01 00 00"},

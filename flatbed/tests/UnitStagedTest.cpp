@@ -1,6 +1,7 @@
 // The staged Glassbed.dll on the simulated unit, through the real robin.dll
 // and kestrel.dll: connection and removal, and the road as the ISIS core
 // drives it, with and without the installed Retouch.dll.
+#include <algorithm>
 #include "UnitPages.h"
 
 using glassbed::CFlatbedScanner;
@@ -174,7 +175,16 @@ TEST_F(RoadOnTheUnit, AlignedPagesAreTheUnitsRendering) {
         std::vector<uint8_t> expected = Rendered(windows[0], plt470sim::Side::Front, 300, c.spp == 3 ? 4 : 2);
         // The page is as wide as the window the unit was given (648 pixels
         // for these 640: the unit's window is what the page is compared with).
-        if (c.turned) expected = Turned(expected, windows[0].bytesPerLine, c.spp);
+        if (c.turned) {
+            expected = Turned(expected, windows[0].bytesPerLine, c.spp);
+            // Turned, the unit's extra columns (648 - 640) would come first; the
+            // flatbed moves them behind the window, where the cut-out drops them.
+            const size_t pixelBytes = c.spp == 3 ? 3 : 1;
+            const size_t extra = (windows[0].bytesPerLine / pixelBytes - 640) * pixelBytes;
+            for (size_t at = 0; at + windows[0].bytesPerLine <= expected.size(); at += windows[0].bytesPerLine)
+                std::rotate(expected.begin() + at, expected.begin() + at + extra,
+                            expected.begin() + at + windows[0].bytesPerLine);
+        }
         ASSERT_EQ(expected.size(), pages[0].size()) << c.name;
         EXPECT_EQ(0u, Differences(expected, pages[0].data())) << c.name;
     }
