@@ -236,6 +236,7 @@ int32_t CallbackServer::receive_result() {
 int32_t CallbackServer::send_source() {
     if (!m_source || m_source->get_count() < 1) {
         LogError("error 0x%x %s %d", unsigned(E_FAIL), kSource, __LINE__);
+        m_refusal = E_FAIL;
         return E_FAIL;
     }
     std::vector<IOrvImage*> images;
@@ -262,7 +263,9 @@ int32_t CallbackServer::send_source() {
             r = out.put(images[i]->get_data(), size_t(lengths[i]) * size_t(syncs[i]));
         if (r == 0) r = out.flush();
     } else {
+        // The page cannot go: that, not sparrow's view of the closed pipe, is the answer.
         LogError("error 0x%x %s %d", unsigned(r), kSource, __LINE__);
+        m_refusal = r;
     }
     for (IOrvImage* image : images) image->Release();
     ReleaseRef(m_source);

@@ -35,7 +35,8 @@ public:
     void end(bool release);
     // The first failure of a request's handler, 0 when none failed.
     int32_t failure() const { return m_failure; }
-    // The first refusal of data that sparrow sent (the exchange ended there), 0 when none.
+    // The first refusal (data that sparrow sent, or a page that cannot be
+    // sent) that ended the exchange; 0 when none.
     int32_t refusal() const { return m_refusal; }
     // The result list; the server no longer holds it.
     IOrvEnumImage* take_result();

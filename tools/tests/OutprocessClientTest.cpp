@@ -57,14 +57,14 @@ protected:
         EXPECT_EQ(0, CountedImage::alive) << "every source image released";
     }
     // A page of 237 gray lines of 4 pixels in bands of 100, 100 and 37.
-    int RunPage(const char* script, IOrvEnumImage** result) {
+    int RunPage(const char* script, IOrvEnumImage** result, int32_t lastWidth = 4) {
         SetEnvironmentVariableA("ORV_SPARROW_SCRIPT", script);
         auto* list = new CEnumImage;
         int32_t line = 0;
         for (int32_t lines : {100, 100, 37}) {
-            auto* band = new CountedImage("band", 8, 4, lines);
+            auto* band = new CountedImage("band", 8, lines == 37 ? lastWidth : 4, lines);
             for (int32_t y = 0; y < lines; ++y, ++line)
-                for (int32_t x = 0; x < 4; ++x) band->get_data()[y * band->get_sync() + x] = uint8_t(line + x);
+                for (int32_t x = 0; x < band->get_width(); ++x) band->get_data()[y * band->get_sync() + x] = uint8_t(line + x);
             list->add(band);
         }
         IOrvEnumImage* source = list;
@@ -111,6 +111,15 @@ TEST_F(OutprocessClient, APageInBandsGoesUnderOneHeaderAndComesBackInBands) {
     EXPECT_EQ(400, codes->get_width(0));
     EXPECT_EQ(1200, codes->get_unit());
     codes->Release();
+    EXPECT_TRUE(SparrowEnded());
+}
+
+// Lines of another sync cannot go under the one header: nothing is sent.
+TEST_F(OutprocessClient, BandsOfDifferentSyncsFailBeforeAnythingIsSent) {
+    IOrvEnumImage* result = reinterpret_cast<IOrvEnumImage*>(1);
+    EXPECT_EQ(int(E_FAIL), RunPage("full", &result, 8));
+    EXPECT_EQ(nullptr, result);
+    EXPECT_EQ(std::string::npos, Record().find("source length")) << Record();
     EXPECT_TRUE(SparrowEnded());
 }
 
