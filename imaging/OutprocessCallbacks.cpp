@@ -168,6 +168,10 @@ void CallbackServer::serve() {
     for (;;) {
         toolpipe::PipeRequest request;
         if (m_pipe.read(&request, sizeof request) != 0) break;
+        if (request.type >= toolpipe::kRequestXres && request.type <= toolpipe::kRequestString) {
+            if (!answer_question(request)) break;
+            continue;
+        }
         const int32_t result = handle(request);
         if (result < 0) m_failure = result;
         // An answer to a sparrow that is still writing would wait for good:
@@ -183,24 +187,42 @@ void CallbackServer::serve() {
     m_pipe.close();
 }
 
-int32_t CallbackServer::handle(const toolpipe::PipeRequest& r) {
+int32_t CallbackServer::value_of(const toolpipe::PipeRequest& r) {
     using namespace toolpipe;
     const uint8_t mud = uint8_t(r.flag);
     switch (r.type) {
-    case kRequestXres: return WriteInt(m_pipe, m_info->get_xres(r.side));
-    case kRequestYres: return WriteInt(m_pipe, m_info->get_yres(r.side));
-    case kRequestLeft: return WriteInt(m_pipe, m_info->get_left(r.side, mud));
-    case kRequestTop: return WriteInt(m_pipe, m_info->get_top(r.side, mud));
-    case kRequestWidth: return WriteInt(m_pipe, m_info->get_width(r.side, mud));
-    case kRequestLength: return WriteInt(m_pipe, m_info->get_length(r.side, mud));
-    case kRequestSpp: return WriteInt(m_pipe, m_info->get_spp(r.side));
-    case kRequestBps: return WriteInt(m_pipe, m_info->get_bps(r.side));
-    case kRequestBpp: return WriteInt(m_pipe, m_info->get_bpp(r.side));
-    case kRequestBrightness: return WriteInt(m_pipe, m_info->get_brightness(r.side));
-    case kRequestContrast: return WriteInt(m_pipe, m_info->get_contrast(r.side));
-    case kRequestUnit: return WriteInt(m_pipe, m_info->get_unit());
-    case kRequestValue: return WriteInt(m_pipe, m_info->get_value(r.side, r.key));
-    case kRequestString: return answer_string(r);
+    case kRequestXres: return m_info->get_xres(r.side);
+    case kRequestYres: return m_info->get_yres(r.side);
+    case kRequestLeft: return m_info->get_left(r.side, mud);
+    case kRequestTop: return m_info->get_top(r.side, mud);
+    case kRequestWidth: return m_info->get_width(r.side, mud);
+    case kRequestLength: return m_info->get_length(r.side, mud);
+    case kRequestSpp: return m_info->get_spp(r.side);
+    case kRequestBps: return m_info->get_bps(r.side);
+    case kRequestBpp: return m_info->get_bpp(r.side);
+    case kRequestBrightness: return m_info->get_brightness(r.side);
+    case kRequestContrast: return m_info->get_contrast(r.side);
+    case kRequestUnit: return m_info->get_unit();
+    default: return m_info->get_value(r.side, r.key);
+    }
+}
+
+bool CallbackServer::answer_question(const toolpipe::PipeRequest& r) {
+    using namespace toolpipe;
+    // The answer and the result in one write: the pipeline asks hundreds of
+    // these while it is built, and each write is a round trip.
+    if (r.type >= kRequestXres && r.type <= kRequestValue) {
+        const int32_t answer[2] = {value_of(r), 0};
+        return m_pipe.write(answer, sizeof answer) == 0;
+    }
+    uint8_t answer[kStringAnswerBytes + sizeof(int32_t)] = {};
+    StringAnswer(r.key, m_info->get_string(r.side, r.key), answer);
+    return m_pipe.write(answer, sizeof answer) == 0;
+}
+
+int32_t CallbackServer::handle(const toolpipe::PipeRequest& r) {
+    using namespace toolpipe;
+    switch (r.type) {
     case kRequestResultImage: return receive_result();
     case kRequestSourceImage: return send_source();
     case kRequestBackImage: return send_back_image();
@@ -210,12 +232,6 @@ int32_t CallbackServer::handle(const toolpipe::PipeRequest& r) {
     case kRequestOrientationFound: return receive_orientation();
     default: return 0;
     }
-}
-
-int32_t CallbackServer::answer_string(const toolpipe::PipeRequest& r) {
-    uint8_t text[toolpipe::kStringAnswerBytes];
-    toolpipe::StringAnswer(r.key, m_info->get_string(r.side, r.key), text);
-    return m_pipe.write(text, sizeof text);
 }
 
 int32_t CallbackServer::receive_result() {

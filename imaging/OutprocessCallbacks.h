@@ -45,8 +45,11 @@ public:
     void serve();
 
 private:
+    // Requests 1 to 14: the caller's scan information and the result 0.
+    bool answer_question(const toolpipe::PipeRequest& request);
+    int32_t value_of(const toolpipe::PipeRequest& request);
+    // Requests 15 to 21; the result to write.
     int32_t handle(const toolpipe::PipeRequest& request);
-    int32_t answer_string(const toolpipe::PipeRequest& request);
     int32_t receive_result();
     int32_t send_source();
     int32_t send_back_image();

@@ -55,17 +55,22 @@ struct PageSink final : ResultSink {
 
 struct Arg {
     DWORD id;
-    bool bands;
+    int mode;  // 0 request 16, 1 request 15, kPlain
     std::vector<uint8_t>* out;
     int32_t result;
 };
+
+// The peer: the page in plain 1 MiB writes and reads, no protocol.
+constexpr int kPlain = 2;
 
 DWORD WINAPI ReadPage(LPVOID p) {
     Arg& a = *static_cast<Arg*>(p);
     CPipeStream client(Quiet);
     for (int i = 0; i < 100 && client.open(a.id) != 0; ++i) Sleep(10);
     PipeImageHeader h;
-    if (a.bands) {
+    if (a.mode == kPlain) {
+        a.result = ReadBytes(client, a.out->data(), a.out->size());
+    } else if (a.mode == 1) {
         PageSink sink;
         sink.page = a.out;
         a.result = ReadResultImage(client, sink, &h);
@@ -77,20 +82,23 @@ DWORD WINAPI ReadPage(LPVOID p) {
 }
 
 // One page across a pipe: the writer on this thread, the reader on another.
-double Transfer(bool bands, const std::vector<uint8_t>& page) {
+double Transfer(int mode, const std::vector<uint8_t>& page) {
     static DWORD id = 0x7100;  // a name of its own per run
     ++id;
     CPipeStream server(Quiet);
     if (server.create(id, false) != 0) return -1;
     std::vector<uint8_t> received(page.size());
-    Arg arg{id, bands, &received, -1};
+    Arg arg{id, mode, &received, -1};
     LARGE_INTEGER t0, t1;
     QueryPerformanceCounter(&t0);
     HANDLE thread = CreateThread(nullptr, 0, ReadPage, &arg, 0, nullptr);
     server.connect();
     GatherWriter out(server);
     const PipeImageHeader h = MakeHeader(kWidth, kLength, 3, 8, 300, 300, kSync);
-    if (bands) {
+    if (mode == kPlain) {
+        for (size_t at = 0; at < page.size(); at += kTransferBytes)
+            server.write(page.data() + at, std::min(kTransferBytes, page.size() - at));
+    } else if (mode == 1) {
         WriteRawBands(out, h, page.data());
     } else {
         // As the client sends a page: the header, then every line.
@@ -108,12 +116,13 @@ double Transfer(bool bands, const std::vector<uint8_t>& page) {
 void PipeFigures() {
     std::vector<uint8_t> page(size_t(kSync) * kLength);
     for (size_t i = 0; i < page.size(); ++i) page[i] = uint8_t(i * 2654435761u >> 24);
-    for (bool bands : {false, true}) {
+    const char* names[] = {"request 16 (source, lines)", "request 15 (result, raw bands)",
+                           "peer: plain pipe, 1 MiB writes"};
+    for (int mode : {0, 1, kPlain}) {
         std::vector<double> times;
-        for (int r = 0; r < kRuns; ++r) times.push_back(Transfer(bands, page));
+        for (int r = 0; r < kRuns; ++r) times.push_back(Transfer(mode, page));
         const double t = Median(times);
-        printf("%-34s %8.3f s %8.1f MB/s\n", bands ? "request 15 (result, raw bands)" : "request 16 (source, lines)", t,
-               t > 0 ? page.size() / t / 1e6 : 0.0);
+        printf("%-34s %8.3f s %8.1f MB/s\n", names[mode], t, t > 0 ? page.size() / t / 1e6 : 0.0);
     }
 }
 

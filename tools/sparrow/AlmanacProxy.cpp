@@ -41,9 +41,10 @@ ULONG STDMETHODCALLTYPE CAlmanacBetweenClientAndSparrow::Release() {
 
 int32_t CAlmanacBetweenClientAndSparrow::ask(int32_t type, int32_t side, int32_t flag, int32_t key) {
     toolpipe::PipeRequest request = toolpipe::MakeRequest(type, side, flag, key);
-    int32_t value = 0, result = 0;
-    if (Transfer(pipe(), false, &request, sizeof request) == 0 && Transfer(pipe(), true, &value, sizeof value) == 0)
-        Transfer(pipe(), true, &result, sizeof result);
+    int32_t answer[2] = {0, 0};  // the value and the result, read in one go
+    if (Transfer(pipe(), false, &request, sizeof request) != 0 || Transfer(pipe(), true, answer, sizeof answer) != 0)
+        answer[0] = answer[1] = 0;  // a failed transfer reads as 0
+    const int32_t value = answer[0], result = answer[1];
     if (result < 0) {
         ToolLogPrintf("error 0x%x %s %d", unsigned(result), kSource, __LINE__);
         return 0;
@@ -81,17 +82,19 @@ int32_t STDMETHODCALLTYPE CAlmanacBetweenClientAndSparrow::get_value(int32_t sid
 
 const uint8_t* STDMETHODCALLTYPE CAlmanacBetweenClientAndSparrow::get_string(int32_t side, int32_t key) {
     toolpipe::PipeRequest request = toolpipe::MakeRequest(toolpipe::kRequestString, side, 0, key);
-    uint8_t text[toolpipe::kStringAnswerBytes] = {};
+    uint8_t answer[toolpipe::kStringAnswerBytes + sizeof(int32_t)] = {};
+    if (Transfer(pipe(), false, &request, sizeof request) != 0 || Transfer(pipe(), true, answer, sizeof answer) != 0)
+        std::memset(answer, 0, sizeof answer);
+    const uint8_t* text = answer;
     int32_t result = 0;
-    if (Transfer(pipe(), false, &request, sizeof request) == 0 && Transfer(pipe(), true, text, sizeof text) == 0)
-        Transfer(pipe(), true, &result, sizeof result);
+    std::memcpy(&result, answer + toolpipe::kStringAnswerBytes, sizeof result);
     if (result < 0) {
         ToolLogPrintf("error 0x%x %s %d", unsigned(result), kSource, __LINE__);
         return nullptr;
     }
     try {
         auto& buffer = m_strings[key];  // made with zero bytes
-        std::memcpy(buffer.data(), text, sizeof text);
+        std::memcpy(buffer.data(), text, toolpipe::kStringAnswerBytes);
         buffer[toolpipe::kStringAnswerBytes] = 0;
         return buffer.data();
     } catch (const std::bad_alloc&) {
