@@ -262,6 +262,9 @@ int32_t CallbackServer::send_source() {
         IOrvImage* image = nullptr;
         r = m_source->get_image(i, &image);
         if (r == 0 && image) {
+            LogTrace("source image %d: %d x %d, %d bits, %d x %d dpi, sync %d, planes %d", int(i), image->get_width(),
+                     image->get_length(), image->get_bpp(), image->get_xres(), image->get_yres(), image->get_sync(),
+                     image->is_plane_sequential());
             images.push_back(image);
             lengths.push_back(image->get_length());
             syncs.push_back(image->get_sync());

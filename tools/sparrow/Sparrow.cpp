@@ -149,6 +149,8 @@ int32_t CSparrow::receive_image(int32_t type, CImg** out) {
         if (r == toolpipe::kResultInvalidData) uninit();  // out of step for good
         return r;
     }
+    ToolLogPrintf("image %d x %d, %d x %d bits, %d x %d dpi, sync %d", h.width, h.length, h.spp, h.bps, h.xres, h.yres,
+                  h.sync);
     ImageInfo info;
     info.width = h.width;
     info.length = h.length;

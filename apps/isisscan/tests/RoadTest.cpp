@@ -433,9 +433,10 @@ private:
 TEST_F(Road, AlwaysOutprocessWritesTheSamePage) {
     FeederSettings({"277=3", "258=8", "259=1"});
     const std::string window = "--tag 282=300 --tag 283=300 --tag 286=300 --tag 287=300 --tag 256=640 --tag 257=296 ";
-    std::vector<uint8_t> pages[2];
-    for (DWORD outprocess : {1u, 0u}) {
-        AlwaysOutprocessSwitch on(outprocess);
+    // 0 in process, 1 out of process, 2 in process again (the unit gives the same page twice).
+    std::vector<uint8_t> pages[3];
+    for (DWORD outprocess : {0u, 2u, 1u}) {
+        AlwaysOutprocessSwitch on(outprocess == 1);
         DeleteFileA((m_out + "page0001.tif").c_str());
         const RunResult run = Scan(window + "--pages 3");
         ASSERT_EQ(0u, run.exitCode) << "AlwaysOutprocess " << outprocess << "\n" << Describe(run);
@@ -445,6 +446,7 @@ TEST_F(Road, AlwaysOutprocessWritesTheSamePage) {
         EXPECT_EQ(296u, t.Field(257));
         pages[outprocess] = std::vector<uint8_t>(t.Strip(), t.Strip() + t.Field(279));
     }
+    EXPECT_EQ(pages[0], pages[2]) << "the same page twice in process";
     EXPECT_EQ(pages[0], pages[1]) << "the same page out of process";
 }
 
