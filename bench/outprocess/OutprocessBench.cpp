@@ -101,9 +101,9 @@ double Transfer(int mode, const std::vector<uint8_t>& page) {
     } else if (mode == 1) {
         WriteRawBands(out, h, page.data());
     } else {
-        // As the client sends a page: the header, then every line.
+        // As the client sends a page of one image: the header, then its lines.
         out.put(&h, sizeof h);
-        for (int32_t y = 0; y < kLength; ++y) out.put(page.data() + size_t(y) * kSync, kSync);
+        out.put(page.data(), page.size());
         out.flush();
     }
     WaitForSingleObject(thread, INFINITE);
@@ -116,7 +116,7 @@ double Transfer(int mode, const std::vector<uint8_t>& page) {
 void PipeFigures() {
     std::vector<uint8_t> page(size_t(kSync) * kLength);
     for (size_t i = 0; i < page.size(); ++i) page[i] = uint8_t(i * 2654435761u >> 24);
-    const char* names[] = {"request 16 (source, lines)", "request 15 (result, raw bands)",
+    const char* names[] = {"request 16 (source image)", "request 15 (result, raw bands)",
                            "peer: plain pipe, 1 MiB writes"};
     for (int mode : {0, 1, kPlain}) {
         std::vector<double> times;

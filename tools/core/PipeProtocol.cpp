@@ -17,6 +17,9 @@ int32_t GatherWriter::put(const void* from, size_t count) {
         m_used += count;
         return kResultOk;
     }
+    // What is pending goes out on its own, so that the block's pieces keep
+    // the reader's reads whole: a pipe under Wine hands a read no more than
+    // one write's bytes.
     if (int32_t r = flush(); r < 0) return r;
     while (count >= m_buffer.size()) {
         if (int32_t r = m_stream.write(bytes, m_buffer.size()); r < 0) return r;
