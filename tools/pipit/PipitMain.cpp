@@ -10,7 +10,7 @@
 
 #include "ImageFactory.h"
 #include "ModuleFolder.h"
-#include "ToolCommandLine.h"
+#include "CommandLine.h"
 #include "ToolFileIo.h"
 #include "ToolLoaders.h"
 #include "ToolLog.h"
@@ -97,7 +97,7 @@ HRESULT RemoveSlant(const std::string& path) {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     ToolLogOpen("pipit.log", "quillet_writelog");
-    const HRESULT hr = RemoveSlant(orv::toolpipe::ArgumentText(GetCommandLineA()));
+    const HRESULT hr = RemoveSlant(orv::text::ArgumentText(GetCommandLineA()));
     ToolLogClose();
     return int(hr);
 }

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "ToolCommandLine.h"
+#include "CommandLine.h"
 #include "ToolFileIo.h"
 #include "ToolLoaders.h"
 #include "ToolLog.h"
@@ -53,7 +53,7 @@ HRESULT Compress(const std::string& path) {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     ToolLogOpen("siskin.log", "siskin_writelog");
-    const HRESULT hr = Compress(orv::toolpipe::ArgumentText(GetCommandLineA()));
+    const HRESULT hr = Compress(orv::text::ArgumentText(GetCommandLineA()));
     ToolLogClose();
     return int(hr);
 }

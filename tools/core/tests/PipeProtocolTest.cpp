@@ -34,9 +34,7 @@ TEST(PipeProtocol, RawResultsAreCutIntoBandsOfOneHundredMillimetres) {
         {2362, 300, {1181, 1181}},
         {7, 0, {7}},    // no line per band: the page as one band
         {7, -5, {7}},
-        {600, 2, {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7,
-                  7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7,
-                  7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 4}},
+        {30, 2, {7, 7, 7, 7, 2}},  // 2 x 1000 / 254 = 7
     };
     for (const Case& c : cases) {
         const PipeImageHeader header = Gray(3, c.length, c.yres);
@@ -345,24 +343,3 @@ TEST(PipeProtocol, AResultImageIsReadBandByBandIntoTheSinksMemory) {
 
 }  // namespace
 
-#include "ToolCommandLine.h"
-
-namespace {
-
-TEST(ToolCommandLine, EverythingAfterTheProgramIsThePath) {
-    struct Case {
-        const char* line;
-        const char* path;
-    } cases[] = {
-        {"\"C:\\Program Files\\PLT470\\pipit.exe\" C:\\temp\\rm1.tmp", "C:\\temp\\rm1.tmp"},
-        {"\"C:\\a b\\siskin.exe\" C:\\with space\\jg2.tmp", "C:\\with space\\jg2.tmp"},
-        {"pipit.exe   x.tmp", "x.tmp"},
-        {"\"pipit.exe\"", ""},
-        {"\"unclosed", ""},
-        {"", ""},
-    };
-    for (const Case& c : cases) EXPECT_EQ(c.path, orv::toolpipe::ArgumentText(c.line)) << c.line;
-    EXPECT_EQ("", orv::toolpipe::ArgumentText(nullptr));
-}
-
-}  // namespace

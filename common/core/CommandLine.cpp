@@ -1,8 +1,8 @@
-#include "ToolCommandLine.h"
+#include "CommandLine.h"
 
 #include <cstring>
 
-namespace orv::toolpipe {
+namespace orv::text {
 
 std::string ArgumentText(const char* commandLine) {
     if (!commandLine) return {};
@@ -17,4 +17,4 @@ std::string ArgumentText(const char* commandLine) {
     return p;
 }
 
-}  // namespace orv::toolpipe
+}  // namespace orv::text
