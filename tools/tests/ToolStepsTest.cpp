@@ -1,0 +1,84 @@
+// The image steps that start the tools, with the real siskin.exe and
+// orvjpeg.dll beside this program (the steps' own folder here): the banded
+// JPEG step's page through siskin is the JPEG the page step makes in process.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <vector>
+
+#include "JpegCompression2.h"
+#include "JpegCompressionBlock.h"
+#include "RetouchDoubles.h"
+#include "orv/OrvImage.h"
+
+using namespace orv;
+using retouchtest::CountedImage;
+using retouchtest::MemoryStore;
+using retouchtest::ScriptedAlmanac;
+
+namespace {
+
+std::vector<uint8_t> StreamOf(IOrvImage* image) {
+    IOrvImage2* jpeg = nullptr;
+    std::vector<uint8_t> stream;
+    if (image && image->QueryInterface(IID_IOrvImage2, reinterpret_cast<void**>(&jpeg)) == S_OK && jpeg) {
+        stream.assign(jpeg->get_data(), jpeg->get_data() + jpeg->get_data_size());
+        jpeg->Release();
+    }
+    return stream;
+}
+
+// A colour band whose lines carry their page line number in every byte.
+CountedImage* Band(int32_t first, int32_t lines) {
+    auto* band = new CountedImage("band", 24, 64, lines);
+    for (int32_t y = 0; y < lines; ++y)
+        for (int32_t i = 0; i < 64 * 3; ++i) band->get_data()[y * band->get_sync() + i] = uint8_t(first + y + i / 3);
+    return band;
+}
+
+TEST(ToolSteps, BandedJpegThroughSiskinIsThePageStepsJpeg) {
+    CountedImage::alive = 0;
+    ScriptedAlmanac info;
+    info.value(AV_COMPRESSION_JPEG, 1).value(AV_JPEG_QUALITY, 85);
+    MemoryStore store;
+
+    CJpegCompressionBlock banded;
+    ASSERT_EQ(0, banded.Init(&info));
+    for (const auto& [first, lines] : {std::pair<int32_t, int32_t>{0, 100}, {100, 100}, {200, 37}}) {
+        IOrvImage* in = Band(first, lines);
+        IOrvImage* out = nullptr;
+        ASSERT_EQ(0, banded.execute(in, &out, &store));
+    }
+    IOrvImage* none = nullptr;
+    IOrvImage* bandedOut = nullptr;
+    ASSERT_EQ(0, banded.execute_end(none, &bandedOut, &store));
+    const std::vector<uint8_t> fromSiskin = StreamOf(bandedOut);
+    ASSERT_FALSE(fromSiskin.empty()) << "siskin made the page's JPEG";
+    EXPECT_EQ(237, bandedOut->get_length());
+    bandedOut->Release();
+
+    // The same lines in the order the banded step wrote them (upside-down
+    // pages go last band first), compressed in process.
+    auto* page = new CountedImage("page", 24, 64, 237);
+    int32_t at = 0;
+    for (const auto& [first, lines] : {std::pair<int32_t, int32_t>{200, 37}, {100, 100}, {0, 100}}) {
+        CountedImage* band = Band(first, lines);
+        std::memcpy(page->get_data() + at * page->get_sync(), band->get_data(), size_t(lines) * band->get_sync());
+        band->Release();
+        at += lines;
+    }
+    CJpegCompression2 whole;
+    ASSERT_EQ(0, whole.Init(&info));
+    IOrvImage* in = page;
+    IOrvImage* out = nullptr;
+    ASSERT_EQ(0, whole.execute(in, &out, &store));
+    const std::vector<uint8_t> inProcess = StreamOf(out);
+    if (out) out->Release();
+    if (in) in->Release();
+    EXPECT_EQ(inProcess, fromSiskin) << "the same JPEG stream";
+    EXPECT_EQ(0, CountedImage::alive);
+}
+
+}  // namespace
