@@ -1,6 +1,8 @@
-// The image steps that start the tools, with the real siskin.exe and
-// orvjpeg.dll beside this program (the steps' own folder here): the banded
-// JPEG step's page through siskin is the JPEG the page step makes in process.
+// The image steps that start the tools, with the real siskin.exe, pipit.exe
+// and orvjpeg.dll beside this program (the steps' own folder here): the
+// banded JPEG step's page through siskin is the JPEG the page step makes in
+// process, and the deskew fallback's page through pipit is what the installed
+// quillet.dll makes of it in process.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -10,6 +12,8 @@
 
 #include "JpegCompression2.h"
 #include "JpegCompressionBlock.h"
+#include "SlantTool.h"
+#include "orv/QuilletApi.h"
 #include "RetouchDoubles.h"
 #include "orv/OrvImage.h"
 
@@ -78,6 +82,46 @@ TEST(ToolSteps, BandedJpegThroughSiskinIsThePageStepsJpeg) {
     if (out) out->Release();
     if (in) in->Release();
     EXPECT_EQ(inProcess, fromSiskin) << "the same JPEG stream";
+    EXPECT_EQ(0, CountedImage::alive);
+}
+
+// A gray page with a dark bar that climbs 1 line in 20 columns.
+CountedImage* SlantedPage() {
+    auto* page = new CountedImage("slanted", 8, 400, 300);
+    for (int32_t y = 0; y < 300; ++y)
+        for (int32_t x = 0; x < 400; ++x) {
+            const int32_t bar = 150 - x / 20;
+            page->get_data()[y * page->get_sync() + x] = (y >= bar && y < bar + 12 && x > 20 && x < 380) ? 30 : 220;
+        }
+    return page;
+}
+
+TEST(ToolSteps, TheDeskewFallbackThroughPipitIsQuilletsPageInProcess) {
+    CountedImage::alive = 0;
+    HMODULE quillet = LoadLibraryA("C:\\Program Files\\Norvi Electronics\\Shared Files\\quillet.dll");
+    ASSERT_NE(nullptr, quillet) << "the installed quillet.dll";
+    auto modeset = reinterpret_cast<quillet::ModeSetFn>(reinterpret_cast<void*>(GetProcAddress(quillet, "rms_modeset")));
+    auto slant = reinterpret_cast<quillet::RmSlantFn>(reinterpret_cast<void*>(GetProcAddress(quillet, "rm_slant")));
+    ASSERT_TRUE(modeset && slant);
+    CountedImage* source = SlantedPage();
+    std::vector<uint8_t> straight(size_t(source->get_sync()) * source->get_length());
+    modeset(quillet::kModeOther);
+    ASSERT_EQ(0, slant(source->get_data(), straight.data(), source->get_sync(), source->get_width(),
+                       source->get_length(), 8, 128))
+        << "pipit's default slice without a PFS.ini beside it";
+    source->Release();
+    FreeLibrary(quillet);
+
+    CountedImage* page = SlantedPage();
+    IOrvImage* out = nullptr;
+    ASSERT_EQ(0, rm_slant_outprocess(page, &out));
+    ASSERT_NE(nullptr, out);
+    EXPECT_EQ(0, std::memcmp(straight.data(), out->get_data(), straight.size())) << "pipit's lines are quillet's";
+    CountedImage* original = SlantedPage();
+    EXPECT_NE(0, std::memcmp(original->get_data(), out->get_data(), straight.size())) << "the page was straightened";
+    original->Release();
+    out->Release();
+    page->Release();
     EXPECT_EQ(0, CountedImage::alive);
 }
 
