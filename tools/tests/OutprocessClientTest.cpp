@@ -135,6 +135,18 @@ TEST_F(OutprocessClient, ASparrowThatNeverServesIsGivenUpAfterFiveTriesAndEnded)
     EXPECT_TRUE(SparrowEnded());
 }
 
+// Another process serves a pipe of sparrow's name: not sparrow's, so every
+// try fails and the call gives up as if nothing served it.
+TEST_F(OutprocessClient, APipeOfSparrowsNameServedByAnotherProcessIsRefused) {
+    IOrvEnumImage* result = reinterpret_cast<IOrvEnumImage*>(1);
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(int(0x80070005), RunPage("foreign", &result));
+    EXPECT_GE(GetTickCount() - start, 4500u) << "five tries";
+    EXPECT_EQ(nullptr, result);
+    EXPECT_TRUE(SparrowEnded());
+    EXPECT_EQ("", Record()) << "no command went to the other process";
+}
+
 TEST_F(OutprocessClient, AFailedCommandEndsTheCallAfterSparrowAndTheThread) {
     IOrvEnumImage* result = reinterpret_cast<IOrvEnumImage*>(1);
     EXPECT_EQ(int(E_FAIL), RunPage("fail3", &result));

@@ -5,7 +5,10 @@
 //   "fail3"      takes commands 1 and 4 as sparrow does, answers command 3 with E_FAIL;
 //   "full"       also answers command 5: the lines it received as a raw
 //                result in bands of 100 lines, and one barcode of 600 characters;
-//   "badheader"  answers command 5 with a result header of width 0.
+//   "badheader"  answers command 5 with a result header of width 0;
+//   "foreign"    leaves its pipe name to another process (a copy of itself
+//                with the script "squat <id>"), which serves it and reads
+//                until the client goes.
 // It appends what it sees to "sparrow_record.txt" beside itself and its
 // process id to "sparrow_pid.txt".
 #include <windows.h>
@@ -39,6 +42,11 @@ void Note(const std::string& line) {
 
 void Quiet(const char*, ...) {}
 
+DWORD WINAPI EndLater(LPVOID) {
+    Sleep(15000);
+    ExitProcess(0);
+}
+
 // The client's result, or the read's failure.
 int32_t Result(CPipeStream& pipe) {
     int32_t r = 0;
@@ -52,9 +60,37 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     char script[32] = {};
     GetEnvironmentVariableA("ORV_SPARROW_SCRIPT", script, sizeof script);
     const std::string mode = script;
+    if (mode.rfind("squat ", 0) == 0) {
+        // It serves the client's tries for a while, whatever came before.
+        CreateThread(nullptr, 0, EndLater, nullptr, 0, nullptr);
+        CPipeStream squatted(Quiet);
+        if (squatted.create(DWORD(std::stoul(mode.substr(6))), false) != 0) return 1;
+        for (int client = 0; client < 5 && squatted.connect() == 0; ++client) {
+            uint8_t sink[16];
+            while (squatted.read(sink, sizeof sink) == 0) {
+            }
+            squatted.disconnect();
+        }
+        return 0;
+    }
     if (FILE* f = fopen(Beside("sparrow_pid.txt").c_str(), "wb")) {
         fprintf(f, "%lu", GetCurrentProcessId());
         fclose(f);
+    }
+    if (mode == "foreign") {
+        SetEnvironmentVariableA("ORV_SPARROW_SCRIPT", ("squat " + std::to_string(GetCurrentProcessId())).c_str());
+        char self[MAX_PATH] = {};
+        GetModuleFileNameA(nullptr, self, MAX_PATH);
+        std::string line = std::string("\"") + self + "\"";
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION squatter = {};
+        if (CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &squatter)) {
+            CloseHandle(squatter.hThread);
+            CloseHandle(squatter.hProcess);
+        }
+        Sleep(600000);
+        return 0;
     }
     if (mode == "silent") {
         Sleep(600000);
