@@ -1,6 +1,7 @@
 #include "ScanProcess.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "BlockGeometry.h"
 #include "EnumImage.h"
@@ -212,21 +213,25 @@ void CScanProcess::scan_for_outprocess() {
     }
     const bool upsideDown = UpsideDown();
     const int32_t block = std::max(m_geometry.block_lines, 1);
-    for (int32_t remaining = m_geometry.lines; remaining > 0; remaining -= block) {
+    // A page read upside down comes bottom block first, each block turned:
+    // the list holds them from the page's top.
+    std::vector<orv::IOrvImage*> blocks;
+    int result = 0;
+    for (int32_t remaining = m_geometry.lines; remaining > 0 && result == 0; remaining -= block) {
         orv::IOrvImage* image = nullptr;
-        const int result = read_block(std::min(block, remaining), upsideDown, &image);
-        if (result != 0) {
-            list->Release();
-            list = nullptr;
-            push_error(result);
-            break;
-        }
-        if (FAILED(list->add(image))) {
-            list->Release();
-            list = nullptr;
-            push_error(isis::kOutOfMemory);
-            break;
-        }
+        result = read_block(std::min(block, remaining), upsideDown, &image);
+        if (result == 0) blocks.push_back(image);
+    }
+    if (upsideDown) std::reverse(blocks.begin(), blocks.end());
+    size_t added = 0;
+    for (; result == 0 && added < blocks.size(); ++added) {
+        if (FAILED(list->add(blocks[added]))) result = isis::kOutOfMemory;  // the list released that block
+    }
+    for (size_t i = added; i < blocks.size(); ++i) blocks[i]->Release();
+    if (result != 0) {
+        list->Release();
+        list = nullptr;
+        push_error(result);
     }
     // After a failure the message carries no list; the stage below adds its error.
     push_img(static_cast<orv::IOrvEnumImage*>(list));

@@ -47,6 +47,15 @@ bool CBarcodeResult::append(const bar::FoundEntry& found, int32_t orientation) {
     }
 }
 
+bool CBarcodeResult::append(Record record) {
+    try {
+        m_records.push_back(std::move(record));
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 const CBarcodeResult::Record* CBarcodeResult::at(int32_t index) const {
     if (index < 0 || static_cast<size_t>(index) >= m_records.size()) return nullptr;
     return &m_records[static_cast<size_t>(index)];

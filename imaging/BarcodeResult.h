@@ -36,6 +36,8 @@ public:
     // One found entry (1/300 inch) as a record: negative positions and sizes
     // count as 0, each value then in this result's unit. False without memory.
     bool append(const bar::FoundEntry& found, int32_t orientation);
+    // A record already in this result's unit (from the out-of-process host).
+    bool append(Record record);
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
     ULONG STDMETHODCALLTYPE AddRef() override;

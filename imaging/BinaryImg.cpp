@@ -17,6 +17,10 @@ CImg* CBinaryImg::crop(int32_t x, int32_t y, int32_t width, int32_t length) {
     return result;
 }
 
+#ifdef ORV_TOOL_IMAGES
+// The tools' build leaves a 1-bit image as it is.
+void CBinaryImg::trim(int32_t, int32_t, int32_t, int32_t, int32_t) {}
+#else
 void CBinaryImg::trim(int32_t x, int32_t y, int32_t width, int32_t length, int32_t compact) {
     pixels::Raster r = raster();
     pixels::TrimBits(r, x, y, width, length, compact != 0);
@@ -30,5 +34,6 @@ void CBinaryImg::pack_lines(int32_t alignment) {
     pixels::PackLines(r, alignment);
     m_sync = r.sync;
 }
+#endif
 
 }  // namespace orv

@@ -2,7 +2,12 @@
 
 #include <windows.h>
 
+#ifdef ORV_TOOL_IMAGES
+#include "ToolLog.h"
+#define LogTrace ToolLogPrintf
+#else
 #include "InfoLog.h"
+#endif
 
 namespace orv {
 

@@ -19,7 +19,9 @@ public:
     CImg* crop(int32_t x, int32_t y, int32_t width, int32_t length) override;
     void invert() override {}
     void trim(int32_t x, int32_t y, int32_t width, int32_t length, int32_t compact) override;
+#ifndef ORV_TOOL_IMAGES
     void pack_lines(int32_t alignment) override;
+#endif
 };
 
 class CGrayImg final : public CImg {

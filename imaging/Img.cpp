@@ -99,7 +99,9 @@ void CImg::trim(int32_t x, int32_t y, int32_t width, int32_t length, int32_t com
     m_sync = r.sync;
 }
 
+#ifndef ORV_TOOL_IMAGES
 void CImg::pack_lines(int32_t) {}
+#endif
 
 void CImg::cut(int32_t x, int32_t y, int32_t width, int32_t length) {
     if (m_bpp != 1) {

@@ -47,7 +47,9 @@ public:
     virtual void invert();
     virtual void append(CImg* image);
     virtual void trim(int32_t x, int32_t y, int32_t width, int32_t length, int32_t compact);
+#ifndef ORV_TOOL_IMAGES  // the tools' build has 27 slots: no pack_lines
     virtual void pack_lines(int32_t alignment);
+#endif
 
     // Keeps the first lines only (0..length), the pixels left where they are.
     void keep_lines(int32_t lines);

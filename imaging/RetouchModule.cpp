@@ -6,6 +6,7 @@
 
 #include "InfoLog.h"
 #include "OrvRetouch.h"
+#include "OutprocessClient.h"
 
 extern "C" HRESULT WINAPI CreateRetouch(orv::IOrvRetouch** out) {
     orv::LogTrace("CreateRetouch start");
@@ -19,18 +20,13 @@ extern "C" HRESULT WINAPI CreateRetouch(orv::IOrvRetouch** out) {
     return S_OK;
 }
 
-// Processing in the separate image-processing host is not offered yet: the
-// source list is taken over and released, and the caller processes in process.
+// The page in the image-processing host sparrow.exe beside this library.
 extern "C" int WINAPI OutprocessExecute(orv::IOrvEnumImage** source, orv::IOrvEnumImage** result,
-                                        orv::IOrvAlmanac*, orv::IOrvInformationStore*) {
+                                        orv::IOrvAlmanac* info, orv::IOrvInformationStore* store) {
     orv::LogTrace("OutprocessExecute start");
-    if (source && *source) {
-        (*source)->Release();
-        *source = nullptr;
-    }
-    if (result) *result = nullptr;
+    const int r = orv::OutprocessExecuteWork(source, result, info, store);
     orv::LogTrace("OutprocessExecute end");
-    return E_NOTIMPL;
+    return r;
 }
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {

@@ -37,10 +37,7 @@ void WriteJpegPrefix(int32_t quality, const Header& header, uint8_t* out) {
 
 void WriteTurnPrefix(int32_t angle, const Header& header, uint8_t* out) { WriteJpegPrefix(angle, header, out); }
 
-Refusal ReadJpegFile(const uint8_t* bytes, size_t size, int32_t* quality, Header* header, size_t* linesOffset) {
-    if (size < kJpegPrefixBytes) return Refusal::Short;
-    *quality = Get(bytes);
-    const uint8_t* h = bytes + kQualityBytes;
+Refusal ReadHeader(const uint8_t* h, uint64_t lineBytes, Header* header) {
     Header read;
     read.width = Get(h);
     read.length = Get(h + 4);
@@ -50,15 +47,21 @@ Refusal ReadJpegFile(const uint8_t* bytes, size_t size, int32_t* quality, Header
     read.bpp = Get(h + 20);
     read.reserved = Get(h + 24);
     *header = read;
-    *linesOffset = kJpegPrefixBytes;
     if (read.bpp != 1 && read.bpp != 8 && read.bpp != 24) return Refusal::Depth;
     if (read.width <= 0 || read.length <= 0) return Refusal::Geometry;
     int32_t least = 0;
     if (!pixels::DefaultSync(read.bpp, read.width, &least) || read.sync < least) return Refusal::Sync;
-    uint32_t lineBytes = 0;
-    if (!pixels::ImageBytes(read.sync, read.length, &lineBytes)) return Refusal::Size;
-    if (size - kJpegPrefixBytes < lineBytes) return Refusal::Truncated;
+    uint32_t needed = 0;
+    if (!pixels::ImageBytes(read.sync, read.length, &needed)) return Refusal::Size;
+    if (lineBytes < needed) return Refusal::Truncated;
     return Refusal::None;
+}
+
+Refusal ReadJpegFile(const uint8_t* bytes, size_t size, int32_t* quality, Header* header, size_t* linesOffset) {
+    if (size < kJpegPrefixBytes) return Refusal::Short;
+    *quality = Get(bytes);
+    *linesOffset = kJpegPrefixBytes;
+    return ReadHeader(bytes + kQualityBytes, size - kJpegPrefixBytes, header);
 }
 
 bool StartsLikeJpeg(const uint8_t* bytes, size_t size) { return size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8; }

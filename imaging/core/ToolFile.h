@@ -41,6 +41,10 @@ enum class Refusal {
     Truncated,   // fewer line bytes than sync x length follow the header
 };
 
+// Reads the 28-byte header that `lineBytes` bytes of lines follow in a file:
+// Refusal::None when the image can be made and its lines are all there.
+Refusal ReadHeader(const uint8_t* bytes, uint64_t lineBytes, Header* header);
+
 // Reads a JPEG tool file of `size` bytes: its quality and header, and where
 // the sync x length bytes of lines begin. Refusal::None when the lines are
 // all there and the image can be made; bytes after them are not looked at.

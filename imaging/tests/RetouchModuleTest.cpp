@@ -98,14 +98,14 @@ TEST_F(RetouchModule, FactoryAndRefusals) {
     EXPECT_EQ(0u, retouch->Release());
 }
 
-TEST_F(RetouchModule, OutprocessExecuteIsNotOfferedYet) {
+TEST_F(RetouchModule, OutprocessExecuteRefusesAListWithoutAPage) {
     ASSERT_NE(nullptr, dll.outprocess);
     CEnumImage* pages = new CEnumImage;
     IOrvEnumImage* source = pages;
     IOrvEnumImage* result = reinterpret_cast<IOrvEnumImage*>(1);
     ScriptedAlmanac info;
     MemoryStore store;
-    EXPECT_EQ(E_NOTIMPL, dll.outprocess(&source, &result, &info, &store));
+    EXPECT_EQ(E_INVALIDARG, dll.outprocess(&source, &result, &info, &store));
     EXPECT_EQ(nullptr, source) << "the list was taken over and released";
     EXPECT_EQ(nullptr, result);
 }

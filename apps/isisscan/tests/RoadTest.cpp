@@ -516,6 +516,57 @@ TEST_F(RoadInProcess, UnpluggedBatchesGoToTheFeederAndAfterTheReturnToTheFlatbed
     EXPECT_EQ(1u, m_unit.unit().commandLog(plt470sim::op::kScan).size());
 }
 
+// The current user's switch that sends every page through sparrow.exe, set
+// for the guard's life and put back as it was.
+class AlwaysOutprocessSwitch {
+public:
+    explicit AlwaysOutprocessSwitch(DWORD value) {
+        RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &m_key, nullptr);
+        DWORD size = sizeof m_saved;
+        m_existed = m_key && RegQueryValueExA(m_key, kValue, nullptr, nullptr, reinterpret_cast<BYTE*>(&m_saved), &size) == 0;
+        if (m_key) RegSetValueExA(m_key, kValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    }
+    ~AlwaysOutprocessSwitch() {
+        if (!m_key) return;
+        if (m_existed)
+            RegSetValueExA(m_key, kValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&m_saved), sizeof m_saved);
+        else
+            RegDeleteValueA(m_key, kValue);
+        RegCloseKey(m_key);
+    }
+    AlwaysOutprocessSwitch(const AlwaysOutprocessSwitch&) = delete;
+    AlwaysOutprocessSwitch& operator=(const AlwaysOutprocessSwitch&) = delete;
+
+private:
+    static constexpr const char* kKey = "SOFTWARE\\Norvi Electronics Inc.\\XB360";
+    static constexpr const char* kValue = "AlwaysOutprocess";
+    HKEY m_key = nullptr;
+    DWORD m_saved = 0;
+    bool m_existed = false;
+};
+
+// A small colour window scanned with "AlwaysOutprocess" on and off: the page
+// processed in sparrow.exe is the page processed in the scanning process.
+TEST_F(Road, AlwaysOutprocessWritesTheSamePage) {
+    FeederSettings({"277=3", "258=8", "259=1"});
+    const std::string window = "--tag 282=300 --tag 283=300 --tag 286=300 --tag 287=300 --tag 256=640 --tag 257=296 ";
+    // 0 in process, 1 out of process, 2 in process again (the unit gives the same page twice).
+    std::vector<uint8_t> pages[3];
+    for (DWORD outprocess : {0u, 2u, 1u}) {
+        AlwaysOutprocessSwitch on(outprocess == 1);
+        DeleteFileA((m_out + "page0001.tif").c_str());
+        const RunResult run = Scan(window + "--pages 3");
+        ASSERT_EQ(0u, run.exitCode) << "AlwaysOutprocess " << outprocess << "\n" << Describe(run);
+        const Tiff t = ReadTiff(m_out + "page0001.tif");
+        ASSERT_TRUE(t.ok) << run.output;
+        EXPECT_EQ(640u, t.Field(256));
+        EXPECT_EQ(296u, t.Field(257));
+        pages[outprocess] = std::vector<uint8_t>(t.Strip(), t.Strip() + t.Field(279));
+    }
+    EXPECT_EQ(pages[0], pages[2]) << "the same page twice in process";
+    EXPECT_EQ(pages[0], pages[1]) << "the same page out of process";
+}
+
 }  // namespace
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "CommandLine.h"
 #include "PageTurns.h"
 
 namespace tumbler {
@@ -48,17 +49,6 @@ int32_t TurnFileBytes(const std::vector<uint8_t>& file, std::vector<uint8_t>& re
     return kOk;
 }
 
-std::string PathFromCommandLine(const char* commandLine) {
-    if (!commandLine) return {};
-    const char* p = commandLine;
-    if (*p == '"') {
-        const char* close = std::strchr(p + 1, '"');
-        p = close ? close + 1 : p + std::strlen(p);
-    } else {
-        while (*p && *p != ' ' && *p != '\t') ++p;
-    }
-    while (*p == ' ' || *p == '\t') ++p;
-    return p;
-}
+std::string PathFromCommandLine(const char* commandLine) { return orv::text::ArgumentText(commandLine); }
 
 }  // namespace tumbler

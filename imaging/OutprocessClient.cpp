@@ -1,0 +1,167 @@
+#include "OutprocessClient.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "InfoLog.h"
+#include "ModuleFolder.h"
+#include "orv/HResultMap.h"
+
+namespace orv {
+
+namespace {
+
+constexpr const char* kSource = "outprocess_execute";
+constexpr const char* kSparrowProgram = "sparrow.exe";
+constexpr size_t kCommandLineChars = 2 * MAX_PATH;
+
+void PipeLog(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    LogAtV(kLogError, format, args);
+    va_end(args);
+}
+
+}  // namespace
+
+CSparrow::CSparrow(CallbackServer& server) : m_server(server), m_pipe(PipeLog) {}
+
+CSparrow::~CSparrow() { abandon(); }
+
+int32_t CSparrow::start() {
+    const std::string program = FileBesideModule(ThisModule(), kSparrowProgram);
+    char commandLine[kCommandLineChars];
+    const int n = snprintf(commandLine, sizeof commandLine, "\"%s\"", program.c_str());
+    if (n < 0 || size_t(n) >= sizeof commandLine) return HresultFromWin32(ERROR_FILENAME_EXCED_RANGE);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr, nullptr,
+                        &startup, &process))
+        return LastErrorAsHresult();
+    CloseHandle(process.hThread);
+    m_process = process.hProcess;
+    m_processId = process.dwProcessId;
+    m_server.expect_peer(m_processId);
+    return 0;
+}
+
+int32_t CSparrow::connect() {
+    int32_t last = 0;
+    for (int attempt = 0; attempt < kSparrowConnectTries; ++attempt) {
+        last = m_pipe.open(m_processId);
+        if (last == 0) {
+            // A pipe of that name served by another process is not sparrow's.
+            if (m_pipe.peer_process() == m_processId) {
+                m_connected = true;
+                return 0;
+            }
+            LogError("error %d %s %d", int(m_pipe.peer_process()), kSource, __LINE__);
+            m_pipe.close();
+            last = HresultFromWin32(ERROR_ACCESS_DENIED);
+        }
+        Sleep(kSparrowConnectRetryMs);
+    }
+    return last;
+}
+
+int32_t CSparrow::init(DWORD clientProcessId) {
+    if (int32_t r = start(); r != 0) return r;
+    if (int32_t r = connect(); r != 0) return r;
+    const int32_t id = int32_t(clientProcessId);
+    int32_t reply = 0;
+    if (int32_t r = command(toolpipe::kCommandInit, &id, &reply); r != 0) return r;
+    return reply;
+}
+
+int32_t CSparrow::command(int32_t code, const int32_t* argument, int32_t* reply) {
+    uint8_t message[sizeof(toolpipe::PipeCommand) + sizeof(int32_t)];
+    const toolpipe::PipeCommand c = {code, 0, 0, 0};
+    std::memcpy(message, &c, sizeof c);
+    size_t size = sizeof c;
+    if (argument) {
+        std::memcpy(message + size, argument, sizeof *argument);
+        size += sizeof *argument;
+    }
+    if (int32_t r = m_pipe.write(message, size); r != 0) return r;
+    int32_t answer = 0;
+    if (int32_t r = toolpipe::ReadInt(m_pipe, &answer); r != 0) return r;
+    if (reply) *reply = answer;
+    return answer < 0 ? answer : 0;
+}
+
+int32_t CSparrow::uninit() {
+    int32_t reply = 0;
+    if (int32_t r = command(toolpipe::kCommandUninit, nullptr, &reply); r != 0)
+        LogError("error 0x%x %s %d", unsigned(r), kSource, __LINE__);
+    m_pipe.close();
+    m_server.end(false);
+    const DWORD code = wait_for_end(kSparrowEndWaitMs);
+    return int32_t(code);
+}
+
+DWORD CSparrow::wait_for_end(DWORD ms) {
+    if (!m_process) return 0;
+    if (WaitForSingleObject(m_process, ms) != WAIT_OBJECT_0) {
+        LogError("error %d %s %d", int(m_processId), kSource, __LINE__);
+        TerminateProcess(m_process, DWORD(E_ABORT));
+        WaitForSingleObject(m_process, kSparrowEndWaitMs);
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(m_process, &code);
+    CloseHandle(m_process);
+    m_process = nullptr;
+    return code;
+}
+
+void CSparrow::abandon() {
+    m_pipe.close();
+    // A sparrow that never got its client would wait for one for good.
+    wait_for_end(m_connected ? kSparrowEndWaitMs : 0);
+}
+
+int OutprocessExecuteWork(IOrvEnumImage** source, IOrvEnumImage** result, IOrvAlmanac* info,
+                          IOrvInformationStore* store) {
+    LogTrace("Outprocess_Execute start");
+    if (result) *result = nullptr;
+    IOrvEnumImage* pages = source ? *source : nullptr;
+    if (source) *source = nullptr;
+    // Without a page sparrow would wait for one that never comes.
+    if (!result || !info || !store || !pages || pages->get_count() < 1) {
+        if (pages) pages->Release();
+        return E_INVALIDARG;
+    }
+    CallbackServer server(info, store, pages);
+    if (int32_t r = server.start(GetCurrentProcessId()); r != 0) {
+        LogError("error 0x%x %s %d", unsigned(r), kSource, __LINE__);
+        return r;
+    }
+    CSparrow sparrow(server);
+    int32_t r = sparrow.init(GetCurrentProcessId());
+    if (r == 0) r = sparrow.from_client();
+    if (r == 0) r = sparrow.execute();
+    if (r == 0) r = sparrow.to_client();
+    // A page whose results were refused has failed, whatever sparrow answered.
+    if (r == 0 && server.refusal() < 0) r = server.refusal();
+    if (r != 0) {
+        LogError("error 0x%x %s %d", unsigned(r), kSource, __LINE__);
+        sparrow.abandon();
+        server.end(true);
+        // What the client refused is the cause; sparrow only saw the pipe close.
+        return server.refusal() < 0 ? server.refusal() : r;
+    }
+    IOrvEnumImage* list = server.take_result();
+    r = sparrow.uninit();
+    if (r < 0) {
+        LogError("error 0x%x %s %d", unsigned(r), kSource, __LINE__);
+        if (list) list->Release();
+        return r;
+    }
+    *result = list;
+    LogTrace("Outprocess_Execute end");
+    return 0;
+}
+
+}  // namespace orv

@@ -1,0 +1,166 @@
+// The out-of-process client against a scripted sparrow.exe beside this
+// program (doubles/ScriptedSparrow.cpp): the source header of a page in
+// bands, the result bands and a cut barcode, a sparrow that never serves its
+// pipe, a failing command 3 and a refused result header.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "EnumImage.h"
+#include "OutprocessClient.h"
+#include "RetouchDoubles.h"
+#include "orv/OrvBarcodeResult.h"
+
+using namespace orv;
+using retouchtest::CountedImage;
+using retouchtest::MemoryStore;
+using retouchtest::ScriptedAlmanac;
+
+namespace {
+
+std::string Folder() {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    if (char* slash = strrchr(path, '\\')) slash[1] = 0;
+    return path;
+}
+
+std::string Text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Whether the scripted sparrow of the last run has ended.
+bool SparrowEnded() {
+    const DWORD id = DWORD(std::stoul("0" + Text(Folder() + "sparrow_pid.txt")));
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
+    if (!process) return true;
+    const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    CloseHandle(process);
+    return ended;
+}
+
+class OutprocessClient : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DeleteFileA((Folder() + "sparrow_record.txt").c_str());
+        DeleteFileA((Folder() + "sparrow_pid.txt").c_str());
+        CountedImage::alive = 0;
+        for (auto& side : info.sides) side.width = 4, side.length = 237, side.spp = 1, side.bps = side.bpp = 8;
+    }
+    void TearDown() override {
+        SetEnvironmentVariableA("ORV_SPARROW_SCRIPT", nullptr);
+        EXPECT_EQ(0, CountedImage::alive) << "every source image released";
+    }
+    // A page of 237 gray lines of 4 pixels in bands of 100, 100 and 37.
+    int RunPage(const char* script, IOrvEnumImage** result, int32_t lastWidth = 4) {
+        SetEnvironmentVariableA("ORV_SPARROW_SCRIPT", script);
+        auto* list = new CEnumImage;
+        int32_t line = 0;
+        for (int32_t lines : {100, 100, 37}) {
+            auto* band = new CountedImage("band", 8, lines == 37 ? lastWidth : 4, lines);
+            for (int32_t y = 0; y < lines; ++y, ++line)
+                for (int32_t x = 0; x < band->get_width(); ++x) band->get_data()[y * band->get_sync() + x] = uint8_t(line + x);
+            list->add(band);
+        }
+        IOrvEnumImage* source = list;
+        const int r = OutprocessExecuteWork(&source, result, &info, &store);
+        EXPECT_EQ(nullptr, source);
+        return r;
+    }
+    std::string Record() const { return Text(Folder() + "sparrow_record.txt"); }
+
+    ScriptedAlmanac info;
+    MemoryStore store;
+};
+
+TEST_F(OutprocessClient, APageInBandsGoesUnderOneHeaderAndComesBackInBands) {
+    IOrvEnumImage* result = nullptr;
+    ASSERT_EQ(0, RunPage("full", &result));
+    const std::string record = Record();
+    EXPECT_NE(std::string::npos, record.find("unit 1200 result 0")) << record;
+    EXPECT_NE(std::string::npos, record.find("source length 237 sync 4 bytes 948")) << record;
+    EXPECT_NE(std::string::npos,
+              record.find("command 1\nunit 1200 result 0\ncommand 4\nsource length 237 sync 4 bytes 948\ncommand 3\n"
+                          "command 5\nresult answered 0\ncommand 2\n"))
+        << "traffic order: " << record;
+    ASSERT_NE(nullptr, result);
+    ASSERT_EQ(3, result->get_count());
+    int32_t line = 0;
+    for (int32_t i = 0; i < 3; ++i) {
+        IOrvImage* band = nullptr;
+        ASSERT_EQ(S_OK, result->get_image(i, &band));
+        EXPECT_EQ(i < 2 ? 100 : 37, band->get_length());
+        for (int32_t y = 0; y < band->get_length(); ++y, ++line)
+            ASSERT_EQ(uint8_t(line + 3), band->get_data()[y * band->get_sync() + 3]) << "line " << line;
+        band->Release();
+    }
+    result->Release();
+
+    IUnknown* entry = nullptr;
+    ASSERT_EQ(0, store.get_information(INFO_BARCODE_RESULT, &entry));
+    IOrvBarcodeResult* codes = nullptr;
+    ASSERT_EQ(S_OK, entry->QueryInterface(IID_IOrvBarcodeResult, reinterpret_cast<void**>(&codes)));
+    entry->Release();
+    ASSERT_EQ(1, codes->get_count());
+    EXPECT_EQ(std::string(513, 'z'), codes->get_text(0)) << "cut to 513 characters by the sender";
+    EXPECT_EQ(400, codes->get_width(0));
+    EXPECT_EQ(1200, codes->get_unit());
+    codes->Release();
+    EXPECT_TRUE(SparrowEnded());
+}
+
+// Lines of another sync cannot go under the one header: nothing is sent.
+TEST_F(OutprocessClient, BandsOfDifferentSyncsFailBeforeAnythingIsSent) {
+    IOrvEnumImage* result = reinterpret_cast<IOrvEnumImage*>(1);
+    EXPECT_EQ(int(E_FAIL), RunPage("full", &result, 8));
+    EXPECT_EQ(nullptr, result);
+    EXPECT_EQ(std::string::npos, Record().find("source length")) << Record();
+    EXPECT_TRUE(SparrowEnded());
+}
+
+TEST_F(OutprocessClient, ASparrowThatNeverServesIsGivenUpAfterFiveTriesAndEnded) {
+    IOrvEnumImage* result = reinterpret_cast<IOrvEnumImage*>(1);
+    const DWORD start = GetTickCount();
+    const int r = RunPage("silent", &result);
+    const DWORD took = GetTickCount() - start;
+    EXPECT_EQ(int(0x80070002), r) << "the last try's error";
+    EXPECT_EQ(nullptr, result);
+    EXPECT_GE(took, 4500u) << "five tries a second apart";
+    EXPECT_LT(took, 25000u) << "and neither the call-back thread nor sparrow are waited for without end";
+    EXPECT_TRUE(SparrowEnded());
+}
+
+// Another process serves a pipe of sparrow's name: not sparrow's, so every
+// try fails and the call gives up as if nothing served it.
+TEST_F(OutprocessClient, APipeOfSparrowsNameServedByAnotherProcessIsRefused) {
+    IOrvEnumImage* result = reinterpret_cast<IOrvEnumImage*>(1);
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(int(0x80070005), RunPage("foreign", &result));
+    EXPECT_GE(GetTickCount() - start, 4500u) << "five tries";
+    EXPECT_EQ(nullptr, result);
+    EXPECT_TRUE(SparrowEnded());
+    EXPECT_EQ("", Record()) << "no command went to the other process";
+}
+
+TEST_F(OutprocessClient, AFailedCommandEndsTheCallAfterSparrowAndTheThread) {
+    IOrvEnumImage* result = reinterpret_cast<IOrvEnumImage*>(1);
+    EXPECT_EQ(int(E_FAIL), RunPage("fail3", &result));
+    EXPECT_EQ(nullptr, result);
+    EXPECT_TRUE(SparrowEnded()) << "sparrow ended before the call returned";
+    EXPECT_EQ(std::string::npos, Record().find("command 5")) << Record();
+}
+
+TEST_F(OutprocessClient, ARefusedResultHeaderEndsTheExchangeWithAnError) {
+    IOrvEnumImage* result = reinterpret_cast<IOrvEnumImage*>(1);
+    EXPECT_EQ(int(0x8007000D), RunPage("badheader", &result));
+    EXPECT_EQ(nullptr, result);
+    EXPECT_EQ(std::string::npos, Record().find("result answered 0")) << Record();
+    EXPECT_TRUE(SparrowEnded());
+}
+
+}  // namespace
