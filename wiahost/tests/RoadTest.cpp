@@ -31,6 +31,10 @@ namespace wp = orv::wiapipe;
 
 namespace {
 
+// The level the unit's sensor delivers for a designed page level: linear in
+// light, the paper's white at 105 (platform/plt470sim/README.md).
+int SensorLevel(int designed) { return static_cast<int>(std::lround(105.0 * std::pow(designed / 255.0, 2.2))); }
+
 constexpr const char* kWiaScan = "C:\\NorviTools\\wiascan.exe";
 constexpr const char* kHost = "C:\\Program Files\\Norvi Electronics\\PLT470\\xb360host.exe";
 constexpr DWORD kRunTimeoutMs = 20 * 60 * 1000;
@@ -209,8 +213,8 @@ TEST_F(WiaRoad, AGrayPageIsTheUnitsPageTurned) {
     double paper = 0, dark = 0;
     size_t papers = 0, darks = 0;
     for (size_t i = 0; i < delivered.size(); ++i) {
-        if (delivered[i] >= 240) paper += t.Strip()[i], ++papers;
-        if (delivered[i] <= 80) dark += t.Strip()[i], ++darks;
+        if (delivered[i] >= SensorLevel(240)) paper += t.Strip()[i], ++papers;
+        if (delivered[i] <= SensorLevel(80)) dark += t.Strip()[i], ++darks;
     }
     ASSERT_TRUE(papers && darks);
     EXPECT_GT(paper / papers, dark / darks + 20.0);
@@ -236,8 +240,8 @@ TEST_F(WiaRoad, ALineartPageHasItsDarkMarksAtZero) {
         for (uint32_t x = 0; x < kPixels; ++x) {
             const bool one = bits[y * rowBytes + x / 8] >> (7 - x % 8) & 1;
             const uint8_t g = expected[y * kPixels + x];
-            if (g < 60) dark += 1, darkAtZero += !one;
-            if (g > 200) light += 1, lightAtOne += one;
+            if (g < SensorLevel(60)) dark += 1, darkAtZero += !one;
+            if (g > SensorLevel(200)) light += 1, lightAtOne += one;
         }
     ASSERT_GT(dark, 100u) << "the window holds dark marks";
     EXPECT_GT(darkAtZero, dark * 95 / 100) << "dark marks are 0";

@@ -67,9 +67,9 @@ bool sendControlCommand(const std::string& line, std::string& reply, unsigned lo
             pipe = CreateFileA(kControlPipeName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         if (pipe != INVALID_HANDLE_VALUE)
             break;
-        const DWORD error = GetLastError();
-        if ((error != ERROR_FILE_NOT_FOUND && error != ERROR_PIPE_BUSY && error != ERROR_SEM_TIMEOUT)
-            || GetTickCount() - start >= waitMs)
+        // Any failure to open counts as the instance being remade (under a
+        // loaded emulator Wine also answers "not connected" or "bad pipe" then).
+        if (GetTickCount() - start >= waitMs)
             return false;
         Sleep(kRetryPauseMs);
     }
