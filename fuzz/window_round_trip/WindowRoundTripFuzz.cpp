@@ -80,7 +80,9 @@ void KestrelToUnit(orvfuzz::FuzzInput& in) {
     FUZZ_CHECK(window->brightness == uint8_t(p.Brightness + 128) && window->contrast == uint8_t(p.Contrast + 128));
     FUZZ_CHECK(window->percent[0] == percent.red && window->percent[1] == percent.green &&
                window->percent[2] == percent.blue);
-    FUZZ_CHECK(window->backSide() == (p.BackScan == 1));
+    // BackScan alone (0x04) is the lamp-removal page's own front pass; the
+    // back-side pass is BackScan with direction 1 (0x24).
+    FUZZ_CHECK(window->backSide() == (p.BackScan == 1 && p.BackScanDirection == 1));
 }
 
 void UnitToUnit(orvfuzz::FuzzInput& in) {
