@@ -115,8 +115,8 @@ private:
 // "v1,v2*,v3": values, '*' marks a current one.
 class EnumLong : public Counted<IEnumLong> {
 public:
-    explicit EnumLong(const std::string& spec) {
-        for (const std::string& part : Split(spec, ',')) m_items.push_back({std::atol(part.c_str()), part.find('*') != std::string::npos});
+    explicit EnumLong(const std::string& listText) {
+        for (const std::string& part : Split(listText, ',')) m_items.push_back({std::atol(part.c_str()), part.find('*') != std::string::npos});
     }
     int STDMETHODCALLTYPE GetCount() override { return static_cast<int>(m_items.size()); }
     LONG STDMETHODCALLTYPE GetAt(int index, BYTE* isCurrent) override {
@@ -132,8 +132,8 @@ private:
 // "name:width:length,name:width:length*": page sizes, '*' marks a current one.
 class EnumPageSize : public Counted<IEnumPageSize> {
 public:
-    explicit EnumPageSize(const std::string& spec) {
-        for (std::string part : Split(spec, ',')) {
+    explicit EnumPageSize(const std::string& listText) {
+        for (std::string part : Split(listText, ',')) {
             const bool current = !part.empty() && part.back() == '*';
             if (current) part.pop_back();
             const std::vector<std::string> f = Split(part, ':');
@@ -164,10 +164,10 @@ template <typename E, typename I>
 int Answer(const char* op, I** out) {
     Count(op);
     if (out) *out = nullptr;
-    std::string spec;
-    if (!Text(op, &spec)) return isis::kOutOfMemory;
+    std::string listText;
+    if (!Text(op, &listText)) return isis::kOutOfMemory;
     if (!out) return -4408;
-    *out = new E(spec);
+    *out = new E(listText);
     return 0;
 }
 
