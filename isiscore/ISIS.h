@@ -129,12 +129,26 @@ public:
     void Switch_BatchSep();
     void Switch_Margin(int mode);
 
+    // Tag objects: the list in creation order (ISISTags.cpp).
+    const std::vector<CTagCtrl*>& TagList() const { return m_tagList; }
+    int get_tags_size(LONG* count);
+    // PIX_TAG_GET_LONG of tag 0: the tag number at the index in p1's high word.
+    int GetTagNumberByIndex(LONG p1, LONG p2);
+    // PIX_TAG_SET_DEFAULT of tag 0.
+    int ResetAllTags(WORD msg, LONG p1, LONG p2, IOrvSDKDriverCCallBack* next);
+    // The tags from a profile file as PIX_TAG_RESTORE_FILE restores them;
+    // section and file may be null (the defaults). -4500 without a feeder,
+    // else 0.
+    int RestoreTagsFromFile(const char* section, const char* file, IOrvSDKDriverCCallBack* next);
+
 private:
     ~CISIS();
 
     int LoadLibraries();
     int BuildDevices();
-    int CreateTags();
+    int StartDriver_tags();
+    int init_inner_tags();
+    int get_feeder_tags(std::vector<LONG>* tags);
     int StartDeviceMonitor();
     void NotifyPennant(const std::string& scannerName, int state);
     void ReleaseEverything();

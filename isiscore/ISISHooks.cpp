@@ -1,6 +1,4 @@
-// CISIS: the dialog hooks and the tag hooks of the driver module. The tag
-// hooks' choice lists come with the tag objects; until then they report that
-// no tag object exists.
+// CISIS: the dialog hooks of the driver module (the tag hooks: ISISTags.cpp).
 #include <memory>
 #include <new>
 
@@ -168,36 +166,6 @@ LONG STDMETHODCALLTYPE CISIS::ConfigureDialog_start(HWND dialog) {
     if (CoreConfig().GetInt(kHideDeviceDialog) != 0) PostMessageA(dialog, WM_CLOSE, 0, 0);
     LogTrace("ConfigureDialog_start() end");
     return 0;
-}
-
-int STDMETHODCALLTYPE CISIS::GetPageSizeEnum(IEnumPageSize** out) {
-    if (out) *out = nullptr;
-    return isis::kOutOfMemory;
-}
-
-LONG STDMETHODCALLTYPE CISIS::AdjustFeederValue(LONG value) { return value; }
-
-int STDMETHODCALLTYPE CISIS::Unsupported5(void*) { return isis::kNotSupported; }
-int STDMETHODCALLTYPE CISIS::Unsupported11(void*) { return isis::kNotSupported; }
-
-int STDMETHODCALLTYPE CISIS::GetDocumentPlaceList(IEnumLong** out) {
-    if (out) *out = nullptr;
-    return isis::kOutOfMemory;
-}
-
-int STDMETHODCALLTYPE CISIS::GetPageSizeList(IEnumPageSize** out) {
-    if (out) *out = nullptr;
-    return isis::kOutOfMemory;
-}
-
-int STDMETHODCALLTYPE CISIS::GetScanAheadList(IEnumLong** out) {
-    if (out) *out = nullptr;
-    return isis::kOutOfMemory;
-}
-
-int STDMETHODCALLTYPE CISIS::GetXResolutionEnum(IEnumLong** out) {
-    if (out) *out = nullptr;
-    return isis::kOutOfMemory;
 }
 
 }  // namespace orv::core

@@ -147,7 +147,7 @@ int STDMETHODCALLTYPE CISIS::StartDriver(IOrvDriverBaseCallBack* cb) {
         m_sti->UninitSTI();
     }
     if ((result = BuildDevices()) != 0) return result;
-    if ((result = CreateTags()) != 0) return result;
+    if ((result = StartDriver_tags()) != 0) return result;
     if ((result = StartDeviceMonitor()) != 0) return result;
     LogTrace("[CISIS]CISIS::StartDriver() end");
     return 0;
@@ -202,19 +202,6 @@ int CISIS::BuildDevices() {
     ReleaseAndClear(m_panel);
     m_panel = panel;
     return result;
-}
-
-int CISIS::CreateTags() {
-    LogTrace("CISIS::StartDriver_tags() start");
-    if (!m_tagList.empty()) {
-        LogTrace("CISIS::init_tags() end(1)");
-        return 0;
-    }
-    // The core's own tag objects and the feeder's forwarding tags come with
-    // the tag handlers; until then every tag message reaches the kit.
-    for (CTagCtrl* tag : m_tagList) m_tagMap[tag->Tag()] = tag;
-    LogTrace("CISIS::StartDriver_tags() end");
-    return 0;
 }
 
 int CISIS::StartDeviceMonitor() {

@@ -58,12 +58,10 @@ ORV_MESSAGE_HANDLER(OnDrvSetMore) {
 
 ORV_MESSAGE_HANDLER(OnDrvGetString) { return LeaveToKit(msg); }
 ORV_MESSAGE_HANDLER(OnDrvExtendedDialog) { return LeaveToKit(msg); }
-ORV_MESSAGE_HANDLER(OnTagMessage) { return LeaveToKit(msg); }
 ORV_MESSAGE_HANDLER(OnSaveFlushRestore) { return LeaveToKit(msg); }
 ORV_MESSAGE_HANDLER(OnAdminCanSave) { return LeaveToKit(msg); }
 ORV_MESSAGE_HANDLER(OnRestoreFile) { return LeaveToKit(msg); }
 ORV_MESSAGE_HANDLER(OnSaveFileEx) { return LeaveToKit(msg); }
 ORV_MESSAGE_HANDLER(OnRestoreFileEx) { return LeaveToKit(msg); }
-ORV_MESSAGE_HANDLER(OnChoiceMessage) { return LeaveToKit(msg); }
 
 }  // namespace orv::core

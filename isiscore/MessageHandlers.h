@@ -18,9 +18,9 @@ ORV_MESSAGE_HANDLER(OnDrvSetMoreFeeder);      // 0x123 with 0x80000000: the feed
 ORV_MESSAGE_HANDLER(OnDrvSetMoreDialog);      // 0x123 otherwise: the More dialog
 ORV_MESSAGE_HANDLER(OnDrvAreaDialog);         // 0x124: the area dialog
 
-// Dialog, string and save/restore handlers, and the tag and choice handlers
-// of the tag objects. Until those are in the build each of them leaves the
-// message to the kit's default handling.
+// Dialog, string and save/restore handlers (until those are in the build each
+// of them leaves the message to the kit's default handling), and the tag and
+// choice handlers of the tag objects (HandleMessage_Tag.cpp).
 ORV_MESSAGE_HANDLER(OnDrvGetString);          // 0x220
 ORV_MESSAGE_HANDLER(OnDrvSetMore);            // 0x123: by the second argument:
 ORV_MESSAGE_HANDLER(OnDrvExtendedDialog);     // 0x125

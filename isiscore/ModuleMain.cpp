@@ -5,15 +5,11 @@
 
 #include "CoreModuleUse.h"
 #include "CorePaths.h"
+#include "CurrentCapability.h"
 #include "ISIS.h"
 #include "InfoLog.h"
 #include "ScannerDetection.h"
 #include "orv/ScannerInfo.h"
-
-namespace {
-// Parked by the TWAIN data source around the capabilities it sets.
-volatile LONG_PTR g_currentCapability = 0;
-}  // namespace
 
 // Nothing is loaded here: the log and the help library come with the first
 // core object (CoreModuleUse.h), outside the loader lock.
@@ -38,10 +34,10 @@ extern "C" HRESULT WINAPI CreateISISCore(orv::IISISCore** out) {
     return S_OK;
 }
 
-extern "C" LONG_PTR WINAPI GetCurrentCapability() { return g_currentCapability; }
+extern "C" LONG_PTR WINAPI GetCurrentCapability() { return orv::core::CurrentCapability(); }
 
 extern "C" LONG_PTR WINAPI SetCurrentCapability(LONG_PTR value) {
-    g_currentCapability = value;
+    orv::core::StoreCurrentCapability(value);
     return value;
 }
 

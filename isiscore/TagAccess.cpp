@@ -79,6 +79,37 @@ int DeviceSetLong(const CTagTarget& device, WORD tag, LONG value) {
     return result;
 }
 
+int DeviceSetAscii(const CTagTarget& device, WORD tag, const std::string& text) {
+    if (!device.Present()) return kBadArgument;
+    int result = device.Send(PIX_TAG_SET_ASCII, tag, static_cast<LONG>(reinterpret_cast<LONG_PTR>(text.c_str())));
+    if (result != 0) LogHandlerResult(result, __FILE__, __LINE__);
+    return result;
+}
+
+int DeviceSetRational(const CTagTarget& device, WORD tag, Rational value) {
+    if (!device.Present()) return kBadArgument;
+    int result = device.Send(PIX_TAG_SET_RATIONAL, tag, static_cast<LONG>(reinterpret_cast<LONG_PTR>(&value)));
+    if (result != 0) LogHandlerResult(result, __FILE__, __LINE__);
+    return result;
+}
+
+LONG DeviceGetLongDefault(const CTagTarget& device, WORD tag, LONG fallback) {
+    LONG value = fallback;
+    return Ask(device, PIX_TAG_GET_LONG_DEF, tag, &value) ? value : fallback;
+}
+
+Rational DeviceGetRationalChoice(const CTagTarget& device, WORD tag, WORD index) {
+    Rational value{0, 1};
+    return Ask(device, PIX_CHOICE_GET_RATIONAL, MakeTagArg(tag, index), &value) ? value : Rational{0, 1};
+}
+
+bool DeviceGetChoiceCount(const CTagTarget& device, WORD tag, LONG* count) {
+    LONG value = 0;
+    const bool read = Ask(device, PIX_CHOICE_GET_COUNT, tag, &value);
+    *count = read ? value : 0;
+    return read;
+}
+
 LONG DeviceGetLargest(const CTagTarget& device, WORD tag) {
     LONG value = 0;
     return Ask(device, PIX_CHOICE_GET_LONG, MakeTagArg(tag, kChoiceHigh), &value) ? value : 0;
@@ -104,15 +135,17 @@ Rational DeviceGetXResolutionDefault(const CTagTarget& device, Rational fallback
     return Ask(device, PIX_TAG_GET_RATIONAL_DEF, TAG_XRESOLUTION, &value) ? value : fallback;
 }
 
-std::string DeviceGetPageSizeDefault(const CTagTarget& device) {
+std::string DeviceGetPageSizeDefault(const CTagTarget& device) { return DeviceGetAsciiDefault(device, TAG_PAGESIZE); }
+
+std::string DeviceGetAsciiDefault(const CTagTarget& device, WORD tag) {
     LONG length = 0;
-    if (!Ask(device, PIX_TAG_GET_LENGTH_DEF, TAG_PAGESIZE, &length)) return std::string();
+    if (!Ask(device, PIX_TAG_GET_LENGTH_DEF, tag, &length)) return std::string();
     if (length <= 0) {
         LogError("not enough memory %s %d", ORV_SOURCE_NAME, __LINE__);
         return std::string();
     }
     std::vector<char> buffer(static_cast<size_t>(length) + 1, '\0');
-    if (!Ask(device, PIX_TAG_GET_ASCII_DEF, MakeTagArg(TAG_PAGESIZE, static_cast<uint16_t>(length)), buffer.data())) {
+    if (!Ask(device, PIX_TAG_GET_ASCII_DEF, MakeTagArg(tag, static_cast<uint16_t>(length)), buffer.data())) {
         return std::string();
     }
     return buffer.data();

@@ -32,6 +32,14 @@ LONG DeviceGetLong(const CTagTarget& device, WORD tag, WORD index, LONG fallback
 isis::Rational DeviceGetRational(const CTagTarget& device, WORD tag, isis::Rational fallback);
 std::string DeviceGetAscii(const CTagTarget& device, WORD tag);
 int DeviceSetLong(const CTagTarget& device, WORD tag, LONG value);
+int DeviceSetAscii(const CTagTarget& device, WORD tag, const std::string& text);
+int DeviceSetRational(const CTagTarget& device, WORD tag, isis::Rational value);
+LONG DeviceGetLongDefault(const CTagTarget& device, WORD tag, LONG fallback);
+isis::Rational DeviceGetRationalChoice(const CTagTarget& device, WORD tag, WORD index);
+// The choice count; false (count 0) when the read fails.
+bool DeviceGetChoiceCount(const CTagTarget& device, WORD tag, LONG* count);
+// The default text (its length first); empty when a read fails.
+std::string DeviceGetAsciiDefault(const CTagTarget& device, WORD tag);
 LONG DeviceGetLargest(const CTagTarget& device, WORD tag);
 LONG DeviceGetTagCount(const CTagTarget& device);
 WORD DeviceGetType(const CTagTarget& device, WORD tag);

@@ -162,10 +162,14 @@ TEST_F(DialogDriver, MessagesPassTheTableAndComeBackAsPlainCodes) {
     SetValue("Hopper.DrvSend", -4433);
     EXPECT_EQ(-4433, m_forUI->DrvSend(0x607, 1, 0));
 
-    // The kit's own answer (not composed) also reaches the dialog unchanged.
+    // The kit's own answer (not composed) also reaches the dialog unchanged:
+    // a tag that no tag object knows is the kit's.
     m_driver.drvSendResult = -4502;
+    EXPECT_EQ(-4502, m_forUI->DrvSend(0x321, 9999, 1));
+    EXPECT_EQ(1u, EventsStartingWith("kit.DrvSend(0x321,9999,1)").size()) << "the kit's handling runs once";
+    // The panel mode is refused: the core's -4502 reaches the dialog, the kit never sees it.
     EXPECT_EQ(-4502, m_forUI->DrvSend(0x321, 2140, 1));
-    EXPECT_EQ(1u, EventsStartingWith("kit.DrvSend(0x321,2140,1)").size()) << "the kit's handling runs once";
+    EXPECT_TRUE(EventsStartingWith("kit.DrvSend(0x321,2140,1)").empty());
 }
 
 TEST_F(DialogDriver, MatchStiComparesTheFlatbedsNameWithoutCase) {

@@ -44,9 +44,18 @@ public:
         return Key("Init", 0);
     }
     void STDMETHODCALLTYPE UnInit() override { Record("%s.UnInit", m_name); }
+    // A test program with a scripted tag table answers; otherwise the
+    // feeder reports one tag (TAG_BRIGHTNESS) unless the test says more.
     int STDMETHODCALLTYPE DrvSend(WORD msg, LONG p1, LONG p2) override {
         Record("%s.DrvSend(0x%x,%ld)", m_name, msg, p1);
-        return Key("DrvSend", 0);
+        int scripted = 0;
+        if (ScriptedTagSend(m_name, msg, p1, p2, &scripted)) return scripted;
+        const int result = Key("DrvSend", 0);
+        if (result == 0 && p2 != 0 && (p1 & 0xFFFF) == 0) {
+            if (msg == kGetLength) *reinterpret_cast<LONG*>(p2) = Key("TagCount", 1);
+            if (msg == kGetLong) *reinterpret_cast<LONG*>(p2) = Key("TagAt", kBrightness);
+        }
+        return result;
     }
     void STDMETHODCALLTYPE GetInfo(orv::ORVDEVICEINFO*) override {}
 
@@ -70,6 +79,11 @@ public:
         Record("%s.Remove", m_name);
         return Key("Remove", 0);
     }
+
+protected:
+    static constexpr WORD kGetLong = 0x310;    // PIX_TAG_GET_LONG: of tag 0, a tag number
+    static constexpr WORD kGetLength = 0x314;  // PIX_TAG_GET_LENGTH: of tag 0, the number of tags
+    static constexpr LONG kBrightness = 1282;
 
 private:
     int Key(const char* what, int fallback) {

@@ -11,6 +11,9 @@ namespace orvtest {
 
 using RecordFn = void (*)(const char* event);
 using ValueFn = int (*)(const char* key, int fallback);
+// A test program's scripted tag table for a double's DrvSend: non-zero when
+// the program answered the message (its result in *result).
+using TagSendFn = int (*)(const char* side, WORD msg, LONG p1, LONG p2, int* result);
 
 inline void Record(const char* format, ...) {
     auto record = reinterpret_cast<RecordFn>(
@@ -28,6 +31,12 @@ inline int Value(const char* key, int fallback) {
     auto value = reinterpret_cast<ValueFn>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA(nullptr), "OrvTestValue")));
     return value ? value(key, fallback) : fallback;
+}
+
+inline bool ScriptedTagSend(const char* side, WORD msg, LONG p1, LONG p2, int* result) {
+    auto send = reinterpret_cast<TagSendFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA(nullptr), "OrvTestTagSend")));
+    return send != nullptr && send(side, msg, p1, p2, result) != 0;
 }
 
 }  // namespace orvtest

@@ -31,6 +31,7 @@ int STDMETHODCALLTYPE CPxnDriverDouble::PutBuffer(WORD tag, WORD kind, void*) {
 }
 
 int STDMETHODCALLTYPE CPxnDriverDouble::DrvSend(WORD msg, LONG p1, LONG p2) {
+    if (kitTable) return kitTable->Send(msg, p1, p2);
     if (msg == orv::isis::PIX_TAG_SET_ASCII) {
         Record("kit.DrvSend(0x%x,%ld,%s)", msg, p1, reinterpret_cast<const char*>(p2));
     } else {

@@ -11,6 +11,13 @@
 
 namespace orvtest {
 
+// A tag store that answers the kit's DrvSend (ScriptedTagTable.h).
+class CTagStoreBase {
+public:
+    virtual ~CTagStoreBase() = default;
+    virtual int Send(WORD msg, LONG p1, LONG p2) = 0;
+};
+
 class CPxnDriverDouble : public orv::IOrvPxnDriver,
                                public orv::IOrvPxnServices,
                                public orv::IOrvPxnSti,
@@ -24,7 +31,10 @@ public:
     int drvSendResult = 0;
     // Values the kit's tag store answers for PIX_TAG_GET_LONG, by tag.
     std::map<LONG, LONG> tagLongs;
+    // When set, the kit's tag store: every DrvSend is answered by it.
+    CTagStoreBase* kitTable = nullptr;
     bool offerServices = true;
+    bool batchActive = false;  // a batch runs on the kit's scan thread
     bool offerAreaPaint = false;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
@@ -36,7 +46,7 @@ public:
     int STDMETHODCALLTYPE DrvSend(WORD msg, LONG p1, LONG p2) override;
     BYTE STDMETHODCALLTYPE IsCancelRequested() override { return 0; }
     BYTE STDMETHODCALLTYPE IsStopRequested() override { return 0; }
-    BYTE STDMETHODCALLTYPE IsBatchActive() override { return 0; }
+    BYTE STDMETHODCALLTYPE IsBatchActive() override { return batchActive ? 1 : 0; }
     BYTE STDMETHODCALLTYPE GetScanQueue(void** out) override;
     LONG STDMETHODCALLTYPE GetCapabilityValue(DWORD) override { return 0; }
     BYTE STDMETHODCALLTYPE Reserved10() override { return 0; }

@@ -44,9 +44,16 @@ public:
 
     int STDMETHODCALLTYPE Init(IUnknown*) override { return 0; }
     void STDMETHODCALLTYPE UnInit() override {}
+    // Of tag 0 the feeder reports one tag (TAG_BRIGHTNESS): the core's tag
+    // objects need the host scanner's tag list to start.
     int STDMETHODCALLTYPE DrvSend(WORD msg, LONG p1, LONG p2) override {
         Record("%s.DrvSend(0x%x,%ld,%ld)", m_name, msg, p1, p2);
-        return Answer("DrvSend");
+        const int result = Answer("DrvSend");
+        if (result == 0 && p2 != 0 && (p1 & 0xFFFF) == 0) {
+            if (msg == 0x314) *reinterpret_cast<LONG*>(p2) = 1;     // PIX_TAG_GET_LENGTH: the count
+            if (msg == 0x310) *reinterpret_cast<LONG*>(p2) = 1282;  // PIX_TAG_GET_LONG: the tag at the index
+        }
+        return result;
     }
     void STDMETHODCALLTYPE GetInfo(orv::ORVDEVICEINFO*) override {}
 

@@ -8,6 +8,7 @@
 #include "InfoLog.h"
 #include "orv/IsisErrors.h"
 #include "orv/IsisMessages.h"
+#include "orv/IsisTags.h"
 #include "orv/OrvDeviceInfo.h"
 
 namespace feederstandin {
@@ -79,8 +80,28 @@ int CFeederStandIn::DrvSend(WORD msg, LONG p1, LONG p2) {
     int rc = kBadArgument;
     switch (msg) {
     case PIX_TAG_GET_LONG:
+        if (TagOf(p1) == TAG_ALL) {  // the tag at the index
+            uint16_t tag = 0;
+            int32_t* answer = Out<int32_t>(p2);
+            rc = answer && m_table.TagAt(IndexOf(p1), &tag) ? kOk : kBadArgument;
+            if (rc == kOk) *answer = tag;
+            break;
+        }
         rc = m_table.GetLong(TagOf(p1), IndexOf(p1), Out<int32_t>(p2));
         break;
+    case PIX_TAG_GET_LENGTH:  // of tag 0: the number of tags
+        rc = kBadArgument;
+        if (TagOf(p1) == TAG_ALL && Out<int32_t>(p2)) {
+            *Out<int32_t>(p2) = static_cast<int32_t>(m_table.TagCount());
+            rc = kOk;
+        }
+        break;
+    case PIX_TAG_GET_TYPE: {
+        uint16_t type = 0;
+        rc = m_table.TypeOf(TagOf(p1), &type) ? kOk : kNoSuchTag;
+        if (rc == kOk && Out<int32_t>(p2)) *Out<int32_t>(p2) = type;
+        break;
+    }
     case PIX_TAG_GET_RATIONAL: {
         int32_t* pair = Out<int32_t>(p2);
         rc = pair ? m_table.GetRational(TagOf(p1), IndexOf(p1), &pair[0], &pair[1])

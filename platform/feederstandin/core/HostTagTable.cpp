@@ -141,6 +141,31 @@ HostTagTable::HostTagTable() {
 
 bool HostTagTable::Knows(uint16_t tag) const { return m_values.count({tag, 0}) != 0; }
 
+size_t HostTagTable::TagCount() const {
+    size_t count = 0;
+    for (const auto& entry : m_values) count += entry.first.second == 0;
+    return count;
+}
+
+bool HostTagTable::TagAt(size_t index, uint16_t* tag) const {
+    for (const auto& entry : m_values) {
+        if (entry.first.second != 0) continue;
+        if (index-- == 0) {
+            *tag = entry.first.first;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool HostTagTable::TypeOf(uint16_t tag, uint16_t* type) const {
+    const HostValue* value = Find(tag, 0);
+    if (value == nullptr) return false;
+    constexpr uint16_t kText = 2, kNumber = 4, kRational = 5;
+    *type = value->kind == HostKind::Text ? kText : value->kind == HostKind::Rational ? kRational : kNumber;
+    return true;
+}
+
 const HostValue* HostTagTable::Find(uint16_t tag, uint16_t index) const {
     auto it = m_values.find({tag, index});
     if (it == m_values.end()) it = m_values.find({tag, 0});

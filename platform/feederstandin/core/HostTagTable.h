@@ -31,6 +31,12 @@ public:
     HostTagTable();  // every host tag at its default
 
     bool Knows(uint16_t tag) const;
+    // The host's tag list as tag 0 reports it: the number of tags and the tag
+    // at an index (ascending); false past the end.
+    size_t TagCount() const;
+    bool TagAt(size_t index, uint16_t* tag) const;
+    // The ISIS type of a tag (2 text, 4 number, 5 rational); false when unknown.
+    bool TypeOf(uint16_t tag, uint16_t* type) const;
     // A value from the settings file: "N" for a number, "N/D" for a rational
     // (a number counts as N/1), any text for a text tag. False when the tag
     // is unknown or the text is no value of the tag's kind.

@@ -100,3 +100,33 @@ TEST(HostTagTable, SetsKeepTheirKindAndTextsStayBounded) {
 }
 
 }  // namespace
+
+namespace {
+
+// Tag 0 of the host driver: the number of its tags and each tag by index.
+TEST(HostTagTable, ListsItsTagsOnceEachWithTheirTypes) {
+    HostTagTable table;
+    ASSERT_TRUE(table.Seed(1387, 5, "200"));  // a second index adds no tag
+    const size_t count = table.TagCount();
+    ASSERT_GT(count, 0u);
+    uint16_t previous = 0;
+    for (size_t i = 0; i < count; ++i) {
+        uint16_t tag = 0;
+        ASSERT_TRUE(table.TagAt(i, &tag)) << i;
+        EXPECT_GT(tag, previous) << "ascending, no repeats";
+        EXPECT_TRUE(table.Knows(tag));
+        previous = tag;
+    }
+    uint16_t tag = 0;
+    EXPECT_FALSE(table.TagAt(count, &tag));
+    uint16_t type = 0;
+    EXPECT_TRUE(table.TypeOf(282, &type));
+    EXPECT_EQ(5, type);
+    EXPECT_TRUE(table.TypeOf(1280, &type));
+    EXPECT_EQ(2, type);
+    EXPECT_TRUE(table.TypeOf(277, &type));
+    EXPECT_EQ(4, type);
+    EXPECT_FALSE(table.TypeOf(6000, &type));
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// The tag and choice message handlers: each message reaches the tag object
+// of its tag, or the default handling for a tag the core does not know.
+#include <algorithm>
+#include <string>
+
+#include "CoreConfig.h"
+#include "ISIS.h"
+#include "InfoLog.h"
+#include "MessageHandlers.h"
+#include "ProcessProbes.h"
+#include "TagAccess.h"
+#include "TagCtrl.h"
+#include "Tags.h"
+#include "orv/IsisErrors.h"
+#include "orv/IsisMessages.h"
+
+namespace orv::core {
+
+namespace {
+
+using namespace orv::isis;
+
+// Tags without an object that the default handling must not answer either.
+constexpr WORD kRefusedTags[] = {
+    TAG_JOBSEPDETECTED, TAG_LASTPAGE_SIDE, TAG_LASTPAGE_ENDORSER, TAG_BARDATA_TYPE, TAG_BARDATA_XPOSITION,
+    TAG_BARDATA_YPOSITION, TAG_BARDATA_WIDTH, TAG_BARDATA_LENGTH, TAG_BARDATA_TEXT, 1926, 1841, 1829, 1830,
+    TAG_DOCUMENT_PLACE, TAG_INTERNAL_MANUALFEED, 4204, 1892, 1893, 1823, TAG_DROPOUT, TAG_TEXT_ENHANCE, 1848,
+    TAG_DETECTPAGETYPE,
+};
+
+bool IsRefused(WORD tag) { return std::find(std::begin(kRefusedTags), std::end(kRefusedTags), tag) != std::end(kRefusedTags); }
+
+// Messages that only the default handling answers while a scan runs.
+bool HasScanningTest(WORD msg, WORD tag) {
+    switch (msg) {
+        case PIX_TAG_GET_LONG:
+        case PIX_TAG_GET_RATIONAL:
+        case PIX_TAG_GET_ASCII:
+        case PIX_TAG_SET_ASCII:
+        case PIX_TAG_SET_RATIONAL:
+        case PIX_TAG_SET_LENGTH:
+        case PIX_TAG_SET_DEFAULT:
+            return true;
+        case PIX_TAG_SET_LONG:
+            return tag != TAG_SCANAHEAD;
+        default:
+            return false;
+    }
+}
+
+int CallOperation(CTagCtrl* tag, ORV_TAG_ARGS) {
+    switch (msg) {
+        case PIX_TAG_GET_LONG: return tag->GetLong(ORV_TAG_PASS);
+        case PIX_TAG_GET_RATIONAL: return tag->GetRational(ORV_TAG_PASS);
+        case PIX_TAG_GET_ASCII: return tag->GetAscii(ORV_TAG_PASS);
+        case PIX_TAG_GET_LENGTH: return tag->GetLength(ORV_TAG_PASS);
+        case PIX_TAG_GET_TWAININFO: return tag->GetTwainInfo(ORV_TAG_PASS);
+        case PIX_TAG_SET_ASCII: return tag->SetAscii(ORV_TAG_PASS);
+        case PIX_TAG_SET_LONG: return tag->SetLong(ORV_TAG_PASS);
+        case PIX_TAG_SET_RATIONAL: return tag->SetRational(ORV_TAG_PASS);
+        case PIX_TAG_SET_LENGTH: return tag->SetLength(ORV_TAG_PASS);
+        case PIX_TAG_GET_LONG_DEF: return tag->GetLongDefault(ORV_TAG_PASS);
+        case PIX_TAG_GET_RATIONAL_DEF: return tag->GetRationalDefault(ORV_TAG_PASS);
+        case PIX_TAG_GET_ASCII_DEF: return tag->GetAsciiDefault(ORV_TAG_PASS);
+        case PIX_TAG_GET_LENGTH_DEF: return tag->GetLengthDefault(ORV_TAG_PASS);
+        case PIX_TAG_SET_DEFAULT: return tag->SetDefault(ORV_TAG_PASS);
+        case PIX_TAG_GET_FLAGS: return tag->GetFlags(ORV_TAG_PASS);
+        case PIX_TAG_GET_TYPE: return tag->GetType(ORV_TAG_PASS);
+        case PIX_CHOICE_GET_COUNT: return tag->ChoiceGetCount(ORV_TAG_PASS);
+        case PIX_CHOICE_GET_LONG: return tag->ChoiceGetLong(ORV_TAG_PASS);
+        case PIX_CHOICE_GET_RATIONAL: return tag->ChoiceGetRational(ORV_TAG_PASS);
+        case PIX_CHOICE_GET_ASCII: return tag->ChoiceGetAscii(ORV_TAG_PASS);
+        case PIX_CHOICE_GET_ASCII_LEN: return tag->ChoiceGetAsciiLength(ORV_TAG_PASS);
+        case PIX_CHOICE_GET_FLAGS: return tag->ChoiceGetFlags(ORV_TAG_PASS);
+        default: return kBadArgument;
+    }
+}
+
+}  // namespace
+
+ORV_MESSAGE_HANDLER(OnTagMessage) {
+    if (core->GetFeeder() == nullptr) return kOutOfMemory;
+    const WORD tagNumber = TagOf(p1);
+    if (HasScanningTest(msg, tagNumber) && core->IsScanning()) {
+        LogTrace("Scanning...");
+        return 0;
+    }
+    *passOn = 0;
+    if ((msg == PIX_TAG_GET_RATIONAL || msg == PIX_TAG_GET_ASCII) && p2 == 0) return kBadArgument;
+    if (tagNumber == TAG_ALL) {
+        if (msg == PIX_TAG_GET_LONG) return core->GetTagNumberByIndex(p1, p2);
+        if (msg == PIX_TAG_GET_LENGTH) return core->get_tags_size(reinterpret_cast<LONG*>(p2));
+        if (msg == PIX_TAG_SET_DEFAULT) return core->ResetAllTags(msg, p1, p2, next);
+    }
+    CTagCtrl* tag = core->GetTag(tagNumber);
+    if (tag == nullptr) {
+        if (!IsRefused(tagNumber)) *passOn = 1;
+        LogTrace("PIX_ERR_BADTAG");
+        return kNoSuchTag;
+    }
+    const int result = CallOperation(tag, ORV_TAG_PASS);
+    LogTagResult(result, kTagHandlerFile, __LINE__);
+    return result;
+}
+
+ORV_MESSAGE_HANDLER(OnChoiceMessage) { return OnTagMessage(core, msg, p1, p2, next, passOn); }
+
+// A file of changed defaults replaces the reset: its values are restored as
+// a settings file would be.
+int CISIS::ResetAllTags(WORD msg, LONG p1, LONG p2, IOrvSDKDriverCCallBack* next) {
+    std::string section;
+    std::string path;
+    if (CoreConfig().IsChangeDefault(&section, &path)) {
+        LogTrace("IsChangeDefault(%s, %s) true", section.c_str(), path.c_str());
+        const int result = RestoreTagsFromFile(section.c_str(), path.c_str(), next);
+        if (result == 0 && CoreConfig().GetInt(kSmp396) != 0 && IsTwainBridgeLoaded()) {
+            DeviceSetLong(CTagTarget::Feeder(m_feeder), TAG_SCANAHEAD, 1);
+        }
+        return result;
+    }
+    int result = m_feeder ? m_feeder->DrvSend(msg, p1, p2) : kBadArgument;
+    LogTagResult(result, kTagHandlerFile, __LINE__);
+    result = next ? next->HandleMessage(msg, p1, p2) : kBadArgument;
+    LogTagResult(result, kTagHandlerFile, __LINE__);
+    SetDocumentPlace(0);
+    return 0;
+}
+
+}  // namespace orv::core
