@@ -26,10 +26,11 @@ rm -f "$out"/*.tif "$out"/*.jpg
 tools="$WINEPREFIX/drive_c/NorviTools"
 product="$WINEPREFIX/drive_c/Program Files/Norvi Electronics/PLT470"
 
-# isisscan names the page's settings (--resolution, --mode, --area, --jpeg,
-# --deskew). Until the core's tag objects apply mode, JPEG and deskew on the
-# flatbed road, the feeder side's values still come from the interim
-# Hopper.dll's settings file as well.
+# isisscan names the page's settings (--resolution, --mode, --area, --jpeg);
+# the core passes mode and JPEG on to the feeder side, where the flatbed reads
+# them. The deskew run sets deskew on the feeder side itself (the interim
+# Hopper.dll's settings file): a feeder deskew pins the area to the feeder's
+# page, so the --area it is given does nothing.
 feeder_settings() {
   { echo "[HostTags]"; printf '%s\r\n' "$@"; } >"$product/HopperStandIn.ini"
 }
@@ -47,10 +48,10 @@ isis_page() {
   wine "$tools/isisscan.exe" --driver PLT470 --resolution 300 --area 0,0,2480,3508 "${settings[@]}" \
     --pages 2 --prefix "$prefix" --out "$(winepath -w "$out")"
 }
-isis_page isis-a4-300dpi-colour- --mode colour -- 277=3 258=8 259=1
+isis_page isis-a4-300dpi-colour- --mode colour --
 # The deskew run: the unit's test page lies turned by 3 degrees; the JPEG comes out straight.
 orv_unit_control turn 3
-isis_page isis-a4-300dpi-colour-deskew- --mode colour --jpeg 80 --deskew -- 277=3 258=8 259=6 4176=1 4992=80
+isis_page isis-a4-300dpi-colour-deskew- --mode colour --jpeg 80 -- 4176=1
 orv_unit_control turn 0
 feeder_settings
 

@@ -123,6 +123,9 @@ int CFeederStandIn::DrvSend(WORD msg, LONG p1, LONG p2) {
                   : (m_table.Knows(TagOf(p1)) ? kBadArgument : kNoSuchTag);
         break;
     }
+    case PIX_CHOICE_GET_LONG:
+        rc = m_table.AreaLimit(TagOf(p1), IndexOf(p1), Out<int32_t>(p2));
+        break;
     case PIX_DRV_STACK:  // the feeder is empty
         if (int32_t* answer = Out<int32_t>(p2)) {
             *answer = kStackNoPage;

@@ -390,9 +390,12 @@ TEST_F(Road, AColourA4PageIsTheUnitsPageTurned) {
     EXPECT_EQ(3508u - plt470sim::TestPage::kPaperLength / kStep, paperRow) << "the paper's last line, turned";
 }
 
-// Deskew and JPEG from the feeder side's values: one JPEG stream of the
-// window's size that still shows the turned page.
-TEST_F(Road, ADeskewedJpegPageHasTheWindowsSize) {
+// Deskew and JPEG from the feeder side's values. A deskew on the feeder side
+// pins the area: the application's window does nothing, and the page is the
+// pinned area (the feeder's A4 page at 300 dpi, which the core copied into the
+// driver module at start): one JPEG stream of that size that still shows the
+// turned page straight.
+TEST_F(Road, AFeederDeskewScansThePinnedArea) {
     FeederSettings({"277=3", "258=8", "259=6", "4176=1", "4992=80"});
     // The test page lies turned by three degrees, as a hand lays it.
     constexpr double kTurn = 3.0;
@@ -401,7 +404,9 @@ TEST_F(Road, ADeskewedJpegPageHasTheWindowsSize) {
             std::shared_ptr<const plt470sim::PageSource>(&plt470sim::TestPage::instance(), [](const plt470sim::PageSource*) {}),
             kTurn);
     });
-    const RunResult run = Scan(kA4Window + "--pages 3");
+    // A smaller window off the corner: pinned, the area stays the feeder's.
+    const RunResult run = Scan(
+        "--tag 282=300 --tag 283=300 --tag 286=300 --tag 287=300 --tag 256=1200 --tag 257=1500 --pages 3");
     ASSERT_EQ(0u, run.exitCode) << Describe(run);
     EXPECT_NE(std::string::npos, run.output.find("1 page(s)")) << run.output;
     ASSERT_TRUE(Exists(m_out + "page0001.jpg")) << run.output;
@@ -484,9 +489,11 @@ TEST_F(RoadInProcess, EachBatchOfOneDriverInstanceHasOnePage) {
         EXPECT_EQ(static_cast<size_t>(640 * 296 * 3), pages[0].size());
         EXPECT_EQ(1u, m_unit.unit().commandLog(plt470sim::op::kScan).size());
     }
+    // The host scanner lists Window, so the application's Window is the
+    // feeder's (the core forwards it): each batch put it back to the host's 1.
     int32_t window = -1;
     EXPECT_EQ(0, Send(orv::isis::PIX_TAG_GET_LONG, 1690, orvtest::Ptr(&window)));
-    EXPECT_EQ(0, window) << "the application's Window";
+    EXPECT_EQ(1, window) << "the feeder's Window after the batches";
 }
 
 // The unit unplugged while the driver runs (the unit's control, its class

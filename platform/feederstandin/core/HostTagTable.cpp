@@ -15,11 +15,11 @@ struct HostTagDef {
     const char* text;
 };
 
-// The host driver's defaults: an uncompressed black-and-white letter page at
+// The host driver's defaults: an uncompressed black-and-white A4 page at
 // 300 dpi, every processing option off.
 const HostTagDef kHostTags[] = {
-    {256, HostKind::Long, 2550, nullptr},     // image width
-    {257, HostKind::Long, 3300, nullptr},     // image length
+    {256, HostKind::Long, 2480, nullptr},     // image width
+    {257, HostKind::Long, 3508, nullptr},     // image length
     {258, HostKind::Long, 1, nullptr},        // bits per sample
     {259, HostKind::Long, 1, nullptr},        // compression: 1 none, 6 JPEG
     {276, HostKind::Long, 0, nullptr},        // data orientation
@@ -121,6 +121,9 @@ std::string Trimmed(const std::string& text) {
     const size_t last = text.find_last_not_of(" \t");
     return text.substr(first, last - first + 1);
 }
+
+// The host's largest page (8.5 x 14 in), in 1/1200 inch.
+constexpr int64_t kLargestWidth = 10200, kLargestLength = 16800, kLargestUnit = 1200;
 
 int32_t Quotient(int32_t numerator, int32_t denominator) {
     if (denominator == 0) return numerator;
@@ -237,6 +240,27 @@ int HostTagTable::GetText(uint16_t tag, char* out, size_t size) const {
     if (size == 0 || size > kHostTextMax) size = kHostTextMax;
     std::snprintf(out, size, "%s", v->text.c_str());
     return kHostOk;
+}
+
+// The area tags' limits: a side runs from 0 to the largest page's side at the
+// current resolution (282 across, 283 along), in steps of one pixel.
+int HostTagTable::AreaLimit(uint16_t tag, uint16_t selector, int32_t* out) const {
+    const bool across = tag == 256 || tag == 286;
+    if (!across && tag != 257 && tag != 287) return Knows(tag) ? kHostBadArgument : kHostNoSuchTag;
+    if (!out) return kHostBadArgument;
+    switch (selector) {
+    case kLimitLow: *out = 0; return kHostOk;
+    case kLimitStep: *out = 1; return kHostOk;
+    case kLimitHigh: {
+        int32_t n = 0, d = 1;
+        if (GetRational(across ? 282 : 283, 0, &n, &d) != kHostOk || n < 0 || d <= 0) return kHostBadArgument;
+        const int64_t side = across ? kLargestWidth : kLargestLength;
+        const int64_t pixels = side * n / (kLargestUnit * d);
+        *out = pixels > INT32_MAX ? INT32_MAX : static_cast<int32_t>(pixels);
+        return kHostOk;
+    }
+    default: return kHostBadArgument;  // a range has no listed choices
+    }
 }
 
 int HostTagTable::SetLong(uint16_t tag, uint16_t index, int32_t value) {

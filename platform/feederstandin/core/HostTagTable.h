@@ -54,6 +54,12 @@ public:
     int SetLong(uint16_t tag, uint16_t index, int32_t value);
     int SetRational(uint16_t tag, uint16_t index, int32_t numerator, int32_t denominator);
     int SetText(uint16_t tag, const char* text);
+    // PIX_CHOICE_GET_LONG of the area tags (256, 257, 286, 287): the range's
+    // low (0xFFFF), high (0xFFFE) and step (0xFFFD); high is the host's
+    // largest page at the current resolution. Other tags: -4502 when
+    // unknown, else -4433 (the host lists no choices for them).
+    static constexpr uint16_t kLimitLow = 0xFFFF, kLimitHigh = 0xFFFE, kLimitStep = 0xFFFD;
+    int AreaLimit(uint16_t tag, uint16_t selector, int32_t* out) const;
 
 private:
     const HostValue* Find(uint16_t tag, uint16_t index) const;  // the index's value, else index 0's

@@ -120,6 +120,42 @@ TEST_F(FeederStandIn, TagsAreSetAndReadBackAndUnknownTagsRefused) {
         EXPECT_EQ(c.expected, m_hopper->DrvSend(c.msg, c.p1, c.p2)) << std::hex << c.msg << " " << c.p1;
 }
 
+// The host's page: A4 at 300 dpi by default; the area's limits run to the
+// host's largest page (8.5 x 14 in) at the current resolution, so a deskew
+// that pins the area to the maxima finds a real page.
+TEST_F(FeederStandIn, TheAreaHasTheHostsPageAndLimits) {
+    Create();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(2480, Long(256));
+    EXPECT_EQ(3508, Long(257));
+    auto limit = [&](uint16_t selector, uint16_t tag, int* rc) {
+        int32_t v = -1;
+        *rc = m_hopper->DrvSend(PIX_CHOICE_GET_LONG, static_cast<LONG>(static_cast<uint32_t>(selector) << 16 | tag), Ptr(&v));
+        return v;
+    };
+    const int32_t x200[2] = {200, 1}, y600[2] = {1200, 2};
+    ASSERT_EQ(0, m_hopper->DrvSend(PIX_TAG_SET_RATIONAL, 282, Ptr(x200)));
+    ASSERT_EQ(0, m_hopper->DrvSend(PIX_TAG_SET_RATIONAL, 283, Ptr(y600)));
+    struct Case {
+        uint16_t selector, tag;
+        int32_t expected;
+    } cases[] = {
+        {0xFFFE, 256, 1700}, {0xFFFE, 286, 1700}, {0xFFFE, 257, 8400}, {0xFFFE, 287, 8400},
+        {0xFFFF, 256, 0},    {0xFFFD, 257, 1},
+    };
+    for (const Case& c : cases) {
+        int rc = -1;
+        EXPECT_EQ(c.expected, limit(c.selector, c.tag, &rc)) << std::hex << c.selector << " " << std::dec << c.tag;
+        EXPECT_EQ(0, rc);
+    }
+    int rc = 0;
+    limit(3, 256, &rc);
+    EXPECT_EQ(kBadArgument, rc) << "a range lists no choices";
+    limit(0xFFFE, 6000, &rc);
+    EXPECT_EQ(kNoSuchTag, rc);
+    EXPECT_EQ(kBadArgument, m_hopper->DrvSend(PIX_CHOICE_GET_LONG, static_cast<LONG>(0xFFFE0100), 0));
+}
+
 TEST_F(FeederStandIn, TheFeederNeverHoldsAPage) {
     Create();
     ASSERT_FALSE(HasFatalFailure());
