@@ -78,6 +78,17 @@ struct RawCall {
     }
 };
 
+// The system's own open and control, as the older systems' path uses them.
+HANDLE OpenDeviceFile(const char* path, bool olderPath) {
+    return CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       olderPath ? FILE_FLAG_OVERLAPPED : 0, nullptr);
+}
+
+BOOL WINAPI SystemIoControl(HANDLE device, DWORD code, void* in, DWORD inSize, void* out, DWORD outSize,
+                            DWORD* returned, OVERLAPPED* overlapped) {
+    return DeviceIoControl(device, code, in, inSize, out, outSize, returned, overlapped);
+}
+
 class ScsiOnUnit : public plt470sim::SimulatedUnitTest {
 protected:
     void SetUp() override {
@@ -231,4 +242,25 @@ TEST_F(ScsiOnUnit, AMalformedRequestBlockIsRefusedBeforeTheUnitSeesIt) {
     EXPECT_TRUE(sound.ok) << sound.error;
     EXPECT_EQ(1, sound.status);
     CloseHandle(device);
+}
+
+TEST_F(ScsiOnUnit, TheOlderSystemsPathTakesTheFirstNumberFromTheTopOnAnOverlappedHandle) {
+    ASSERT_TRUE(fixture().replug(2));
+    ASSERT_TRUE(WaitForScanner(2, true));
+    ASSERT_TRUE(WaitForScanner(0, false));
+    // No listed device ("ScsiMatchingDeviceIds" is empty): \\.\Scanner50 down to the unit's 2.
+    CScsiScanTransport transport(OpenDeviceFile, SystemIoControl, CScsiScanTransport::SearchPath::Older);
+    EXPECT_EQ(2, transport.DeviceNumber());
+
+    // The overlapped calls are judged once they have completed.
+    unit().clearCommandLog();
+    const uint8_t tur[6] = {op::kTestUnitReady, 0, 0, 0, 0, 0};
+    EXPECT_EQ(0, transport.Command(tur, sizeof(tur)));
+    const uint8_t inquiryBlock[6] = {op::kInquiry, 0, 0, 0, 96, 0};
+    uint8_t inquiry[96] = {};
+    EXPECT_EQ(0, transport.CommandIn(inquiryBlock, sizeof(inquiryBlock), inquiry, sizeof(inquiry), nullptr));
+    EXPECT_EQ(6, inquiry[0]);
+    const auto log = unit().commandLog();
+    ASSERT_EQ(2u, log.size());
+    EXPECT_EQ(2u, log[0].device);
 }

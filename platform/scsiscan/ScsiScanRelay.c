@@ -188,5 +188,6 @@ static NTSTATUS NTAPI DispatchControl(PDEVICE_OBJECT device, PIRP irp)
 NTSTATUS NTAPI DriverEntry(PDRIVER_OBJECT driver, PUNICODE_STRING registryPath)
 {
     driver->MajorFunction[IRP_MJ_DEVICE_CONTROL] = DispatchControl;
-    return OrvRelayStart(driver, L"\\Device\\Scanner", L"\\DosDevices\\Scanner", DO_DIRECT_IO);
+    return OrvRelayStart(driver, L"\\Device\\Scanner", L"\\DosDevices\\Scanner", DO_DIRECT_IO,
+                         ORV_RELAY_WATCHER_SCSI);
 }

@@ -12,6 +12,7 @@
 static BOOLEAN g_present[ORV_RELAY_DEVICE_COUNT]; /* watcher thread only */
 static const WCHAR *g_devicePrefix;
 static const WCHAR *g_linkPrefix;
+static ULONG g_watcher;
 
 /* prefix followed by n in decimal; no C runtime in a kernel driver. */
 static void NumberedName(WCHAR *out, const WCHAR *prefix, ULONG n)
@@ -186,7 +187,7 @@ static void NTAPI WatchUnit(PVOID context)
             for (;;) {
                 OrvRelayReply reply;
                 UCHAR present[ORV_RELAY_DEVICE_COUNT];
-                if (!NT_SUCCESS(OrvRelayExchange(pipe, ORV_RELAY_WATCH, generation, NULL, 0, 0, &reply))
+                if (!NT_SUCCESS(OrvRelayExchange(pipe, ORV_RELAY_WATCH, generation, NULL, 0, g_watcher, &reply))
                     || reply.length != ORV_RELAY_DEVICE_COUNT
                     || !NT_SUCCESS(OrvRelayReadPayload(pipe, reply.length, present, sizeof(present))))
                     break;
@@ -203,13 +204,14 @@ static void NTAPI WatchUnit(PVOID context)
 }
 
 NTSTATUS OrvRelayStart(PDRIVER_OBJECT driver, const WCHAR *devicePrefix, const WCHAR *linkPrefix,
-                       ULONG ioFlags)
+                       ULONG ioFlags, ULONG watcherId)
 {
     HANDLE watcher;
     NTSTATUS status;
     ULONG n;
     g_devicePrefix = devicePrefix;
     g_linkPrefix = linkPrefix;
+    g_watcher = watcherId;
     driver->MajorFunction[IRP_MJ_CREATE] = DispatchCreate;
     driver->MajorFunction[IRP_MJ_CLEANUP] = DispatchClose;
     driver->MajorFunction[IRP_MJ_CLOSE] = DispatchClose;

@@ -23,9 +23,10 @@ NTSTATUS OrvRelayReadPayload(HANDLE pipe, ULONG length, void *buffer, ULONG capa
 /*
  * Creates \Device\<devicePrefix>0 .. 50 with `ioFlags` (DO_BUFFERED_IO or
  * DO_DIRECT_IO), sets the open and close dispatchers, and starts the watcher
- * that links \DosDevices\<linkPrefix>n to the numbers the unit reports.
+ * that links \DosDevices\<linkPrefix>n to the numbers the unit reports
+ * (`watcherId`: ORV_RELAY_WATCHER_USB or _SCSI, so the unit tells them apart).
  */
 NTSTATUS OrvRelayStart(PDRIVER_OBJECT driver, const WCHAR *devicePrefix, const WCHAR *linkPrefix,
-                       ULONG ioFlags);
+                       ULONG ioFlags, ULONG watcherId);
 
 #endif

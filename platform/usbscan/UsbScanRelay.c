@@ -78,5 +78,6 @@ NTSTATUS NTAPI DriverEntry(PDRIVER_OBJECT driver, PUNICODE_STRING registryPath)
     driver->MajorFunction[IRP_MJ_WRITE] = DispatchWrite;
     driver->MajorFunction[IRP_MJ_READ] = DispatchRead;
     driver->MajorFunction[IRP_MJ_DEVICE_CONTROL] = DispatchControl;
-    return OrvRelayStart(driver, L"\\Device\\Usbscan", L"\\DosDevices\\USBSCAN", DO_BUFFERED_IO);
+    return OrvRelayStart(driver, L"\\Device\\Usbscan", L"\\DosDevices\\USBSCAN", DO_BUFFERED_IO,
+                         ORV_RELAY_WATCHER_USB);
 }
