@@ -13,16 +13,12 @@
 #include "ErrorNumbers.h"
 #include "GenericScanner.h"
 #include "OtherModelChecks.h"
-#include "PageRenderer.h"
-#include "ScanParameters.h"
 #include "ScsiScanTransport.h"
 #include "SimulatedUnitFixture.h"
-#include "TestPage.h"
 #include "orv/DeviceIdentity.h"
 
 using namespace kestrel;
 using plt470sim::Bytes;
-using plt470sim::CommandRecord;
 namespace op = plt470sim::op;
 
 namespace {
@@ -112,30 +108,9 @@ TEST_F(ScsiOnUnit, AScannerObjectOnScanner0IdentifiesTheUnitReadsAPageAndTheNvm)
     ASSERT_NE(nullptr, transport);
     EXPECT_EQ(0, transport->DeviceNumber());
 
-    unit().clearCommandLog();
-    ASSERT_TRUE(scanner.InitializeScanner());
-    const auto log = unit().commandLog();
-    ASSERT_GE(log.size(), 2u);
-    EXPECT_EQ(op::kTestUnitReady, log[0].opcode());
-    EXPECT_EQ(op::kInquiry, log[1].opcode());
-    orv::LldScannerAbility ability{};
-    ASSERT_TRUE(scanner.GetScannerAbilityEx(&ability));
-    EXPECT_STREQ("SCSI", reinterpret_cast<const char*>(ability.InterfaceName));
-
-    // A 300 dpi colour page read whole equals the unit's rendering.
-    orv::LldScanParameter p = kestreltest::Param(4, 24, 300, 600, 96);
-    ASSERT_TRUE(scanner.SetScanParameter(&p));
-    ASSERT_TRUE(scanner.StartScan());
-    const uint32_t bpl = 600 * 3;
-    Bytes page(size_t(96) * bpl);
-    for (uint32_t line = 0; line < 96; line += 32)
-        ASSERT_TRUE(scanner.ReadScan(0, page.data() + size_t(line) * bpl, 32 * bpl)) << line;
-    EXPECT_TRUE(scanner.StopScan());
-    const auto window = unit().window();
-    ASSERT_TRUE(window.has_value());
-    const Bytes expected =
-        plt470sim::renderLines(plt470sim::TestPage::instance(), *window, plt470sim::Side::Front, 0, 96);
-    EXPECT_TRUE(page == expected) << "the page differs from the unit's rendering";
+    kestreltest::ExpectIdentifies(unit(), scanner, "SCSI");
+    if (HasFatalFailure()) return;
+    kestreltest::ExpectColourPage(unit(), scanner);
 
     kestreltest::ExpectNvmRoundTrip(scanner, 5);
 
