@@ -64,35 +64,10 @@ protected:
         return config;
     }
 
-    // TEST UNIT READY, then INQUIRY; the interface name in the abilities.
     void ExpectIdentifies(CGenericScanner& scanner, const char* interfaceName) {
-        unit().clearCommandLog();
-        ASSERT_TRUE(scanner.InitializeScanner());
-        const auto log = unit().commandLog();
-        ASSERT_GE(log.size(), 2u);
-        EXPECT_EQ(op::kTestUnitReady, log[0].opcode());
-        EXPECT_EQ(op::kInquiry, log[1].opcode());
-        orv::LldScannerAbility ability{};
-        ASSERT_TRUE(scanner.GetScannerAbilityEx(&ability));
-        EXPECT_STREQ(interfaceName, reinterpret_cast<const char*>(ability.InterfaceName));
+        kestreltest::ExpectIdentifies(unit(), scanner, interfaceName);
     }
-
-    // A page of the scanner read whole, compared with the unit's rendering.
-    void ExpectColourPage(CGenericScanner& scanner) {
-        orv::LldScanParameter p = kestreltest::Param(4, 24, 300, 600, 96);
-        ASSERT_TRUE(scanner.SetScanParameter(&p));
-        ASSERT_TRUE(scanner.StartScan());
-        const uint32_t bpl = 600 * 3;
-        Bytes page(size_t(96) * bpl);
-        for (uint32_t line = 0; line < 96; line += 32)
-            ASSERT_TRUE(scanner.ReadScan(0, page.data() + size_t(line) * bpl, 32 * bpl)) << line;
-        EXPECT_TRUE(scanner.StopScan());
-        const auto window = unit().window();
-        ASSERT_TRUE(window.has_value());
-        const Bytes expected =
-            plt470sim::renderLines(plt470sim::TestPage::instance(), *window, plt470sim::Side::Front, 0, 96);
-        EXPECT_TRUE(page == expected) << "the page differs from the unit's rendering";
-    }
+    void ExpectColourPage(CGenericScanner& scanner) { kestreltest::ExpectColourPage(unit(), scanner); }
 
     std::vector<Bytes> m_ramps;
 };

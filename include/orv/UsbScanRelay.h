@@ -25,7 +25,8 @@ enum OrvRelayKind {
     ORV_RELAY_WRITE = 3,
     // extra = bytes the host asked for. Reply payload = bytes delivered.
     ORV_RELAY_READ = 4,
-    // The driver's watcher: value = the presence generation it has applied.
+    // A driver's watcher: value = the presence generation it has applied,
+    // extra = which relay watches (ORV_RELAY_WATCHER_USB, _SCSI).
     // The reply comes when the unit's generation differs, or after at most
     // ORV_RELAY_WATCH_MS: value = generation, payload = one byte per device
     // number (1 = the device file exists).
@@ -33,6 +34,10 @@ enum OrvRelayKind {
 };
 
 #define ORV_RELAY_WATCH_MS 300
+
+// The relays that watch the unit: each applies the presence on its own.
+#define ORV_RELAY_WATCHER_USB  0
+#define ORV_RELAY_WATCHER_SCSI 1
 
 typedef struct OrvRelayRequest {
     unsigned int kind;

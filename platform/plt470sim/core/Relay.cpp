@@ -14,7 +14,7 @@ RelayAnswer dispatchRelayRequest(RelayHost& host, std::unique_ptr<RelayConnectio
         return answer;
     }
     if (request.kind == ORV_RELAY_WATCH)
-        return host.watch(request.value);
+        return host.watch(request.value, request.extra);
     if (!connection) {
         answer.status = ORV_RELAY_DISCONNECTED;
         return answer;

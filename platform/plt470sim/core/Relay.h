@@ -34,10 +34,11 @@ public:
     virtual ~RelayHost() = default;
     // Sets `connection` and returns status 0 when something answers on that number.
     virtual std::uint32_t open(unsigned number, std::unique_ptr<RelayConnection>& connection) = 0;
-    // The driver's watcher (ORV_RELAY_WATCH): waits up to ORV_RELAY_WATCH_MS
-    // for the presence generation to differ from `applied`, then answers the
-    // generation (value) and one byte per device number (payload).
-    virtual RelayAnswer watch(std::uint32_t applied) = 0;
+    // A driver's watcher (ORV_RELAY_WATCH; `watcher` tells the relays apart):
+    // waits up to ORV_RELAY_WATCH_MS for the presence generation to differ
+    // from `applied`, then answers the generation (value) and one byte per
+    // device number (payload).
+    virtual RelayAnswer watch(std::uint32_t applied, std::uint32_t watcher = ORV_RELAY_WATCHER_USB) = 0;
 };
 
 // Answers one framed request on a connection; the first request must be the open.

@@ -32,11 +32,12 @@ std::uint32_t SimulatedUnit::open(unsigned number, std::unique_ptr<RelayConnecti
     return ORV_RELAY_NO_DEVICE;
 }
 
-RelayAnswer SimulatedUnit::watch(std::uint32_t applied)
+RelayAnswer SimulatedUnit::watch(std::uint32_t applied, std::uint32_t watcher)
 {
     std::unique_lock<std::mutex> guard(lock_);
-    if (applied != applied_) {
-        applied_ = applied;
+    auto known = applied_.find(watcher);
+    if (known == applied_.end() || known->second != applied) {
+        applied_[watcher] = applied;
         changed_.notify_all();
     }
     changed_.wait_for(guard, std::chrono::milliseconds(ORV_RELAY_WATCH_MS),
@@ -103,7 +104,14 @@ bool SimulatedUnit::waitForDriver(unsigned timeoutMs) const
 {
     std::unique_lock<std::mutex> guard(lock_);
     return changed_.wait_for(guard, std::chrono::milliseconds(timeoutMs),
-                             [&] { return applied_ == generation_ || shutdown_; })
+                             [&] {
+                                 // usbscan's watcher (the device files of the tests), and every
+                                 // other relay that watches, has applied the present generation.
+                                 return (applied_.count(ORV_RELAY_WATCHER_USB) != 0 &&
+                                         std::all_of(applied_.begin(), applied_.end(),
+                                                     [&](const auto& w) { return w.second == generation_; })) ||
+                                        shutdown_;
+                             })
            && !shutdown_;
 }
 

@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -30,7 +31,7 @@ public:
 
     // RelayHost
     std::uint32_t open(unsigned number, std::unique_ptr<RelayConnection>& connection) override;
-    RelayAnswer watch(std::uint32_t applied) override;
+    RelayAnswer watch(std::uint32_t applied, std::uint32_t watcher = ORV_RELAY_WATCHER_USB) override;
 
     // --- plugging ---
     // The device file goes away; handles still open fail their next request.
@@ -110,7 +111,8 @@ private:
     unsigned number_;
     std::vector<unsigned> foreign_;
     std::uint32_t generation_ = 1;
-    std::uint32_t applied_ = 0;
+    // The generation each relay's watcher has applied (usbscan, scsiscan).
+    std::map<std::uint32_t, std::uint32_t> applied_;
     bool shutdown_ = false;
     std::vector<Fault> faults_;
     std::vector<CommandRecord> log_;

@@ -14,21 +14,21 @@ std::string failure(const char* step)
 }
 }  // namespace
 
-bool ensureRelayService(std::string& error)
+static bool ensureService(const char* name, const char* driverPath, std::string& error)
 {
     SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
     if (!manager) {
         error = failure("OpenSCManager");
         return false;
     }
-    SC_HANDLE service = OpenServiceA(manager, kRelayServiceName, SERVICE_ALL_ACCESS);
+    SC_HANDLE service = OpenServiceA(manager, name, SERVICE_ALL_ACCESS);
     if (!service) {
-        service = CreateServiceA(manager, kRelayServiceName, kRelayServiceName, SERVICE_ALL_ACCESS,
+        service = CreateServiceA(manager, name, name, SERVICE_ALL_ACCESS,
                                  SERVICE_KERNEL_DRIVER, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
-                                 kRelayDriverPath, nullptr, nullptr, nullptr, nullptr, nullptr);
+                                 driverPath, nullptr, nullptr, nullptr, nullptr, nullptr);
         // Another test process may have created it a moment ago.
         if (!service && GetLastError() == ERROR_SERVICE_EXISTS)
-            service = OpenServiceA(manager, kRelayServiceName, SERVICE_ALL_ACCESS);
+            service = OpenServiceA(manager, name, SERVICE_ALL_ACCESS);
     }
     if (!service) {
         error = failure("CreateService");
@@ -48,7 +48,8 @@ bool ensureRelayService(std::string& error)
         } else if (status.dwCurrentState == SERVICE_RUNNING) {
             break;
         } else if (status.dwCurrentState == SERVICE_STOPPED || waited >= kStartWaitMs) {
-            error = "the relay service does not run (state " + std::to_string(status.dwCurrentState) + ")";
+            error = std::string("the relay service ") + name + " does not run (state " +
+                    std::to_string(status.dwCurrentState) + ")";
             ok = false;
         } else {
             Sleep(kPollMs);
@@ -57,6 +58,12 @@ bool ensureRelayService(std::string& error)
     CloseServiceHandle(service);
     CloseServiceHandle(manager);
     return ok;
+}
+
+bool ensureRelayService(std::string& error)
+{
+    return ensureService(kRelayServiceName, kRelayDriverPath, error) &&
+           ensureService(kScsiRelayServiceName, kScsiRelayDriverPath, error);
 }
 
 }  // namespace plt470sim

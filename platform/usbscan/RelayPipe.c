@@ -1,0 +1,238 @@
+#include "RelayPipe.h"
+
+/* The unit's pipe may be between two listening instances for a moment. */
+#define RELAY_CONNECT_TRIES 40
+#define RELAY_CONNECT_WAIT_100NS (-250000LL) /* 25 ms, relative */
+
+/* Waiting for a unit that is not running. */
+#define RELAY_WATCH_RETRY_100NS (-1000000LL) /* 100 ms, relative */
+
+#define RELAY_NAME_CHARS 48
+
+static BOOLEAN g_present[ORV_RELAY_DEVICE_COUNT]; /* watcher thread only */
+static const WCHAR *g_devicePrefix;
+static const WCHAR *g_linkPrefix;
+static ULONG g_watcher;
+
+/* prefix followed by n in decimal; no C runtime in a kernel driver. */
+static void NumberedName(WCHAR *out, const WCHAR *prefix, ULONG n)
+{
+    WCHAR digits[12];
+    int count = 0;
+    while (*prefix)
+        *out++ = *prefix++;
+    do {
+        digits[count++] = (WCHAR)(L'0' + n % 10);
+        n /= 10;
+    } while (n);
+    while (count)
+        *out++ = digits[--count];
+    *out = 0;
+}
+
+static ULONG DeviceNumber(PDEVICE_OBJECT device)
+{
+    return *(ULONG *)device->DeviceExtension;
+}
+
+NTSTATUS OrvRelayComplete(PIRP irp, NTSTATUS status, ULONG_PTR information)
+{
+    irp->IoStatus.Status = status;
+    irp->IoStatus.Information = information;
+    IoCompleteRequest(irp, IO_NO_INCREMENT);
+    return status;
+}
+
+HANDLE OrvRelayPipeOf(PIRP irp)
+{
+    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
+    return stack->FileObject ? (HANDLE)stack->FileObject->FsContext : NULL;
+}
+
+NTSTATUS OrvRelayTransfer(HANDLE pipe, BOOLEAN write, void *buffer, ULONG length)
+{
+    UCHAR *bytes = (UCHAR *)buffer;
+    while (length > 0) {
+        IO_STATUS_BLOCK io;
+        NTSTATUS status = write
+            ? ZwWriteFile(pipe, NULL, NULL, NULL, &io, bytes, length, NULL, NULL)
+            : ZwReadFile(pipe, NULL, NULL, NULL, &io, bytes, length, NULL, NULL);
+        if (!NT_SUCCESS(status))
+            return status;
+        if (io.Information == 0)
+            return STATUS_PIPE_BROKEN;
+        bytes += io.Information;
+        length -= (ULONG)io.Information;
+    }
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS OrvRelayExchange(HANDLE pipe, ULONG kind, ULONG value, const void *payload, ULONG length,
+                          ULONG extra, OrvRelayReply *reply)
+{
+    OrvRelayRequest request;
+    NTSTATUS status;
+    request.kind = kind;
+    request.value = value;
+    request.length = length;
+    request.extra = extra;
+    status = OrvRelayTransfer(pipe, TRUE, &request, sizeof(request));
+    if (NT_SUCCESS(status) && length > 0)
+        status = OrvRelayTransfer(pipe, TRUE, (void *)payload, length);
+    if (NT_SUCCESS(status))
+        status = OrvRelayTransfer(pipe, FALSE, reply, sizeof(*reply));
+    return status;
+}
+
+NTSTATUS OrvRelayReadPayload(HANDLE pipe, ULONG length, void *buffer, ULONG capacity)
+{
+    UCHAR scrap[256];
+    ULONG take = length < capacity ? length : capacity;
+    NTSTATUS status = take ? OrvRelayTransfer(pipe, FALSE, buffer, take) : STATUS_SUCCESS;
+    length -= take;
+    while (NT_SUCCESS(status) && length > 0) {
+        ULONG piece = length < sizeof(scrap) ? length : sizeof(scrap);
+        status = OrvRelayTransfer(pipe, FALSE, scrap, piece);
+        length -= piece;
+    }
+    return status;
+}
+
+static NTSTATUS OpenPipe(HANDLE *pipe)
+{
+    UNICODE_STRING name;
+    OBJECT_ATTRIBUTES attributes;
+    IO_STATUS_BLOCK io;
+    LARGE_INTEGER wait;
+    NTSTATUS status = STATUS_OBJECT_NAME_NOT_FOUND;
+    int attempt;
+
+    RtlInitUnicodeString(&name, ORV_RELAY_PIPE_NAME_NT);
+    InitializeObjectAttributes(&attributes, &name, OBJ_CASE_INSENSITIVE | OBJ_KERNEL_HANDLE,
+                               NULL, NULL);
+    wait.QuadPart = RELAY_CONNECT_WAIT_100NS;
+    for (attempt = 0; attempt < RELAY_CONNECT_TRIES; ++attempt) {
+        status = ZwCreateFile(pipe, GENERIC_READ | GENERIC_WRITE | SYNCHRONIZE, &attributes,
+                              &io, NULL, FILE_ATTRIBUTE_NORMAL, 0, FILE_OPEN,
+                              FILE_SYNCHRONOUS_IO_NONALERT | FILE_NON_DIRECTORY_FILE, NULL, 0);
+        if (status != STATUS_PIPE_BUSY && status != STATUS_PIPE_NOT_AVAILABLE
+            && status != STATUS_INSTANCE_NOT_AVAILABLE)
+            break;
+        KeDelayExecutionThread(KernelMode, FALSE, &wait);
+    }
+    return status;
+}
+
+static NTSTATUS NTAPI DispatchCreate(PDEVICE_OBJECT device, PIRP irp)
+{
+    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
+    OrvRelayReply reply;
+    HANDLE pipe = NULL;
+    NTSTATUS status = OpenPipe(&pipe);
+    if (!NT_SUCCESS(status))
+        /* No unit running at all: the device file is not there. */
+        return OrvRelayComplete(irp, STATUS_OBJECT_NAME_NOT_FOUND, 0);
+    status = OrvRelayExchange(pipe, ORV_RELAY_OPEN, DeviceNumber(device), NULL, 0, 0, &reply);
+    if (NT_SUCCESS(status) && reply.status != 0)
+        status = (NTSTATUS)reply.status;
+    if (!NT_SUCCESS(status)) {
+        ZwClose(pipe);
+        return OrvRelayComplete(irp, status, 0);
+    }
+    stack->FileObject->FsContext = pipe;
+    return OrvRelayComplete(irp, STATUS_SUCCESS, 0);
+}
+
+static NTSTATUS NTAPI DispatchClose(PDEVICE_OBJECT device, PIRP irp)
+{
+    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
+    if (stack->MajorFunction == IRP_MJ_CLOSE && stack->FileObject
+        && stack->FileObject->FsContext) {
+        ZwClose((HANDLE)stack->FileObject->FsContext);
+        stack->FileObject->FsContext = NULL;
+    }
+    return OrvRelayComplete(irp, STATUS_SUCCESS, 0);
+}
+
+/* Gives device number n its \DosDevices name, or takes it away. */
+static void SetPresent(ULONG n, BOOLEAN present)
+{
+    WCHAR deviceText[RELAY_NAME_CHARS], linkText[RELAY_NAME_CHARS];
+    UNICODE_STRING deviceName, linkName;
+    if (present == g_present[n])
+        return;
+    NumberedName(deviceText, g_devicePrefix, n);
+    NumberedName(linkText, g_linkPrefix, n);
+    RtlInitUnicodeString(&deviceName, deviceText);
+    RtlInitUnicodeString(&linkName, linkText);
+    if (present ? NT_SUCCESS(IoCreateSymbolicLink(&linkName, &deviceName))
+                : NT_SUCCESS(IoDeleteSymbolicLink(&linkName)))
+        g_present[n] = present;
+}
+
+/*
+ * Keeps the device file names in step with the unit: asks which numbers are
+ * plugged in and waits for changes. Without a unit (no pipe, or the pipe
+ * breaks) no name exists.
+ */
+static void NTAPI WatchUnit(PVOID context)
+{
+    LARGE_INTEGER retry;
+    ULONG n;
+    retry.QuadPart = RELAY_WATCH_RETRY_100NS;
+    for (;;) {
+        HANDLE pipe = NULL;
+        ULONG generation = 0;
+        if (NT_SUCCESS(OpenPipe(&pipe))) {
+            for (;;) {
+                OrvRelayReply reply;
+                UCHAR present[ORV_RELAY_DEVICE_COUNT];
+                if (!NT_SUCCESS(OrvRelayExchange(pipe, ORV_RELAY_WATCH, generation, NULL, 0, g_watcher, &reply))
+                    || reply.length != ORV_RELAY_DEVICE_COUNT
+                    || !NT_SUCCESS(OrvRelayReadPayload(pipe, reply.length, present, sizeof(present))))
+                    break;
+                for (n = 0; n < ORV_RELAY_DEVICE_COUNT; ++n)
+                    SetPresent(n, present[n] != 0);
+                generation = reply.value;
+            }
+            ZwClose(pipe);
+        }
+        for (n = 0; n < ORV_RELAY_DEVICE_COUNT; ++n)
+            SetPresent(n, FALSE);
+        KeDelayExecutionThread(KernelMode, FALSE, &retry);
+    }
+}
+
+NTSTATUS OrvRelayStart(PDRIVER_OBJECT driver, const WCHAR *devicePrefix, const WCHAR *linkPrefix,
+                       ULONG ioFlags, ULONG watcherId)
+{
+    HANDLE watcher;
+    NTSTATUS status;
+    ULONG n;
+    g_devicePrefix = devicePrefix;
+    g_linkPrefix = linkPrefix;
+    g_watcher = watcherId;
+    driver->MajorFunction[IRP_MJ_CREATE] = DispatchCreate;
+    driver->MajorFunction[IRP_MJ_CLEANUP] = DispatchClose;
+    driver->MajorFunction[IRP_MJ_CLOSE] = DispatchClose;
+
+    for (n = 0; n < ORV_RELAY_DEVICE_COUNT; ++n) {
+        WCHAR deviceText[RELAY_NAME_CHARS];
+        UNICODE_STRING deviceName;
+        PDEVICE_OBJECT device;
+        NumberedName(deviceText, devicePrefix, n);
+        RtlInitUnicodeString(&deviceName, deviceText);
+        status = IoCreateDevice(driver, sizeof(ULONG), &deviceName, FILE_DEVICE_UNKNOWN, 0,
+                                FALSE, &device);
+        if (!NT_SUCCESS(status))
+            return status;
+        *(ULONG *)device->DeviceExtension = n;
+        device->Flags |= ioFlags;
+        device->Flags &= ~DO_DEVICE_INITIALIZING;
+    }
+    /* The relay stays loaded until the prefix's server ends: no unload. */
+    status = PsCreateSystemThread(&watcher, THREAD_ALL_ACCESS, NULL, NULL, NULL, WatchUnit, NULL);
+    if (NT_SUCCESS(status))
+        ZwClose(watcher);
+    return status;
+}

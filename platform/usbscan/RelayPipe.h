@@ -1,0 +1,32 @@
+/*
+ * What the kernel relays to the simulated unit share (usbscan.sys,
+ * scsiscan.sys): the pipe wire of orv/UsbScanRelay.h, the device objects of
+ * the unit's device numbers, their opening and closing, and the watcher that
+ * gives a number its \DosDevices name while the unit has it plugged in.
+ */
+#ifndef ORV_RELAYPIPE_H
+#define ORV_RELAYPIPE_H
+
+#include <ntddk.h>
+#include "orv/UsbScanRelay.h"
+
+NTSTATUS OrvRelayComplete(PIRP irp, NTSTATUS status, ULONG_PTR information);
+/* The pipe of an open device file (NULL before the open). */
+HANDLE OrvRelayPipeOf(PIRP irp);
+NTSTATUS OrvRelayTransfer(HANDLE pipe, BOOLEAN write, void *buffer, ULONG length);
+/* One request and its reply header; the caller reads the reply payload. */
+NTSTATUS OrvRelayExchange(HANDLE pipe, ULONG kind, ULONG value, const void *payload, ULONG length,
+                          ULONG extra, OrvRelayReply *reply);
+/* Reads a reply payload into buffer (capacity bytes); any excess is drained. */
+NTSTATUS OrvRelayReadPayload(HANDLE pipe, ULONG length, void *buffer, ULONG capacity);
+
+/*
+ * Creates \Device\<devicePrefix>0 .. 50 with `ioFlags` (DO_BUFFERED_IO or
+ * DO_DIRECT_IO), sets the open and close dispatchers, and starts the watcher
+ * that links \DosDevices\<linkPrefix>n to the numbers the unit reports
+ * (`watcherId`: ORV_RELAY_WATCHER_USB or _SCSI, so the unit tells them apart).
+ */
+NTSTATUS OrvRelayStart(PDRIVER_OBJECT driver, const WCHAR *devicePrefix, const WCHAR *linkPrefix,
+                       ULONG ioFlags, ULONG watcherId);
+
+#endif
