@@ -125,9 +125,13 @@ TEST_F(PipelinePage, AStopDuringTheReadsEndsThePageAndTheNextOneScansWhole) {
 // The kit's scan thread waits in forward_tags for the page while the
 // application cancels: the unit's read sees the kit's flag at its next piece,
 // so the call returns with the cancel instead of after the whole page.
+// With barcodes on, the page end's tags (which wait for the page's
+// information store) come back at once as well.
 TEST_F(PipelinePage, TheApplicationsCancelEndsTheReadsWhileTheKitWaitsForThePage) {
-    for (bool block : {false, true}) {
-        const char* mode = block ? "block mode" : "page mode";
+    for (int run = 0; run < 4; ++run) {
+        const bool block = run & 1, barcodes = run & 2;
+        const std::string mode = std::string(block ? "block mode" : "page mode") + (barcodes ? ", barcodes" : "");
+        m_info.values[orv::AV_BARCODE] = barcodes ? 1 : 0;
         std::unique_ptr<CScanCtrlBase> controller = Controller(block);
 
         m_adapter.cancelRequested = 0;
@@ -139,6 +143,8 @@ TEST_F(PipelinePage, TheApplicationsCancelEndsTheReadsWhileTheKitWaitsForThePage
         ASSERT_EQ(0, controller->scan_start(&iterator)) << mode;
         std::unique_ptr<CImgIterator> cancelled(iterator);
         EXPECT_EQ(isis::kCancelled, cancelled->forward_tags()) << mode;
+        const int pageEndTags = cancelled->backward_tags();
+        if (barcodes) EXPECT_NE(0, pageEndTags) << mode << ": a cancelled page has no barcodes to give";
         controller->stop_page();
         cancelled.reset();
         std::vector<std::string> calls = m_robin->TakeCalls();
@@ -156,6 +162,7 @@ TEST_F(PipelinePage, TheApplicationsCancelEndsTheReadsWhileTheKitWaitsForThePage
         next.reset();
         EXPECT_EQ(0, controller->batchscan_end()) << mode;
     }
+    m_info.values[orv::AV_BARCODE] = 0;
     g_kitCancel = nullptr;
 }
 
