@@ -223,6 +223,14 @@ uint8_t CFlatbedScanner::ReadLines(uint8_t* destination, int32_t lines, int32_t 
     return m_lldctrl->ReadScan(&deviceStatus, destination, static_cast<uint32_t>(sync) * static_cast<uint32_t>(lines));
 }
 
+bool CFlatbedScanner::StopNow() {
+    if (!stop_requested() && m_cancel_check && m_cancel_check()) {
+        LogTrace("CFlatbedScanner: the application cancelled the page");
+        request_stop();
+    }
+    return stop_requested();
+}
+
 int CFlatbedScanner::ReadStopped() {
     LogTrace("CFlatbedScanner: read stopped, %d lines not read", m_remaining_lines);
     return isis::kCancelled;
@@ -238,7 +246,7 @@ int CFlatbedScanner::read(orv::IOrvImage* image) {
     const int32_t sync = image->get_sync();
     uint8_t* p = image->get_data();
     for (int32_t i = 0; i < split.count; ++i) {
-        if (stop_requested()) return ReadStopped();
+        if (StopNow()) return ReadStopped();
         const uint8_t status = ReadLines(p, split.perCall, sync);
         if (status != 0) {
             LogError("m_lldctrl->ReadScan error(1) %d", status);
@@ -248,7 +256,7 @@ int CFlatbedScanner::read(orv::IOrvImage* image) {
         p += static_cast<ptrdiff_t>(sync) * split.perCall;
     }
     if (split.rest > 0) {
-        if (stop_requested()) return ReadStopped();
+        if (StopNow()) return ReadStopped();
         const uint8_t status = ReadLines(p, split.rest, sync);
         if (status != 0) {
             LogError("m_lldctrl->ReadScan error(2) %d", status);
@@ -277,7 +285,7 @@ int CFlatbedScanner::backward_read(orv::IOrvImage* image, int32_t shiftPixels) {
     uint8_t* data = image->get_data();
     int32_t bottom = split.lines - 1;  // the image line that receives the next read's first line
     for (int32_t i = 0; i < split.count; ++i) {
-        if (stop_requested()) return ReadStopped();
+        if (StopNow()) return ReadStopped();
         const uint8_t status = ReadLines(bounce.get(), split.perCall, sync);
         if (status != 0) {
             LogError(colour ? "m_lldctrl->ReadScan() error %d (3)" : "m_lldctrl->ReadScan() error %d (1)", status);
@@ -288,7 +296,7 @@ int CFlatbedScanner::backward_read(orv::IOrvImage* image, int32_t shiftPixels) {
         bottom -= split.perCall;
     }
     if (split.rest > 0) {
-        if (stop_requested()) return ReadStopped();
+        if (StopNow()) return ReadStopped();
         const uint8_t status = ReadLines(bounce.get(), split.rest, sync);
         if (status != 0) {
             LogError(colour ? "m_lldctrl->ReadScan() error %d (4)" : "m_lldctrl->ReadScan() error %d (2)", status);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "ButtonInfo.h"
@@ -46,6 +47,12 @@ public:
     void request_stop() { InterlockedExchange(&m_stop, 1); }
     bool stop_requested() const { return m_stop != 0; }
     void clear_stop() { InterlockedExchange(&m_stop, 0); }
+    // Asked as well between the pieces of a read, on the reading thread: a
+    // cancel that reaches no one else while the page is read (the
+    // application's, which the kit's scan thread serves only after the page).
+    // A true answer becomes a stop. Set and cleared by the reader; empty asks nothing.
+    using CancelCheck = std::function<bool()>;
+    void set_cancel_check(CancelCheck check) { m_cancel_check = std::move(check); }
 
     int get_button_info(BUTTONINFO* info);
     // The scan stage marks the end of its scan by taking the button mutex and
@@ -79,6 +86,8 @@ private:
     char* AbilityText(char* out, bool locked, void (*text)(const orv::ScannerAbility&, char (&)[Size]));
     uint8_t ReadLines(uint8_t* destination, int32_t lines, int32_t sync);
     int ReadStopped();
+    // The stop of request_stop or of the cancel check.
+    bool StopNow();
 
     IDeviceClock& m_clock;
     std::unique_ptr<CLLDCtrl> m_lldctrl;
@@ -92,6 +101,7 @@ private:
     mfc::CCriticalSection m_lock;
     uint8_t m_simulation = 0;
     volatile LONG m_stop = 0;
+    CancelCheck m_cancel_check;
 };
 
 }  // namespace glassbed

@@ -1,15 +1,17 @@
 #include "MsgOrvQueue.h"
 
-#include <new>
-
 namespace glassbed {
 
 CMsgOrvQueue::~CMsgOrvQueue() { delete_queued(); }
 
 void CMsgOrvQueue::delete_queued() {
     mfc::CSingleLock lock(&m_lock, TRUE);
-    for (COrvMsg* message : m_messages) delete message;
-    m_messages.clear();
+    for (; m_count > 0; --m_count) {
+        delete m_messages[m_front];
+        m_messages[m_front] = nullptr;
+        m_front = (m_front + 1) % kCapacity;
+    }
+    m_front = 0;
 }
 
 bool CMsgOrvQueue::create_semaphores() {
@@ -28,15 +30,10 @@ bool CMsgOrvQueue::push(COrvMsg* message) {
     if (!m_items || !m_free) return false;
     m_free->Lock(INFINITE);
     {
+        // The free slot taken guarantees room in the ring.
         mfc::CSingleLock lock(&m_lock, TRUE);
-        try {
-            m_messages.push_back(message);
-        } catch (const std::bad_alloc&) {
-            // Not queued: the slot goes back and the caller keeps the message.
-            lock.Unlock();
-            m_free->Unlock(1, nullptr);
-            return false;
-        }
+        m_messages[(m_front + m_count) % kCapacity] = message;
+        ++m_count;
     }
     m_items->Unlock(1, nullptr);
     return true;
@@ -50,9 +47,11 @@ COrvMsg* CMsgOrvQueue::pop_within(DWORD timeout) {
     COrvMsg* message = nullptr;
     {
         mfc::CSingleLock lock(&m_lock, TRUE);
-        if (!m_messages.empty()) {
-            message = m_messages.front();
-            m_messages.pop_front();
+        if (m_count > 0) {
+            message = m_messages[m_front];
+            m_messages[m_front] = nullptr;
+            m_front = (m_front + 1) % kCapacity;
+            --m_count;
         }
     }
     m_free->Unlock(1, nullptr);
@@ -61,7 +60,7 @@ COrvMsg* CMsgOrvQueue::pop_within(DWORD timeout) {
 
 bool CMsgOrvQueue::empty() {
     mfc::CSingleLock lock(&m_lock, TRUE);
-    return m_messages.empty();
+    return m_count == 0;
 }
 
 }  // namespace glassbed

@@ -1,9 +1,11 @@
 // A bounded queue of pipeline messages between two stages: at most 10 wait;
 // a producer waits for room and a consumer for a message, without time limit.
+// Its room is fixed, so a push never allocates: a page's batch end cannot be
+// lost for want of memory (the stage below would wait for it for ever).
 #pragma once
 
+#include <array>
 #include <cstddef>
-#include <deque>
 #include <memory>
 
 #include "OrvMsg.h"
@@ -26,7 +28,7 @@ public:
     // False when either semaphore cannot be made.
     bool create_semaphores();
 
-    // Waits for a free slot, then appends. False (message not taken) without semaphores.
+    // Waits for a free slot, then appends. False (message not taken) only without semaphores.
     bool push(COrvMsg* message);
     // Waits for a message and takes the front one; null without semaphores.
     COrvMsg* pop();
@@ -39,7 +41,9 @@ private:
     void delete_queued();
 
     mfc::CCriticalSection m_lock;
-    std::deque<COrvMsg*> m_messages;
+    std::array<COrvMsg*, kCapacity> m_messages{};  // a ring: m_count from m_front
+    size_t m_front = 0;
+    size_t m_count = 0;
     std::unique_ptr<mfc::CSemaphore> m_items;
     std::unique_ptr<mfc::CSemaphore> m_free;
 };

@@ -12,6 +12,7 @@
 #include "InfoLog.h"
 #include "LineMirror.h"
 #include "SimulationImage.h"
+#include "TagAccess.h"
 #include "orv/IsisErrors.h"
 
 using orv::LogError;
@@ -63,6 +64,18 @@ void CScanProcess::execute() {
             if (flatbed && !flatbed->take_button_mutex(kButtonMutexWaitMs)) LogError("m_button_mutex is busy");
         }
     } markScanEnd{m_pflatbed};
+    // The application's cancel stops the unit's reads: the kit's scan thread
+    // waits for this page and passes the cancel on only after it.
+    struct CancelCheck {
+        CFlatbedScanner* flatbed;
+        ~CancelCheck() {
+            if (flatbed) flatbed->set_cancel_check(nullptr);
+        }
+    } cancelCheck{m_pflatbed};
+    if (m_pflatbed) {
+        IUnknown* driver = m_pDriver;
+        m_pflatbed->set_cancel_check([driver] { return KitCancelRequested(driver); });
+    }
     LogTrace("CScanProcess::execute() start");
     push_batch_start();
     pre_scan();

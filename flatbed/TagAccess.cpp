@@ -31,6 +31,16 @@ bool OffersDriverC2(IUnknown* driver) {
     return c2 != nullptr;
 }
 
+bool KitCancelRequested(IUnknown* driver) {
+    orv::IOrvSDKDriverC* adapter = nullptr;
+    if (driver == nullptr ||
+        FAILED(driver->QueryInterface(orv::IID_IOrvSDKDriverC, reinterpret_cast<void**>(&adapter))) || !adapter)
+        return false;
+    const bool requested = adapter->IsCancelRequested() || adapter->IsStopRequested();
+    adapter->Release();
+    return requested;
+}
+
 int TagGetLong(IUnknown* driver, TagSide side, uint16_t tag, int32_t* value) {
     LONG read = 0;
     const int result = Send(driver, side, orv::isis::PIX_TAG_GET_LONG, tag, static_cast<LONG>(reinterpret_cast<LONG_PTR>(&read)));

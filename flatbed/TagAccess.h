@@ -17,4 +17,8 @@ int TagSetLong(IUnknown* driver, TagSide side, uint16_t tag, int32_t value);
 // Whether the driver offers IOrvSDKDriverC2 at all.
 bool OffersDriverC2(IUnknown* driver);
 
+// Whether the application cancelled or stopped the batch: the kit's flags
+// behind the driver adapter; false for a driver that offers no adapter.
+bool KitCancelRequested(IUnknown* driver);
+
 }  // namespace glassbed

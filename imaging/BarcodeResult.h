@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "orv/BarcodeRecord.h"
 #include "orv/OrvBarApi.h"
 #include "orv/OrvBarcodeResult.h"
 
@@ -19,15 +20,7 @@ public:
     static constexpr int32_t kFoundUpright = 1;
     static constexpr int32_t kFoundTurned = 2;
 
-    struct Record {
-        int32_t type = 0;
-        int32_t xpos = 0;
-        int32_t ypos = 0;
-        int32_t width = 0;
-        int32_t height = 0;
-        int32_t orientation = 0;
-        std::string text;
-    };
+    using Record = BarcodeRecord;
 
     CBarcodeResult() = default;
 

@@ -57,11 +57,6 @@ int32_t COrvIPDll::resolve() {
 
 const char* COrvJpegDll::dll_path(char* buffer) { return BesideThisModule(buffer, jpeg::kLibraryName); }
 
-int32_t COrvJpegDll::resolve() {
-    if (!bind(save_JPEG, jpeg::kSaveJpegName)) return LastErrorAsHresult();
-    return 0;
-}
-
 int32_t COrvBarDll::resolve() {
     const bool all = bind(OrvBarDetectBarcodeA, "OrvBarDetectBarcodeA") &&
                      bind(OrvBarReleaseInfoA, "OrvBarReleaseInfoA") && bind(OrvBarEnabled, "OrvBarEnabled") &&
@@ -73,13 +68,6 @@ int32_t COrvBarDll::resolve() {
 
 int32_t CMorrelDll::resolve() {
     return bind(OcrRecognizeDirection, morrel::kRecognizeDirectionName) ? 0 : LastErrorAsHresult();
-}
-
-int32_t CQuilletDll::resolve() {
-    const bool all = bind(rm_slant, "rm_slant") && bind(get_slant, "get_slant") &&
-                     bind(rms_getwidth, "rms_getwidth") && bind(rms_getheight, "rms_getheight") &&
-                     bind(rms_modeset, "rms_modeset") && bind(rms_getinfo, "rms_getinfo");
-    return all ? 0 : LastErrorAsHresult();
 }
 
 const char* CDeleteHoleDll::dll_path(char* buffer) { return BesideOrByName(buffer, tessit::kLibraryName); }

@@ -54,13 +54,21 @@ public:
     ip::EraseDotFn EraseDot = nullptr;
 };
 
-// orvjpeg.dll, only ever from this library's own folder.
-class COrvJpegDll final : public COrvDll2 {
+// orvjpeg.dll's one entry. `Search` is the holder that finds a bare name:
+// COrvDll2 here, the tools' older search in the tools; the path is the
+// holder's own.
+template <class Search>
+class COrvJpegEntries : public Search {
 public:
-    int32_t resolve() override;
-    const char* dll_path(char* buffer) override;
+    int32_t resolve() override { return this->bind(save_JPEG, jpeg::kSaveJpegName) ? 0 : LastErrorAsHresult(); }
 
     jpeg::SaveJpegFn save_JPEG = nullptr;
+};
+
+// orvjpeg.dll, only ever from this library's own folder.
+class COrvJpegDll final : public COrvJpegEntries<COrvDll2> {
+public:
+    const char* dll_path(char* buffer) override;
 };
 
 // orvbar.dll, found by name.
@@ -87,10 +95,16 @@ public:
     morrel::RecognizeDirectionFn OcrRecognizeDirection = nullptr;
 };
 
-// quillet.dll, found by name.
-class CQuilletDll final : public COrvDll2 {
+// quillet.dll, found by name through `Search` (as for COrvJpegEntries).
+template <class Search>
+class CQuilletDllWith : public Search {
 public:
-    int32_t resolve() override;
+    int32_t resolve() override {
+        const bool all = this->bind(rm_slant, "rm_slant") && this->bind(get_slant, "get_slant") &&
+                         this->bind(rms_getwidth, "rms_getwidth") && this->bind(rms_getheight, "rms_getheight") &&
+                         this->bind(rms_modeset, "rms_modeset") && this->bind(rms_getinfo, "rms_getinfo");
+        return all ? 0 : LastErrorAsHresult();
+    }
     const char* dll_path(char*) override { return quillet::kLibraryName; }
 
     quillet::RmSlantFn rm_slant = nullptr;
@@ -100,6 +114,7 @@ public:
     quillet::ModeSetFn rms_modeset = nullptr;
     quillet::GetInfoFn rms_getinfo = nullptr;
 };
+using CQuilletDll = CQuilletDllWith<COrvDll2>;
 
 // Tessit.dll beside this library when it is there, else found by name.
 class CDeleteHoleDll final : public COrvDll2 {

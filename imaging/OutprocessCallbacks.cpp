@@ -322,16 +322,7 @@ int32_t CallbackServer::receive_barcodes() {
         toolpipe::PipeBarcodeRecord record;
         r = m_pipe.read(&record, sizeof record);
         if (r != 0) break;
-        const toolpipe::Barcode b = toolpipe::ReadBarcodeRecord(record);
-        CBarcodeResult::Record kept;
-        kept.type = b.type;
-        kept.xpos = b.xpos;
-        kept.ypos = b.ypos;
-        kept.width = b.width;
-        kept.height = b.height;
-        kept.orientation = b.orientation;
-        kept.text = b.text;
-        if (!codes->append(std::move(kept))) r = E_FAIL;
+        if (!codes->append(toolpipe::ReadBarcodeRecord(record))) r = E_FAIL;
     }
     if (r == 0) m_store->set_information(INFO_BARCODE_RESULT, static_cast<IOrvBarcodeResult*>(codes));
     codes->Release();

@@ -31,12 +31,18 @@ constexpr int32_t kLines = 2000;  // 20 reads of 100 lines
 
 CFlatbedScanner* g_device = nullptr;
 int g_stopAtRead = 0;
+volatile LONG* g_kitCancel = nullptr;
 
 // What ScanCancel does, from inside the unit's read.
 void WINAPI StopAtRead(int read) {
     if (read == g_stopAtRead && g_device) g_device->request_stop();
 }
 
+// The application cancels through the kit while the unit is read: only the
+// kit's flag changes, no call reaches the flatbed control.
+void WINAPI CancelAtRead(int read) {
+    if (read == g_stopAtRead && g_kitCancel) InterlockedExchange(g_kitCancel, 1);
+}
 
 }  // namespace
 
@@ -67,6 +73,13 @@ protected:
         m_robin.reset();
     }
 
+    // A page-mode or block-mode controller over the test's device and doubles.
+    std::unique_ptr<CScanCtrlBase> Controller(bool block) {
+        m_info.values[orv::AV_WINDOWS_NOT_READ] = block ? 1 : 0;
+        if (block) return std::make_unique<CBlockScanCtrl>(m_device.get(), &m_adapter, &m_info);
+        return std::make_unique<CPageScanCtrl>(m_device.get(), &m_adapter, &m_info);
+    }
+
     FakeClock m_clock;
     std::unique_ptr<RobinDoubleControl> m_robin;
     std::unique_ptr<CFlatbedScanner> m_device;
@@ -79,10 +92,7 @@ protected:
 TEST_F(PipelinePage, AStopDuringTheReadsEndsThePageAndTheNextOneScansWhole) {
     for (bool block : {false, true}) {
         const char* mode = block ? "block mode" : "page mode";
-        m_info.values[orv::AV_WINDOWS_NOT_READ] = block ? 1 : 0;
-        std::unique_ptr<CScanCtrlBase> controller;
-        if (block) controller = std::make_unique<CBlockScanCtrl>(m_device.get(), &m_adapter, &m_info);
-        else controller = std::make_unique<CPageScanCtrl>(m_device.get(), &m_adapter, &m_info);
+        std::unique_ptr<CScanCtrlBase> controller = Controller(block);
 
         g_stopAtRead = 3;
         m_robin->OnRead(StopAtRead);
@@ -112,6 +122,50 @@ TEST_F(PipelinePage, AStopDuringTheReadsEndsThePageAndTheNextOneScansWhole) {
     }
 }
 
+// The kit's scan thread waits in forward_tags for the page while the
+// application cancels: the unit's read sees the kit's flag at its next piece,
+// so the call returns with the cancel instead of after the whole page.
+// With barcodes on, the page end's tags (which wait for the page's
+// information store) come back at once as well.
+TEST_F(PipelinePage, TheApplicationsCancelEndsTheReadsWhileTheKitWaitsForThePage) {
+    for (int run = 0; run < 4; ++run) {
+        const bool block = run & 1, barcodes = run & 2;
+        const std::string mode = std::string(block ? "block mode" : "page mode") + (barcodes ? ", barcodes" : "");
+        m_info.values[orv::AV_BARCODE] = barcodes ? 1 : 0;
+        std::unique_ptr<CScanCtrlBase> controller = Controller(block);
+
+        m_adapter.cancelRequested = 0;
+        g_kitCancel = &m_adapter.cancelRequested;
+        g_stopAtRead = 3;
+        m_robin->OnRead(CancelAtRead);
+        m_robin->TakeCalls();
+        CImgIterator* iterator = nullptr;
+        ASSERT_EQ(0, controller->scan_start(&iterator)) << mode;
+        std::unique_ptr<CImgIterator> cancelled(iterator);
+        EXPECT_EQ(isis::kCancelled, cancelled->forward_tags()) << mode;
+        const int pageEndTags = cancelled->backward_tags();
+        if (barcodes) EXPECT_NE(0, pageEndTags) << mode << ": a cancelled page has no barcodes to give";
+        controller->stop_page();
+        cancelled.reset();
+        std::vector<std::string> calls = m_robin->TakeCalls();
+        EXPECT_EQ(3, RobinDoubleControl::Count(calls, "ReadScan")) << mode << ": the read ended at the cancel";
+        EXPECT_EQ(1, RobinDoubleControl::Count(calls, "StopScanEx")) << mode << ": the unit was told to stop";
+
+        // The kit clears its flag for the next batch, whose page scans whole.
+        m_adapter.cancelRequested = 0;
+        m_robin->OnRead(nullptr);
+        iterator = nullptr;
+        ASSERT_EQ(0, controller->scan_start(&iterator)) << mode;
+        std::unique_ptr<CImgIterator> next(iterator);
+        EXPECT_EQ(static_cast<size_t>(kWidth) * kLines, ReadThrough(*next)) << mode;
+        EXPECT_EQ(kLines / 100, RobinDoubleControl::Count(m_robin->TakeCalls(), "ReadScan")) << mode;
+        next.reset();
+        EXPECT_EQ(0, controller->batchscan_end()) << mode;
+    }
+    m_info.values[orv::AV_BARCODE] = 0;
+    g_kitCancel = nullptr;
+}
+
 TEST_F(PipelinePage, APageThatCannotBeHeldIsRefusedBeforeTheUnitScans) {
     // 30000 x 30000 colour pixels: 2.7e9 bytes, more than a 32-bit process can hold.
     m_info.width = 30000;
@@ -137,10 +191,7 @@ TEST_F(PipelinePage, APageThatCannotBeHeldIsRefusedBeforeTheUnitScans) {
 
 TEST_F(PipelinePage, TheDriverStageIsMadeUnderItsControllersName) {
     for (bool block : {false, true}) {
-        m_info.values[orv::AV_WINDOWS_NOT_READ] = block ? 1 : 0;
-        std::unique_ptr<CScanCtrlBase> controller;
-        if (block) controller = std::make_unique<CBlockScanCtrl>(m_device.get(), &m_adapter, &m_info);
-        else controller = std::make_unique<CPageScanCtrl>(m_device.get(), &m_adapter, &m_info);
+        std::unique_ptr<CScanCtrlBase> controller = Controller(block);
         orvtest::ProcessLog log;
         const size_t mark = log.Size();
         CImgIterator* iterator = nullptr;

@@ -52,7 +52,7 @@ public:
     int STDMETHODCALLTYPE DrvSend(WORD msg, LONG p1, LONG p2) override;
     int STDMETHODCALLTYPE DrvSendFeeder(WORD msg, LONG p1, LONG p2) override;
     int STDMETHODCALLTYPE DrvSendFlatbed(WORD msg, LONG p1, LONG p2) override;
-    BOOL STDMETHODCALLTYPE IsCancelRequested() override { return FALSE; }
+    BOOL STDMETHODCALLTYPE IsCancelRequested() override { return cancelRequested != 0; }
     BOOL STDMETHODCALLTYPE IsStopRequested() override { return FALSE; }
     BOOL STDMETHODCALLTYPE IsBatchActive() override { return FALSE; }
     int STDMETHODCALLTYPE Reserved10(LONG, LONG) override { return 0; }
@@ -70,6 +70,7 @@ public:
     LONG windowCount = 1;           // TAG_WINDOW_COUNT_FRONT on the flatbed side
     bool windowCountReadable = true; // false: reading it fails (-4502)
     LONG window = 1;                // TAG_WINDOW on the flatbed side
+    volatile LONG cancelRequested = 0;  // the kit's cancel flag (the application's cancel)
     // When set, every tag call goes to this scripted tag table instead (the
     // kit's tags through DrvSend and DrvSendFlatbed, the host scanner's
     // through DrvSendFeeder), as the real scan information reads a window.

@@ -1,12 +1,13 @@
-// Running out of memory while a page grows: the queue and the page's list of
-// images answer it as a failure (-4500, or a message not queued) instead of
-// letting std::bad_alloc leave the call. The program's own operator new fails
+// Running out of memory while a page grows: the page's list of images
+// answers it with -4500 instead of letting std::bad_alloc leave the call, and
+// the queue between the stages needs no memory at all. The program's own operator new fails
 // on request.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "MsgOrvQueue.h"
 #include "OrvMsg.h"
@@ -69,33 +70,34 @@ TEST(NoThrow, TheListOfAPagesImagesAnswersMemoryWithItsCode) {
     EXPECT_EQ(1, image.references());
 }
 
-TEST(NoThrow, AQueueThatCannotGrowRefusesTheMessageAndKeepsWorking) {
+// The queue never needs memory to take a message: a batch end pushed while
+// nothing can be allocated still reaches the stage below.
+TEST(NoThrow, AQueueTakesEveryMessageWhileNothingCanBeAllocated) {
     glassbed::CMsgOrvQueue queue;
     ASSERT_TRUE(queue.create_semaphores());
+    std::vector<glassbed::COrvMsg*> messages;
+    for (int i = 0; i < 600; ++i) messages.push_back(new glassbed::COrvMsg(3));
     int refused = 0;
     bool thrown = false;
-    // The queue's storage grows in steps as messages pass: somewhere in these it must grow.
-    for (int i = 0; i < 600 && refused == 0 && !thrown; ++i) {
-        auto* message = new glassbed::COrvMsg(3);
-        bool pushed = false;
-        {
-            NoMemory failing;
-            try {
-                pushed = queue.push(message);
-            } catch (...) {
-                thrown = true;
+    {
+        NoMemory failing;
+        try {
+            // One at a time and ten at a time, round the queue's storage many times over.
+            for (int i = 0; i < 300; ++i) {
+                if (!queue.push(messages[i])) ++refused;
+                else if (queue.pop_within(0) != messages[i]) ++refused;
             }
-        }
-        if (!pushed) {
-            ++refused;
-            delete message;
-        } else {
-            delete queue.pop();
+            for (int i = 300; i < 600; i += 10) {
+                for (int j = i; j < i + 10; ++j) refused += queue.push(messages[j]) ? 0 : 1;
+                for (int j = i; j < i + 10; ++j) refused += queue.pop_within(0) == messages[j] ? 0 : 1;
+            }
+        } catch (...) {
+            thrown = true;
         }
     }
     EXPECT_FALSE(thrown);
-    EXPECT_EQ(1, refused);
-    // The refused push gave its slot back: ten messages still fit.
-    for (int i = 0; i < 10; ++i) EXPECT_TRUE(queue.push(new glassbed::COrvMsg(3))) << i;
-    for (int i = 0; i < 10; ++i) delete queue.pop_within(0);
+    EXPECT_EQ(0, refused);
+    for (glassbed::COrvMsg* message : messages) delete message;
+    // Left in the queue at its end, messages go with it.
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(queue.push(new glassbed::COrvMsg(3)));
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "orv/Abi.h"
+#include "orv/BarcodeRecord.h"
 
 namespace orv {
 
@@ -28,5 +29,18 @@ struct IOrvBarcodeResult : IUnknown {
     ORV_METHOD(int32_t) get_orientation(int32_t index) = 0;  // slot 10: 1 or 2
     ORV_METHOD(int32_t) get_unit() = 0;                    // slot 11: 1200
 };
+
+// The record at an index of a result, read through its interface.
+inline BarcodeRecord BarcodeRecordAt(IOrvBarcodeResult& codes, int32_t index) {
+    BarcodeRecord record;
+    record.type = codes.get_type(index);
+    record.xpos = codes.get_xpos(index);
+    record.ypos = codes.get_ypos(index);
+    record.width = codes.get_width(index);
+    record.height = codes.get_height(index);
+    record.orientation = codes.get_orientation(index);
+    if (const char* text = codes.get_text(index)) record.text = text;
+    return record;
+}
 
 }  // namespace orv

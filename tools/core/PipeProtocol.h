@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "orv/BarcodeRecord.h"
 #include "orv/ToolPipe.h"
 
 namespace orv::toolpipe {
@@ -108,15 +109,7 @@ public:
 int32_t ReadResultImage(ByteStream& stream, ResultSink& sink, PipeImageHeader* header);
 
 // Barcodes (request 18): the count (0 to kMaxBarcodes), then the records.
-struct Barcode {
-    int32_t type = 0;
-    int32_t xpos = 0;
-    int32_t ypos = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t orientation = 0;
-    std::string text;
-};
+using Barcode = BarcodeRecord;
 // Texts longer than kBarcodeTextChars are cut.
 PipeBarcodeRecord MakeBarcodeRecord(const Barcode& barcode);
 // The text read only within its kBarcodeTextBytes.

@@ -63,7 +63,7 @@ HRESULT RemoveSlant(const std::string& path) {
         ToolLogPrintf("memory error dst");
         return E_OUTOFMEMORY;
     }
-    CQuilletDll quillet;
+    CToolQuilletDll quillet;
     if (HRESULT hr = quillet.load(); hr != 0) {
         ToolLogPrintf("quillet.load() error 0x%x", unsigned(hr));
         return hr;

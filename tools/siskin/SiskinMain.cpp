@@ -36,7 +36,7 @@ HRESULT Compress(const std::string& path) {
     }
     DeleteFileA(path.c_str());
     DumpBmp(ToolSwitchOn("siskin_output_bmp"), image, path + "_input.bmp");
-    COrvJpegDll jpegdll;
+    CToolJpegDll jpegdll;
     if (HRESULT hr = jpegdll.load(); hr != 0) {
         ToolLogPrintf("jpegdll.load() error 0x%x", unsigned(hr));
         image->Release();

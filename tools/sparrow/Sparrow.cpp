@@ -294,15 +294,7 @@ int32_t CSparrow::get_barcode_result() {
     const int32_t count = codes->get_count();
     if (r >= 0) r = out.put_int(count);
     for (int32_t i = 0; i < count && r >= 0; ++i) {
-        toolpipe::Barcode b;
-        b.type = codes->get_type(i);
-        b.xpos = codes->get_xpos(i);
-        b.ypos = codes->get_ypos(i);
-        b.width = codes->get_width(i);
-        b.height = codes->get_height(i);
-        b.orientation = codes->get_orientation(i);
-        if (const char* text = codes->get_text(i)) b.text = text;
-        const toolpipe::PipeBarcodeRecord record = toolpipe::MakeBarcodeRecord(b);
+        const toolpipe::PipeBarcodeRecord record = toolpipe::MakeBarcodeRecord(BarcodeRecordAt(*codes, i));
         r = out.put(&record, sizeof record);
     }
     codes->Release();

@@ -29,15 +29,6 @@ int32_t CAlmanacDll::resolve() {
     return 0;
 }
 
-const char* CQuilletDll::dll_path(char*) { return quillet::kLibraryName; }
-int32_t CQuilletDll::resolve() {
-    if (!bind(rm_slant, "rm_slant") || !bind(get_slant, "get_slant") || !bind(rms_getwidth, "rms_getwidth") ||
-        !bind(rms_getheight, "rms_getheight") || !bind(rms_modeset, "rms_modeset") || !bind(rms_getinfo, "rms_getinfo"))
-        return LastErrorAsHresult();
-    return 0;
-}
-
-const char* COrvJpegDll::dll_path(char* buffer) { return BesideProgram(buffer, jpeg::kLibraryName); }
-int32_t COrvJpegDll::resolve() { return bind(save_JPEG, jpeg::kSaveJpegName) ? 0 : LastErrorAsHresult(); }
+const char* CToolJpegDll::dll_path(char* buffer) { return BesideProgram(buffer, jpeg::kLibraryName); }
 
 }  // namespace orv

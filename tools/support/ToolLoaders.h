@@ -3,12 +3,11 @@
 // entry is required; each holder frees its library when it ends.
 #pragma once
 
+#include "ImageLibraries.h"
 #include "ToolSharedLibrary.h"
 #include "orv/OrvAlmanac.h"
 #include "orv/OrvInformationStore.h"
-#include "orv/OrvJpegApi.h"
 #include "orv/OrvRetouch.h"
-#include "orv/QuilletApi.h"
 
 namespace orv {
 
@@ -27,23 +26,13 @@ public:
     CreateInformationStoreFn CreateInformationStore = nullptr;
 };
 
-class CQuilletDll : public CToolDll2 {
-public:
-    int32_t resolve() override;
-    const char* dll_path(char* buffer) override;
-    quillet::RmSlantFn rm_slant = nullptr;
-    quillet::GetSlantFn get_slant = nullptr;
-    quillet::GetWidthFn rms_getwidth = nullptr;
-    quillet::GetHeightFn rms_getheight = nullptr;
-    quillet::ModeSetFn rms_modeset = nullptr;
-    quillet::GetInfoFn rms_getinfo = nullptr;
-};
+// The image library's bindings of quillet.dll and orvjpeg.dll, with the
+// tools' older search for bare names.
+using CToolQuilletDll = CQuilletDllWith<CToolDll2>;
 
-class COrvJpegDll : public CToolDll2 {
+class CToolJpegDll final : public COrvJpegEntries<CToolDll2> {
 public:
-    int32_t resolve() override;
     const char* dll_path(char* buffer) override;
-    jpeg::SaveJpegFn save_JPEG = nullptr;
 };
 
 }  // namespace orv

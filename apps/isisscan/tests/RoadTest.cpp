@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "FeederSettingsFile.h"
 #include "JpegCases.h"
 #include "RegistryGuard.h"
 #include "RuntimeApplicationTest.h"
@@ -29,8 +30,6 @@
 namespace {
 
 constexpr const char* kIsisScan = "C:\\NorviTools\\isisscan.exe";
-constexpr const char* kProductFolder = "C:\\Program Files\\Norvi Electronics\\PLT470\\";
-constexpr const char* kFeederSettings = "HopperStandIn.ini";
 // A whole A4 page under emulation: start-up, calibration, the scan and the
 // pipeline take a few minutes; past this the run counts as hung and is ended.
 constexpr DWORD kRunTimeoutMs = 20 * 60 * 1000;
@@ -218,26 +217,7 @@ bool LevelMatches(int designed, int delivered) {
     return delivered <= 40;
 }
 
-// The installed folder's feeder settings file, written for a test and put back after it.
-class FeederSettingsFile {
-public:
-    FeederSettingsFile() : m_path(std::string(kProductFolder) + kFeederSettings), m_saved(ReadAll(m_path)) {}
-    ~FeederSettingsFile() {
-        std::ofstream(m_path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(m_saved.data()), static_cast<std::streamsize>(m_saved.size()));
-    }
-    FeederSettingsFile(const FeederSettingsFile&) = delete;
-    FeederSettingsFile& operator=(const FeederSettingsFile&) = delete;
-    void Write(const std::vector<std::string>& lines) {
-        std::ofstream file(m_path, std::ios::binary);
-        file << "[HostTags]\r\n";
-        for (const std::string& line : lines) file << line << "\r\n";
-    }
-
-private:
-    std::string m_path;
-    std::vector<uint8_t> m_saved;
-};
+using orvtest::FeederSettingsFile;
 
 class Road : public plt470sim::SimulatedUnitTest {
 protected:

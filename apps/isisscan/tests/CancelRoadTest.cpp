@@ -1,0 +1,194 @@
+// A cancel on the road of a flatbed page: the application (this test) drives
+// the installed PLT470.pxn through the ISIS runtime, which loads magpie.dll,
+// Glassbed.dll, robin.dll and kestrel.dll from the PLT470 folder against the
+// simulated unit served by this process. The application clears the scan
+// ahead in the middle of a page; the call comes back with the unit stopped
+// and the page's worker threads ended, and the next batch of the same driver
+// instance delivers its whole page.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "FeederSettingsFile.h"
+#include "ProcessLog.h"
+#include "RuntimeApplicationTest.h"
+#include "SimulatedUnitFixture.h"
+#include "orv/IsisMessages.h"
+
+namespace {
+
+using namespace orv::isis;
+
+// A colour window large enough that the unit is read in many READs (the
+// reading ahead holds six of them).
+constexpr int32_t kWidth = 1600, kLength = 3500;
+constexpr size_t kPageBytes = static_cast<size_t>(kWidth) * kLength * 3;
+// Each image READ of the cancelled page takes this long, so that the cancel
+// comes while the unit is read.
+constexpr unsigned kSlowReadMs = 1000;
+// Bounds of the waits: past them the road counts as hung (no timed assertion).
+constexpr DWORD kCallBoundMs = 10 * 60 * 1000;
+constexpr DWORD kPollMs = 50;
+
+bool IsImageRead(const plt470sim::CommandRecord& r) {
+    return r.opcode() == plt470sim::op::kRead10 && r.dataType() == 0x00;
+}
+
+size_t ImageReads(const std::vector<plt470sim::CommandRecord>& log) {
+    size_t reads = 0;
+    for (const plt470sim::CommandRecord& r : log) reads += IsImageRead(r);
+    return reads;
+}
+
+// Whether the page's two worker threads have run to their end, by the lines
+// each writes last.
+bool WorkersEnded(const std::string& log) {
+    return log.find("SCAN end") != std::string::npos && log.find("IMAGE PROCESS end") != std::string::npos;
+}
+
+class CancelOnTheRoad : public orvtest::RuntimeApplicationTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_unit.start()) << m_unit.error();
+        OpenRuntime();
+        m_settings.Write({"277=3", "258=8", "259=1"});  // colour, uncompressed
+        ASSERT_EQ(m_load(nullptr, "PLT470", &m_driver, kLoadByName), 0);
+        ASSERT_EQ(m_init(&m_driver, nullptr, 0), 0);
+        for (const auto& [tag, value] : std::vector<std::pair<uint16_t, int32_t>>{
+                 {256, kWidth}, {257, kLength}, {286, 300}, {287, 300}}) {
+            ASSERT_EQ(Send(PIX_TAG_SET_LONG, tag, value), 0) << tag;
+        }
+    }
+    void TearDown() override {
+        if (m_driver.entry) {
+            Send(PIX_DRV_SCANAHEADCLEAR, 0, 0);
+            EXPECT_EQ(m_unload(&m_driver), 0);
+            m_driver = {};
+        }
+        CloseRuntime();
+        m_unit.stop();
+    }
+
+    // Sends a message on a thread of its own and waits for its answer within
+    // the road's bound; a call that never comes back ends the program.
+    int32_t BoundedSend(uint16_t msg, int32_t p1, int32_t p2) {
+        struct Call {
+            CancelOnTheRoad* test;
+            uint16_t msg;
+            int32_t p1, p2, answer;
+            static DWORD WINAPI Run(void* self) {
+                auto* c = static_cast<Call*>(self);
+                c->answer = c->test->Send(c->msg, c->p1, c->p2);
+                return 0;
+            }
+        } call{this, msg, p1, p2, -1};
+        HANDLE thread = CreateThread(nullptr, 0, Call::Run, &call, 0, nullptr);
+        if (!thread) return -1;
+        if (WaitForSingleObject(thread, kCallBoundMs) != WAIT_OBJECT_0) {
+            std::fprintf(stderr, "message 0x%x did not come back within %lu ms: the road hangs\n", msg,
+                         static_cast<unsigned long>(kCallBoundMs));
+            std::fflush(stderr);
+            TerminateProcess(GetCurrentProcess(), 3);
+        }
+        CloseHandle(thread);
+        return call.answer;
+    }
+
+    // The stack, page and zone of the page an application reads, opened and closed.
+    struct Handles {
+        PixDrvHandle stack{}, page{}, zone{};
+    };
+    bool OpenPage(Handles* h) {
+        return Send(PIX_DRV_NSTACK, 0, orvtest::Ptr(&h->stack)) == 0 && Send(PIX_DRV_NPAGE, 0, orvtest::Ptr(&h->page)) == 0 &&
+               Send(PIX_DRV_NZONE, 0, orvtest::Ptr(&h->zone)) == 0;
+    }
+    void ClosePage(const Handles& h) {
+        EXPECT_EQ(0, h.zone.entry(h.zone.data, PIX_DRV_EZONE, 0, 0));
+        EXPECT_EQ(0, h.page.entry(h.page.data, PIX_DRV_EPAGE, 0, 0));
+        EXPECT_EQ(0, h.stack.entry(h.stack.data, PIX_DRV_ESTACK, 0, 0));
+    }
+
+    // Waits until the unit has delivered `reads` image READs since the log was cleared.
+    bool WaitForImageReads(size_t reads) {
+        for (DWORD waited = 0; waited < kCallBoundMs; waited += kPollMs) {
+            if (ImageReads(m_unit.unit().commandLog(plt470sim::op::kRead10)) >= reads) return true;
+            Sleep(kPollMs);
+        }
+        return false;
+    }
+
+    plt470sim::SimulatedUnitFixture m_unit;
+    orvtest::FeederSettingsFile m_settings;
+    size_t m_cancelledReads = 0;  // image READs of the page cancelled mid-page
+};
+
+// Cancelled while the unit is read, and cancelled after the application took
+// the page's first piece: each time the clear comes back with the page's
+// threads ended, and the next batch is whole.
+TEST_F(CancelOnTheRoad, ACancelledPageStopsTheUnitAndTheNextBatchIsWhole) {
+    orvtest::ProcessLog log;
+    // 1: mid-page, during the unit's image READs.
+    {
+        m_unit.unit().configure([](plt470sim::UnitConfig& config) { config.readDelayMs = kSlowReadMs; });
+        m_unit.unit().clearCommandLog();
+        const size_t mark = log.Size();
+        ASSERT_EQ(kStackPageLoaded, PageLoaded());
+        Handles handles;
+        ASSERT_TRUE(OpenPage(&handles));
+        // Not yet PIX_DRV_FORWARD: it waits for the page's tags, which come
+        // once the page is scanned.
+        ASSERT_TRUE(WaitForImageReads(1)) << "the unit was never read";
+
+        EXPECT_EQ(0, BoundedSend(PIX_DRV_SCANAHEADCLEAR, 0, 0));
+        const std::string text = log.TextSince(mark);
+        EXPECT_TRUE(WorkersEnded(text)) << "the page's threads ended with the cancel";
+        const std::vector<plt470sim::CommandRecord> commands = m_unit.unit().commandLog();
+        size_t lastRead = 0, release = 0;
+        for (size_t i = 0; i < commands.size(); ++i) {
+            if (IsImageRead(commands[i])) lastRead = i + 1;
+            if (commands[i].opcode() == plt470sim::op::kReleaseUnit) release = i + 1;
+        }
+        EXPECT_GT(release, lastRead) << "the unit was released after its last image READ";
+        m_cancelledReads = ImageReads(commands);
+        ClosePage(handles);
+        // The codes on the way: the page's calls end with the cancel, and the
+        // core answers the kit's ScanCancel with it (logged by the driver module).
+        EXPECT_NE(std::string::npos, text.find("ScanForwardTags error -4526"));
+        EXPECT_NE(std::string::npos, text.find("ScanCancel() error -4526"));
+    }
+    // 2: after the page's first piece (the unit has scanned the whole page).
+    {
+        m_unit.unit().configure([](plt470sim::UnitConfig& config) { config.readDelayMs = 0; });
+        const size_t mark = log.Size();
+        ASSERT_EQ(kStackPageLoaded, PageLoaded());
+        Handles handles;
+        ASSERT_TRUE(OpenPage(&handles));
+        const PixDrvHandle& zone = handles.zone;
+        ASSERT_EQ(zone.entry(zone.data, PIX_DRV_FORWARD, 0, 0), 0);
+        ASSERT_EQ(zone.entry(zone.data, PIX_DRV_NDATA, 0, 0), 0);
+        std::vector<uint8_t> piece(8192);
+        EXPECT_EQ(static_cast<int32_t>(piece.size()),
+                  zone.entry(zone.data, PIX_DRV_DATA, MakeDataArg(static_cast<uint16_t>(piece.size()), 42),
+                             orvtest::Ptr(piece.data())));
+        EXPECT_EQ(0, BoundedSend(PIX_DRV_SCANAHEADCLEAR, 0, 0));
+        EXPECT_TRUE(WorkersEnded(log.TextSince(mark))) << "the page's threads ended with the cancel";
+        ClosePage(handles);
+    }
+    // 3: a good batch in the same driver instance delivers the whole page.
+    m_unit.unit().clearCommandLog();
+    ASSERT_EQ(kStackPageLoaded, PageLoaded());
+    int end = 0;
+    const std::vector<uint8_t> whole = ReadPage(&end);
+    EXPECT_EQ(kEndOfZone, end);
+    EXPECT_EQ(kPageBytes, whole.size());
+    EXPECT_EQ(0, Send(PIX_DRV_SCANAHEADCLEAR, 0, 0));
+    const size_t wholeReads = ImageReads(m_unit.unit().commandLog(plt470sim::op::kRead10));
+    EXPECT_LT(m_cancelledReads, wholeReads) << "the cancelled page was read " << m_cancelledReads
+                                                << " times, a whole one " << wholeReads << " times";
+}
+
+}  // namespace
