@@ -28,10 +28,16 @@ struct RunResult {
     DWORD exitCode = 0xFFFFFFFF;
     std::string output;  // stdout and stderr
     DWORD processId = 0;
+    FILETIME startedAt{};  // before the process was made: its log is not older
 };
 
 RunResult RunIsisScan(const std::string& arguments) {
     RunResult run;
+    GetSystemTimeAsFileTime(&run.startedAt);
+    // File times come from a coarser clock than this one: allow it 20 ms.
+    ULARGE_INTEGER start{{run.startedAt.dwLowDateTime, run.startedAt.dwHighDateTime}};
+    start.QuadPart -= 20 * 10000ull;
+    run.startedAt = {start.LowPart, start.HighPart};
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
     HANDLE readEnd, writeEnd;
     if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) return run;
@@ -62,12 +68,13 @@ RunResult RunIsisScan(const std::string& arguments) {
     return run;
 }
 
-// The text of the log file isisscan's process wrote (the image's log folder).
-std::string ProcessLog(DWORD processId) {
+// The text of the log file the run's isisscan process wrote (the image's log
+// folder); empty when that process wrote none.
+std::string ProcessLog(const RunResult& run) {
     const std::string folder = "C:\\NorviLogs\\";
-    const std::string pattern = folder + "isisscan_*_" + std::to_string(processId) + ".log";
+    const std::string pattern = folder + "isisscan_*_" + std::to_string(run.processId) + ".log";
     // Process ids come back under Wine: earlier runs may have left files with
-    // the same id, so the newest one is this run's.
+    // the same id, so only the newest one, written since the run began, is this run's.
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(pattern.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return "";
@@ -80,6 +87,7 @@ std::string ProcessLog(DWORD processId) {
         }
     }
     FindClose(search);
+    if (CompareFileTime(&newestTime, &run.startedAt) < 0) return "";
     std::string text;
     FILE* f = std::fopen((folder + newest).c_str(), "rb");
     if (!f) return "";
@@ -173,7 +181,7 @@ TEST_F(IsisScanRun, ScansTwoPagesIntoUncompressedTiffs) {
 TEST_F(IsisScanRun, LogsEachPageAskedForAndItsLastByte) {
     const RunResult run = RunIsisScan(m_driver + "--tag 258=8 --tag 262=1");
     ASSERT_EQ(run.exitCode, 0u) << run.output;
-    const std::string log = ProcessLog(run.processId);
+    const std::string log = ProcessLog(run);
     const char* const marks[] = {"isisscan: page 1 asked for", "isisscan: page 1 last byte written, 2560 bytes",
                                  "isisscan: page 2 asked for", "isisscan: page 2 last byte written, 2560 bytes"};
     size_t at = 0;
@@ -278,7 +286,7 @@ TEST_F(IsisScanRun, HelpFolderCheckNamedSettingsAndQuiet) {
     run = RunIsisScan(m_driver + "--out \"C:\\no such folder\\at all\"");
     EXPECT_EQ(run.exitCode, 1u) << run.output;
     EXPECT_NE(run.output.find("cannot write into the output folder"), std::string::npos) << run.output;
-    EXPECT_EQ(ProcessLog(run.processId).find("isisscan: page 1 asked for"), std::string::npos)
+    EXPECT_EQ(ProcessLog(run).find("isisscan: page 1 asked for"), std::string::npos)
         << "no page was asked for";
 
     // The test driver takes the resolution's tags but has no deskew tag: it is warned about.
