@@ -287,4 +287,34 @@ TEST_F(RoadWithRetouch, TwoWindowsOfATurnedPageAreEachTheirWindowTurned) {
     }
 }
 
+// A 1-bit window through the installed Retouch.dll from the unit's sensor
+// levels (linear in light, the paper near 105): the page's ink is 1 (black)
+// and its paper 0, at the designed page's places.
+TEST_F(RoadWithRetouch, AOneBitWindowHasItsInkAtOneAndItsPaperAtZero) {
+    Start();
+    ASSERT_FALSE(HasFatalFailure());
+    m_tags.set_windows({{300, 300, 303, 1350, 640, 300, 1, 1}});
+    const auto pages = ScanBatch(1);
+    ASSERT_EQ(1u, pages.size());
+    constexpr uint32_t kRowBytes = 640 / 8;
+    ASSERT_EQ(size_t{kRowBytes} * 300, pages[0].size());
+    plt470sim::TurnedWindow turned;
+    turned.left = 303 * 4;
+    turned.top = 1350 * 4;
+    turned.width = 640;
+    turned.lines = 300;
+    const plt470sim::TestPage& design = plt470sim::TestPage::instance();
+    int ink = 0, inkAtOne = 0, paper = 0, paperAtZero = 0;
+    for (uint32_t y = 0; y < turned.lines; ++y)
+        for (uint32_t x = 0; x < turned.width; ++x) {
+            const int designed = design.at(plt470sim::Side::Front, turned.GlassX(x), turned.GlassY(y)).g;
+            const bool one = pages[0][y * kRowBytes + x / 8] >> (7 - x % 8) & 1;
+            if (designed < 60) ink += 1, inkAtOne += one;
+            if (designed > 200) paper += 1, paperAtZero += !one;
+        }
+    ASSERT_GT(ink, 1000) << "text lines lie in the window";
+    EXPECT_GT(inkAtOne, ink * 95 / 100);
+    EXPECT_GT(paperAtZero, paper * 95 / 100);
+}
+
 }  // namespace
