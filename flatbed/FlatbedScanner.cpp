@@ -268,7 +268,7 @@ int CFlatbedScanner::read(orv::IOrvImage* image) {
     return 0;
 }
 
-int CFlatbedScanner::backward_read(orv::IOrvImage* image, int32_t shiftPixels) {
+int CFlatbedScanner::backward_read(orv::IOrvImage* image) {
     LogTrace("CFlatbedScanner::backward_read() start");
     if (m_simulation) return 0;
     mfc::CSingleLock lock(&m_lock, TRUE);
@@ -291,7 +291,7 @@ int CFlatbedScanner::backward_read(orv::IOrvImage* image, int32_t shiftPixels) {
             LogError(colour ? "m_lldctrl->ReadScan() error %d (3)" : "m_lldctrl->ReadScan() error %d (1)", status);
             return MapDeviceStatus(status, isis::kDeviceParameterError);
         }
-        PlaceLinesTurned(data, sync, bottom, bounce.get(), split.perCall, bpp, shiftPixels);
+        PlaceLinesTurned(data, sync, bottom, bounce.get(), split.perCall, bpp);
         m_remaining_lines -= split.perCall;
         bottom -= split.perCall;
     }
@@ -302,7 +302,7 @@ int CFlatbedScanner::backward_read(orv::IOrvImage* image, int32_t shiftPixels) {
             LogError(colour ? "m_lldctrl->ReadScan() error %d (4)" : "m_lldctrl->ReadScan() error %d (2)", status);
             return MapDeviceStatus(status, isis::kDeviceParameterError);
         }
-        PlaceLinesTurned(data, sync, bottom, bounce.get(), split.rest, bpp, shiftPixels);
+        PlaceLinesTurned(data, sync, bottom, bounce.get(), split.rest, bpp);
         m_remaining_lines -= split.rest;
     }
     LogTrace("CFlatbedScanner::backward_read() end");

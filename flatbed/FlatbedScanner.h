@@ -36,9 +36,7 @@ public:
     int calibration();
     int scan_start();
     int read(orv::IOrvImage* image);           // top-down
-    // Turned by 180 degrees; each line then moved `shiftPixels` to the left
-    // (see PlaceLinesTurned) so that the window's columns lie where asked.
-    int backward_read(orv::IOrvImage* image, int32_t shiftPixels = 0);
+    int backward_read(orv::IOrvImage* image);  // turned by 180 degrees
     int scan_end();
 
     // A stop asked for from any thread: the reads of the current page end

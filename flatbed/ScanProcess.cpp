@@ -10,7 +10,6 @@
 #include "GlassbedFolder.h"
 #include "ImageFactory.h"
 #include "InfoLog.h"
-#include "LineMirror.h"
 #include "SimulationImage.h"
 #include "TagAccess.h"
 #include "orv/IsisErrors.h"
@@ -99,19 +98,6 @@ void CScanProcess::pre_scan() {
     g.bpp = m_psinfo->get_bpp(orv::ALMANAC_SCANNER);
     g.line_bytes = ScanLineBytes(g.width, g.bpp);
     g.block_lines = BlockLines(g.lines, g.yres, true);
-    // The unit scans whole blocks of columns; once turned, the window's own
-    // columns must still lie where the cut-out takes them. One window only:
-    // the page of a further window is cut from this same image, where no one
-    // shift suits both (their cut-out would have to mirror its position).
-    const int32_t unit = m_psinfo->get_unit();
-    if (unit > 0 && m_psinfo->get_xres(orv::ALMANAC_APP) == g.xres &&
-        m_psinfo->get_value(orv::ALMANAC_APP, orv::AV_WINDOW_COUNT) < 2) {
-        const int64_t left = static_cast<int64_t>(m_psinfo->get_left(orv::ALMANAC_APP, 1)) -
-                             m_psinfo->get_left(orv::ALMANAC_SCANNER, 1);
-        const int64_t width = m_psinfo->get_width(orv::ALMANAC_APP, 1);
-        g.turn_shift = TurnedWindowShift(g.width, static_cast<int32_t>(left * g.xres / unit),
-                                         static_cast<int32_t>(width * g.xres / unit));
-    }
     LogTrace("CScanProcess::pre_scan() end");
 }
 
@@ -169,7 +155,7 @@ int CScanProcess::read_block(int32_t lines, bool upsideDown, orv::IOrvImage** ou
         LogError("create_image_buffer error %d", isis::kOutOfMemory);
         return isis::kOutOfMemory;
     }
-    const int result = upsideDown ? m_pflatbed->backward_read(*out, m_geometry.turn_shift) : m_pflatbed->read(*out);
+    const int result = upsideDown ? m_pflatbed->backward_read(*out) : m_pflatbed->read(*out);
     if (result != 0) {
         LogError("read error %d %s %d", result, kSourceName, kLineBlockRead);
         (*out)->Release();
@@ -208,7 +194,7 @@ void CScanProcess::scan_read_page() {
         scan_for_outprocess();
         return;
     }
-    const int result = UpsideDown() ? m_pflatbed->backward_read(image, g.turn_shift) : m_pflatbed->read(image);
+    const int result = UpsideDown() ? m_pflatbed->backward_read(image) : m_pflatbed->read(image);
     if (result != 0) {
         image->Release();
         push_error(result);

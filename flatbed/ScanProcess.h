@@ -27,7 +27,6 @@ struct ScanGeometry {
     int32_t xres = 0;
     int32_t yres = 0;
     int32_t bpp = 0;
-    int32_t turn_shift = 0;  // pixels each turned line moves left (PlaceLinesTurned)
 };
 
 // While set, the whole-page image cannot be made, as if memory had run out (for tests).

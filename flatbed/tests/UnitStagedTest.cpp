@@ -2,6 +2,8 @@
 // and kestrel.dll: connection and removal, and the road as the ISIS core
 // drives it, with and without the installed Retouch.dll.
 #include <algorithm>
+
+#include "DesignedPage.h"
 #include "UnitPages.h"
 
 using glassbed::CFlatbedScanner;
@@ -123,11 +125,14 @@ protected:
         WritePrivateProfileStringA("PFS", key, value, (m_folder.path() + "PFS.ini").c_str());
     }
 
-    // The pages of one batch as the core reads them: every chunk of each page, in order.
-    std::vector<std::vector<uint8_t>> ScanBatch(int pages) {
+    // The pages of one batch as the core reads them: every chunk of each page,
+    // in order. With `selectWindows` the core's TAG_WINDOW names each page's
+    // window (1, 2, ...), as the core does for the windows of one page.
+    std::vector<std::vector<uint8_t>> ScanBatch(int pages, bool selectWindows = false) {
         std::vector<std::vector<uint8_t>> read;
         EXPECT_EQ(0, m_scan->ScanBatchStart(0));
         for (int page = 0; page < pages; ++page) {
+            if (selectWindows) m_tags.set_window(almanactest::Side::Kit, page + 1);
             const int started = m_scan->ScanPageStart(0);
             EXPECT_EQ(0, started) << "page " << page + 1;
             if (started != 0) break;
@@ -175,16 +180,9 @@ TEST_F(RoadOnTheUnit, AlignedPagesAreTheUnitsRendering) {
         std::vector<uint8_t> expected = Rendered(windows[0], plt470sim::Side::Front, 300, c.spp == 3 ? 4 : 2);
         // The page is as wide as the window the unit was given (648 pixels
         // for these 640: the unit's window is what the page is compared with).
-        if (c.turned) {
-            expected = Turned(expected, windows[0].bytesPerLine, c.spp);
-            // Turned, the unit's extra columns (648 - 640) would come first; the
-            // flatbed moves them behind the window, where the cut-out drops them.
-            const size_t pixelBytes = c.spp == 3 ? 3 : 1;
-            const size_t extra = (windows[0].bytesPerLine / pixelBytes - 640) * pixelBytes;
-            for (size_t at = 0; at + windows[0].bytesPerLine <= expected.size(); at += windows[0].bytesPerLine)
-                std::rotate(expected.begin() + at, expected.begin() + at + extra,
-                            expected.begin() + at + windows[0].bytesPerLine);
-        }
+        // Turned, the unit's extra columns (648 - 640) come first; the cut-out
+        // takes the window at its mirrored place.
+        if (c.turned) expected = Turned(expected, windows[0].bytesPerLine, c.spp);
         ASSERT_EQ(expected.size(), pages[0].size()) << c.name;
         EXPECT_EQ(0u, Differences(expected, pages[0].data())) << c.name;
     }
@@ -250,5 +248,73 @@ TEST_F(RoadOnTheUnit, TwoWindowsScanOnce) {
     EXPECT_EQ(0u, Differences(original, pages[1].data()));
 }
 
+// Two windows of one page through the installed Retouch.dll, read turned:
+// the unit scans the reach of both (in whole blocks of columns) once, and
+// each page is its window of the designed page, turned. The windows lie off
+// the unit's 192-unit blocks and at other lines than the area's first and
+// last, so a cut-out that took them at their unturned place would show the
+// neighbouring columns and lines.
+TEST_F(RoadWithRetouch, TwoWindowsOfATurnedPageAreEachTheirWindowTurned) {
+    Start();
+    ASSERT_FALSE(HasFatalFailure());
+    // Pixels at 300 dpi: left, top, width, length. Both windows hold text
+    // lines: the first the page's first four, the second two further down.
+    struct Window {
+        int32_t left, top, width, length;
+    } asked[] = {{303, 1350, 640, 300}, {330, 2000, 512, 160}};
+    m_tags.set_windows({{300, 300, asked[0].left, asked[0].top, asked[0].width, asked[0].length, 1, 8},
+                        {300, 300, asked[1].left, asked[1].top, asked[1].width, asked[1].length, 1, 8}});
+    unit().clearCommandLog();
+    const auto pages = ScanBatch(2, true);
+    ASSERT_EQ(2u, pages.size());
+    EXPECT_EQ(1u, unit().commandLog(op::kScan).size()) << "one scan for both windows";
+    const auto windows = Windows(unit().commandLog());
+    ASSERT_EQ(1u, windows.size());
+    EXPECT_GT(windows[0].pixelsPerLine(), static_cast<uint32_t>(asked[1].left + asked[1].width - asked[0].left))
+        << "the unit's area reaches right of both windows";
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "first window" : "second window");
+        const Window& w = asked[i];
+        ASSERT_EQ(static_cast<size_t>(w.width) * w.length, pages[i].size());
+        plt470sim::TurnedWindow turned;
+        turned.left = w.left * 4;
+        turned.top = w.top * 4;
+        turned.width = static_cast<uint32_t>(w.width);
+        turned.lines = static_cast<uint32_t>(w.length);
+        const plt470sim::DesignedComparison got = plt470sim::CompareWithDesign(pages[i].data(), w.width, turned);
+        EXPECT_GT(got.checked, 2000);
+        EXPECT_EQ(0, got.wrong) << "of " << got.checked << "; the first: " << got.first;
+    }
+}
+
+// A 1-bit window through the installed Retouch.dll from the unit's sensor
+// levels (linear in light, the paper near 105): the page's ink is 1 (black)
+// and its paper 0, at the designed page's places.
+TEST_F(RoadWithRetouch, AOneBitWindowHasItsInkAtOneAndItsPaperAtZero) {
+    Start();
+    ASSERT_FALSE(HasFatalFailure());
+    m_tags.set_windows({{300, 300, 303, 1350, 640, 300, 1, 1}});
+    const auto pages = ScanBatch(1);
+    ASSERT_EQ(1u, pages.size());
+    constexpr uint32_t kRowBytes = 640 / 8;
+    ASSERT_EQ(size_t{kRowBytes} * 300, pages[0].size());
+    plt470sim::TurnedWindow turned;
+    turned.left = 303 * 4;
+    turned.top = 1350 * 4;
+    turned.width = 640;
+    turned.lines = 300;
+    const plt470sim::TestPage& design = plt470sim::TestPage::instance();
+    int ink = 0, inkAtOne = 0, paper = 0, paperAtZero = 0;
+    for (uint32_t y = 0; y < turned.lines; ++y)
+        for (uint32_t x = 0; x < turned.width; ++x) {
+            const int designed = design.at(plt470sim::Side::Front, turned.GlassX(x), turned.GlassY(y)).g;
+            const bool one = pages[0][y * kRowBytes + x / 8] >> (7 - x % 8) & 1;
+            if (designed < 60) ink += 1, inkAtOne += one;
+            if (designed > 200) paper += 1, paperAtZero += !one;
+        }
+    ASSERT_GT(ink, 1000) << "text lines lie in the window";
+    EXPECT_GT(inkAtOne, ink * 95 / 100);
+    EXPECT_GT(paperAtZero, paper * 95 / 100);
+}
 
 }  // namespace

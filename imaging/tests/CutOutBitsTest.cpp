@@ -31,19 +31,26 @@ bool BitAt(IOrvImage* image, int32_t x, int32_t y) {
     return (image->get_data()[y * image->get_sync() + x / 8] >> (7 - x % 8)) & 1;
 }
 
+// One pixel per unit: the scanner side at 1200 dpi, `width` x `lines`, and
+// the window in it.
+void PageAndWindow(ScriptedAlmanac& info, int32_t bpp, int32_t width, int32_t lines, int32_t left, int32_t top,
+                   int32_t windowWidth, int32_t windowLines) {
+    info.depth(ALMANAC_SCANNER, bpp).depth(ALMANAC_APP, bpp);
+    info.sides[0].xres = info.sides[0].yres = 1200;
+    info.sides[0].width = width;
+    info.sides[0].length = lines;
+    info.sides[1].left = left;
+    info.sides[1].top = top;
+    info.sides[1].width = windowWidth;
+    info.sides[1].length = windowLines;
+}
+
 TEST(CutOutBits, WindowStartsAtItsExactPixel) {
     constexpr int32_t kWindowWidth = 17;
     for (int32_t left = 0; left <= 9; ++left) {
         SCOPED_TRACE(testing::Message() << "left " << left);
-        // One pixel per unit: the scanner side at 1200 dpi.
         ScriptedAlmanac info;
-        info.depth(ALMANAC_SCANNER, 1).depth(ALMANAC_APP, 1);
-        info.sides[0].xres = info.sides[0].yres = 1200;
-        info.sides[0].width = kPageWidth;
-        info.sides[0].length = kLines;
-        info.sides[1].left = left;
-        info.sides[1].width = kWindowWidth;
-        info.sides[1].length = kLines;
+        PageAndWindow(info, 1, kPageWidth, kLines, left, 0, kWindowWidth, kLines);
         CCutOut cut;
         ASSERT_EQ(0, cut.Init(&info));
         IOrvImage* in = MarkedPage();
@@ -63,6 +70,46 @@ TEST(CutOutBits, WindowStartsAtItsExactPixel) {
             // The bits past the window in the last byte are white.
             for (int32_t x = kWindowWidth; x < out->get_sync() * 8; ++x) EXPECT_FALSE(BitAt(out, x, y)) << x;
         }
+        if (out != in) out->Release();
+        in->Release();
+        cut.UnInit();
+    }
+}
+
+// A page read turned by 180 degrees holds the window at the mirrored place:
+// the unit's area reaches 18 columns right of the window and 4 lines below
+// it, and those come first once turned. The cut-out takes the window itself,
+// turned, for a window off the area's left edge and top.
+TEST(CutOutBits, ATurnedPageGivesTheWindowTurned) {
+    constexpr int32_t kWidth = 40, kPageLines = 10;
+    constexpr int32_t kLeft = 5, kTop = 2, kWindowWidth = 17, kWindowLines = 4;
+    auto level = [](int32_t x, int32_t y) { return static_cast<uint8_t>(y * kWidth + x); };
+    ScriptedAlmanac info;
+    PageAndWindow(info, 8, kWidth, kPageLines, kLeft, kTop, kWindowWidth, kWindowLines);
+    for (int32_t turned : {0, 1}) {
+        SCOPED_TRACE(turned ? "turned" : "top-down");
+        CCutOut cut(turned);
+        ASSERT_EQ(0, cut.Init(&info));
+        CImg* page = NewImage(8, kWidth, kPageLines, 1200);
+        for (int32_t y = 0; y < kPageLines; ++y)
+            for (int32_t x = 0; x < kWidth; ++x)
+                page->get_data()[y * page->get_sync() + x] =
+                    turned ? level(kWidth - 1 - x, kPageLines - 1 - y) : level(x, y);
+        IOrvImage* in = page;
+        IOrvImage* out = nullptr;
+        ASSERT_EQ(0, cut.execute(in, &out, nullptr));
+        ASSERT_NE(nullptr, out);
+        ASSERT_EQ(kWindowWidth, out->get_width());
+        ASSERT_EQ(kWindowLines, out->get_length());
+        int wrong = 0;
+        for (int32_t y = 0; y < kWindowLines; ++y)
+            for (int32_t x = 0; x < kWindowWidth; ++x) {
+                // The window's pixel (x, y), or its pixel turned.
+                const uint8_t want = turned ? level(kLeft + kWindowWidth - 1 - x, kTop + kWindowLines - 1 - y)
+                                            : level(kLeft + x, kTop + y);
+                wrong += out->get_data()[y * out->get_sync() + x] != want;
+            }
+        EXPECT_EQ(0, wrong);
         if (out != in) out->Release();
         in->Release();
         cut.UnInit();

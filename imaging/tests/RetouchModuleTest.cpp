@@ -200,7 +200,7 @@ private:
     IOrvInformationStore* m_inner;
 };
 
-// A small colour page of text at 600 dpi, turned by 3 degrees, with
+// A small colour page of text at 600 dpi in sensor levels, turned by 3 degrees, with
 // orientation 4, barcodes and deskew on: the detection list makes 1-bit,
 // 300 dpi, deskewed images for keys 2 and 5, which the orientation and
 // barcode steps take (the keys are empty afterwards) and answer at keys 3
@@ -214,8 +214,11 @@ TEST_F(RetouchModule, ColourPageAt600DpiGivesTheDetectionImagesToOrientationAndB
     skew::samples::TextPageShape shape;
     shape.widthInches = shape.lengthInches = 1.0;
     shape.dpi = 600;
-    const skew::samples::GrayPage text = skew::samples::TextPage(shape, 3.0);
+    skew::samples::GrayPage text = skew::samples::TextPage(shape, 3.0);
     ASSERT_EQ(600, text.width);
+    // As a unit's sensor delivers it (linear in light, the paper's white near
+    // 105): the tone step brings it to display levels before the threshold.
+    for (uint8_t& level : text.pixels) level = static_cast<uint8_t>(std::lround(105.0 * std::pow(level / 255.0, 2.2)));
     ScriptedAlmanac info;  // 24 bits, one window of one by one inch (1200 units)
     for (auto& side : info.sides) {
         side.xres = side.yres = 600;

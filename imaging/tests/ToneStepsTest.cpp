@@ -56,9 +56,10 @@ TEST_F(ToneSteps, OutputTypeAndVersionChooseTheMakerAndItsTables) {
     const Case cases[] = {
         {"colour, first", 24, false, "0", 4, true, {{0, 0}, {1, 27}, {2, 39}, {100, 250}, {104, 254}, {105, 255}}},
         {"gray, first", 8, false, "0", 4, false, {{1, 27}, {100, 250}, {105, 255}}},
-        {"binary, first", 1, false, "0", 7, false, {{1, 30}, {10, 77}, {100, 177}, {255, 245}}},
-        {"binary, second", 1, false, "1", 7, false, {{1, 30}, {10, 77}, {100, 177}, {255, 245}}},
-        {"binary, contrast 4", 1, false, "0", 4, false, {{0, 0}, {77, 77}, {200, 200}, {255, 255}}},
+        // The binary curve on the levels of the version's gray curve at brightness 128, contrast 4.
+        {"binary, first", 1, false, "0", 7, false, {{0, 0}, {1, 111}, {10, 167}, {100, 243}, {255, 245}}},
+        {"binary, second", 1, false, "1", 7, false, {{0, 0}, {26, 0}, {100, 186}, {255, 244}}},
+        {"binary, contrast 4", 1, false, "0", 4, false, {{0, 0}, {1, 27}, {100, 250}, {105, 255}}},
         {"dither, first (its own section)", 1, true, "0", 4, false, {{0, 96}, {1, 127}}},
         {"colour, second", 24, false, "1", 4, true, {{0, 0}, {25, 0}, {26, 0}, {100, 116}, {255, 253}}},
         {"gray, second, contrast 7", 8, false, "1", 7, false, {{0, 0}, {166, 0}, {175, 0}}},

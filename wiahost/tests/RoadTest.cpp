@@ -19,10 +19,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "DesignedPage.h"
 #include "FlatbedDriverForWIA.h"
 #include "FlatbedScanner.h"
 #include "RegistryGuard.h"
 #include "ImageFactory.h"
+#include "ProgramRun.h"
 #include "SimulatedUnitFixture.h"
 #include "WiaSession.h"
 #include "orv/WiaFlatbed.h"
@@ -57,38 +59,10 @@ std::string TempPath(const char* name) {
     return std::string(temp) + name;
 }
 
-struct WiaScanRun {
-    DWORD exitCode = 0xFFFFFFFF;
-    std::string output;
-};
-
-WiaScanRun RunWiaScan(const std::string& arguments) {
-    WiaScanRun run;
+orvtest::ProgramRun RunWiaScan(const std::string& arguments) {
     static int runs = 0;
     const std::string outputFile = TempPath(("wiascan-road-" + std::to_string(++runs) + ".txt").c_str());
-    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-    HANDLE out = CreateFileA(outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
-    if (out == INVALID_HANDLE_VALUE) return run;
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = out;
-    si.hStdError = out;
-    PROCESS_INFORMATION pi{};
-    std::string command = std::string("\"") + kWiaScan + "\" " + arguments;
-    const BOOL started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
-    CloseHandle(out);
-    if (!started) return run;
-    if (WaitForSingleObject(pi.hProcess, kRunTimeoutMs) != WAIT_OBJECT_0) {
-        TerminateProcess(pi.hProcess, 99);
-        WaitForSingleObject(pi.hProcess, 10000);
-    }
-    GetExitCodeProcess(pi.hProcess, &run.exitCode);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-    const std::vector<uint8_t> text = ReadAll(outputFile);
-    run.output.assign(text.begin(), text.end());
-    return run;
+    return orvtest::RunProgram(std::string("\"") + kWiaScan + "\" " + arguments, outputFile, kRunTimeoutMs);
 }
 
 // A baseline TIFF's fields and its one strip.
@@ -190,8 +164,8 @@ TEST_F(WiaRoad, AGrayPageIsTheUnitsPageTurned) {
     const std::string out = TempPath("wiascan-gray.tif");
     DeleteFileA(out.c_str());
     unit().clearCommandLog();
-    const WiaScanRun run = RunWiaScan("--out \"" + out + "\" --resolution 300 --mode gray " + Area());
-    ASSERT_EQ(0u, run.exitCode) << run.output;
+    const orvtest::ProgramRun run = RunWiaScan("--out \"" + out + "\" --resolution 300 --mode gray " + Area());
+    ASSERT_EQ(0u, run.exitCode) << orvtest::Describe(run);
     EXPECT_EQ(1u, unit().commandLog(plt470sim::op::kScan).size()) << "one scan of the unit";
     Tiff t = ReadTiff(out);
     ASSERT_TRUE(t.ok) << run.output;
@@ -220,15 +194,15 @@ TEST_F(WiaRoad, AGrayPageIsTheUnitsPageTurned) {
     EXPECT_GT(paper / papers, dark / darks + 20.0);
 }
 
-// Off until the 1-bit WIA page follows the unit's sensor levels: since the
-// unit delivers levels linear in light (paper at 105), the gray WIA page comes
-// out toned (paper 251) but the 1-bit page comes out almost all black.
-TEST_F(WiaRoad, DISABLED_ALineartPageHasItsDarkMarksAtZero) {
+// The 1-bit page from the unit's sensor levels (linear in light, the paper
+// near 105): the dark marks are 0 and the paper 1, as the window's gray
+// delivery classifies them.
+TEST_F(WiaRoad, ALineartPageHasItsDarkMarksAtZero) {
     const std::string out = TempPath("wiascan-lineart.tif");
     DeleteFileA(out.c_str());
     unit().clearCommandLog();
-    const WiaScanRun run = RunWiaScan("--out \"" + out + "\" --resolution 300 --mode lineart " + Area());
-    ASSERT_EQ(0u, run.exitCode) << run.output;
+    const orvtest::ProgramRun run = RunWiaScan("--out \"" + out + "\" --resolution 300 --mode lineart " + Area());
+    ASSERT_EQ(0u, run.exitCode) << orvtest::Describe(run);
     EXPECT_EQ(1u, unit().commandLog(plt470sim::op::kScan).size());
     Tiff t = ReadTiff(out);
     ASSERT_TRUE(t.ok) << run.output;
@@ -249,6 +223,35 @@ TEST_F(WiaRoad, DISABLED_ALineartPageHasItsDarkMarksAtZero) {
     ASSERT_GT(dark, 100u) << "the window holds dark marks";
     EXPECT_GT(darkAtZero, dark * 95 / 100) << "dark marks are 0";
     EXPECT_GT(lightAtOne, light * 95 / 100) << "paper is 1";
+}
+
+// A window off the unit's 192-unit blocks: the unit scans whole blocks (1152
+// to 3840 for these 1200 to 3760), more of them right of the window than
+// left of it, and the page read turned must still be the window itself,
+// turned: each pixel at the designed page's level of its glass point. Text
+// lines run through the window, so a page moved by a few columns or lines
+// shows at the words' edges.
+TEST_F(WiaRoad, AWindowOffTheUnitsBlocksIsTheDesignedPageTurned) {
+    constexpr int32_t kOffLeft = 1200, kOffTop = 5400, kOffWidth = 2560, kOffLength = 1200;
+    const std::string out = TempPath("wiascan-off-blocks.tif");
+    DeleteFileA(out.c_str());
+    unit().clearCommandLog();
+    const orvtest::ProgramRun run =
+        RunWiaScan("--out \"" + out + "\" --resolution 300 --mode gray --area " + std::to_string(kOffLeft) + "," +
+                   std::to_string(kOffTop) + "," + std::to_string(kOffWidth) + "," + std::to_string(kOffLength));
+    ASSERT_EQ(0u, run.exitCode) << orvtest::Describe(run);
+    const plt470sim::ScanWindow window = FrontWindow();
+    EXPECT_EQ(1152u, window.left) << "the unit's window starts on a block";
+    EXPECT_EQ(672u, window.pixelsPerLine()) << "and ends on one: 20 columns right of the window, 12 left of it";
+    Tiff t = ReadTiff(out);
+    ASSERT_TRUE(t.ok) << run.output;
+    const plt470sim::TurnedWindow asked{kOffLeft, kOffTop, kOffWidth / 4, kOffLength / 4, 300};
+    ASSERT_EQ(asked.width, t.fields[256]);
+    ASSERT_EQ(asked.lines, t.fields[257]);
+    ASSERT_EQ(asked.width * asked.lines, t.fields[279]);
+    const plt470sim::DesignedComparison got = plt470sim::CompareWithDesign(t.Strip(), asked.width, asked);
+    EXPECT_GT(got.checked, 2000);
+    EXPECT_EQ(0, got.wrong) << "of " << got.checked << "; the first: " << got.first;
 }
 
 // The bare driver object of the installed Glassbed.dll in this process: the
@@ -321,7 +324,7 @@ TEST_F(WiaRoad, TheWiaDriverObjectTurnsThePageUnlessThePfsIniSaysNot) {
 TEST_F(WiaRoad, WithoutTheUnitWiascanStopsAfterTheLock) {
     unit().clearCommandLog();
     ASSERT_TRUE(fixture().unplug());
-    const WiaScanRun run = RunWiaScan("--out \"" + TempPath("wiascan-none.tif") + "\" " + Area());
+    const orvtest::ProgramRun run = RunWiaScan("--out \"" + TempPath("wiascan-none.tif") + "\" " + Area());
     ASSERT_TRUE(fixture().replug());
     EXPECT_EQ(4u, run.exitCode) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("TEST UNIT READY failed")) << run.output;

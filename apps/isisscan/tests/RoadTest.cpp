@@ -20,6 +20,7 @@
 
 #include "FeederSettingsFile.h"
 #include "JpegCases.h"
+#include "ProgramRun.h"
 #include "RegistryGuard.h"
 #include "RuntimeApplicationTest.h"
 #include "SimulatedUnitFixture.h"
@@ -33,7 +34,6 @@ constexpr const char* kIsisScan = "C:\\NorviTools\\isisscan.exe";
 // A whole A4 page under emulation: start-up, calibration, the scan and the
 // pipeline take a few minutes; past this the run counts as hung and is ended.
 constexpr DWORD kRunTimeoutMs = 20 * 60 * 1000;
-constexpr DWORD kPollMs = 250;
 // The unit's imaging class key, the core's device-change monitor and the change sent to it.
 constexpr const char* kUnitClassKey =
     "SYSTEM\\CurrentControlSet\\Control\\Class\\{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\\0001";
@@ -59,78 +59,12 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// The message boxes a process shows; a box on the road means it failed.
-struct BoxSearch {
-    DWORD pid;
-    std::string texts;
-};
-BOOL CALLBACK AddChildText(HWND child, LPARAM texts) {
-    char text[512] = "";
-    GetWindowTextA(child, text, sizeof text);
-    if (text[0]) *reinterpret_cast<std::string*>(texts) += std::string(" ") + text;
-    return TRUE;
-}
-BOOL CALLBACK FindBox(HWND window, LPARAM param) {
-    auto* search = reinterpret_cast<BoxSearch*>(param);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    char cls[64] = "";
-    GetClassNameA(window, cls, sizeof cls);
-    if (pid != search->pid || std::strcmp(cls, "#32770") != 0 || !IsWindowVisible(window)) return TRUE;
-    char title[256] = "";
-    GetWindowTextA(window, title, sizeof title);
-    search->texts += std::string("[") + title + "]";
-    EnumChildWindows(window, AddChildText, reinterpret_cast<LPARAM>(&search->texts));
-    return TRUE;
-}
-
-struct RunResult {
-    DWORD exitCode = 0xFFFFFFFF;
-    std::string output;  // stdout and stderr
-    std::string boxes;   // the texts of the boxes it showed (it was ended)
-    bool hung = false;
-};
+using RunResult = orvtest::ProgramRun;
+using orvtest::Describe;
 
 // Runs isisscan with its output in a file; a box or the time limit ends it.
 RunResult RunIsisScan(const std::string& arguments, const std::string& outputFile) {
-    RunResult run;
-    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-    HANDLE out = CreateFileA(outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
-    if (out == INVALID_HANDLE_VALUE) return run;
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = out;
-    si.hStdError = out;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION pi{};
-    std::string command = std::string("\"") + kIsisScan + "\" " + arguments;
-    const BOOL started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
-    CloseHandle(out);
-    if (!started) return run;
-    for (DWORD waited = 0;; waited += kPollMs) {
-        if (WaitForSingleObject(pi.hProcess, kPollMs) == WAIT_OBJECT_0) break;
-        BoxSearch search{pi.dwProcessId, ""};
-        EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
-        if (!search.texts.empty() || waited >= kRunTimeoutMs) {
-            run.boxes = search.texts;
-            run.hung = search.texts.empty();
-            TerminateProcess(pi.hProcess, 99);
-            WaitForSingleObject(pi.hProcess, 10000);
-            break;
-        }
-    }
-    GetExitCodeProcess(pi.hProcess, &run.exitCode);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-    const std::vector<uint8_t> text = ReadAll(outputFile);
-    run.output.assign(text.begin(), text.end());
-    return run;
-}
-
-std::string Describe(const RunResult& run) {
-    return "exit " + std::to_string(run.exitCode) + (run.hung ? " (ended: no answer in time)" : "") +
-           (run.boxes.empty() ? "" : " (ended at a box: " + run.boxes + ")") + "\n" + run.output;
+    return orvtest::RunProgram(std::string("\"") + kIsisScan + "\" " + arguments, outputFile, kRunTimeoutMs);
 }
 
 // A baseline little-endian TIFF: its directory entries (value or offset) and bytes.

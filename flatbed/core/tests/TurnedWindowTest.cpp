@@ -1,5 +1,7 @@
-// A turned line that is wider than the window: the window's columns come out
-// where the cut-out takes them, turned.
+// Lines read turned: every column of the unit's line is kept, mirrored, and
+// the lines are placed bottom-up. A line wider than the window keeps its
+// extra columns first once turned; the cut-out takes the window at its
+// mirrored place.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,38 +11,27 @@
 
 using namespace glassbed;
 
-TEST(TurnedWindow, TheWindowsColumnsLieWhereTheCutOutTakesThem) {
+TEST(TurnedWindow, LinesAreTurnedWholeAndPlacedBottomUp) {
     struct Case {
-        int32_t scanned, left, width, bpp;
-    } cases[] = {
-        {2496, 0, 2480, 8},   // the A4 window: 16 extra columns on the right of the unit's line
-        {2496, 0, 2480, 24},
-        {64, 5, 40, 8},       // a window inside the line
-        {64, 20, 40, 24},     // more to the left of it than to its right
-        {48, 0, 48, 8},       // no extra columns: a plain turn
-    };
+        int32_t scanned, bpp;
+    } cases[] = {{2496, 8}, {2496, 24}, {64, 8}, {48, 24}};
     for (const Case& c : cases) {
         const int32_t bytes = c.bpp / 8;
         const int32_t sync = c.scanned * bytes;
-        // One line whose pixel x holds x (low byte) in each of its bytes, and a second one.
+        // Two lines whose pixel x holds x (low byte) in each of its bytes.
         std::vector<uint8_t> source(2 * sync);
         for (int32_t line = 0; line < 2; ++line)
             for (int32_t x = 0; x < c.scanned; ++x)
                 for (int32_t b = 0; b < bytes; ++b)
                     source[line * sync + x * bytes + b] = static_cast<uint8_t>(x * 3 + b + line * 101);
         std::vector<uint8_t> image(2 * sync, 0xEE);
-        PlaceLinesTurned(image.data(), sync, 1, source.data(), 2, c.bpp,
-                         TurnedWindowShift(c.scanned, c.left, c.width));
+        PlaceLinesTurned(image.data(), sync, 1, source.data(), 2, c.bpp);
         for (int32_t line = 0; line < 2; ++line) {
-            // Image line 1 - line holds source line `line`.
-            const uint8_t* out = image.data() + (1 - line) * sync;
-            for (int32_t i = 0; i < c.width; ++i) {
-                const int32_t unitColumn = c.left + c.width - 1 - i;  // the window turned
+            const uint8_t* out = image.data() + (1 - line) * sync;  // image line 1 - line holds source line `line`
+            for (int32_t x = 0; x < c.scanned; ++x)
                 for (int32_t b = 0; b < bytes; ++b)
-                    ASSERT_EQ(static_cast<uint8_t>(unitColumn * 3 + b + line * 101), out[(c.left + i) * bytes + b])
-                        << c.scanned << " " << c.left << " " << c.width << " " << c.bpp << " column " << i;
-            }
+                    ASSERT_EQ(static_cast<uint8_t>((c.scanned - 1 - x) * 3 + b + line * 101), out[x * bytes + b])
+                        << c.scanned << " " << c.bpp << " column " << x;
         }
     }
-    EXPECT_EQ(0, TurnedWindowShift(100, 70, 40)) << "a window past the line is left to the cut-out";
 }

@@ -1,0 +1,25 @@
+// Runs an installed program as a user would and watches it: its standard
+// output and error go to a file, and a message box it shows or the time
+// limit ends it (a box on a road means it failed; nothing answers it).
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace orvtest {
+
+struct ProgramRun {
+    DWORD exitCode = 0xFFFFFFFF;
+    std::string output;  // stdout and stderr
+    std::string boxes;   // the texts of the boxes it showed (it was ended)
+    bool hung = false;   // ended at the time limit
+};
+
+// `command` is the whole command line (the program's path quoted by the caller).
+ProgramRun RunProgram(const std::string& command, const std::string& outputFile, DWORD timeoutMs);
+
+// The exit code, why the run was ended if it was, and the output.
+std::string Describe(const ProgramRun& run);
+
+}  // namespace orvtest
