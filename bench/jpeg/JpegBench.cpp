@@ -151,6 +151,18 @@ std::vector<CorpusPage> MakeCorpus(const fs::path& dir) {
     return pages;
 }
 
+// The settings save_JPEG uses: defaults (baseline, 4:2:0), the quality, the
+// accurate integer DCT; colour pages in `colour`'s order.
+void SetUpApi(jpeg_compress_struct& info, const Image& image, J_COLOR_SPACE colour, int quality) {
+    info.image_width = JDIMENSION(image.width);
+    info.image_height = JDIMENSION(image.length);
+    info.input_components = image.samples;
+    info.in_color_space = image.samples == 3 ? colour : JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    info.dct_method = JDCT_ISLOW;
+}
+
 // libjpeg-turbo's API as its documentation shows it: R,G,B or gray lines in,
 // the same settings save_JPEG uses (baseline, 4:2:0, accurate integer DCT).
 std::vector<uint8_t> ApiEncode(const Image& image, int quality) {
@@ -161,13 +173,7 @@ std::vector<uint8_t> ApiEncode(const Image& image, int quality) {
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(image.width);
-    info.image_height = JDIMENSION(image.length);
-    info.input_components = image.samples;
-    info.in_color_space = image.samples == 3 ? JCS_RGB : JCS_GRAYSCALE;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality, TRUE);
-    info.dct_method = JDCT_ISLOW;
+    SetUpApi(info, image, JCS_RGB, quality);
     jpeg_start_compress(&info, TRUE);
     const size_t line = size_t(image.width) * image.samples;
     while (info.next_scanline < info.image_height) {
@@ -192,13 +198,7 @@ bool ApiEncodeToFile(const Image& image, const std::vector<uint8_t>& swapped, in
     info.err = jpeg_std_error(&errors);
     jpeg_create_compress(&info);
     jpeg_stdio_dest(&info, file);
-    info.image_width = JDIMENSION(image.width);
-    info.image_height = JDIMENSION(image.length);
-    info.input_components = image.samples;
-    info.in_color_space = image.samples == 3 ? JCS_EXT_BGR : JCS_GRAYSCALE;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality, TRUE);
-    info.dct_method = JDCT_ISLOW;
+    SetUpApi(info, image, JCS_EXT_BGR, quality);
     info.density_unit = 1;
     info.X_density = info.Y_density = 300;
     jpeg_start_compress(&info, TRUE);

@@ -33,6 +33,7 @@
 #include "PageBands.h"
 #include "Straighten.h"
 #include "TestPage.h"
+#include "UnitTone.h"
 #include "TextDirection.h"
 #include "orv/OrvBarApi.h"
 #include "orv/OrvIpApi.h"
@@ -101,8 +102,9 @@ Image UnitPage(int32_t dpi, bool colour) {
     window.bitDepth = 8;
     window.bytesPerLine = uint32_t(image.sync);
     window.lineCount = uint32_t(length);
-    const std::vector<uint8_t> lines =
-        plt470sim::renderLines(plt470sim::TestPage::instance(), window, plt470sim::Side::Front, 0, uint32_t(length));
+    const plt470sim::Tone tone = benchpages::DisplayTone();  // the driver's tone curve over the sensor levels
+    const std::vector<uint8_t> lines = plt470sim::renderLines(plt470sim::TestPage::instance(), window,
+                                                              plt470sim::Side::Front, 0, uint32_t(length), &tone);
     std::memcpy(image.bytes.data(), lines.data(), std::min(lines.size(), image.bytes.size()));
     return image;
 }
