@@ -25,25 +25,29 @@ bash "$ORV_ROOT/scripts/native-build.sh" bench
 # for the road below, kestrel_read_bench.exe to run by hand.
 cmake --build "$ORV_BUILD" --target bench/all -j"${ORV_BUILD_JOBS:-$(nproc)}"
 results="$ORV_BENCH_BUILD/bench-results.md"
-: >"$results"
+# When and under which load each table was made: the machine's cores are
+# shared, and the figures move with what else runs on them.
+load() { echo "$(date -u '+%Y-%m-%d %H:%M') UTC, load average $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"; }
+{ echo "make bench on $(hostname), $(load)"; echo; } >"$results"
 failed=0
 for program in "$ORV_BENCH_BUILD"/bench-bin/*; do
   [ -x "$program" ] || continue
   name=$(basename "$program")
   echo "== $name"
-  { echo "## $name"; echo; } >>"$results"
+  { echo "## $name"; echo; echo "(started $(load))"; echo; } >>"$results"
   if ! "$program" | tee -a "$results"; then
     echo "[bench] $name failed" >&2
     failed=1
   fi
-  echo | tee -a "$results"
+  { echo; echo "(ended $(load))"; echo; } >>"$results"
 done
 # The page through the installed stack under Wine (needs `make build`).
 echo "== pagelatency (road)"
-{ echo "## pagelatency (road)"; echo; } >>"$results"
+{ echo "## pagelatency (road)"; echo; echo "(started $(load))"; echo; } >>"$results"
 if ! bash "$ORV_ROOT/bench/pagelatency/road.sh" | tee -a "$results"; then
   echo "[bench] pagelatency (road) failed" >&2
   failed=1
 fi
+{ echo; echo "(ended $(load))"; } >>"$results"
 echo "[bench] tables also in $results"
 exit $failed

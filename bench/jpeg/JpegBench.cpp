@@ -1,13 +1,19 @@
 // save_JPEG against its reference, natively on one core: the portable core of
-// orvjpeg.dll (the whole entry: the file included), libjpeg-turbo's own API
-// with its SIMD code and with it switched off (the scalar path), and cjpeg as
-// a program, at qualities 75 and 90, on a corpus of A4 pages made once
-// (seeded): a photo-like colour page, a colour and a gray text page, each at
-// 200 and 300 dpi. Every file is decoded by djpeg for its PSNR against the
-// page. Times are the median of BENCH_REPEAT runs (default 5).
+// orvjpeg.dll (the whole entry: the file included) against libjpeg-turbo's own
+// API with its SIMD code writing the same file (the library's stdio
+// destination, the same blue, green, red lines and settings), and for
+// information the API's scalar path and cjpeg as a program, at qualities 75
+// and 90, on a corpus of A4 pages made once (seeded): a photo-like colour page,
+// a colour and a gray text page, each at 200 and 300 dpi. Every file is decoded
+// by djpeg for its PSNR against the page. Times are the fastest of
+// BENCH_REPEAT runs (default 5; the fastest is the least disturbed by other
+// work on the machine's shared cores); the core's and the SIMD API's runs
+// alternate, twice as many (at least ten), so a change of the machine's load
+// falls on both.
 //
-// The goal at quality 75: the core no slower than the scalar path, with bytes
-// within 10% and PSNR within 0.3 dB of it.
+// The goal on every page and quality: the core within 1.1 times the SIMD API's
+// time, with the same bytes and the same PSNR. The program exits 1 when a page
+// misses it.
 #include <sched.h>
 #include <unistd.h>
 
@@ -18,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,8 +42,7 @@ constexpr uint32_t kCorpusSeed = 470;
 constexpr double kA4WidthInches = 8.27;
 constexpr double kA4LengthInches = 11.69;
 constexpr int kQualities[] = {75, 90};
-constexpr double kGoalBytesShare = 0.10;  // bytes within 10% of the scalar path
-constexpr double kGoalPsnrDb = 0.3;       // PSNR within 0.3 dB of it
+constexpr double kGoalTimeShare = 1.1;  // the core within 1.1 times the SIMD API's time
 
 const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* const kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
@@ -65,6 +71,11 @@ bool ReadPnm(const fs::path& path, Image& image) {
 void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                  std::streamsize(bytes.size()));
+}
+
+std::vector<uint8_t> ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }
@@ -140,6 +151,18 @@ std::vector<CorpusPage> MakeCorpus(const fs::path& dir) {
     return pages;
 }
 
+// The settings save_JPEG uses: defaults (baseline, 4:2:0), the quality, the
+// accurate integer DCT; colour pages in `colour`'s order.
+void SetUpApi(jpeg_compress_struct& info, const Image& image, J_COLOR_SPACE colour, int quality) {
+    info.image_width = JDIMENSION(image.width);
+    info.image_height = JDIMENSION(image.length);
+    info.input_components = image.samples;
+    info.in_color_space = image.samples == 3 ? colour : JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    info.dct_method = JDCT_ISLOW;
+}
+
 // libjpeg-turbo's API as its documentation shows it: R,G,B or gray lines in,
 // the same settings save_JPEG uses (baseline, 4:2:0, accurate integer DCT).
 std::vector<uint8_t> ApiEncode(const Image& image, int quality) {
@@ -150,13 +173,7 @@ std::vector<uint8_t> ApiEncode(const Image& image, int quality) {
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(image.width);
-    info.image_height = JDIMENSION(image.length);
-    info.input_components = image.samples;
-    info.in_color_space = image.samples == 3 ? JCS_RGB : JCS_GRAYSCALE;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality, TRUE);
-    info.dct_method = JDCT_ISLOW;
+    SetUpApi(info, image, JCS_RGB, quality);
     jpeg_start_compress(&info, TRUE);
     const size_t line = size_t(image.width) * image.samples;
     while (info.next_scanline < info.image_height) {
@@ -170,27 +187,49 @@ std::vector<uint8_t> ApiEncode(const Image& image, int quality) {
     return out;
 }
 
+// The reference of the goal: the API with its SIMD code writing the file
+// through its stdio destination, from the blue, green, red lines save_JPEG's
+// callers hand over, 16 lines a call; opening and closing the file included.
+bool ApiEncodeToFile(const Image& image, const std::vector<uint8_t>& swapped, int quality, const fs::path& path) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    SetUpApi(info, image, JCS_EXT_BGR, quality);
+    info.density_unit = 1;
+    info.X_density = info.Y_density = 300;
+    jpeg_start_compress(&info, TRUE);
+    const size_t line = size_t(image.width) * image.samples;
+    JSAMPROW rows[16];
+    while (info.next_scanline < info.image_height) {
+        const JDIMENSION count = std::min<JDIMENSION>(16, info.image_height - info.next_scanline);
+        for (JDIMENSION i = 0; i < count; ++i)
+            rows[i] = const_cast<JSAMPROW>(swapped.data() + line * (info.next_scanline + i));
+        jpeg_write_scanlines(&info, rows, count);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return std::fclose(file) == 0;
+}
+
 // libjpeg-turbo decides once per process whether to use its SIMD code (built
 // without its TurboJPEG library, the choice is not kept per thread), reading
 // JSIMD_FORCENONE at its first call: the scalar path is measured by this
 // program started again with that variable set (ScalarMain).
 constexpr const char* kScalarArgument = "--scalar";
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 template <class Work>
-double MedianSeconds(int repeat, Work work) {
-    std::vector<double> runs;
+double FastestSeconds(int repeat, Work work) {
+    double best = 1e300;
     for (int r = 0; r < repeat; ++r) {
         const auto start = std::chrono::steady_clock::now();
         work();
-        runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    return Median(runs);
+    return best;
 }
 
 double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
@@ -236,15 +275,15 @@ void UseOneCore() {
 
 fs::path ExecutableFolder() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 
-// The scalar run: <page> <quality> <repeat> <output>; prints the median
-// seconds of the API's encoding and writes the last file.
+// The scalar run: <page> <quality> <repeat> <output>; prints the fastest
+// run's seconds of the API's encoding and writes the last file.
 int ScalarMain(char** argv) {
     Image page;
     if (!ReadPnm(argv[0], page)) return 1;
     const int quality = std::atoi(argv[1]);
     const int repeat = std::max(1, std::atoi(argv[2]));
     std::vector<uint8_t> bytes;
-    const double seconds = MedianSeconds(repeat, [&] { bytes = ApiEncode(page, quality); });
+    const double seconds = FastestSeconds(repeat, [&] { bytes = ApiEncode(page, quality); });
     WriteFile(argv[3], bytes);
     std::printf("%.9f\n", seconds);
     return 0;
@@ -263,12 +302,11 @@ int main(int argc, char** argv) {
     fs::create_directories(work);
     const std::vector<CorpusPage> corpus = MakeCorpus(data);
 
-    std::printf("save_JPEG against libjpeg-turbo 2.1.5 and cjpeg, one core, median of %d runs; PSNR of djpeg's "
+    std::printf("save_JPEG against libjpeg-turbo 2.1.5 and cjpeg, one core, fastest of %d runs; PSNR of djpeg's "
                 "decoding\n\n",
                 repeat);
-    std::printf("| page | quality | encoder | time | Mpixel/s | bytes | bytes / scalar | PSNR dB | PSNR - scalar "
-                "| time / scalar |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("| page | quality | encoder | time | Mpixel/s | bytes | PSNR dB | time / SIMD API |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
     std::vector<std::string> goals;
     for (const CorpusPage& entry : corpus) {
         Image page;
@@ -285,6 +323,7 @@ int main(int argc, char** argv) {
         const double mpixels = double(page.width) * page.length / 1e6;
         for (int quality : kQualities) {
             std::vector<Result> results;
+            bool sameBytes = false;
             {
                 Result r{"libjpeg-turbo API, scalar"};
                 const fs::path file = work / "scalar.jpg";
@@ -304,62 +343,66 @@ int main(int argc, char** argv) {
                 results.push_back(r);
             }
             {
-                Result r{"libjpeg-turbo API, SIMD"};
-                std::vector<uint8_t> bytes;
-                r.seconds = MedianSeconds(repeat, [&] { bytes = ApiEncode(page, quality); });
-                const fs::path file = work / "api.jpg";
-                WriteFile(file, bytes);
-                r.bytes = bytes.size();
-                r.psnr = PsnrByDjpeg(file, page, work);
-                results.push_back(r);
-            }
-            {
-                Result r{"save_JPEG core"};
-                const fs::path file = work / "core.jpg";
+                Result simd{"libjpeg-turbo API, SIMD, to the file"};
+                Result core{"save_JPEG core"};
+                const fs::path apiFile = work / "api.jpg";
+                const fs::path coreFile = work / "core.jpg";
                 int32_t code = orv::jpeg::kOk;
-                r.seconds = MedianSeconds(repeat, [&] {
-                    code = orv::jpegcore::SaveJpeg(file.c_str(), swapped.data(), page.width, page.length, 300,
+                bool written = true;
+                std::vector<double> apiRuns, coreRuns;
+                // The goal's pair runs at least ten times each: the fastest run of each is then
+                // rarely one that other work on the shared cores slowed down.
+                for (int run = 0; run < std::max(repeat * 2, 10); ++run) {
+                    auto start = std::chrono::steady_clock::now();
+                    written = ApiEncodeToFile(page, swapped, quality, apiFile) && written;
+                    apiRuns.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                    start = std::chrono::steady_clock::now();
+                    code = orv::jpegcore::SaveJpeg(coreFile.c_str(), swapped.data(), page.width, page.length, 300,
                                                    page.samples == 3 ? orv::jpeg::kColourBgr : orv::jpeg::kGray,
                                                    page.width * page.samples, quality);
-                });
+                    coreRuns.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                }
+                if (!written) std::fprintf(stderr, "the API could not write %s\n", apiFile.c_str());
                 if (code != orv::jpeg::kOk) std::fprintf(stderr, "save_JPEG answered %d\n", code);
-                r.bytes = fs::file_size(file);
-                r.psnr = PsnrByDjpeg(file, page, work);
-                results.push_back(r);
+                simd.seconds = *std::min_element(apiRuns.begin(), apiRuns.end());
+                simd.bytes = fs::file_size(apiFile);
+                simd.psnr = PsnrByDjpeg(apiFile, page, work);
+                core.seconds = *std::min_element(coreRuns.begin(), coreRuns.end());
+                core.bytes = fs::file_size(coreFile);
+                core.psnr = PsnrByDjpeg(coreFile, page, work);
+                sameBytes = ReadBytes(apiFile) == ReadBytes(coreFile);
+                results.push_back(simd);
+                results.push_back(core);
             }
             {
                 Result r{"cjpeg (program)"};
                 const fs::path file = work / "cjpeg.jpg";
                 const std::string command = "cjpeg -quality " + std::to_string(quality) +
                                             " -dct int -baseline -outfile " + Quote(file) + " " + Quote(entry.file);
-                r.seconds = MedianSeconds(repeat, [&] { Run(command); });
+                r.seconds = FastestSeconds(repeat, [&] { Run(command); });
                 r.bytes = fs::file_size(file);
                 r.psnr = PsnrByDjpeg(file, page, work);
                 results.push_back(r);
             }
-            const Result& scalar = results[0];
+            const Result& simd = results[1];
             for (const Result& r : results) {
-                std::printf("| %s | %d | %s | %.1f ms | %.1f | %zu | %.3f | %.2f | %+.2f | %.2f |\n", entry.name.c_str(),
-                            quality, r.encoder.c_str(), r.seconds * 1e3, mpixels / r.seconds, r.bytes,
-                            double(r.bytes) / double(scalar.bytes), r.psnr, r.psnr - scalar.psnr,
-                            r.seconds / scalar.seconds);
+                std::printf("| %s | %d | %s | %.1f ms | %.1f | %zu | %.2f | %.2f |\n", entry.name.c_str(), quality,
+                            r.encoder.c_str(), r.seconds * 1e3, mpixels / r.seconds, r.bytes, r.psnr,
+                            r.seconds / simd.seconds);
             }
-            if (quality == 75) {
-                const Result& core = results[2];
-                const Result& simd = results[1];
-                const bool met = core.seconds <= scalar.seconds &&
-                                 std::fabs(double(core.bytes) / double(scalar.bytes) - 1.0) <= kGoalBytesShare &&
-                                 std::fabs(core.psnr - scalar.psnr) <= kGoalPsnrDb;
-                char line[256];
-                std::snprintf(line, sizeof line,
-                              "- %s, quality 75: %s (core %.2fx the scalar path's time, SIMD API %.2fx)",
-                              entry.name.c_str(), met ? "goal met" : "GOAL MISSED", core.seconds / scalar.seconds,
-                              simd.seconds / scalar.seconds);
-                goals.push_back(line);
-            }
+            const Result& core = results[2];
+            const double share = core.seconds / simd.seconds;
+            const bool met = share <= kGoalTimeShare && sameBytes && core.psnr == simd.psnr;
+            char line[256];
+            std::snprintf(line, sizeof line, "- %s, quality %d: %s (core %.2fx the SIMD API's time%s)",
+                          entry.name.c_str(), quality, met ? "goal met" : "GOAL MISSED", share,
+                          sameBytes ? ", the same bytes" : ", OTHER BYTES");
+            goals.push_back(line);
         }
     }
-    std::printf("\nGoal at quality 75 (no slower than the scalar path, bytes within 10%%, PSNR within 0.3 dB):\n\n");
+    std::printf("\nGoal (the core within %.1f times the SIMD API's time, file writing included, the same bytes and "
+                "PSNR):\n\n",
+                kGoalTimeShare);
     bool allMet = true;
     for (const std::string& g : goals) {
         std::printf("%s\n", g.c_str());

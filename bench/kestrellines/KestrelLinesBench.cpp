@@ -17,6 +17,7 @@
 #include "LineFunctions.h"
 #include "LineResampling.h"
 #include "PageRenderer.h"
+#include "ReductionReference.h"
 #include "TestPage.h"
 
 namespace {
@@ -26,6 +27,7 @@ using plt470sim::Composition;
 constexpr uint32_t kLinesPerCall = 64;
 constexpr uint8_t kBinariseThreshold = 128;  // as the flatbed model binarises
 constexpr uint16_t kDeviceDpi = 300;
+constexpr double kGoalMBps = 800;  // the reduction's bytes delivered per second (10^6)
 
 struct Page {
     const char* name;
@@ -36,7 +38,7 @@ struct Page {
     uint32_t devicePixels, deviceLines;
     Composition composition;
     uint8_t depth;  // bits per sample the unit delivers
-    enum Output { Copy, Binarise, Nibbles } output;
+    enum Output { Copy, Binarise, Nibbles, ReduceOnly } output;
 };
 
 // Letter pages (8.5 x 11 inch) as the read benchmark and the demo scan them.
@@ -47,6 +49,9 @@ const Page kPages[] = {
      Page::Copy},
     {"200 dpi colour", "reduce x and y, copy, smooth", 200, 300, 1696, 2200, 2552, 3300, Composition::Colour, 8,
      Page::Copy},
+    {"200 dpi gray", "reduce x and y", 200, 300, 1696, 2200, 2552, 3300, Composition::Gray, 8, Page::ReduceOnly},
+    {"200 dpi colour", "reduce x and y", 200, 300, 1696, 2200, 2552, 3300, Composition::Colour, 8,
+     Page::ReduceOnly},
     {"200 dpi gray 16-bit", "reduce x and y (16-bit)", 200, 300, 1696, 2200, 2552, 3300, Composition::Gray, 16,
      Page::Copy},
     {"300 dpi lineart", "binarise", 300, 300, 2544, 3300, 2544, 3300, Composition::Gray, 8, Page::Binarise},
@@ -98,7 +103,9 @@ void ReadPage(const Page& p, std::vector<uint8_t>& ring, std::vector<uint8_t>& o
         }
         count = std::min(count, p.lines - delivered);
         uint8_t* target = out.data() + size_t(delivered) * deliveredBpl;
-        if (p.output == Page::Copy) {
+        if (p.output == Page::ReduceOnly) {
+            // The reduced lines stay in the ring, where ReadScan copies them from.
+        } else if (p.output == Page::Copy) {
             std::memcpy(target, chunk, size_t(count) * callerBpl);
             if (p.depth == 8)
                 kestrel::SmoothLines(target, count, callerBpl, p.composition == Composition::Colour ? 4 : 2);
@@ -118,7 +125,8 @@ void ReadPage(const Page& p, std::vector<uint8_t>& ring, std::vector<uint8_t>& o
 }
 
 // The other device models' line work, each beside a plain 64-bit reference
-// written from the rules alone; both must give the same bytes.
+// written from the rules alone (the averaging's is the core tests' own,
+// device/core/tests/ReductionReference.h); both must give the same bytes.
 namespace other {
 
 constexpr uint32_t kPixels = 2544, kLines = 3300;  // letter at 300 dpi
@@ -138,51 +146,17 @@ void AverageCore(const std::vector<uint8_t>& in, uint32_t channels, uint32_t, st
                                    kPixels);
 }
 
+// The plain reference of the core tests: the lines averaged down, then each
+// line's pixels (colour sums from the second pixel).
 void AverageReference(const std::vector<uint8_t>& in, uint32_t channels, uint32_t, std::vector<uint8_t>& out) {
-    const uint64_t u = 1000000;
     const uint32_t bpl = kPixels * channels, outBpl = kAveragePixels * channels;
-    const uint64_t s = uint64_t(kAverageLines) * u / (kLines - 1);
-    uint64_t r = u - s, w = 0;
-    std::vector<uint64_t> acc(bpl, 0);
-    std::vector<uint8_t> line(bpl);
-    uint32_t produced = 0;
-    const uint64_t x = uint64_t(kAveragePixels) * u / (kPixels - 1);
-    for (uint32_t y = 0; y < kLines && produced < kAverageLines; ++y) {
-        const uint8_t* src = &in[size_t(y) * bpl];
-        r += s;
-        if (r < u) {
-            for (uint32_t i = 0; i < bpl; ++i) acc[i] += src[i] * u;
-            w += u;
-            continue;
-        }
-        r -= u;
-        w += s - r;
-        for (uint32_t i = 0; i < bpl; ++i) {
-            line[i] = uint8_t((acc[i] + (s - r) * src[i]) / w);
-            acc[i] = r * src[i];
-        }
-        w = r;
-        uint8_t* dst = &out[size_t(produced++) * outBpl];
-        for (uint32_t c = 0; c < channels; ++c) {
-            dst[c] = line[c];
-            uint64_t g = x, h = 0, f = 0;
-            uint32_t k = channels == 3 ? 1 : 0;
-            for (uint32_t o = 1; o < kAveragePixels; ++k) {
-                const uint64_t p = line[size_t(std::min(k, kPixels - 1)) * channels + c];
-                if (g >= u) {
-                    g -= u;
-                    f += u - g;
-                    dst[size_t(o++) * channels + c] = uint8_t(((u - g) * p + h) / f);
-                    h = g * p;
-                    f = g;
-                } else {
-                    h += p * u;
-                    f += u;
-                }
-                g += x;
-            }
-        }
-    }
+    std::vector<std::vector<uint8_t>> lines(kLines);
+    for (uint32_t y = 0; y < kLines; ++y) lines[y].assign(&in[size_t(y) * bpl], &in[size_t(y + 1) * bpl]);
+    const auto averaged = kestrel::reference::ReferenceY(lines, kLines, kAverageLines);
+    for (uint32_t y = 0; y < kAverageLines && y < averaged.size(); ++y)
+        for (uint32_t c = 0; c < channels; ++c)
+            kestrel::reference::ReferenceX(averaged[y].data(), &out[size_t(y) * outBpl], kPixels, kAveragePixels,
+                                           channels, c, channels == 3 ? 1 : 0);
 }
 
 kestrel::EnlargeGeometry EnlargeOf(uint32_t channels) {
@@ -255,7 +229,8 @@ void DestaggerReference(const std::vector<uint8_t>& in, uint32_t channels, uint3
         }
 }
 
-void Run(int repeat) {
+bool Run(int repeat) {
+    bool allSame = true;
     struct Entry {
         const char* work;
         uint32_t n;
@@ -303,8 +278,10 @@ void Run(int repeat) {
             std::printf("| %s | %s | %.2f ms | %.2f ms | %s |\n", e.work,
                         channels == 3 ? "colour" : "gray", best[0] * 1e3, best[1] * 1e3, same ? "yes" : "NO");
             if (!same) std::fprintf(stderr, "%s: the core and the reference differ\n", e.work);
+            allSame = allSame && same;
         }
     }
+    return allSame;
 }
 
 }  // namespace other
@@ -318,6 +295,7 @@ int main() {
                 repeat);
     std::printf("| page | work | unit's lines | bytes delivered | time | MB/s delivered |\n");
     std::printf("|---|---|---|---|---|---|\n");
+    std::vector<std::string> goals;
     for (const Page& p : kPages) {
         const std::vector<uint8_t> device = DeviceLines(p);
         std::vector<uint8_t> ring(device.size());
@@ -332,9 +310,25 @@ int main() {
         }
         char unitLines[48];
         std::snprintf(unitLines, sizeof unitLines, "%u x %u", p.devicePixels, p.deviceLines);
+        const double rate = out.size() / best / 1e6;
         std::printf("| %s | %s | %s | %zu | %.2f ms | %.0f |\n", p.name, p.work, unitLines, out.size(), best * 1e3,
-                    out.size() / best / 1e6);
+                    rate);
+        if (p.output == Page::ReduceOnly && p.depth == 8) {
+            char line[160];
+            std::snprintf(line, sizeof line, "- %s, reduce x and y: %.0f MB/s delivered, %s", p.name, rate,
+                          rate >= kGoalMBps ? "goal met" : "GOAL MISSED");
+            goals.push_back(line);
+        }
     }
-    other::Run(repeat);
-    return 0;
+    const bool same = other::Run(repeat);
+    std::printf("\nGoal (300 dpi lines reduced to 200 dpi at %.0f MB/s delivered or more; the other models' work "
+                "the same bytes as its reference):\n\n",
+                kGoalMBps);
+    bool met = same;
+    for (const std::string& g : goals) {
+        std::printf("%s\n", g.c_str());
+        met = met && g.find("goal met") != std::string::npos;
+    }
+    std::printf("- the other models' line work: %s\n", same ? "the same bytes, goal met" : "BYTES DIFFER");
+    return met ? 0 : 1;
 }

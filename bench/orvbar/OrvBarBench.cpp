@@ -258,5 +258,28 @@ int main(int, char** argv) {
         std::printf("\n");
         for (const std::string& n : notes) std::printf("- %s\n", n.c_str());
     }
-    return 0;
+    // The goal: at least as many pages read as the better peer, no wrong text,
+    // nothing read on a page without a symbol, and faster than the faster peer.
+    const Tally& core = tallies[0];
+    int bestPeerRead = 0;
+    double fastestPeerMs = 1e300;
+    for (size_t t = 1; t < tallies.size(); ++t) {
+        bestPeerRead = std::max(bestPeerRead, tallies[t].read);
+        fastestPeerMs = std::min(fastestPeerMs, tallies[t].ms);
+    }
+    std::vector<std::string> missed;
+    if (core.read < bestPeerRead)
+        missed.push_back(std::to_string(core.read) + " pages read, the better peer " + std::to_string(bestPeerRead));
+    if (core.wrong > 0) missed.push_back(std::to_string(core.wrong) + " wrong texts");
+    if (core.falseCodes > 0) missed.push_back(std::to_string(core.falseCodes) + " codes on pages without one");
+    if (core.ms >= fastestPeerMs) missed.push_back("not faster than the faster peer");
+    if (missed.empty()) {
+        std::printf("\nGoal met: at least as many pages as the better peer, no wrong text, nothing on a page "
+                    "without a symbol, faster than the faster peer.\n");
+        return 0;
+    }
+    std::printf("\nGoal NOT met:");
+    for (size_t i = 0; i < missed.size(); ++i) std::printf("%s %s", i ? ";" : "", missed[i].c_str());
+    std::printf(".\n");
+    return 1;
 }

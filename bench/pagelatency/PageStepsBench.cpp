@@ -26,6 +26,7 @@
 #include "PageRenderer.h"
 #include "Straighten.h"
 #include "TestPage.h"
+#include "UnitTone.h"
 #include "orv/OrvIpApi.h"
 #include "orv/OrvJpegApi.h"
 
@@ -58,7 +59,9 @@ Page RenderUnitPage() {
     window.lineCount = kLength;
     Page page;
     page.sync = int32_t(window.bytesPerLine);
-    page.lines = plt470sim::renderLines(plt470sim::TestPage::instance(), window, plt470sim::Side::Front, 0, kLength);
+    const plt470sim::Tone tone = benchpages::DisplayTone();  // the driver's tone curve over the sensor levels
+    page.lines = plt470sim::renderLines(plt470sim::TestPage::instance(), window, plt470sim::Side::Front, 0, kLength,
+                                        &tone);
     return page;
 }
 

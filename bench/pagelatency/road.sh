@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# The page latency of one flatbed page through the whole installed stack:
+# The page latency of flatbed pages through the whole installed stack:
 # isisscan asks PLT470.pxn for an A4 300 dpi colour page with deskew and JPEG
 # (PLT470.pxn -> magpie -> Glassbed -> robin -> kestrel -> the simulated
-# unit) as `make demo` does, PAGELATENCY_RUNS times (default 3), each run a
-# fresh isisscan process (the batch ends at its second page request). From the time stamps of that process's log:
+# unit) as `make demo` does, and for an A4 300 dpi 1-bit page with speck
+# removal and dot erase, each PAGELATENCY_RUNS times (default 3), each run a
+# fresh isisscan process (the batch ends at its second page request). The
+# emulation factor of the steps' bench serves both pages. From the time
+# stamps of that process's log:
 #   whole page: isisscan's "page 1 asked for" to its "page 1 last byte written";
 #   unit's read: Glassbed's SCAN thread from "CScanProcess::scan() start" to
 #                "CScanProcess::post_scan() end" (the page and, when lamp removal asks for it, the back pass);
@@ -33,12 +36,15 @@ logs="$WINEPREFIX/drive_c/NorviLogs"
 # shellcheck disable=SC2206
 tags=(${PAGELATENCY_TAGS:---tag 282=300 --tag 283=300 --tag 286=0 --tag 287=0 --tag 256=2480 --tag 257=3508})
 feeder_tags=(277=3 258=8 259=6 4176=1 4992=80)
+# The 1-bit page: one sample of one bit, no compression, binary filter level 3
+# (speck removal, level 2 of BinFilter) and dot erase.
+bitonal_tags=(277=1 258=1 259=1 1982=3 5144=1)
 product="$WINEPREFIX/drive_c/Program Files/Norvi Electronics/PLT470"
 feeder_settings() {
   { echo "[HostTags]"; printf '%s\r\n' "$@"; } >"$product/HopperStandIn.ini"
 }
 
-echo "pagelatency: the A4 300 dpi colour page with deskew and JPEG through isisscan (runs: $runs)"
+echo "pagelatency: A4 300 dpi pages through isisscan, the demo's colour page and a 1-bit page (runs: $runs each)"
 echo
 
 # "whole read latency" in ms from one isisscan process's log; nothing when a mark is missing.
@@ -61,9 +67,14 @@ page_times() {
 
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) exit 1; print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
+session=0
 not_available() {
   echo "road not available: $1 (no page latency measured)"
   echo
+  if [ "$session" = 1 ]; then
+    feeder_settings
+    orv_session_stop
+  fi
   exit 0
 }
 
@@ -72,6 +83,7 @@ not_available() {
 [ -f "$ORV_BUILD/stage/drive_c/NorviTools/isisscan.exe" ] || not_available "isisscan is not staged (make build)"
 
 orv_session_start
+session=1
 "$ORV_ROOT/scripts/prefix.sh" >/dev/null
 
 # The two steps natively and under Wine, the same source and page.
@@ -93,44 +105,63 @@ mkdir -p "$out" "$logs"
 isisscan="$WINEPREFIX/drive_c/NorviTools/isisscan.exe"
 
 [ -d "$product" ] || not_available "$product is not installed"
-feeder_settings "${feeder_tags[@]}"
-wholes=() reads=() latencies=() processes=()
-for run in $(seq 1 "$runs"); do
-  rm -f "$out"/*
-  marker="$ORV_RUNDIR/pagelatency-run"
-  touch "$marker"
-  sleep 1  # log files are told apart by their modification time
-  started=$(date +%s.%N)
-  wine "$isisscan" --driver PLT470 "${tags[@]}" --pages 2 --out "$(winepath -w "$out")" --prefix road \
-    >"$ORV_RUNDIR/pagelatency-isisscan.log" 2>&1
-  rc=$?
-  ended=$(date +%s.%N)
-  if [ $rc -ne 0 ] || ! ls "$out"/road0001.jpg >/dev/null 2>&1; then
-    not_available "isisscan ended with $rc and wrote no JPEG page: $(tail -3 "$ORV_RUNDIR/pagelatency-isisscan.log" | tr '\r\n' '  ')"
-  fi
-  log=$(find "$logs" -maxdepth 1 -name 'isisscan_*.log' -newer "$marker" | sort | tail -1)
-  [ -n "$log" ] || not_available "isisscan wrote no log in $logs"
-  times=$(page_times "$log") || not_available "the page's marks are not all in $log"
-  read -r whole readtime latency <<<"$times"
-  wholes+=("$whole") reads+=("$readtime") latencies+=("$latency")
-  processes+=("$(awk -v a="$started" -v b="$ended" 'BEGIN { printf "%d", (b - a) * 1000 }')")
-  echo "run $run: whole page ${whole} ms, unit's read ${readtime} ms, latency ${latency} ms, isisscan process ${processes[-1]} ms ($(stat -c %s "$out"/road0001.jpg) bytes)"
-done
+
+# One page kind, PAGELATENCY_RUNS times: measure_page <label> <feeder tag lines...>.
+# Prints its runs and its table; returns 1 when the goal is missed.
+measure_page() {
+  local label=$1
+  shift
+  feeder_settings "$@"
+  local wholes=() reads=() latencies=() processes=() run rc started ended marker log times page
+  local whole readtime latency
+  echo "$label:"
+  echo
+  for run in $(seq 1 "$runs"); do
+    rm -f "$out"/*
+    marker="$ORV_RUNDIR/pagelatency-run"
+    touch "$marker"
+    sleep 1  # log files are told apart by their modification time
+    started=$(date +%s.%N)
+    wine "$isisscan" --driver PLT470 "${tags[@]}" --pages 2 --out "$(winepath -w "$out")" --prefix road \
+      >"$ORV_RUNDIR/pagelatency-isisscan.log" 2>&1
+    rc=$?
+    ended=$(date +%s.%N)
+    page=$(find "$out" -maxdepth 1 -name 'road0001.*' | head -1)
+    if [ $rc -ne 0 ] || [ -z "$page" ]; then
+      not_available "isisscan ended with $rc and wrote no page ($label): $(tail -3 "$ORV_RUNDIR/pagelatency-isisscan.log" | tr '\r\n' '  ')"
+    fi
+    log=$(find "$logs" -maxdepth 1 -name 'isisscan_*.log' -newer "$marker" | sort | tail -1)
+    [ -n "$log" ] || not_available "isisscan wrote no log in $logs"
+    times=$(page_times "$log") || not_available "the page's marks are not all in $log"
+    read -r whole readtime latency <<<"$times"
+    wholes+=("$whole") reads+=("$readtime") latencies+=("$latency")
+    processes+=("$(awk -v a="$started" -v b="$ended" 'BEGIN { printf "%d", (b - a) * 1000 }')")
+    echo "run $run: whole page ${whole} ms, unit's read ${readtime} ms, latency ${latency} ms, isisscan process ${processes[-1]} ms ($(basename "$page"), $(stat -c %s "$page") bytes)"
+  done
+  echo
+  local m_whole m_read m_latency m_process
+  m_whole=$(printf '%s\n' "${wholes[@]}" | median)
+  m_read=$(printf '%s\n' "${reads[@]}" | median)
+  m_latency=$(printf '%s\n' "${latencies[@]}" | median)
+  m_process=$(printf '%s\n' "${processes[@]}" | median)
+  awk -v f="$factor" -v whole="$m_whole" -v rd="$m_read" -v lat="$m_latency" -v proc="$m_process" \
+      -v runs="$runs" -v goal="$goal" '
+    BEGIN {
+      printf "| measure (median of %d runs) | under Wine | / emulation factor %.1f |\n|---|---|---|\n", runs, f
+      printf "| isisscan process (start to exit) | %.2f s | %.3f s |\n", proc / 1000, proc / 1000 / f
+      printf "| whole page (asked for to last byte) | %.2f s | %.3f s |\n", whole / 1000, whole / 1000 / f
+      printf "| unit'"'"'s read (page and back pass; not in the goal) | %.2f s | %.3f s |\n", rd / 1000, rd / 1000 / f
+      printf "| page latency (end of read to last byte) | %.2f s | %.3f s |\n", lat / 1000, lat / 1000 / f
+      if (lat / 1000 / f < goal) { printf "\nGoal met: page latency / factor %.3f s < %.2f s.\n\n", lat / 1000 / f, goal; exit 0 }
+      printf "\nGoal NOT met: page latency / factor %.3f s >= %.2f s.\n\n", lat / 1000 / f, goal; exit 1
+    }'
+}
+
+status=0
+measure_page "the A4 300 dpi colour page with deskew and JPEG (quality 80), as the demo scans it" \
+  "${feeder_tags[@]}" || status=1
+measure_page "the A4 300 dpi 1-bit page with speck removal (binary filter level 3) and dot erase" \
+  "${bitonal_tags[@]}" || status=1
 feeder_settings
 orv_session_stop
-
-m_whole=$(printf '%s\n' "${wholes[@]}" | median)
-m_read=$(printf '%s\n' "${reads[@]}" | median)
-m_latency=$(printf '%s\n' "${latencies[@]}" | median)
-m_process=$(printf '%s\n' "${processes[@]}" | median)
-awk -v f="$factor" -v whole="$m_whole" -v rd="$m_read" -v lat="$m_latency" -v proc="$m_process" \
-    -v runs="$runs" -v goal="$goal" '
-  BEGIN {
-    printf "| measure (median of %d runs) | under Wine | / emulation factor %.1f |\n|---|---|---|\n", runs, f
-    printf "| isisscan process (start to exit) | %.2f s | %.3f s |\n", proc / 1000, proc / 1000 / f
-    printf "| whole page (asked for to last byte) | %.2f s | %.3f s |\n", whole / 1000, whole / 1000 / f
-    printf "| unit'"'"'s read (page and back pass; not in the goal) | %.2f s | %.3f s |\n", rd / 1000, rd / 1000 / f
-    printf "| page latency (end of read to last byte) | %.2f s | %.3f s |\n", lat / 1000, lat / 1000 / f
-    if (lat / 1000 / f < goal) { printf "\nGoal met: page latency / factor %.3f s < %.2f s.\n", lat / 1000 / f, goal; exit 0 }
-    printf "\nGoal NOT met: page latency / factor %.3f s >= %.2f s.\n", lat / 1000 / f, goal; exit 1
-  }'
+exit $status

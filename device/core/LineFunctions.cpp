@@ -59,6 +59,12 @@ void ScaleLines(uint32_t sourcePixels, uint32_t targetPixels, const Sample* sour
     // pixel k: in place it would overwrite a pixel before reading it. Each
     // source line is therefore read from a copy of its own.
     std::vector<Sample> copy;
+    // Bytes are reduced from a table of weights made once for all the lines.
+    std::shared_ptr<const ReducePlanX> plan;
+    if constexpr (sizeof(Sample) == 1) {
+        if (mode != kScaleCopyTrimmed && targetPixels < sourcePixels && sourcePixels > 1 && targetPixels > 1)
+            plan = ReducePlanX::Shared(sourcePixels, targetPixels, 0u);
+    }
     for (uint32_t line = 0; line < lines; ++line) {
         const Sample* src = source + line * sourceLine + size_t(trimLeft) * spp;
         Sample* dst = target + line * targetLine;
@@ -68,6 +74,19 @@ void ScaleLines(uint32_t sourcePixels, uint32_t targetPixels, const Sample* sour
         }
         const Sample* srcEnd = src + size_t(sourcePixels) * spp;
         const Sample* dstEnd = dst + targetLine;
+        if constexpr (sizeof(Sample) == 1) {
+            if (plan && plan->ready()) {
+                // In place only when source pixel k lies at or after target pixel k.
+                const bool overlap = src < dstEnd && dst < srcEnd;
+                const bool behind = src >= dst && size_t(src - dst) % spp == 0 && plan->inPlaceSafe();
+                if (overlap && !behind) {
+                    copy.assign(src, srcEnd);
+                    src = copy.data();
+                }
+                plan->Apply(src, dst, spp);
+                continue;
+            }
+        }
         if (src < dstEnd && dst < srcEnd) {
             copy.assign(src, srcEnd);
             src = copy.data();

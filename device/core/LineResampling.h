@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace kestrel {
@@ -23,6 +24,9 @@ struct AverageYState {
     uint8_t Channels = 0;
     // Weighted sums per sample; 64 bits, as 17 and more lines merged would wrap 32.
     std::vector<uint64_t> Accumulator;
+    // 8-bit samples whose sums stay below 2^32 (a reduction by less than about
+    // 16) are summed here instead, and divided by a reciprocal multiplication.
+    std::vector<uint32_t> Sums32;
 };
 
 // Prepares averaging `sourceLines` lines down to `targetLines`; false when the
@@ -41,6 +45,41 @@ bool AverageLineY16(AverageYState& state, const uint16_t* in, uint16_t* out);
 template <typename Sample>
 void AverageSamplesX(const Sample* in, Sample* out, uint32_t inPixels, uint32_t outPixels, uint32_t stride,
                      uint32_t channel, uint32_t firstSummed);
+
+// The same reduction of 8-bit samples worked from a table made once per
+// geometry: each output pixel's input pixels and integer weights, and its
+// divisor with a reciprocal (floor(2^32 / divisor)), so that a sample costs a
+// few multiplications instead of a 64-bit division. The results are those of
+// AverageSamplesX to the byte.
+class ReducePlanX {
+public:
+    // False (and Apply must not be used) when the geometry does not suit the
+    // table: no reduction, more than kMaxTaps inputs to an output, or sums
+    // that could pass 32 bits.
+    bool Prepare(uint32_t inPixels, uint32_t outPixels, uint32_t firstSummed);
+    bool ready() const { return m_ready; }
+    // Every channel of one line; `stride` samples a pixel. `in` and `out` may
+    // be the same line only when inPlaceSafe().
+    void Apply(const uint8_t* in, uint8_t* out, uint32_t stride) const;
+    bool inPlaceSafe() const { return m_inPlaceSafe; }
+
+    // The plan of a geometry, made once and kept for the next call with the
+    // same geometry (a page's chunks of lines share it); never null.
+    static std::shared_ptr<const ReducePlanX> Shared(uint32_t inPixels, uint32_t outPixels, uint32_t firstSummed);
+
+    static constexpr uint32_t kMaxTaps = 4;
+
+private:
+    bool m_ready = false;
+    bool m_inPlaceSafe = false;
+    uint32_t m_inPixels = 0, m_firstSummed = 0;
+    uint32_t m_outPixels = 0;
+    uint32_t m_taps = 0;
+    std::vector<uint32_t> m_first;     // per output pixel: its first input pixel
+    std::vector<uint32_t> m_weights;   // per output pixel: kMaxTaps weights from m_first
+    std::vector<uint32_t> m_divisors;  // per output pixel: the sum of its weights
+    std::vector<uint32_t> m_reciprocals;
+};
 
 // `lines` lines of `inPixels` reduced to `outPixels` (one byte per sample;
 // channels 3 and more are colour, three bytes a pixel, whose sums start with

@@ -95,13 +95,6 @@ void LeaveEmpty(const char* path) {
     if (std::FILE* file = std::fopen(path, "wb")) std::fclose(file);
 }
 
-int32_t WriteFile(const char* path, const JpegStream& stream) {
-    std::FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) return kErrFile;
-    const bool written = std::fwrite(stream.data(), 1, stream.size(), file) == stream.size();
-    const bool closed = std::fclose(file) == 0;
-    return written && closed ? kOk : kErrFile;
-}
 
 }  // namespace
 
@@ -135,26 +128,24 @@ int32_t CheckLines(const JpegLines& lines) {
 
 int32_t ClampQuality(int32_t quality) { return std::clamp(quality, kMinQuality, kMaxQuality); }
 
-// Only plain objects live in this frame: a jump back skips no destructor.
-int32_t EncodeLines(const JpegLines& lines, int32_t dpi, int32_t quality, JpegStream& out) {
+namespace {
+
+// Encodes the lines into the destination. Only plain objects live in this
+// frame: a jump back skips no destructor; the caller releases what the
+// destination holds when the answer is not kOk.
+int32_t Encode(const JpegLines& lines, int32_t dpi, int32_t quality, jpeg_destination_mgr* destination) {
     jpeg_compress_struct info{};
     ErrorTrap trap{};
-    StreamDestination destination{};
     info.err = jpeg_std_error(&trap.manager);
     trap.manager.error_exit = JumpBack;
     trap.manager.output_message = NoMessage;
     if (setjmp(trap.jump) != 0) {
-        const int32_t code = trap.manager.msg_code == JERR_OUT_OF_MEMORY ? kErrNoMemory : kErrEncoder;
+        const int code = trap.manager.msg_code;
         jpeg_destroy_compress(&info);
-        out.Clear();
-        return code;
+        return code == JERR_OUT_OF_MEMORY ? kErrNoMemory : code == JERR_FILE_WRITE ? kErrFile : kErrEncoder;
     }
     jpeg_create_compress(&info);
-    destination.manager.init_destination = StartStream;
-    destination.manager.empty_output_buffer = GrowStream;
-    destination.manager.term_destination = EndStream;
-    destination.stream = &out;
-    info.dest = &destination.manager;
+    info.dest = destination;
     SetUp(info, lines, dpi, quality);
     jpeg_start_compress(&info, TRUE);
     JSAMPROW rows[kRowsPerCall];
@@ -172,15 +163,75 @@ int32_t EncodeLines(const JpegLines& lines, int32_t dpi, int32_t quality, JpegSt
     return kOk;
 }
 
+// A destination that writes the file as the library fills a buffer of
+// kFileBufferBytes: the page's stream is never held whole.
+constexpr size_t kFileBufferBytes = 1 << 16;
+
+struct FileDestination {
+    jpeg_destination_mgr manager;
+    std::FILE* file;
+    uint8_t* buffer;
+};
+
+FileDestination* FileDestinationOf(j_compress_ptr info) { return reinterpret_cast<FileDestination*>(info->dest); }
+
+void StartFile(j_compress_ptr info) {
+    FileDestination& d = *FileDestinationOf(info);
+    info->dest->next_output_byte = d.buffer;
+    info->dest->free_in_buffer = kFileBufferBytes;
+}
+
+boolean EmptyFileBuffer(j_compress_ptr info) {
+    FileDestination& d = *FileDestinationOf(info);
+    if (std::fwrite(d.buffer, 1, kFileBufferBytes, d.file) != kFileBufferBytes) ERREXIT(info, JERR_FILE_WRITE);
+    info->dest->next_output_byte = d.buffer;
+    info->dest->free_in_buffer = kFileBufferBytes;
+    return TRUE;
+}
+
+void EndFile(j_compress_ptr info) {
+    FileDestination& d = *FileDestinationOf(info);
+    const size_t used = kFileBufferBytes - info->dest->free_in_buffer;
+    if (used > 0 && std::fwrite(d.buffer, 1, used, d.file) != used) ERREXIT(info, JERR_FILE_WRITE);
+}
+
+}  // namespace
+
+int32_t EncodeLines(const JpegLines& lines, int32_t dpi, int32_t quality, JpegStream& out) {
+    StreamDestination destination{};
+    destination.manager.init_destination = StartStream;
+    destination.manager.empty_output_buffer = GrowStream;
+    destination.manager.term_destination = EndStream;
+    destination.stream = &out;
+    const int32_t result = Encode(lines, dpi, quality, &destination.manager);
+    if (result != kOk) out.Clear();
+    return result;
+}
+
 int32_t SaveJpeg(const char* path, const uint8_t* data, int32_t width, int32_t length, int32_t dpi, int32_t colour,
                  int32_t sync, int32_t quality) {
     if (path == nullptr) return kErrNullPath;
     const JpegLines lines{data, width, length, sync, colour};
     int32_t result = CheckLines(lines);
     if (result == kOk) {
-        JpegStream stream;
-        result = EncodeLines(lines, dpi, quality, stream);
-        if (result == kOk) result = WriteFile(path, stream);
+        // The stream goes to the file as it is made; a failure on the way leaves the file empty below.
+        uint8_t* buffer = static_cast<uint8_t*>(std::malloc(kFileBufferBytes));
+        std::FILE* file = buffer != nullptr ? std::fopen(path, "wb") : nullptr;
+        if (buffer == nullptr) {
+            result = kErrNoMemory;
+        } else if (file == nullptr) {
+            result = kErrFile;
+        } else {
+            FileDestination destination{};
+            destination.manager.init_destination = StartFile;
+            destination.manager.empty_output_buffer = EmptyFileBuffer;
+            destination.manager.term_destination = EndFile;
+            destination.file = file;
+            destination.buffer = buffer;
+            result = Encode(lines, dpi, quality, &destination.manager);
+            if (std::fclose(file) != 0 && result == kOk) result = kErrFile;
+        }
+        std::free(buffer);
     }
     if (result != kOk) LeaveEmpty(path);
     return result;
