@@ -59,16 +59,28 @@ private:
         const uint8_t* above = m_above.data();
         const uint8_t* current = m_current.data();
         for (size_t i = 0; i < m_samples; ++i) m_columns[i] = above[i] + current[i] + below[i];
-        for (size_t i = 0; i < m_samples; ++i) {
-            const size_t left = i >= static_cast<size_t>(m_spp) ? i - m_spp : i;
-            const size_t right = i + m_spp < m_samples ? i + m_spp : i;
-            const int32_t sum = m_columns[left] + m_columns[i] + m_columns[right];
-            const int32_t p = current[i];
-            const int32_t d = 9 * p - sum;
-            const int32_t scaled = m_strength * d;
-            const int32_t v = p + (scaled >= 0 ? scaled + 8 : scaled - 8) / 16;
-            m_result[i] = static_cast<uint8_t>(std::clamp(v, 0, 255));
-        }
+        // The first and last pixels count themselves for the missing
+        // neighbour; those between have both.
+        const size_t spp = static_cast<size_t>(m_spp);
+        const size_t inner = std::min(spp, m_samples);
+        for (size_t i = 0; i < inner; ++i) m_result[i] = at(i, i, i + spp < m_samples ? i + spp : i, current);
+        const size_t end = m_samples > spp ? m_samples - spp : 0;
+        const int32_t* columns = m_columns.data();
+        uint8_t* result = m_result.data();
+        for (size_t i = inner; i < end; ++i)
+            result[i] = Emphasis(current[i], columns[i - spp] + columns[i] + columns[i + spp], m_strength);
+        for (size_t i = std::max(inner, end); i < m_samples; ++i)
+            m_result[i] = at(i >= spp ? i - spp : i, i, i, current);
+    }
+
+    uint8_t at(size_t left, size_t i, size_t right, const uint8_t* current) const {
+        return Emphasis(current[i], m_columns[left] + m_columns[i] + m_columns[right], m_strength);
+    }
+
+    static uint8_t Emphasis(int32_t p, int32_t sum, int32_t strength) {
+        const int32_t scaled = strength * (9 * p - sum);
+        const int32_t v = p + (scaled >= 0 ? scaled + 8 : scaled - 8) / 16;
+        return static_cast<uint8_t>(std::clamp(v, 0, 255));
     }
 
     size_t m_samples;
