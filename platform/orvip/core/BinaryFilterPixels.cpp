@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -148,24 +150,64 @@ private:
     std::vector<Box>& box_;
 };
 
-// What a page's work needs beyond the page, kept by each thread from page to
-// page: fresh memory of a page's size costs more here than the work on it.
+// What a page's work needs beyond the page, kept from page to page: fresh
+// memory of a page's size costs more than the work on it.
 struct Scratch {
     std::vector<uint64_t> in, out;
     std::vector<Run> runs;
     std::vector<size_t> first;
     std::vector<int32_t> parent;
     std::vector<Blobs::Box> box;
+};
 
-    static Scratch& Mine() {
-        thread_local Scratch scratch;
-        return scratch;
+// Stores handed to the pages under way and taken back after; a few are kept
+// (pages run on threads of their own), a pathological page's are not.
+class ScratchPool {
+public:
+    static ScratchPool& instance() {
+        static ScratchPool pool;
+        return pool;
     }
-    // A pathological page's stores are not kept.
-    void Trim() {
-        constexpr size_t kKeep = size_t{16} << 20;
-        if (runs.capacity() * sizeof(Run) + box.capacity() * sizeof(Blobs::Box) > kKeep) *this = Scratch();
+    std::unique_ptr<Scratch> take() {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            if (!m_kept.empty()) {
+                std::unique_ptr<Scratch> scratch = std::move(m_kept.back());
+                m_kept.pop_back();
+                return scratch;
+            }
+        }
+        return std::make_unique<Scratch>();
     }
+    void give(std::unique_ptr<Scratch> scratch) {
+        constexpr size_t kLargest = size_t{16} << 20;
+        if (scratch->runs.capacity() * sizeof(Run) + scratch->box.capacity() * sizeof(Blobs::Box) > kLargest) return;
+        std::lock_guard<std::mutex> hold(m_lock);
+        // Room for them was made at the start: giving back never allocates.
+        if (m_kept.size() < kKept) m_kept.push_back(std::move(scratch));
+    }
+
+private:
+    static constexpr size_t kKept = 4;
+    ScratchPool() { m_kept.reserve(kKept); }
+
+    std::mutex m_lock;
+    std::vector<std::unique_ptr<Scratch>> m_kept;
+};
+
+// A store for the time of one call.
+class Lease {
+public:
+    Lease() : m_scratch(ScratchPool::instance().take()) {}
+    ~Lease() {
+        if (m_scratch) ScratchPool::instance().give(std::move(m_scratch));
+    }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    Scratch& operator*() { return *m_scratch; }
+
+private:
+    std::unique_ptr<Scratch> m_scratch;
 };
 
 // Clears pixels [start, end] of a line.
@@ -246,22 +288,22 @@ void EraseNotches(const IPImageDesc& dest, const IPImageDesc& source) {
 }
 
 int32_t EraseSpecks(const IPImageDesc& dest, const IPImageDesc& source, int32_t size) {
-    Scratch& scratch = Scratch::Mine();
     try {
+        Lease lease;
+        Scratch& scratch = *lease;
         WordPage page(source, scratch.out);
         ClearSpecks(page, size, scratch);
         page.Store(dest);
     } catch (const std::bad_alloc&) {
-        scratch = Scratch();
         return ip::kErrDataSize;
     }
-    scratch.Trim();
     return ip::kOk;
 }
 
 int32_t EraseDots(const IPImageDesc& dest, const IPImageDesc& source) {
-    Scratch& scratch = Scratch::Mine();
     try {
+        Lease lease;
+        Scratch& scratch = *lease;
         const WordPage in(source, scratch.in);
         WordPage out(source, scratch.out);
         ClearSpecks(out, kDotSize, scratch);
@@ -280,10 +322,8 @@ int32_t EraseDots(const IPImageDesc& dest, const IPImageDesc& source) {
         }
         out.Store(dest);
     } catch (const std::bad_alloc&) {
-        scratch = Scratch();
         return ip::kErrDataSize;
     }
-    scratch.Trim();
     return ip::kOk;
 }
 

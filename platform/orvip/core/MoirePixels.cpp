@@ -161,15 +161,33 @@ private:
         const uint8_t* blurred = m_blurred.data();
         uint16_t* line = m_line.data();
         const size_t spp = static_cast<size_t>(m_spp);
-        for (int32_t j = 0; j < m_destWidth; ++j) {
-            const size_t first = static_cast<size_t>(m_first[static_cast<size_t>(j)]);
-            const int32_t n = m_count[static_cast<size_t>(j)];
-            for (size_t c = 0; c < spp; ++c) {
-                uint64_t sum = 0;
-                for (int32_t k = 0; k < n; ++k) sum += uint64_t{w[k]} * blurred[(first + k) * spp + c];
-                line[static_cast<size_t>(j) * spp + c] = static_cast<uint16_t>(across(sum * 16 + s / 2));
+        const int32_t* firsts = m_first.data();
+        const int32_t* counts = m_count.data();
+        if (s < (1u << 20)) {
+            // 255 x 16 x s fits 32 bits.
+            const uint32_t half = s / 2;
+            for (int32_t j = 0; j < m_destWidth; ++j) {
+                const uint8_t* from = blurred + static_cast<size_t>(firsts[j]) * spp;
+                const int32_t n = counts[j];
+                uint16_t* to = line + static_cast<size_t>(j) * spp;
+                for (size_t c = 0; c < spp; ++c) {
+                    uint32_t sum = 0;
+                    for (int32_t k = 0; k < n; ++k) sum += w[k] * from[static_cast<size_t>(k) * spp + c];
+                    to[c] = static_cast<uint16_t>(across(sum * 16 + half));
+                }
+                w += n;
             }
-            w += n;
+        } else {
+            for (int32_t j = 0; j < m_destWidth; ++j) {
+                const size_t first = static_cast<size_t>(firsts[j]);
+                const int32_t n = counts[j];
+                for (size_t c = 0; c < spp; ++c) {
+                    uint64_t sum = 0;
+                    for (int32_t k = 0; k < n; ++k) sum += uint64_t{w[k]} * blurred[(first + k) * spp + c];
+                    line[static_cast<size_t>(j) * spp + c] = static_cast<uint16_t>(across(sum * 16 + s / 2));
+                }
+                w += n;
+            }
         }
         const int64_t lo = i * m_destLines;
         const int64_t hi = lo + m_destLines;
@@ -178,7 +196,10 @@ private:
             const int64_t jhi = jlo + m_sourceLines;
             if (jlo >= hi) break;
             const uint64_t weight = static_cast<uint64_t>(std::min(hi, jhi) - std::max(lo, jlo));
-            for (size_t k = 0; k < m_acc.size(); ++k) m_acc[k] += weight * m_line[k];
+            uint64_t* __restrict acc = m_acc.data();
+            const uint16_t* __restrict from = m_line.data();
+            const size_t samples = m_acc.size();
+            for (size_t k = 0; k < samples; ++k) acc[k] += weight * from[k];
             m_accWeight += weight;
             if (jhi > hi) break;
             emit(out);
