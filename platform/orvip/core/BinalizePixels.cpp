@@ -1,6 +1,9 @@
 #include "BinalizePixels.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <new>
 #include <vector>
@@ -36,6 +39,31 @@ void WriteLine(const IPImageDesc& dest, int32_t y, IsBlack isBlack) {
     std::memset(out + used, 0, static_cast<size_t>(dest.sync - used));
 }
 
+#if defined(__SSE2__)
+// Bits of a byte in the other order: the compare's mask has pixel 0 in its
+// lowest bit, a packed line in its highest.
+struct Reversed {
+    uint8_t bits[256];
+    constexpr Reversed() : bits() {
+        for (int v = 0; v < 256; ++v) {
+            int r = 0;
+            for (int b = 0; b < 8; ++b) r |= ((v >> b) & 1) << (7 - b);
+            bits[v] = static_cast<uint8_t>(r);
+        }
+    }
+};
+constexpr Reversed kReversed;
+
+// Sixteen pixels below the slice (1..255) to two packed bytes: x < slice
+// is max(x, slice - 1) == slice - 1.
+inline void PackBelow16(const uint8_t* in, uint8_t slice, uint8_t* out) {
+    const __m128i top = _mm_set1_epi8(static_cast<char>(slice - 1));
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, top), top));
+    out[0] = kReversed.bits[mask & 0xFF];
+    out[1] = kReversed.bits[(mask >> 8) & 0xFF];
+}
+#else
 // Sixteen pixels below the slice (1..255) to two packed bytes: the compare
 // gives 0xFF or 0 per byte; each byte keeps its own bit of the output byte,
 // and one multiplication adds the eight of a half into its top byte.
@@ -56,6 +84,8 @@ inline void PackBelow16(const uint8_t* in, uint8_t slice, uint8_t* out) {
         out[half] = static_cast<uint8_t>(((word & 0x0102040810204080ull) * 0x0101010101010101ull) >> 56);
     }
 }
+
+#endif
 
 void Threshold(const IPImageDesc& dest, const IPImageDesc& source, int32_t slice) {
     for (int32_t y = 0; y < source.length; ++y) {
