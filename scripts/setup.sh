@@ -52,7 +52,11 @@ PACKAGES=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-i686-dev
           # package: apt-get source needs dpkg-dev, its SIMD code nasm.
           nasm dpkg-dev
           # Fonts the direction recognition's test pages are written with.
-          fonts-dejavu-core fonts-liberation)
+          fonts-dejavu-core fonts-liberation
+          # The open libraries the clean-up benches link beside orvip's core
+          # (bench/ipbinres, bench/orvipcleanup; never a deliverable), found
+          # by pkg-config; unpaper runs as a program there.
+          pkg-config libopencv-dev libleptonica-dev unpaper)
 
 # Can this kernel run 32-bit programs? A 93-byte i386 program that only exits
 # tells. If not, 32-bit programs are handed to qemu-i386 before anything

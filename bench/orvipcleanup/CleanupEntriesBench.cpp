@@ -4,20 +4,41 @@
 // and lamp-shadow flattening, each on the kind of page its step gets. The
 // pages are made before the clock starts (paper with a light shade, print
 // blocks and a dark border); each entry runs BENCH_REPEAT times (default 5)
-// on a fresh copy and the fastest run counts.
+// on a fresh copy and the fastest run counts. Beside edge emphasis, background
+// smoothing and gamma, the open library's operation of the same kind on the
+// same page in the same run, one thread (OpenCV filter2D 3 x 3, a cvtColor
+// round trip through HSV, LUT); the program exits non-zero when an entry is
+// slower than its peer or above 40 ms (gray) or 100 ms (colour).
 #include <algorithm>
+#include <cmath>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "IpEntries.h"
 
 using namespace orv;
 
 namespace {
+
+// The processor time of this thread: the figures stay those of the work
+// while other programs share the machine's cores (the peers run one thread
+// here too).
+struct ThreadClock {
+    static std::chrono::duration<double, std::nano> now() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return std::chrono::duration<double, std::nano>(static_cast<double>(t.tv_sec) * 1e9 + t.tv_nsec);
+    }
+};
 
 constexpr int32_t kWidth = 2480;
 constexpr int32_t kLength = 3508;
@@ -66,9 +87,9 @@ double Fastest(const Page& original, const std::function<int32_t(Page&)>& work) 
     for (int i = 0; i < Repeats(); ++i) {
         Page page = original;
         page.desc.data = page.pixels.data();
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = ThreadClock::now();
         const int32_t r = work(page);
-        const auto end = std::chrono::steady_clock::now();
+        const auto end = ThreadClock::now();
         if (r != 0) {
             std::fprintf(stderr, "an entry failed: %d\n", r);
             std::exit(1);
@@ -108,6 +129,37 @@ int32_t EdgeBands(Page& page) {
     held.length = 1;
     held.data_size = held.sync;
     return ipcore::EdgeFuncFinishEx(&held, &none, &params);
+}
+
+// A rising gamma (about 1 / 2.2) for each channel.
+const uint8_t* GammaTable() {
+    static uint8_t table[256];
+    for (int v = 0; v < 256; ++v) table[v] = static_cast<uint8_t>(255.0 * std::pow(v / 255.0, 1 / 2.2) + 0.5);
+    return table;
+}
+
+int32_t Gamma(Page& page) {
+    GammaParams p{};
+    p.size = ip::kGammaSize;
+    p.tables[0] = p.tables[1] = p.tables[2] = GammaTable();
+    return ipcore::GammaFuncEx(&page.desc, &page.desc, &p);
+}
+
+cv::Mat CvPage(const Page& page) {
+    return cv::Mat(page.desc.length, page.desc.width, page.desc.spp == 3 ? CV_8UC3 : CV_8UC1,
+                   const_cast<uint8_t*>(page.pixels.data()), static_cast<size_t>(page.desc.sync))
+        .clone();
+}
+
+// The fastest of the runs of a peer operation.
+double FastestPeer(const std::function<void()>& work) {
+    double best = 1e30;
+    for (int i = 0; i < Repeats(); ++i) {
+        const auto start = ThreadClock::now();
+        work();
+        best = std::min(best, std::chrono::duration<double, std::milli>(ThreadClock::now() - start).count());
+    }
+    return best;
 }
 
 int32_t Erase(Page& page) {
@@ -172,27 +224,72 @@ int main() {
                 static_cast<uint8_t>(250 - 60 * std::abs(x - back.desc.width / 2) / back.desc.width);
     back.desc.data = back.pixels.data();
 
+    cv::setNumThreads(0);
+    const cv::Mat cvGray = CvPage(gray);
+    const cv::Mat cvColour = CvPage(colour);
+    // Edge emphasis's own kernel at level 3: p + 3 (9p - sum of the 3 x 3) / 16.
+    cv::Mat kernel(3, 3, CV_32F, cv::Scalar(-3.0f / 16));
+    kernel.at<float>(1, 1) = 1 + 3.0f * 8 / 16;
+    cv::Mat lut(1, 256, CV_8U);
+    std::memcpy(lut.data, GammaTable(), 256);
+    auto filter = [&](const cv::Mat& page) {
+        return FastestPeer([&] {
+            cv::Mat out;
+            cv::filter2D(page, out, -1, kernel, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
+        });
+    };
+    const double filterGray = filter(cvGray), filterColour = filter(cvColour);
+    const double hsv = FastestPeer([&] {
+        cv::Mat a, b;
+        cv::cvtColor(cvColour, a, cv::COLOR_BGR2HSV);
+        cv::cvtColor(a, b, cv::COLOR_HSV2BGR);
+    });
+    auto lutOf = [&](const cv::Mat& page) {
+        return FastestPeer([&] {
+            cv::Mat out;
+            cv::LUT(page, lut, out);
+        });
+    };
+    const double lutGray = lutOf(cvGray), lutColour = lutOf(cvColour);
+
     struct Row {
         const char* entry;
         const char* page;
         const Page* source;
         std::function<int32_t(Page&)> work;
+        const char* peer;
+        double peerMs;
     };
     const Row rows[] = {
-        {"EdgeFuncEx (level 3)", "gray", &gray, [](Page& p) { return EdgeWhole(p, 1); }},
-        {"EdgeFuncEx (level 3 + 0x200)", "colour", &colour, [](Page& p) { return EdgeWhole(p, 3); }},
-        {"EdgeFuncStartEx/ContEx/FinishEx, bands of 100", "colour", &colour, EdgeBands},
-        {"EraseBackPage (level 2)", "colour", &colour, Erase},
-        {"ColorSaturation", "colour", &colour, Smooth},
-        {"DetectOutline + ImageMask + ReleaseOutline", "gray", &gray, RemoveBorder},
-        {"DetectSlantAndSizeEx (mode 5)", "colour", &colour, [&back](Page& p) { return Lamp(p, back.desc); }},
+        {"EdgeFuncEx (level 3)", "gray", &gray, [](Page& p) { return EdgeWhole(p, 1); }, "OpenCV filter2D 3 x 3",
+         filterGray},
+        {"EdgeFuncEx (level 3 + 0x200)", "colour", &colour, [](Page& p) { return EdgeWhole(p, 3); },
+         "OpenCV filter2D 3 x 3", filterColour},
+        {"EdgeFuncStartEx/ContEx/FinishEx, bands of 100", "colour", &colour, EdgeBands, "OpenCV filter2D 3 x 3",
+         filterColour},
+        {"GammaFuncEx", "gray", &gray, Gamma, "OpenCV LUT", lutGray},
+        {"GammaFuncEx", "colour", &colour, Gamma, "OpenCV LUT", lutColour},
+        {"EraseBackPage (level 2)", "colour", &colour, Erase, "", 0},
+        {"ColorSaturation", "colour", &colour, Smooth, "OpenCV cvtColor BGR to HSV and back", hsv},
+        {"DetectOutline + ImageMask + ReleaseOutline", "gray", &gray, RemoveBorder, "", 0},
+        {"DetectSlantAndSizeEx (mode 5)", "colour", &colour, [&back](Page& p) { return Lamp(p, back.desc); }, "", 0},
     };
     std::printf("## orvip_cleanup: page clean-up entries, A4 300 dpi (%d x %d)\n\n", kWidth, kLength);
-    std::printf("| entry | page | time | MB/s |\n|---|---|---|---|\n");
+    std::printf("| entry | page | time | MB/s | peer operation, same page | peer | ours / peer | goal |\n"
+                "|---|---|---|---|---|---|---|---|\n");
+    bool allMet = true;
     for (const Row& row : rows) {
         const double ms = Fastest(*row.source, row.work);
         const double mb = static_cast<double>(row.source->desc.data_size) / 1e6;
-        std::printf("| %s | %s | %.2f ms | %.0f |\n", row.entry, row.page, ms, mb / (ms / 1000.0));
+        const double bound = row.source->desc.spp == 3 ? 100 : 40;
+        const bool met = ms <= bound && (row.peerMs <= 0 || ms <= row.peerMs);
+        allMet = allMet && met;
+        if (row.peerMs > 0)
+            std::printf("| %s | %s | %.2f ms | %.0f | %s | %.2f ms | %.2f | %s |\n", row.entry, row.page, ms,
+                        mb / (ms / 1000.0), row.peer, row.peerMs, ms / row.peerMs, met ? "met" : "MISSED");
+        else
+            std::printf("| %s | %s | %.2f ms | %.0f | | | | %s |\n", row.entry, row.page, ms, mb / (ms / 1000.0),
+                        met ? "met" : "MISSED");
     }
-    return 0;
+    return allMet ? 0 : 1;
 }

@@ -1,6 +1,9 @@
 #include "BinalizePixels.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <new>
 #include <vector>
@@ -15,24 +18,101 @@ constexpr int32_t kMaxWindow = 255;
 
 uint8_t* LineOf(const IPImageDesc& d, int32_t y) { return d.data + static_cast<size_t>(y) * d.sync; }
 
-// One 1-bit line from a rule per pixel; bits past the width stay 0.
+// One 1-bit line from a rule per pixel; bits past the width and the
+// padding 0. `black(x)` is asked once per pixel, left to right.
 template <typename IsBlack>
 void WriteLine(const IPImageDesc& dest, int32_t y, IsBlack isBlack) {
     uint8_t* out = LineOf(dest, y);
-    std::memset(out, 0, static_cast<size_t>(dest.sync));
-    for (int32_t x = 0; x < dest.width; ++x)
-        if (isBlack(x)) out[x / 8] = static_cast<uint8_t>(out[x / 8] | (0x80 >> (x % 8)));
+    const int32_t full = dest.width / 8;
+    for (int32_t k = 0; k < full; ++k) {
+        uint32_t byte = 0;
+        for (int32_t j = 0; j < 8; ++j) byte = byte << 1 | (isBlack(8 * k + j) ? 1u : 0u);
+        out[k] = static_cast<uint8_t>(byte);
+    }
+    int32_t used = full;
+    if (dest.width % 8) {
+        uint32_t byte = 0;
+        for (int32_t x = 8 * full; x < dest.width; ++x) byte = byte << 1 | (isBlack(x) ? 1u : 0u);
+        out[full] = static_cast<uint8_t>(byte << (8 - dest.width % 8));
+        used = full + 1;
+    }
+    std::memset(out + used, 0, static_cast<size_t>(dest.sync - used));
 }
+
+#if defined(__SSE2__)
+// Bits of a byte in the other order: the compare's mask has pixel 0 in its
+// lowest bit, a packed line in its highest.
+struct Reversed {
+    uint8_t bits[256];
+    constexpr Reversed() : bits() {
+        for (int v = 0; v < 256; ++v) {
+            int r = 0;
+            for (int b = 0; b < 8; ++b) r |= ((v >> b) & 1) << (7 - b);
+            bits[v] = static_cast<uint8_t>(r);
+        }
+    }
+};
+constexpr Reversed kReversed;
+
+// Sixteen pixels below the slice (1..255) to two packed bytes: x < slice
+// is max(x, slice - 1) == slice - 1.
+inline void PackBelow16(const uint8_t* in, uint8_t slice, uint8_t* out) {
+    const __m128i top = _mm_set1_epi8(static_cast<char>(slice - 1));
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, top), top));
+    out[0] = kReversed.bits[mask & 0xFF];
+    out[1] = kReversed.bits[(mask >> 8) & 0xFF];
+}
+#else
+// Sixteen pixels below the slice (1..255) to two packed bytes: the compare
+// gives 0xFF or 0 per byte; each byte keeps its own bit of the output byte,
+// and one multiplication adds the eight of a half into its top byte.
+inline void PackBelow16(const uint8_t* in, uint8_t slice, uint8_t* out) {
+    typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+    typedef int8_t Mask16 __attribute__((vector_size(16)));
+    Bytes16 v;
+    std::memcpy(&v, in, 16);
+    const Bytes16 s = {slice, slice, slice, slice, slice, slice, slice, slice,
+                       slice, slice, slice, slice, slice, slice, slice, slice};
+    const Mask16 m = v < s;
+    uint8_t lanes[16];
+    std::memcpy(lanes, &m, 16);
+    for (int half = 0; half < 2; ++half) {
+        uint64_t word = 0;
+        for (int k = 7; k >= 0; --k) word = word << 8 | lanes[8 * half + k];
+        // Byte k (pixel k) keeps 0x80 >> k.
+        out[half] = static_cast<uint8_t>(((word & 0x0102040810204080ull) * 0x0101010101010101ull) >> 56);
+    }
+}
+
+#endif
 
 void Threshold(const IPImageDesc& dest, const IPImageDesc& source, int32_t slice) {
     for (int32_t y = 0; y < source.length; ++y) {
         const uint8_t* in = LineOf(source, y);
-        WriteLine(dest, y, [&](int32_t x) { return in[x] < slice; });
+        if (slice <= 0 || slice > 255) {
+            const bool all = slice > 255;
+            WriteLine(dest, y, [&](int32_t) { return all; });
+            continue;
+        }
+        uint8_t* out = LineOf(dest, y);
+        const int32_t wide = source.width / 16 * 16;
+        for (int32_t x = 0; x < wide; x += 16) PackBelow16(in + x, static_cast<uint8_t>(slice), out + x / 8);
+        // The rest of the line a pixel at a time, then the padding.
+        const int32_t rest = source.width - wide;
+        uint32_t bits = 0;
+        for (int32_t x = wide; x < source.width; ++x) bits = bits << 1 | (in[x] < slice ? 1u : 0u);
+        bits <<= 16 - rest;
+        int32_t used = wide / 8;
+        if (rest > 0) out[used++] = static_cast<uint8_t>(bits >> 8);
+        if (rest > 8) out[used++] = static_cast<uint8_t>(bits);
+        std::memset(out + used, 0, static_cast<size_t>(dest.sync - used));
     }
 }
 
 // Floyd-Steinberg: each pixel's error (value minus 0 or 255) goes 7/16 right,
-// 3/16 down left, 5/16 down, 1/16 down right.
+// 3/16 down left, 5/16 down, 1/16 down right. The error owed to the next
+// pixel of the line rides along in a register.
 int32_t Diffuse(const IPImageDesc& dest, const IPImageDesc& source, int32_t slice) {
     std::vector<int32_t> current, next;
     try {
@@ -43,16 +123,18 @@ int32_t Diffuse(const IPImageDesc& dest, const IPImageDesc& source, int32_t slic
     }
     for (int32_t y = 0; y < source.length; ++y) {
         const uint8_t* in = LineOf(source, y);
+        int32_t* cur = current.data();
+        int32_t* below = next.data();
         std::fill(next.begin(), next.end(), 0);
+        int32_t ahead = cur[1];
         WriteLine(dest, y, [&](int32_t x) {
-            const size_t i = static_cast<size_t>(x) + 1;
-            const int32_t value = in[x] + current[i] / 16;
+            const int32_t value = in[x] + ahead / 16;
             const bool black = value < slice;
             const int32_t error = value - (black ? 0 : 255);
-            current[i + 1] += error * 7;
-            next[i - 1] += error * 3;
-            next[i] += error * 5;
-            next[i + 1] += error;
+            ahead = cur[x + 2] + error * 7;
+            below[x] += error * 3;
+            below[x + 1] += error * 5;
+            below[x + 2] = error;
             return black;
         });
         std::swap(current, next);
@@ -62,35 +144,61 @@ int32_t Diffuse(const IPImageDesc& dest, const IPImageDesc& source, int32_t slic
 
 // Black below the slice, or darker than the mean of the window around the
 // pixel by more than the contrast. Column sums over the window's lines slide
-// down the page, so the work is linear in its size.
+// down the page, so the work is linear in its size. The mean is the floor of
+// sum / area, so "mean > value + contrast" is "sum >= (value + contrast + 1)
+// x area": no division per pixel. Sums run in 32 bits (a window holds at
+// most 511 x 511 samples); the line's running sum may wrap, its differences
+// are exact.
 int32_t Enhance(const IPImageDesc& dest, const IPImageDesc& source, int32_t slice, int32_t half, int32_t contrast) {
     const int32_t w = source.width;
     std::vector<int32_t> columns;
-    std::vector<int64_t> prefix;
+    std::vector<uint32_t> prefix;
+    std::vector<uint8_t> black;
     try {
         columns.assign(static_cast<size_t>(w), 0);
         prefix.assign(static_cast<size_t>(w) + 1, 0);
+        black.assign(static_cast<size_t>(w), 0);
     } catch (const std::bad_alloc&) {
         return ip::kErrDataSize;
     }
+    int32_t* col = columns.data();
+    uint32_t* pre = prefix.data();
+    uint8_t* dark = black.data();
     auto addLine = [&](int32_t y, int32_t sign) {
         const uint8_t* in = LineOf(source, y);
-        for (int32_t x = 0; x < w; ++x) columns[static_cast<size_t>(x)] += sign * in[x];
+        if (sign > 0)
+            for (int32_t x = 0; x < w; ++x) col[x] += in[x];
+        else
+            for (int32_t x = 0; x < w; ++x) col[x] -= in[x];
     };
+    // A contrast beyond any sample difference decides alone.
+    const int64_t above = int64_t{contrast} + 1;
+    const bool never = above > 255, always = above <= -255;
+    const int32_t step = static_cast<int32_t>(std::max<int64_t>(-255, std::min<int64_t>(255, above)));
     for (int32_t y = 0; y < std::min(half, source.length); ++y) addLine(y, 1);
     for (int32_t y = 0; y < source.length; ++y) {
         if (y + half < source.length) addLine(y + half, 1);
         if (y - half - 1 >= 0) addLine(y - half - 1, -1);
         const int32_t lines = std::min(source.length - 1, y + half) - std::max(0, y - half) + 1;
-        for (int32_t x = 0; x < w; ++x) prefix[static_cast<size_t>(x) + 1] = prefix[static_cast<size_t>(x)] + columns[static_cast<size_t>(x)];
+        for (int32_t x = 0; x < w; ++x) pre[x + 1] = pre[x] + static_cast<uint32_t>(col[x]);
         const uint8_t* in = LineOf(source, y);
-        WriteLine(dest, y, [&](int32_t x) {
+        auto edge = [&](int32_t x) {
             const int32_t left = std::max(0, x - half);
             const int32_t right = std::min(w - 1, x + half);
-            const int64_t sum = prefix[static_cast<size_t>(right) + 1] - prefix[static_cast<size_t>(left)];
-            const int64_t mean = sum / (static_cast<int64_t>(right - left + 1) * lines);
-            return in[x] < slice || mean - in[x] > contrast;
-        });
+            const int32_t sum = static_cast<int32_t>(pre[right + 1] - pre[left]);
+            const int32_t area = (right - left + 1) * lines;
+            dark[x] = in[x] < slice || (!never && (always || sum >= (in[x] + step) * area));
+        };
+        const int32_t inner = std::min(half, w);
+        for (int32_t x = 0; x < inner; ++x) edge(x);
+        const int32_t area = (2 * half + 1) * lines;
+        const int32_t end = w - half;
+        for (int32_t x = inner; x < end; ++x) {
+            const int32_t sum = static_cast<int32_t>(pre[x + half + 1] - pre[x - half]);
+            dark[x] = static_cast<uint8_t>((in[x] < slice) | (!never & (always | (sum >= (in[x] + step) * area))));
+        }
+        for (int32_t x = std::max(inner, end); x < w; ++x) edge(x);
+        WriteLine(dest, y, [&](int32_t x) { return dark[x] != 0; });
     }
     return ip::kOk;
 }

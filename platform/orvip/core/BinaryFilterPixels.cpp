@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -12,101 +14,286 @@ namespace {
 
 constexpr int32_t kDotSize = 2;
 
-// Pixels of a 1-bit descriptor; outside the image everything is white.
-struct Bits {
-    const IPImageDesc& d;
-    bool black(int32_t x, int32_t y) const {
-        if (x < 0 || y < 0 || x >= d.width || y >= d.length) return false;
-        return (d.data[static_cast<size_t>(y) * d.sync + x / 8] >> (7 - x % 8)) & 1;
+// Line y of a 1-bit descriptor into words, pixel 0 in the top bit of the
+// first; the pixels past the width 0.
+void LoadLine(const IPImageDesc& source, int32_t y, uint64_t* words) {
+    const uint8_t* line = source.data + static_cast<size_t>(y) * source.sync;
+    const int32_t bytes = (source.width + 7) / 8;
+    const int32_t n = (source.width + 63) / 64;
+    for (int32_t i = 0; i < n; ++i) {
+        uint64_t v = 0;
+        const int32_t end = std::min(bytes, 8 * i + 8);
+        int32_t k = 8 * i;
+        for (; k < end; ++k) v = v << 8 | line[k];
+        words[i] = v << (8 * (8 * i + 8 - k));
     }
-    void set(int32_t x, int32_t y, bool value) const {
-        uint8_t& byte = d.data[static_cast<size_t>(y) * d.sync + x / 8];
-        const uint8_t mask = static_cast<uint8_t>(0x80 >> (x % 8));
-        byte = static_cast<uint8_t>(value ? byte | mask : byte & ~mask);
+    if (source.width % 64) words[n - 1] &= ~0ull << (64 - source.width % 64);
+}
+
+// Words back into line y of a 1-bit descriptor: the line's bytes, the
+// padding after them 0.
+void StoreLine(const uint64_t* words, const IPImageDesc& dest, int32_t y) {
+    uint8_t* line = dest.data + static_cast<size_t>(y) * dest.sync;
+    const int32_t bytes = (dest.width + 7) / 8;
+    for (int32_t k = 0; k < bytes; ++k) line[k] = static_cast<uint8_t>(words[k / 8] >> (56 - 8 * (k % 8)));
+    std::memset(line + bytes, 0, static_cast<size_t>(dest.sync - bytes));
+}
+
+// A 1-bit page as 64-bit words, pixel 0 of a line in the top bit of its first
+// word, with a white word before and after every line and a white line above
+// and below the page: outside the image everything is white, so every pixel's
+// neighbours are read the same way, a whole word at a time.
+class WordPage {
+public:
+    // `bits` is the caller's store, reused from page to page.
+    WordPage(const IPImageDesc& source, std::vector<uint64_t>& bits)
+        : width_(source.width), length_(source.length), words_((source.width + 63) / 64), stride_(words_ + 2),
+          bits_(bits) {
+        bits_.assign(static_cast<size_t>(stride_) * (length_ + 2), 0);
+        for (int32_t y = 0; y < length_; ++y) LoadLine(source, y, row(y));
     }
+
+    int32_t width() const { return width_; }
+    int32_t length() const { return length_; }
+    int32_t words() const { return words_; }
+    // Line y's first word; y may be -1 or length (white lines).
+    uint64_t* row(int32_t y) { return bits_.data() + static_cast<size_t>(y + 1) * stride_ + 1; }
+    const uint64_t* row(int32_t y) const { return bits_.data() + static_cast<size_t>(y + 1) * stride_ + 1; }
+    // The pixels of the last word that lie inside the image.
+    uint64_t TailMask() const { return width_ % 64 ? ~0ull << (64 - width_ % 64) : ~0ull; }
+
+    // Into a 1-bit descriptor: the line's bytes, the padding after them 0.
+    void Store(const IPImageDesc& dest) const {
+        for (int32_t y = 0; y < length_; ++y) StoreLine(row(y), dest, y);
+    }
+
+    // Each pixel's left and right neighbour, moved onto the pixel's own bit.
+    static uint64_t Left(const uint64_t* row, int32_t i) { return row[i] >> 1 | row[i - 1] << 63; }
+    static uint64_t Right(const uint64_t* row, int32_t i) { return row[i] << 1 | row[i + 1] >> 63; }
+
+private:
+    int32_t width_, length_, words_, stride_;
+    std::vector<uint64_t>& bits_;
 };
 
-// The destination starts as the source (its line bytes; padding 0).
-void CopyLines(const IPImageDesc& dest, const IPImageDesc& source) {
-    const size_t bytes = (static_cast<size_t>(source.width) + 7) / 8;
-    for (int32_t y = 0; y < source.length; ++y) {
-        uint8_t* out = dest.data + static_cast<size_t>(y) * dest.sync;
-        std::memset(out, 0, static_cast<size_t>(dest.sync));
-        std::memcpy(out, source.data + static_cast<size_t>(y) * source.sync, bytes);
-        if (source.width % 8) out[bytes - 1] = static_cast<uint8_t>(out[bytes - 1] & (0xFF00 >> (source.width % 8)));
+// A horizontal run of black pixels [start, end] on one line.
+struct Run {
+    int32_t start, end;
+};
+
+// The runs of one line, left to right: a run starts at a black pixel whose
+// left neighbour is white and ends at one whose right neighbour is white.
+void FindRuns(const WordPage& page, int32_t y, std::vector<Run>& runs) {
+    const uint64_t* row = page.row(y);
+    int32_t open = 0;
+    for (int32_t i = 0; i < page.words(); ++i) {
+        if (!row[i]) continue;
+        uint64_t starts = row[i] & ~WordPage::Left(row, i);
+        uint64_t ends = row[i] & ~WordPage::Right(row, i);
+        while (starts | ends) {
+            // A run's start comes before its end, both on its own pixel.
+            const int32_t s = starts ? __builtin_clzll(starts) : 64;
+            const int32_t e = ends ? __builtin_clzll(ends) : 64;
+            if (s <= e && s < 64) {
+                open = i * 64 + s;
+                starts &= ~(0x8000000000000000ull >> s);
+            } else {
+                runs.push_back(Run{open, i * 64 + e});
+                ends &= ~(0x8000000000000000ull >> e);
+            }
+        }
     }
 }
 
-int32_t BlackNeighbours4(const Bits& in, int32_t x, int32_t y) {
-    return in.black(x - 1, y) + in.black(x + 1, y) + in.black(x, y - 1) + in.black(x, y + 1);
+// Black blobs (8-connected) by their runs: each run joins those of the line
+// above that touch it, edge or corner; the root of each set keeps the box.
+class Blobs {
+public:
+    struct Box {
+        int32_t left, right, top, bottom;
+    };
+    Blobs(std::vector<int32_t>& parent, std::vector<Box>& box) : parent_(parent), box_(box) {
+        parent_.clear();
+        box_.clear();
+    }
+    int32_t Add(const Run& run, int32_t y) {
+        const int32_t id = static_cast<int32_t>(parent_.size());
+        parent_.push_back(id);
+        box_.push_back(Box{run.start, run.end, y, y});
+        return id;
+    }
+    int32_t Root(int32_t id) {
+        while (parent_[id] != id) {
+            parent_[id] = parent_[parent_[id]];
+            id = parent_[id];
+        }
+        return id;
+    }
+    void Join(int32_t a, int32_t b) {
+        a = Root(a), b = Root(b);
+        if (a == b) return;
+        if (b < a) std::swap(a, b);
+        parent_[b] = a;
+        Box& to = box_[a];
+        const Box& from = box_[b];
+        to.left = std::min(to.left, from.left), to.right = std::max(to.right, from.right);
+        to.top = std::min(to.top, from.top), to.bottom = std::max(to.bottom, from.bottom);
+    }
+    // The blob's box fits in a square of `size` pixels.
+    bool Small(int32_t id, int32_t size) {
+        const Box& b = box_[Root(id)];
+        return b.right - b.left < size && b.bottom - b.top < size;
+    }
+
+private:
+    std::vector<int32_t>& parent_;
+    std::vector<Box>& box_;
+};
+
+// What a page's work needs beyond the page, kept from page to page: fresh
+// memory of a page's size costs more than the work on it.
+struct Scratch {
+    std::vector<uint64_t> in, out;
+    std::vector<Run> runs;
+    std::vector<size_t> first;
+    std::vector<int32_t> parent;
+    std::vector<Blobs::Box> box;
+};
+
+// Stores handed to the pages under way and taken back after; a few are kept
+// (pages run on threads of their own), a pathological page's are not.
+class ScratchPool {
+public:
+    static ScratchPool& instance() {
+        static ScratchPool pool;
+        return pool;
+    }
+    std::unique_ptr<Scratch> take() {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            if (!m_kept.empty()) {
+                std::unique_ptr<Scratch> scratch = std::move(m_kept.back());
+                m_kept.pop_back();
+                return scratch;
+            }
+        }
+        return std::make_unique<Scratch>();
+    }
+    void give(std::unique_ptr<Scratch> scratch) {
+        constexpr size_t kLargest = size_t{16} << 20;
+        if (scratch->runs.capacity() * sizeof(Run) + scratch->box.capacity() * sizeof(Blobs::Box) > kLargest) return;
+        std::lock_guard<std::mutex> hold(m_lock);
+        // Room for them was made at the start: giving back never allocates.
+        if (m_kept.size() < kKept) m_kept.push_back(std::move(scratch));
+    }
+
+private:
+    static constexpr size_t kKept = 4;
+    ScratchPool() { m_kept.reserve(kKept); }
+
+    std::mutex m_lock;
+    std::vector<std::unique_ptr<Scratch>> m_kept;
+};
+
+// A store for the time of one call.
+class Lease {
+public:
+    Lease() : m_scratch(ScratchPool::instance().take()) {}
+    ~Lease() {
+        if (m_scratch) ScratchPool::instance().give(std::move(m_scratch));
+    }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    Scratch& operator*() { return *m_scratch; }
+
+private:
+    std::unique_ptr<Scratch> m_scratch;
+};
+
+// Clears pixels [start, end] of a line.
+void ClearRun(uint64_t* row, const Run& run) {
+    for (int32_t i = run.start / 64; i <= run.end / 64; ++i) {
+        const int32_t from = std::max(run.start - i * 64, 0);
+        const int32_t to = std::min(run.end - i * 64, 63);
+        const uint64_t mask = (~0ull >> from) & (~0ull << (63 - to));
+        row[i] &= ~mask;
+    }
+}
+
+// Every black 8-connected blob whose box fits in a square of `size` pixels
+// becomes white.
+void ClearSpecks(WordPage& page, int32_t size, Scratch& scratch) {
+    std::vector<Run>& runs = scratch.runs;
+    std::vector<size_t>& first = scratch.first;
+    runs.clear();
+    first.assign(static_cast<size_t>(page.length()) + 1, 0);
+    Blobs blobs(scratch.parent, scratch.box);
+    for (int32_t y = 0; y < page.length(); ++y) {
+        first[y] = runs.size();
+        FindRuns(page, y, runs);
+        const size_t begin = first[y];
+        for (size_t j = begin; j < runs.size(); ++j) blobs.Add(runs[j], y);
+        if (y == 0) continue;
+        // Two runs touch when they overlap or meet at a corner.
+        size_t i = first[y - 1], j = begin;
+        while (i < begin && j < runs.size()) {
+            if (runs[i].end + 1 < runs[j].start) {
+                ++i;
+            } else if (runs[j].end + 1 < runs[i].start) {
+                ++j;
+            } else {
+                blobs.Join(static_cast<int32_t>(i), static_cast<int32_t>(j));
+                if (runs[i].end < runs[j].end) ++i;
+                else ++j;
+            }
+        }
+    }
+    first[page.length()] = runs.size();
+    for (int32_t y = 0; y < page.length(); ++y) {
+        uint64_t* row = page.row(y);
+        for (size_t j = first[y]; j < first[y + 1]; ++j)
+            if (blobs.Small(static_cast<int32_t>(j), size)) ClearRun(row, runs[j]);
+    }
 }
 
 }  // namespace
 
 void EraseNotches(const IPImageDesc& dest, const IPImageDesc& source) {
-    CopyLines(dest, source);
-    const Bits in{source};
-    const Bits out{dest};
+    // Three lines of the source at a time, each with its white words.
+    const int32_t n = (source.width + 63) / 64;
+    const uint64_t tail = source.width % 64 ? ~0ull << (64 - source.width % 64) : ~0ull;
+    std::vector<uint64_t> lines(static_cast<size_t>(n + 2) * 4, 0);
+    uint64_t* up = lines.data() + 1;
+    uint64_t* mid = up + (n + 2);
+    uint64_t* down = mid + (n + 2);
+    uint64_t* result = down + (n + 2);
+    LoadLine(source, 0, mid);
     for (int32_t y = 0; y < source.length; ++y) {
-        for (int32_t x = 0; x < source.width; ++x) {
-            const int32_t black = BlackNeighbours4(in, x, y);
-            if (in.black(x, y) && black <= 1) out.set(x, y, false);
-            else if (!in.black(x, y) && black >= 3) out.set(x, y, true);
+        if (y + 1 < source.length) LoadLine(source, y + 1, down);
+        else std::fill(down, down + n, 0);
+        for (int32_t i = 0; i < n; ++i) {
+            const uint64_t a = WordPage::Left(mid, i), b = WordPage::Right(mid, i), c = up[i], d = down[i];
+            // Of the four neighbours: at least two black, at least three black.
+            const uint64_t two = (a & b) | (c & d) | ((a | b) & (c | d));
+            const uint64_t three = (a & b & (c | d)) | (c & d & (a | b));
+            // A black pixel stays with two or more black neighbours; a white
+            // one turns black with three or more.
+            result[i] = (mid[i] & two) | (~mid[i] & three);
         }
+        result[n - 1] &= tail;
+        StoreLine(result, dest, y);
+        std::swap(up, mid);
+        std::swap(mid, down);
     }
 }
 
 int32_t EraseSpecks(const IPImageDesc& dest, const IPImageDesc& source, int32_t size) {
-    CopyLines(dest, source);
-    const Bits in{source};
-    const Bits out{dest};
-    const int32_t w = source.width;
-    if (static_cast<int64_t>(w) * source.length > INT32_MAX) return ip::kErrDataSize;
-    std::vector<uint8_t> seen;
-    std::vector<int32_t> stack, blob;
     try {
-        seen.assign(static_cast<size_t>(w) * source.length, 0);
-    } catch (const std::bad_alloc&) {
-        return ip::kErrDataSize;
-    }
-    // Each black pixel is visited once: a blob is followed to its end even
-    // when it has grown past the square, but only small blobs are remembered.
-    try {
-        for (int32_t y0 = 0; y0 < source.length; ++y0) {
-            for (int32_t x0 = 0; x0 < w; ++x0) {
-                const size_t start = static_cast<size_t>(y0) * w + x0;
-                if (seen[start] || !in.black(x0, y0)) continue;
-                seen[start] = 1;
-                stack.assign(1, static_cast<int32_t>(start));
-                blob.clear();
-                int32_t left = x0, right = x0, top = y0, bottom = y0;
-                bool small = true;
-                while (!stack.empty()) {
-                    const int32_t p = stack.back();
-                    stack.pop_back();
-                    const int32_t x = p % w;
-                    const int32_t y = p / w;
-                    if (small) {
-                        left = std::min(left, x), right = std::max(right, x);
-                        top = std::min(top, y), bottom = std::max(bottom, y);
-                        small = right - left < size && bottom - top < size;
-                        if (small) blob.push_back(p);
-                    }
-                    for (int32_t dy = -1; dy <= 1; ++dy) {
-                        for (int32_t dx = -1; dx <= 1; ++dx) {
-                            const int32_t nx = x + dx, ny = y + dy;
-                            if (!in.black(nx, ny)) continue;
-                            const size_t n = static_cast<size_t>(ny) * w + nx;
-                            if (seen[n]) continue;
-                            seen[n] = 1;
-                            stack.push_back(static_cast<int32_t>(n));
-                        }
-                    }
-                }
-                if (small)
-                    for (int32_t p : blob) out.set(p % w, p / w, false);
-            }
-        }
+        Lease lease;
+        Scratch& scratch = *lease;
+        WordPage page(source, scratch.out);
+        ClearSpecks(page, size, scratch);
+        page.Store(dest);
     } catch (const std::bad_alloc&) {
         return ip::kErrDataSize;
     }
@@ -114,17 +301,28 @@ int32_t EraseSpecks(const IPImageDesc& dest, const IPImageDesc& source, int32_t 
 }
 
 int32_t EraseDots(const IPImageDesc& dest, const IPImageDesc& source) {
-    if (int32_t r = EraseSpecks(dest, source, kDotSize); r != ip::kOk) return r;
-    const Bits in{source};
-    const Bits out{dest};
-    for (int32_t y = 1; y + 1 < source.length; ++y) {
-        for (int32_t x = 1; x + 1 < source.width; ++x) {
-            if (in.black(x, y)) continue;
-            int32_t black = 0;
-            for (int32_t dy = -1; dy <= 1; ++dy)
-                for (int32_t dx = -1; dx <= 1; ++dx) black += in.black(x + dx, y + dy);
-            if (black == 8) out.set(x, y, true);
+    try {
+        Lease lease;
+        Scratch& scratch = *lease;
+        const WordPage in(source, scratch.in);
+        WordPage out(source, scratch.out);
+        ClearSpecks(out, kDotSize, scratch);
+        // A white pixel whose eight neighbours are all black is filled (the
+        // white margin keeps the border's pixels as they are).
+        for (int32_t y = 0; y < in.length(); ++y) {
+            const uint64_t* up = in.row(y - 1);
+            const uint64_t* mid = in.row(y);
+            const uint64_t* down = in.row(y + 1);
+            uint64_t* result = out.row(y);
+            for (int32_t i = 0; i < in.words(); ++i) {
+                const uint64_t above = up[i] & WordPage::Left(up, i) & WordPage::Right(up, i);
+                const uint64_t below = down[i] & WordPage::Left(down, i) & WordPage::Right(down, i);
+                result[i] |= ~mid[i] & above & below & WordPage::Left(mid, i) & WordPage::Right(mid, i);
+            }
         }
+        out.Store(dest);
+    } catch (const std::bad_alloc&) {
+        return ip::kErrDataSize;
     }
     return ip::kOk;
 }

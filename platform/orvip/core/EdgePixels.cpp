@@ -12,6 +12,9 @@ namespace orv::ipcore {
 
 namespace {
 
+// The strongest emphasis whose steps fit 16 bits: 14 x 2295 + 8 < 32768.
+constexpr int32_t kNarrowStrength = 14;
+
 uint8_t* LineOf(const IPImageDesc& d, int32_t y) { return d.data + static_cast<size_t>(y) * d.sync; }
 
 // The original lines around the one a stream gives next: each pushed line
@@ -58,17 +61,43 @@ private:
     void emphasise(const uint8_t* below) {
         const uint8_t* above = m_above.data();
         const uint8_t* current = m_current.data();
-        for (size_t i = 0; i < m_samples; ++i) m_columns[i] = above[i] + current[i] + below[i];
-        for (size_t i = 0; i < m_samples; ++i) {
-            const size_t left = i >= static_cast<size_t>(m_spp) ? i - m_spp : i;
-            const size_t right = i + m_spp < m_samples ? i + m_spp : i;
-            const int32_t sum = m_columns[left] + m_columns[i] + m_columns[right];
-            const int32_t p = current[i];
-            const int32_t d = 9 * p - sum;
-            const int32_t scaled = m_strength * d;
-            const int32_t v = p + (scaled >= 0 ? scaled + 8 : scaled - 8) / 16;
-            m_result[i] = static_cast<uint8_t>(std::clamp(v, 0, 255));
+        int16_t* __restrict sums = m_columns.data();
+        for (size_t i = 0; i < m_samples; ++i) sums[i] = static_cast<int16_t>(above[i] + current[i] + below[i]);
+        // The first and last pixels count themselves for the missing
+        // neighbour; those between have both.
+        const size_t spp = static_cast<size_t>(m_spp);
+        const size_t inner = std::min(spp, m_samples);
+        for (size_t i = 0; i < inner; ++i) m_result[i] = at(i, i, i + spp < m_samples ? i + spp : i, current);
+        const size_t end = m_samples > spp ? m_samples - spp : 0;
+        const int16_t* __restrict columns = m_columns.data();
+        const uint8_t* __restrict middle = current;
+        uint8_t* __restrict result = m_result.data();
+        const int32_t strength = m_strength;
+        if (strength <= kNarrowStrength) {
+            // Every step fits 16 bits: |9p - sum| <= 2295, times the strength.
+            const int16_t k = static_cast<int16_t>(strength);
+            for (size_t i = inner; i < end; ++i) {
+                const int16_t p = middle[i];
+                const int16_t scaled = static_cast<int16_t>(k * static_cast<int16_t>(9 * p - (columns[i - spp] + columns[i] + columns[i + spp])));
+                const int16_t v = static_cast<int16_t>(p + (scaled >= 0 ? scaled + 8 : scaled - 8) / 16);
+                result[i] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+            }
+        } else {
+            for (size_t i = inner; i < end; ++i)
+                result[i] = Emphasis(middle[i], columns[i - spp] + columns[i] + columns[i + spp], strength);
         }
+        for (size_t i = std::max(inner, end); i < m_samples; ++i)
+            m_result[i] = at(i >= spp ? i - spp : i, i, i, current);
+    }
+
+    uint8_t at(size_t left, size_t i, size_t right, const uint8_t* current) const {
+        return Emphasis(current[i], m_columns[left] + m_columns[i] + m_columns[right], m_strength);
+    }
+
+    static uint8_t Emphasis(int32_t p, int32_t sum, int32_t strength) {
+        const int32_t scaled = strength * (9 * p - sum);
+        const int32_t v = p + (scaled >= 0 ? scaled + 8 : scaled - 8) / 16;
+        return static_cast<uint8_t>(std::clamp(v, 0, 255));
     }
 
     size_t m_samples;
@@ -78,7 +107,7 @@ private:
     std::vector<uint8_t> m_above;
     std::vector<uint8_t> m_current;
     std::vector<uint8_t> m_result;
-    std::vector<int32_t> m_columns;  // 3-line sums of each sample
+    std::vector<int16_t> m_columns;  // 3-line sums of each sample (up to 765)
 };
 
 // Passes under way, by handle.

@@ -1,6 +1,7 @@
 #include "MoirePixels.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -13,6 +14,25 @@ namespace orv::ipcore {
 namespace {
 
 const uint8_t* LineOf(const IPImageDesc& d, int32_t y) { return d.data + static_cast<size_t>(y) * d.sync; }
+
+// n / d rounded down, for every n up to a bound, by a multiplication with
+// m = 2^48 / d rounded up. The product's excess over n / d is below
+// n / 2^48; it never reaches the next whole number when that is below 1 / d,
+// which holds for n < 2^48 / d. Where that or n x m in 64 bits does not
+// hold for the bound, the division itself.
+class Divider {
+public:
+    Divider(uint64_t d, uint64_t largest) : m_d(d) {
+        if (d == 0 || d >= (1ull << 24)) return;
+        m_m = ((1ull << 48) + d - 1) / d;
+        m_fast = largest < (1ull << 48) / d && largest <= UINT64_MAX / m_m;
+    }
+    uint64_t operator()(uint64_t n) const { return m_fast ? (n * m_m) >> 48 : n / m_d; }
+
+private:
+    uint64_t m_d, m_m = 0;
+    bool m_fast = false;
+};
 
 // Source lines in, destination lines out. Vertically source line i covers
 // [i x D, (i + 1) x D) and destination line j covers [j x S, (j + 1) x S);
@@ -111,11 +131,21 @@ private:
         const size_t n = m_cur.size();
         for (size_t i = 0; i < n; ++i) m_vertical[i] = static_cast<uint16_t>(above[i] + 2 * line[i] + below[i]);
         const size_t spp = static_cast<size_t>(m_spp);
-        for (size_t i = 0; i < n; ++i) {
-            const uint16_t left = i >= spp ? m_vertical[i - spp] : m_vertical[i];
-            const uint16_t right = i + spp < n ? m_vertical[i + spp] : m_vertical[i];
-            m_blurred[i] = static_cast<uint8_t>((left + 2 * m_vertical[i] + right + 8) / 16);
-        }
+        const uint16_t* v = m_vertical.data();
+        uint8_t* blurred = m_blurred.data();
+        // The first and last pixels count themselves for the missing
+        // neighbour; those between have both.
+        auto edge = [&](size_t i) {
+            const uint16_t left = i >= spp ? v[i - spp] : v[i];
+            const uint16_t right = i + spp < n ? v[i + spp] : v[i];
+            blurred[i] = static_cast<uint8_t>((left + 2 * v[i] + right + 8) / 16);
+        };
+        const size_t inner = std::min(spp, n);
+        const size_t end = n > spp ? n - spp : 0;
+        for (size_t i = 0; i < inner; ++i) edge(i);
+        for (size_t i = inner; i < end; ++i)
+            blurred[i] = static_cast<uint8_t>((v[i - spp] + 2 * v[i] + v[i + spp] + 8) / 16);
+        for (size_t i = std::max(inner, end); i < n; ++i) edge(i);
     }
 
     // The blurred line resampled across (16 times its value), then its share
@@ -126,15 +156,38 @@ private:
         if (i >= m_sourceLines) return;
         const uint32_t s = static_cast<uint32_t>(m_sourceWidth);
         const uint32_t* w = m_weights.data();
-        for (int32_t j = 0; j < m_destWidth; ++j) {
-            const size_t first = static_cast<size_t>(m_first[static_cast<size_t>(j)]);
-            const int32_t n = m_count[static_cast<size_t>(j)];
-            for (int32_t c = 0; c < m_spp; ++c) {
-                uint64_t sum = 0;
-                for (int32_t k = 0; k < n; ++k) sum += uint64_t{w[k]} * m_blurred[(first + k) * m_spp + c];
-                m_line[static_cast<size_t>(j) * m_spp + c] = static_cast<uint16_t>((sum * 16 + s / 2) / s);
+        // A pixel's sum is at most 255 x s.
+        const Divider across(s, 255ull * 16 * s + s / 2);
+        const uint8_t* blurred = m_blurred.data();
+        uint16_t* line = m_line.data();
+        const size_t spp = static_cast<size_t>(m_spp);
+        const int32_t* firsts = m_first.data();
+        const int32_t* counts = m_count.data();
+        if (s < (1u << 20)) {
+            // 255 x 16 x s fits 32 bits.
+            const uint32_t half = s / 2;
+            for (int32_t j = 0; j < m_destWidth; ++j) {
+                const uint8_t* from = blurred + static_cast<size_t>(firsts[j]) * spp;
+                const int32_t n = counts[j];
+                uint16_t* to = line + static_cast<size_t>(j) * spp;
+                for (size_t c = 0; c < spp; ++c) {
+                    uint32_t sum = 0;
+                    for (int32_t k = 0; k < n; ++k) sum += w[k] * from[static_cast<size_t>(k) * spp + c];
+                    to[c] = static_cast<uint16_t>(across(sum * 16 + half));
+                }
+                w += n;
             }
-            w += n;
+        } else {
+            for (int32_t j = 0; j < m_destWidth; ++j) {
+                const size_t first = static_cast<size_t>(firsts[j]);
+                const int32_t n = counts[j];
+                for (size_t c = 0; c < spp; ++c) {
+                    uint64_t sum = 0;
+                    for (int32_t k = 0; k < n; ++k) sum += uint64_t{w[k]} * blurred[(first + k) * spp + c];
+                    line[static_cast<size_t>(j) * spp + c] = static_cast<uint16_t>(across(sum * 16 + s / 2));
+                }
+                w += n;
+            }
         }
         const int64_t lo = i * m_destLines;
         const int64_t hi = lo + m_destLines;
@@ -143,7 +196,10 @@ private:
             const int64_t jhi = jlo + m_sourceLines;
             if (jlo >= hi) break;
             const uint64_t weight = static_cast<uint64_t>(std::min(hi, jhi) - std::max(lo, jlo));
-            for (size_t k = 0; k < m_acc.size(); ++k) m_acc[k] += weight * m_line[k];
+            uint64_t* __restrict acc = m_acc.data();
+            const uint16_t* __restrict from = m_line.data();
+            const size_t samples = m_acc.size();
+            for (size_t k = 0; k < samples; ++k) acc[k] += weight * from[k];
             m_accWeight += weight;
             if (jhi > hi) break;
             emit(out);
@@ -153,9 +209,13 @@ private:
     template <typename Out>
     void emit(Out out) {
         const uint64_t divisor = m_accWeight * 16;
+        // A sum is at most 16 x 255 (and a little) times the weight.
+        const Divider down(divisor, 256 * divisor + divisor / 2);
+        uint64_t* acc = m_acc.data();
+        uint8_t* result = m_result.data();
         for (size_t k = 0; k < m_acc.size(); ++k) {
-            m_result[k] = static_cast<uint8_t>(std::min<uint64_t>(255, (m_acc[k] + divisor / 2) / divisor));
-            m_acc[k] = 0;
+            result[k] = static_cast<uint8_t>(std::min<uint64_t>(255, down(acc[k] + divisor / 2)));
+            acc[k] = 0;
         }
         m_accWeight = 0;
         out(m_result.data());

@@ -127,6 +127,47 @@ TEST(EdgeEmphasis, WholePagesFollowTheReferenceSum) {
         }
 }
 
+// One pixel wide, one line, widths about the vector lanes; every level.
+TEST(EdgeEmphasis, AwkwardPagesFollowTheReferenceSum) {
+    for (int32_t bpp : {8, 24})
+        for (int32_t width : {1, 2, 3, 15, 16, 17, 33})
+            for (int32_t length : {1, 2, 5})
+                for (int32_t level = 1; level <= 5; ++level) {
+                    Page page = Patterned(width, length, bpp);
+                    const std::vector<uint8_t> expected = ReferenceEdges(page, level);
+                    Page dest(width, length, bpp);
+                    EdgeParams params = Edge(bpp == 24 ? ip::kEdgeColourLevel + level : level);
+                    ASSERT_EQ(ip::kOk, EdgeFuncEx(&dest.desc, &page.desc, &params));
+                    EXPECT_EQ(expected, dest.samples())
+                        << bpp << " bits, " << width << " x " << length << ", level " << level;
+                }
+}
+
+// Each sample through its channel's table (a missing second or third table
+// is the first), one at a time, on pages of awkward widths.
+TEST(Gamma, EverySampleThroughItsChannelsTable) {
+    uint8_t tables[3][256];
+    for (int v = 0; v < 256; ++v) {
+        tables[0][v] = static_cast<uint8_t>(255 - v);
+        tables[1][v] = static_cast<uint8_t>(v * 7 % 256);
+        tables[2][v] = static_cast<uint8_t>(v / 2 + 60);
+    }
+    for (int32_t bpp : {8, 24})
+        for (int32_t width : {1, 2, 3, 7, 17})
+            for (bool onlyFirst : {false, true}) {
+                Page page = Patterned(width, 3, bpp);
+                Page expected = page;
+                for (int32_t y = 0; y < 3; ++y)
+                    for (int32_t x = 0; x < width; ++x)
+                        for (int32_t c = 0; c < page.desc.spp; ++c)
+                            expected.at(x, y, c) = tables[onlyFirst ? 0 : c][page.at(x, y, c)];
+                GammaParams params{ip::kGammaSize, {tables[0], onlyFirst ? nullptr : tables[1],
+                                                    onlyFirst ? nullptr : tables[2]}};
+                ASSERT_EQ(ip::kOk, GammaFuncEx(&page.desc, &page.desc, &params));
+                EXPECT_EQ(expected.samples(), page.samples()) << bpp << " bits, width " << width;
+            }
+}
+
 // Bands cut from one page, each worked in its own buffer in place as the
 // band list does; the lines given, joined, against the reference.
 struct BandCase {

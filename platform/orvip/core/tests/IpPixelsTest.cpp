@@ -2,10 +2,14 @@
 // resolution entries, on small pages whose expected result is drawn by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "PixelReference.h"
 #include "IpEntries.h"
 
 namespace {
@@ -57,6 +61,65 @@ struct Page {
     IPImageDesc desc{};
     std::vector<uint8_t> bytes;
 };
+
+// Pages that break packed code: widths on both sides of 8, 16, 32 and 64,
+// one line, one column, marks on every edge, runs across word boundaries,
+// all black, all white, pinholes, noise.
+std::vector<ipref::BitPage> AwkwardBitPages() {
+    std::vector<ipref::BitPage> pages;
+    std::mt19937 random(42);
+    using Draw = std::function<bool(int32_t x, int32_t y, int32_t w, int32_t l)>;
+    const Draw draws[] = {
+        [](int32_t, int32_t, int32_t, int32_t) { return false; },
+        [](int32_t, int32_t, int32_t, int32_t) { return true; },
+        [&](int32_t, int32_t, int32_t, int32_t) { return random() % 2 == 0; },
+        [&](int32_t, int32_t, int32_t, int32_t) { return random() % 12 == 0; },
+        [&](int32_t, int32_t, int32_t, int32_t) { return random() % 9 != 0; },  // pinholes
+        [](int32_t x, int32_t y, int32_t w, int32_t l) {  // every edge, corners and middles
+            return ((x == 0 || x == w - 1) && (y == 0 || y == l / 2 || y == l - 1)) ||
+                   ((y == 0 || y == l - 1) && x == w / 2) || (x == 1 && y == 1);
+        },
+        [](int32_t x, int32_t y, int32_t, int32_t) {  // runs over the word boundaries, two lines thick
+            return (y % 5 < 2) && ((x >= 5 && x <= 9) || (x >= 28 && x <= 36) || (x >= 60 && x <= 68) ||
+                                   (x >= 120 && x <= 140) || x == 63 || x == 64);
+        },
+        [](int32_t x, int32_t y, int32_t, int32_t) { return (x + y) % 2 == 0; },
+        [](int32_t x, int32_t y, int32_t, int32_t) { return x % 7 == 3 || y % 6 == 2; },  // a grid
+    };
+    for (int32_t width : {1, 2, 7, 8, 9, 15, 17, 31, 32, 33, 63, 64, 65, 150})
+        for (int32_t length : {1, 3, 19})
+            for (const Draw& draw : draws) {
+                ipref::BitPage p{width, length, {}};
+                for (int32_t y = 0; y < length; ++y)
+                    for (int32_t x = 0; x < width; ++x) p.black.push_back(draw(x, y, width, length) ? 1 : 0);
+                pages.push_back(p);
+            }
+    return pages;
+}
+
+// The bits past the width and the padding set in the source (they must not
+// count), the destination filled with black (all of it must be written).
+Page PackedWithDirtyPadding(const ipref::BitPage& p) {
+    Page page(p.width, p.length, 1, 1, 0xA5);
+    for (int32_t y = 0; y < p.length; ++y)
+        for (int32_t x = 0; x < p.width; ++x) {
+            uint8_t& byte = page.line(y)[x / 8];
+            const uint8_t mask = static_cast<uint8_t>(0x80 >> (x % 8));
+            byte = static_cast<uint8_t>(p.at(x, y) ? byte | mask : byte & ~mask);
+        }
+    return page;
+}
+
+// Every pixel as the reference has it, and the line's bits past the width
+// and its padding 0.
+void ExpectSame(const ipref::BitPage& expected, Page& got, const std::string& what) {
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < expected.length; ++y) {
+        for (int32_t x = 0; x < expected.width; ++x) wrong += got.bit(x, y) != expected.at(x, y);
+        for (int32_t x = expected.width; x < got.desc.sync * 8; ++x) wrong += got.bit(x, y);
+    }
+    EXPECT_EQ(0, wrong) << what;
+}
 
 BinalizeParams Binalize(int32_t mode, int32_t slice, int32_t second = 128) {
     return {ip::kBinalizeSize, mode, slice, second, {0, 0}};
@@ -120,6 +183,77 @@ TEST(BinalizePixels, TextEnhancementFollowsTheLocalBackground) {
     ASSERT_EQ(ip::kOk, ipcore::ReleaseBinalizeHandle(&params));
     EXPECT_EQ(0, params.library[0]);
     EXPECT_EQ(0, params.library[1]);
+}
+
+// Gray pages for the binarisers: widths on both sides of 8 and 16, one line,
+// one column; flat, noise, ramps across the line and down the page, strokes.
+struct GrayCase {
+    int32_t width, length;
+    std::vector<uint8_t> samples;
+};
+
+std::vector<GrayCase> AwkwardGrayPages() {
+    std::vector<GrayCase> pages;
+    std::mt19937 random(470);
+    for (int32_t width : {1, 7, 8, 9, 15, 16, 17, 31, 33, 70})
+        for (int32_t length : {1, 2, 23})
+            for (int32_t kind = 0; kind < 5; ++kind) {
+                GrayCase c{width, length, {}};
+                for (int32_t y = 0; y < length; ++y)
+                    for (int32_t x = 0; x < width; ++x) {
+                        int32_t v = 0;
+                        switch (kind) {
+                        case 0: v = 128; break;
+                        case 1: v = static_cast<int32_t>(random() % 256); break;
+                        case 2: v = x * 255 / std::max(1, width - 1); break;
+                        case 3: v = 255 - y * 11 % 256; break;
+                        default: v = (x % 9 < 2 || y % 7 == 3) ? 40 + static_cast<int32_t>(random() % 30) : 230; break;
+                        }
+                        c.samples.push_back(static_cast<uint8_t>(v));
+                    }
+                pages.push_back(c);
+            }
+    return pages;
+}
+
+TEST(BinalizePixels, EveryModeAsThePlainReferenceOnAwkwardPages) {
+    const std::vector<GrayCase> pages = AwkwardGrayPages();
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const GrayCase& g = pages[i];
+        Page gray(g.width, g.length, 8, 1, 0x5A);
+        for (int32_t y = 0; y < g.length; ++y)
+            for (int32_t x = 0; x < g.width; ++x) gray.at(x, y) = g.samples[static_cast<size_t>(y) * g.width + x];
+        const std::string what = "page " + std::to_string(i) + " (" + std::to_string(g.width) + " x " +
+                                 std::to_string(g.length) + ")";
+        for (int32_t slice : {-5, 0, 1, 100, 128, 255, 256, 1000}) {
+            Page bits(g.width, g.length, 1, 1, 0xFF);
+            BinalizeParams fixed = Binalize(ip::kBinalizeFixed, slice);
+            ASSERT_EQ(ip::kOk, ipcore::BinalizeRectEx(&bits.desc, &gray.desc, &fixed));
+            ExpectSame(ipref::Threshold(g.samples, g.width, g.length, slice), bits,
+                       what + ", threshold at " + std::to_string(slice));
+        }
+        for (int32_t slice : {1, 128, 200}) {
+            Page bits(g.width, g.length, 1, 1, 0xFF);
+            BinalizeParams dither = Binalize(ip::kBinalizeDither, slice);
+            ASSERT_EQ(ip::kOk, ipcore::BinalizeRectEx(&bits.desc, &gray.desc, &dither));
+            ExpectSame(ipref::Diffusion(g.samples, g.width, g.length, slice), bits,
+                       what + ", diffusion at " + std::to_string(slice));
+        }
+        // The window's half size and the contrast as the handle keeps them,
+        // from the usual (15, 16 + second level) to ones beyond any sample.
+        struct Window {
+            int32_t half, contrast;
+        } windows[] = {{15, 19}, {1, 1}, {3, 60}, {40, 5}, {2, 254}, {4, 300}, {255, 30}};
+        for (const Window& w : windows) {
+            Page bits(g.width, g.length, 1, 1, 0xFF);
+            BinalizeParams text = Binalize(ip::kBinalizeText, 60);
+            text.library[0] = w.half;
+            text.library[1] = w.contrast;
+            ASSERT_EQ(ip::kOk, ipcore::BinalizeRectEx(&bits.desc, &gray.desc, &text));
+            ExpectSame(ipref::Text(g.samples, g.width, g.length, 60, w.half, w.contrast), bits,
+                       what + ", text, window " + std::to_string(w.half) + ", contrast " + std::to_string(w.contrast));
+        }
+    }
 }
 
 TEST(BinalizePixels, SliceLevelRisesWithTheLevel) {
@@ -206,6 +340,34 @@ TEST(BinaryFilterPixels, EraseDotTakesDotsAndFillsPinholes) {
               dest.rows());
 }
 
+TEST(BinaryFilterPixels, EveryRuleAsThePlainReferenceOnAwkwardPages) {
+    const std::vector<ipref::BitPage> pages = AwkwardBitPages();
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const ipref::BitPage& p = pages[i];
+        const std::string what = "page " + std::to_string(i) + " (" + std::to_string(p.width) + " x " +
+                                 std::to_string(p.length) + ")";
+        Page source = PackedWithDirtyPadding(p);
+        {
+            Page dest(p.width, p.length, 1, 1, 0xFF);
+            const BinFilterParams notch{ip::kBinFilterSize, ip::kBinFilterNotch, {}};
+            ASSERT_EQ(ip::kOk, ipcore::BinFilter(&dest.desc, &source.desc, &notch));
+            ExpectSame(ipref::Notches(p), dest, what + ", notches");
+        }
+        for (int32_t level = 1; level <= 6; ++level) {
+            Page dest(p.width, p.length, 1, 1, 0xFF);
+            const BinFilterParams kindle{ip::kBinFilterSize, ip::kBinFilterKindle + level, {}};
+            ASSERT_EQ(ip::kOk, ipcore::BinFilter(&dest.desc, &source.desc, &kindle));
+            ExpectSame(ipref::Specks(p, level), dest, what + ", specks level " + std::to_string(level));
+        }
+        {
+            Page dest(p.width, p.length, 1, 1, 0xFF);
+            const EraseDotParams dot{ip::kEraseDotSize, 1, 0};
+            ASSERT_EQ(1, ipcore::EraseDot(&dest.desc, &source.desc, &dot));
+            ExpectSame(ipref::Dots(p), dest, what + ", dots");
+        }
+    }
+}
+
 ReduceMoireInfo MoireInfo(int32_t command, int32_t sw, int32_t sl, int32_t dw, int32_t dl) {
     ReduceMoireInfo info{};
     info.size = ip::kReduceMoireSize;
@@ -217,6 +379,70 @@ ReduceMoireInfo MoireInfo(int32_t command, int32_t sw, int32_t sl, int32_t dw, i
     info.source_width = sw;
     info.source_length = sl;
     return info;
+}
+
+// ReduceMoire's rule one destination sample at a time: each source line
+// blurred by [1 2 1] x [1 2 1] / 16 (rounded, the page's border repeated),
+// resampled across to 16 times the mean of the area each destination pixel
+// covers (rounded), and the destination line the mean of the source lines
+// it covers, weighted by their overlap (rounded, at most 255).
+std::vector<uint8_t> ReferenceMoire(Page& source, int32_t dw, int32_t dl) {
+    const int32_t sw = source.desc.width, sl = source.desc.length, spp = source.desc.spp;
+    auto blurred = [&](int32_t x, int32_t y, int32_t c) {
+        int32_t sum = 0;
+        for (int32_t dy = -1; dy <= 1; ++dy)
+            for (int32_t dx = -1; dx <= 1; ++dx)
+                sum += (2 - (dx != 0)) * (2 - (dy != 0)) *
+                       source.at(std::clamp(x + dx, 0, sw - 1), std::clamp(y + dy, 0, sl - 1), c);
+        return (sum + 8) / 16;
+    };
+    auto overlap = [](int64_t lo, int64_t hi, int64_t lo2, int64_t hi2) {
+        return std::max<int64_t>(0, std::min(hi, hi2) - std::max(lo, lo2));
+    };
+    std::vector<uint8_t> out;
+    for (int32_t r = 0; r < dl; ++r)
+        for (int32_t j = 0; j < dw; ++j)
+            for (int32_t c = 0; c < spp; ++c) {
+                uint64_t acc = 0, weight = 0;
+                for (int32_t i = 0; i < sl; ++i) {
+                    const int64_t wv = overlap(int64_t{i} * dl, int64_t{i + 1} * dl, int64_t{r} * sl, int64_t{r + 1} * sl);
+                    if (wv == 0) continue;
+                    uint64_t across = 0;
+                    for (int32_t x = 0; x < sw; ++x)
+                        across += overlap(int64_t{x} * dw, int64_t{x + 1} * dw, int64_t{j} * sw, int64_t{j + 1} * sw) *
+                                  blurred(x, i, c);
+                    acc += wv * ((across * 16 + sw / 2) / sw);
+                    weight += wv;
+                }
+                out.push_back(static_cast<uint8_t>(std::min<uint64_t>(255, (acc + weight * 8) / (weight * 16))));
+            }
+    return out;
+}
+
+TEST(MoirePixels, WholePagesAsThePlainReferenceOnAwkwardSizes) {
+    struct Case {
+        int32_t sw, sl, dw, dl;
+    } cases[] = {{1, 1, 1, 1}, {3, 1, 2, 1}, {1, 5, 1, 3}, {7, 5, 5, 3}, {17, 9, 11, 6},
+                 {33, 12, 22, 8}, {40, 7, 13, 7}, {16, 16, 16, 16}, {9, 4, 6, 3}};
+    for (int32_t spp : {1, 3})
+        for (const Case& c : cases) {
+            Page source(c.sw, c.sl, 8, spp);
+            uint32_t seed = static_cast<uint32_t>(c.sw * 131 + c.sl);
+            for (int32_t y = 0; y < c.sl; ++y)
+                for (int32_t i = 0; i < c.sw * spp; ++i) {
+                    seed = seed * 1103515245u + 12345u;
+                    source.line(y)[i] = static_cast<uint8_t>(seed >> 16);
+                }
+            Page dest(c.dw, c.dl, 8, spp);
+            ReduceMoireInfo info{};
+            info.size = ip::kReduceMoireSize;
+            info.command = ip::kMoireWholePage;
+            ASSERT_EQ(ip::kOk, ipcore::ReduceMoire(&dest.desc, &source.desc, &info));
+            std::vector<uint8_t> got;
+            for (int32_t y = 0; y < c.dl; ++y) got.insert(got.end(), dest.line(y), dest.line(y) + c.dw * spp);
+            EXPECT_EQ(ReferenceMoire(source, c.dw, c.dl), got)
+                << c.sw << " x " << c.sl << " to " << c.dw << " x " << c.dl << ", " << spp << " samples";
+        }
 }
 
 TEST(MoirePixels, ScreensBecomeTheirMeanGrayAndFlatStaysFlat) {

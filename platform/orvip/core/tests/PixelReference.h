@@ -1,0 +1,133 @@
+// orvip's binarisation and 1-bit clean-up rules written one pixel at a
+// time, straight from their definitions, to hold the fast cores against (the
+// tables in IpPixelsTest.cpp and the ip_pixels fuzz target). A 1-bit page
+// here is one byte per pixel, row after row (1 = black); outside it
+// everything is white. A gray page is its samples, row after row.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstddef>
+#include <vector>
+
+namespace orv::ipref {
+
+struct BitPage {
+    int32_t width = 0, length = 0;
+    std::vector<uint8_t> black;  // width x length, 1 = black
+    bool at(int32_t x, int32_t y) const {
+        return x >= 0 && y >= 0 && x < width && y < length && black[static_cast<size_t>(y) * width + x];
+    }
+};
+
+inline int32_t Neighbours4(const BitPage& p, int32_t x, int32_t y) {
+    return p.at(x - 1, y) + p.at(x + 1, y) + p.at(x, y - 1) + p.at(x, y + 1);
+}
+
+// A black pixel with at most one black neighbour of four turns white; a
+// white one with at least three turns black.
+inline BitPage Notches(const BitPage& in) {
+    BitPage out = in;
+    for (int32_t y = 0; y < in.length; ++y)
+        for (int32_t x = 0; x < in.width; ++x) {
+            const int32_t n = Neighbours4(in, x, y);
+            uint8_t& v = out.black[static_cast<size_t>(y) * in.width + x];
+            if (in.at(x, y) && n <= 1) v = 0;
+            if (!in.at(x, y) && n >= 3) v = 1;
+        }
+    return out;
+}
+
+// Every 8-connected black blob whose bounding box fits in a square of
+// `size` pixels turns white (flood fill from each unvisited black pixel).
+inline BitPage Specks(const BitPage& in, int32_t size) {
+    BitPage out = in;
+    std::vector<uint8_t> seen(in.black.size(), 0);
+    for (int32_t y0 = 0; y0 < in.length; ++y0)
+        for (int32_t x0 = 0; x0 < in.width; ++x0) {
+            if (!in.at(x0, y0) || seen[static_cast<size_t>(y0) * in.width + x0]) continue;
+            std::vector<int32_t> blob{y0 * in.width + x0};
+            seen[blob[0]] = 1;
+            int32_t left = x0, right = x0, top = y0, bottom = y0;
+            for (size_t k = 0; k < blob.size(); ++k) {
+                const int32_t x = blob[k] % in.width, y = blob[k] / in.width;
+                left = x < left ? x : left, right = x > right ? x : right;
+                top = y < top ? y : top, bottom = y > bottom ? y : bottom;
+                for (int32_t dy = -1; dy <= 1; ++dy)
+                    for (int32_t dx = -1; dx <= 1; ++dx) {
+                        if (!in.at(x + dx, y + dy)) continue;
+                        const int32_t n = (y + dy) * in.width + x + dx;
+                        if (!seen[n]) seen[n] = 1, blob.push_back(n);
+                    }
+            }
+            if (right - left < size && bottom - top < size)
+                for (int32_t p : blob) out.black[p] = 0;
+        }
+    return out;
+}
+
+// EraseDot: specks within 2 x 2 go, and a white pixel whose eight
+// neighbours are all black (in the page as it came) turns black.
+inline BitPage Dots(const BitPage& in) {
+    BitPage out = Specks(in, 2);
+    for (int32_t y = 0; y < in.length; ++y)
+        for (int32_t x = 0; x < in.width; ++x) {
+            if (in.at(x, y)) continue;
+            int32_t n = 0;
+            for (int32_t dy = -1; dy <= 1; ++dy)
+                for (int32_t dx = -1; dx <= 1; ++dx) n += (dx || dy) && in.at(x + dx, y + dy);
+            if (n == 8) out.black[static_cast<size_t>(y) * in.width + x] = 1;
+        }
+    return out;
+}
+
+// Gray to 1-bit, mode 0: black below the slice.
+inline BitPage Threshold(const std::vector<uint8_t>& gray, int32_t width, int32_t length, int32_t slice) {
+    BitPage out{width, length, {}};
+    for (uint8_t v : gray) out.black.push_back(v < slice ? 1 : 0);
+    return out;
+}
+
+// Mode 1, Floyd-Steinberg around the slice: the error (value less 0 or 255)
+// goes 7/16 right, 3/16 down left, 5/16 down, 1/16 down right; a pixel's
+// value is its sample plus its owed error / 16 (rounded toward 0).
+inline BitPage Diffusion(const std::vector<uint8_t>& gray, int32_t width, int32_t length, int32_t slice) {
+    BitPage out{width, length, std::vector<uint8_t>(gray.size(), 0)};
+    std::vector<int32_t> owed(static_cast<size_t>(width) * (length + 1), 0);
+    auto owe = [&](int32_t x, int32_t y, int32_t amount) {
+        if (x >= 0 && x < width) owed[static_cast<size_t>(y) * width + x] += amount;
+    };
+    for (int32_t y = 0; y < length; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const size_t i = static_cast<size_t>(y) * width + x;
+            const int32_t value = gray[i] + owed[i] / 16;
+            const bool black = value < slice;
+            out.black[i] = black;
+            const int32_t error = value - (black ? 0 : 255);
+            owe(x + 1, y, error * 7);
+            owe(x - 1, y + 1, error * 3);
+            owe(x, y + 1, error * 5);
+            owe(x + 1, y + 1, error);
+        }
+    return out;
+}
+
+// Mode 8: black below the slice, or when the mean (rounded down) of the
+// window of `half` pixels around it, cut by the page's edges, is darker
+// than the pixel by more than the contrast.
+inline BitPage Text(const std::vector<uint8_t>& gray, int32_t width, int32_t length, int32_t slice, int32_t half,
+                    int32_t contrast) {
+    BitPage out{width, length, {}};
+    for (int32_t y = 0; y < length; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            int64_t sum = 0, area = 0;
+            for (int32_t v = std::max(0, y - half); v <= std::min(length - 1, y + half); ++v)
+                for (int32_t u = std::max(0, x - half); u <= std::min(width - 1, x + half); ++u)
+                    sum += gray[static_cast<size_t>(v) * width + u], ++area;
+            const int32_t value = gray[static_cast<size_t>(y) * width + x];
+            out.black.push_back(value < slice || sum / area - value > contrast ? 1 : 0);
+        }
+    return out;
+}
+
+}  // namespace orv::ipref
