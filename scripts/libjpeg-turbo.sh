@@ -31,7 +31,9 @@ fetch() {
 build() {
   local kind="$1"; shift
   local prefix="$TOP/$kind" obj="$TOP/obj-$kind"
-  local recipe="$VERSION $*"
+  # The recipe names files relative to the checkout, so clones and worktrees
+  # sharing one third-party folder agree on it.
+  local recipe="$VERSION ${*//$ORV_ROOT/.}"
   if [ -f "$prefix/lib/libjpeg.a" ] && [ "$(cat "$prefix/recipe" 2>/dev/null)" = "$recipe" ]; then
     return 0
   fi
