@@ -345,6 +345,43 @@ TEST_F(FirstFamilyOnUnit, ModelTenReadsItsPlaneBackgroundOnceFrontAndRear) {
     EXPECT_TRUE(scanner->StopScan());
 }
 
+// A lid of three different channel values.
+class ColouredLid : public plt470sim::PageSource {
+public:
+    static constexpr plt470sim::Rgb kLid{200, 120, 40};
+    plt470sim::Rgb at(plt470sim::Side, std::int32_t, std::int32_t) const override { return kLid; }
+};
+
+// A unit whose line is shorter than half an inch at the scan's resolution:
+// each channel's mean stays inside its own plane.
+TEST_F(FirstFamilyOnUnit, ModelTenAveragesTheBackgroundWithinEachPlane) {
+    ActAs(10);
+    unit().configure([](plt470sim::UnitConfig& c) {
+        c.feederPaper = true;
+        c.feederPages = 10;
+        c.inquiry[85] = 0;
+        c.inquiry[86] = 40;  // 40 pixels at 300 dpi: 20 at 150 dpi, fewer than 75
+        c.page = std::make_shared<ColouredLid>();
+    });
+    std::unique_ptr<CGenericScanner> scanner = MakeOnUsb(10);
+    ASSERT_TRUE(scanner->InitializeScanner());
+    orv::LldScannerAbility ability{};
+    ASSERT_TRUE(scanner->GetScannerAbilityEx(&ability));
+    orv::LldScanParameter p = kestreltest::Param(4, 24, 150, 16, 8);
+    p.Source = 1;
+    ASSERT_TRUE(scanner->SetScanParameter(&p));
+    unit().clearCommandLog();
+    ASSERT_TRUE(scanner->StartScan());
+    const auto rasters = Logged(op::kRead10, 0x9B);
+    ASSERT_EQ(1u, rasters.size());
+    EXPECT_EQ(20u * 3, rasters[0].dataLength);
+    const plt470sim::Rgb lid = ColouredLid::kLid;
+    EXPECT_EQ(lid.r, scanner->Background(false)[0]);
+    EXPECT_EQ(lid.g, scanner->Background(false)[1]);
+    EXPECT_EQ(lid.b, scanner->Background(false)[2]);
+    EXPECT_TRUE(scanner->StopScan());
+}
+
 TEST_F(FirstFamilyOnUnit, ModelSeventeenLoadsNoRampsAndReadsTheBackgroundOncePerObject) {
     ActAs(17);
     unit().configure([](plt470sim::UnitConfig& c) {
