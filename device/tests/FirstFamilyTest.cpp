@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <typeinfo>
 #include <vector>
@@ -32,6 +33,14 @@ namespace op = plt470sim::op;
 namespace {
 
 constexpr unsigned kUnitNumber = 4;
+
+// Models 9 and 10 (SCSI) ride the USB transport in these tests.
+std::unique_ptr<CGenericScanner> MakeOnUsb(int model) {
+    auto usb = [] { return std::make_unique<CUsbScanTransport>(ORV_PLT470_VENDOR_ID, ORV_PLT470_PRODUCT_ID); };
+    if (model == 9) return std::make_unique<CScannerModel9>(usb());
+    if (model == 10) return std::make_unique<CScannerModel10>(usb());
+    return nullptr;
+}
 
 class FirstFamilyOnUnit : public ::testing::Test {
 protected:
@@ -69,6 +78,23 @@ protected:
         CGenericScanner* scanner = nullptr;
         error = CreateScannerObject(index, scanner);
         return std::unique_ptr<CGenericScanner>(scanner);
+    }
+    // The unit as `model` with paper in its feeder (and `more`), and that
+    // model's scanner object identified, its abilities read; null on failure.
+    static std::unique_ptr<CGenericScanner> Ready(int model,
+                                                  const std::function<void(plt470sim::UnitConfig&)>& more = {}) {
+        ActAs(model);
+        unit().configure([&](plt470sim::UnitConfig& c) {
+            c.feederPaper = true;
+            c.feederPages = 10;
+            if (more) more(c);
+        });
+        int32_t error = 0;
+        std::unique_ptr<CGenericScanner> scanner = MakeOnUsb(model);
+        if (!scanner) scanner = Make(model, error);
+        orv::LldScannerAbility ability{};
+        if (!scanner || !scanner->InitializeScanner() || !scanner->GetScannerAbilityEx(&ability)) return nullptr;
+        return scanner;
     }
     static int32_t LastError(CGenericScanner& scanner) {
         uint8_t a = 0, b = 0, c = 0;
@@ -258,24 +284,11 @@ const PageCase kPages[] = {
     {9, 4, 24}, {9, 0, 1},  {9, 1, 1},  {10, 4, 24}, {10, 0, 1}, {17, 4, 24}, {17, 2, 8},
 };
 
-std::unique_ptr<CGenericScanner> MakeOnUsb(int model) {
-    auto usb = [] { return std::make_unique<CUsbScanTransport>(ORV_PLT470_VENDOR_ID, ORV_PLT470_PRODUCT_ID); };
-    if (model == 9) return std::make_unique<CScannerModel9>(usb());
-    if (model == 10) return std::make_unique<CScannerModel10>(usb());
-    return nullptr;
-}
-
 TEST_F(FirstFamilyOnUnit, EveryClassDeliversThePageAsTheUnitRenderedIt) {
     for (const PageCase& c : kPages) {
         SCOPED_TRACE(testing::Message() << "model " << c.model << " mode " << int(c.mode));
-        ActAs(c.model);
-        int32_t error = 0;
-        std::unique_ptr<CGenericScanner> scanner = MakeOnUsb(c.model);
-        if (!scanner) scanner = Make(c.model, error);
+        auto scanner = Ready(c.model);
         ASSERT_NE(nullptr, scanner);
-        ASSERT_TRUE(scanner->InitializeScanner());
-        orv::LldScannerAbility ability{};
-        ASSERT_TRUE(scanner->GetScannerAbilityEx(&ability));
         constexpr uint32_t kPixels = 160, kLines = 40;
         orv::LldScanParameter p = kestreltest::Param(c.mode, c.bits, 150, kPixels, kLines);
         ASSERT_TRUE(scanner->SetScanParameter(&p));
@@ -314,15 +327,8 @@ TEST_F(FirstFamilyOnUnit, TheInstalledDriverMakesOnlyTheFlatbedModel) {
 }
 
 TEST_F(FirstFamilyOnUnit, ModelTenReadsItsPlaneBackgroundOnceFrontAndRear) {
-    ActAs(10);
-    unit().configure([](plt470sim::UnitConfig& c) {
-        c.feederPaper = true;
-        c.feederPages = 10;
-    });
-    std::unique_ptr<CGenericScanner> scanner = MakeOnUsb(10);
-    ASSERT_TRUE(scanner->InitializeScanner());
-    orv::LldScannerAbility ability{};
-    ASSERT_TRUE(scanner->GetScannerAbilityEx(&ability));
+    auto scanner = Ready(10);
+    ASSERT_NE(nullptr, scanner);
     orv::LldScanParameter p = kestreltest::Param(4, 24, 150, 80, 8);
     p.Source = 4;
     ASSERT_TRUE(scanner->SetScanParameter(&p));
@@ -355,18 +361,12 @@ public:
 // A unit whose line is shorter than half an inch at the scan's resolution:
 // each channel's mean stays inside its own plane.
 TEST_F(FirstFamilyOnUnit, ModelTenAveragesTheBackgroundWithinEachPlane) {
-    ActAs(10);
-    unit().configure([](plt470sim::UnitConfig& c) {
-        c.feederPaper = true;
-        c.feederPages = 10;
+    auto scanner = Ready(10, [](plt470sim::UnitConfig& c) {
         c.inquiry[85] = 0;
         c.inquiry[86] = 40;  // 40 pixels at 300 dpi: 20 at 150 dpi, fewer than 75
         c.page = std::make_shared<ColouredLid>();
     });
-    std::unique_ptr<CGenericScanner> scanner = MakeOnUsb(10);
-    ASSERT_TRUE(scanner->InitializeScanner());
-    orv::LldScannerAbility ability{};
-    ASSERT_TRUE(scanner->GetScannerAbilityEx(&ability));
+    ASSERT_NE(nullptr, scanner);
     orv::LldScanParameter p = kestreltest::Param(4, 24, 150, 16, 8);
     p.Source = 1;
     ASSERT_TRUE(scanner->SetScanParameter(&p));
@@ -383,17 +383,8 @@ TEST_F(FirstFamilyOnUnit, ModelTenAveragesTheBackgroundWithinEachPlane) {
 }
 
 TEST_F(FirstFamilyOnUnit, ModelSeventeenLoadsNoRampsAndReadsTheBackgroundOncePerObject) {
-    ActAs(17);
-    unit().configure([](plt470sim::UnitConfig& c) {
-        c.feederPaper = true;
-        c.feederPages = 10;
-    });
-    int32_t error = -1;
-    auto scanner = Make(17, error);
-    ASSERT_EQ(0, error);
-    ASSERT_TRUE(scanner->InitializeScanner());
-    orv::LldScannerAbility ability{};
-    ASSERT_TRUE(scanner->GetScannerAbilityEx(&ability));
+    auto scanner = Ready(17);
+    ASSERT_NE(nullptr, scanner);
     orv::LldScanParameter p = kestreltest::Param(2, 8, 150, 80, 8);
     p.Source = 1;
     unit().clearCommandLog();
@@ -415,18 +406,8 @@ TEST_F(FirstFamilyOnUnit, ModelSeventeenLoadsNoRampsAndReadsTheBackgroundOncePer
 TEST_F(FirstFamilyOnUnit, TwoSidedPagesComeFromOneScanAndTheRearPassAsksNothing) {
     for (int model : {5, 9, 10}) {
         SCOPED_TRACE(model);
-        ActAs(model);
-        unit().configure([](plt470sim::UnitConfig& c) {
-            c.feederPaper = true;
-            c.feederPages = 10;
-        });
-        int32_t error = 0;
-        std::unique_ptr<CGenericScanner> scanner = MakeOnUsb(model);
-        if (!scanner) scanner = Make(model, error);
+        auto scanner = Ready(model);
         ASSERT_NE(nullptr, scanner);
-        ASSERT_TRUE(scanner->InitializeScanner());
-        orv::LldScannerAbility ability{};
-        ASSERT_TRUE(scanner->GetScannerAbilityEx(&ability));
         constexpr uint32_t kPixels = 80, kLines = 16, kBpl = kPixels * 3;
         orv::LldScanParameter p = kestreltest::Param(4, 24, 150, kPixels, kLines);
         p.Source = 4;
@@ -463,17 +444,8 @@ TEST_F(FirstFamilyOnUnit, TwoSidedPagesComeFromOneScanAndTheRearPassAsksNothing)
 }
 
 TEST_F(FirstFamilyOnUnit, ModelEighteenReadsNoBackgroundAndAtMost32LinesARead) {
-    ActAs(18);
-    unit().configure([](plt470sim::UnitConfig& c) {
-        c.feederPaper = true;
-        c.feederPages = 10;
-    });
-    int32_t error = -1;
-    auto scanner = Make(18, error);
-    ASSERT_EQ(0, error);
-    ASSERT_TRUE(scanner->InitializeScanner());
-    orv::LldScannerAbility ability{};
-    ASSERT_TRUE(scanner->GetScannerAbilityEx(&ability));
+    auto scanner = Ready(18);
+    ASSERT_NE(nullptr, scanner);
     constexpr uint32_t kPixels = 80, kLines = 70;
     orv::LldScanParameter p = kestreltest::Param(2, 8, 150, kPixels, kLines);
     p.Source = 1;
