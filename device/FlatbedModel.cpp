@@ -41,10 +41,7 @@ constexpr uint64_t kMaxWorkBuffer = 0x7FFFFFFF;  // bytes a 32-bit process might
 CFlatbedModel::~CFlatbedModel() { m_scaleY.Free(); }
 
 BOOL CFlatbedModel::SetGammaTable(const uint8_t* table, uint32_t channel, uint32_t size) {
-    if (RearPass()) return TRUE;
-    KeepGammaCopy(channel, table, size);
-    const uint16_t qualifier = static_cast<uint16_t>((channel & 0xFF) - 1);
-    return Send(kSendGamma, qualifier, table, size) ? TRUE : FALSE;
+    return SendKeptGamma(table, channel, size);
 }
 
 /* SetScanParameter: native resolutions, converted depths, then SET WINDOW. */

@@ -34,7 +34,6 @@ public:
     void EndBatchPage() override;
 
 private:
-    bool RearPass() const { return m_source == 4 && m_frontPass == 0; }
     // Lines the unit scans 8-bit and the caller gets 1-bit or 4-bit.
     bool Converts() const { return m_binarise || m_packNibbles; }
     uint32_t DeliveredBytesPerLine() const { return Converts() ? m_convertedBytesPerLine : m_callerBytesPerLine; }

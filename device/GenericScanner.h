@@ -59,6 +59,9 @@ enum DataType : uint8_t {
     kSendNvmAddress = 0xD0,
 };
 
+// INQUIRY: the device's line width in pixels at 300 dpi, big-endian.
+constexpr uint32_t kInquiryLineWidth300 = 85;
+
 constexpr uint16_t kNvmQualifierWhole = 0;
 constexpr uint16_t kNvmQualifierPartial = 2;  // two 16-bit values at the address of SEND 0xD0
 
@@ -163,6 +166,8 @@ protected:
     bool ReadBatch();
     bool ReadSegment(uint32_t bytes, uint32_t lines, bool rear);
     bool BuildRing(uint32_t segmentCount);
+    // A ring of `segments` over `size` bytes (plus the spare bytes) from the heap.
+    BOOL AllocateRing(uint32_t size, uint32_t segments);
     void FreeScanBuffer();
     void CloseScanHandles();
     // Wakes the reading thread and waits until it has ended.
@@ -180,6 +185,26 @@ protected:
     bool ResendBatchSetup();
     bool CountPageDone();
     uint32_t DeviceBytesPerLine() const { return m_deviceBytesPerLine; }
+    // The rear page of a two-sided scan is pending: the calls that would restart
+    // the unit do nothing.
+    bool RearPass() const { return m_source == 4 && m_frontPass == 0; }
+    // The next device line of the reading ring, waiting for the reading thread
+    // (bounded by its end); null when none will come. `prepare` sees each
+    // segment once, as it becomes the current one; a used-up segment is freed
+    // and the thread told.
+    // The flatbed model's gamma: nothing on the rear pass, else kept for later
+    // batch pages and sent (SEND 0x81, qualifier channel - 1).
+    BOOL SendKeptGamma(const uint8_t* table, uint32_t channel, uint32_t size);
+    // SEND 0x81 of channels 1 to 3 only; the fill byte of short reads follows
+    // the table (byte 199) for gray and colour, white for line art.
+    BOOL SendChannelGamma(const uint8_t* table, uint32_t channel, uint32_t size);
+    // Whole lines of the ring to the caller; each segment is put in pixel order
+    // first (ConvertLineOrder) when `convert` says so for this scan.
+    BOOL CopyRingLines(uint8_t* buffer, uint32_t count, bool convert);
+    // After the front page of a two-sided scan: the rear page follows in the
+    // ring; what is left of the front page is dropped. False when no rear page is due.
+    bool TurnToRearPage();
+    const uint8_t* TakeRingLine(void (*prepare)(CGenericScanner&, ScanSegment&) = nullptr);
 
     // Each stores the transport's result as the last device result.
     bool Run(const CommandBlock10& block);

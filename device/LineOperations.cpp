@@ -15,7 +15,6 @@ namespace kestrel {
 
 namespace {
 constexpr uint16_t kBackgroundWhite = 0xFFFF;
-constexpr uint32_t kLineWidthOffset = 85;  // INQUIRY: line width in pixels at 300 dpi, big-endian
 constexpr uint32_t kRasterSpareBytes = 100;
 }  // namespace
 
@@ -52,7 +51,7 @@ bool CGenericScanner::ReadBackgroundRaster(uint8_t* buffer, uint32_t length, uin
 /* GetBackgroundRaster: the device's full line width at XRes, the first half inch averaged. */
 BOOL CGenericScanner::GetBackgroundRaster(uint8_t* buffer, uint32_t length) {
     if (!m_inquiry) return FALSE;
-    const uint32_t pixels = uint32_t(LoadBe16(m_inquiry->data() + kLineWidthOffset)) * m_param.XRes / 300;
+    const uint32_t pixels = uint32_t(LoadBe16(m_inquiry->data() + kInquiryLineWidth300)) * m_param.XRes / 300;
     return ReadBackgroundRaster(buffer, length, pixels, m_param.XRes / 2u) ? TRUE : FALSE;
 }
 
@@ -62,7 +61,7 @@ bool CGenericScanner::FetchBackgroundRaster() {
         std::fill(std::begin(m_backgroundRear), std::end(m_backgroundRear), kBackgroundWhite);
         return true;
     }
-    const uint16_t width = m_inquiry ? LoadBe16(m_inquiry->data() + kLineWidthOffset) : 0;
+    const uint16_t width = m_inquiry ? LoadBe16(m_inquiry->data() + kInquiryLineWidth300) : 0;
     const uint32_t size =
         BackgroundRasterBytes(width, m_param.XRes, m_param.ScanMode, m_param.Source, m_param.WindowByte61);
     std::vector<uint8_t> raster;

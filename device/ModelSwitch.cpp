@@ -6,22 +6,28 @@
 #include "ErrorNumbers.h"
 #include "FlatbedModel.h"
 #include "InfoLog.h"
-#include "orv/DeviceIdentity.h"
+#include "ScannerModel1.h"
+#include "ScannerModel17.h"
+#include "ScannerModel18.h"
+#include "ScannerModel4.h"
+#include "ScannerModel9.h"
+#include "orv/ModelTable.h"
 
 namespace kestrel {
 
 namespace {
 
-constexpr const char* kModelName = "PLT470";
-// Model 22: the same unit sold under a second USB identity.
-constexpr uint16_t kSecondVendorId = 0x0A82;
-constexpr uint16_t kSecondProductId = 0x4713;
-
-CGenericScanner* CreateModel(int index) {
-    switch (index) {
-        case 16: return new CFlatbedModel(kModelName, ORV_PLT470_VENDOR_ID, ORV_PLT470_PRODUCT_ID, kModelIfUsb);
-        case 22: return new CFlatbedModel(kModelName, kSecondVendorId, kSecondProductId, kModelIfUsb);
-        default: return nullptr;  // other device models are not part of this driver
+CGenericScanner* MakeModel(const orv::ModelEntry& m) {
+    switch (m.kind) {
+        case orv::ModelClass::Model1: return new CScannerModel1(m.name, m.vendorId, m.productId, m.interfaceType);
+        case orv::ModelClass::Model4: return new CScannerModel4(m.name, m.vendorId, m.productId, m.interfaceType);
+        case orv::ModelClass::Model5: return new CScannerModel5(m.name, m.vendorId, m.productId, m.interfaceType);
+        case orv::ModelClass::Model9: return new CScannerModel9(m.name, m.vendorId, m.productId, m.interfaceType);
+        case orv::ModelClass::Model10: return new CScannerModel10(m.name, m.vendorId, m.productId, m.interfaceType);
+        case orv::ModelClass::Flatbed: return new CFlatbedModel(m.name, m.vendorId, m.productId, m.interfaceType);
+        case orv::ModelClass::Model17: return new CScannerModel17(m.name, m.vendorId, m.productId, m.interfaceType);
+        case orv::ModelClass::Model18: return new CScannerModel18(m.name, m.vendorId, m.productId, m.interfaceType);
+        default: return nullptr;  // the second family is not carried yet
     }
 }
 
@@ -30,7 +36,7 @@ CGenericScanner* CreateModel(int index) {
 int32_t CreateScannerObject(int modelIndex, CGenericScanner*& scanner) {
     scanner = nullptr;
     try {
-        if (modelIndex >= kModelIndexFirst && modelIndex <= kModelIndexLast) scanner = CreateModel(modelIndex);
+        if (const orv::ModelEntry* entry = orv::FindModel(modelIndex)) scanner = MakeModel(*entry);
     } catch (const DriverError& error) {
         return error.number;
     } catch (const std::bad_alloc&) {

@@ -114,8 +114,12 @@ BOOL CGenericScanner::AllocateScanBuffer() {
         size = base / m_deviceBytesPerLine * m_deviceBytesPerLine * segments;
     }
     if (size == 0) return FALSE;  // a line longer than a segment
+    return AllocateRing(size, segments);
+}
+
+BOOL CGenericScanner::AllocateRing(uint32_t size, uint32_t segments) {
     FreeScanBuffer();
-    m_scanBuffer = static_cast<uint8_t*>(std::calloc(size + kAllocationSlack, 1));
+    m_scanBuffer = static_cast<uint8_t*>(std::calloc(size_t(size) + kAllocationSlack, 1));
     if (!m_scanBuffer) {
         SetError(kErrAllocation, kDetailAllocation);
         return FALSE;
@@ -353,6 +357,78 @@ BOOL CGenericScanner::ReadScan(uint32_t, uint8_t* buffer, uint32_t count) {
         lines -= n;
     }
     return TRUE;
+}
+
+BOOL CGenericScanner::SendKeptGamma(const uint8_t* table, uint32_t channel, uint32_t size) {
+    if (RearPass()) return TRUE;
+    KeepGammaCopy(channel, table, size);
+    const uint16_t qualifier = static_cast<uint16_t>((channel & 0xFF) - 1);
+    return Send(kSendGamma, qualifier, table, size) ? TRUE : FALSE;
+}
+
+BOOL CGenericScanner::SendChannelGamma(const uint8_t* table, uint32_t channel, uint32_t size) {
+    if (channel == 0 || channel >= 4) return TRUE;
+    constexpr uint32_t kFillEntry = 199;
+    if (m_transport) m_transport->SetFillByte(m_param.ScanMode > 1 && size > kFillEntry ? table[kFillEntry] : 0xFF);
+    return Send(kSendGamma, static_cast<uint16_t>(channel - 1), table, size) ? TRUE : FALSE;
+}
+
+BOOL CGenericScanner::CopyRingLines(uint8_t* buffer, uint32_t count, bool convert) {
+    if (!m_scanBuffer || m_callerBytesPerLine == 0 || m_callerBytesPerLine > m_deviceBytesPerLine) return FALSE;
+    auto toPixelOrder = [](CGenericScanner& self, ScanSegment& segment) {
+        self.ConvertLineOrder(segment.data, segment.bytes);
+    };
+    for (uint32_t lines = count / m_callerBytesPerLine; lines > 0; --lines) {
+        const uint8_t* line = TakeRingLine(convert ? +toPixelOrder : nullptr);
+        if (!line) return FALSE;
+        std::memcpy(buffer, line, m_callerBytesPerLine);
+        buffer += m_callerBytesPerLine;
+    }
+    return TRUE;
+}
+
+bool CGenericScanner::TurnToRearPage() {
+    if (m_source != 4 || m_frontPass != 1 || !m_scanBuffer) return false;
+    if (m_chunkSegment) {
+        ReleaseSegment(*m_chunkSegment);
+        m_readPosition = m_chunkSegment->next;
+        m_chunkSegment = nullptr;
+    }
+    m_chunk = nullptr;
+    m_chunkLines = 0;
+    m_frontPass = 0;
+    m_frontPage = 0;
+    m_linesTaken = 0;
+    return true;
+}
+
+const uint8_t* CGenericScanner::TakeRingLine(void (*prepare)(CGenericScanner&, ScanSegment&)) {
+    if (m_deviceBytesPerLine == 0) return nullptr;
+    for (;;) {
+        if (m_chunkLines > 0) {
+            const uint8_t* line = m_chunk;
+            m_chunk += m_deviceBytesPerLine;
+            --m_chunkLines;
+            return line;
+        }
+        if (m_chunkSegment) {
+            ReleaseSegment(*m_chunkSegment);
+            m_readPosition = m_chunkSegment->next;
+            m_chunkSegment = nullptr;
+        }
+        if (!m_readPosition || !WaitForSegment(*m_readPosition)) return nullptr;
+        ScanSegment& segment = *m_readPosition;
+        if (RearPass() && !segment.rear) {
+            // Front lines the caller left: not the rear page's.
+            ReleaseSegment(segment);
+            m_readPosition = segment.next;
+            continue;
+        }
+        if (prepare) prepare(*this, segment);
+        m_chunkSegment = &segment;
+        m_chunk = segment.data;
+        m_chunkLines = segment.bytes / m_deviceBytesPerLine;
+    }
 }
 
 void CGenericScanner::EndReadingThread() {

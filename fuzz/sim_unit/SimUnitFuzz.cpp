@@ -8,8 +8,8 @@
 // payload (16-bit length, then the bytes). Kinds: open, control request,
 // write, read, and a control of the unit. The watcher's request is left out
 // (it waits up to 300 ms by design), and so is the read delay. The other
-// models' personalities (second-set framing, data-in pieces, ramp records)
-// are controls too. Command
+// models' personalities (second-set framing, data-in pieces, ramp records,
+// the model the unit acts as) are controls too. Command
 // blocks of READ(10), SEND(10) and SET WINDOW ask for at most 4 KiB, so
 // that one input stays fast.
 //
@@ -21,6 +21,7 @@
 #include <algorithm>
 
 #include "FuzzInput.h"
+#include "ModelPersonality.h"
 #include "SimulatedUnit.h"
 
 namespace {
@@ -49,7 +50,7 @@ void HoldTransfer(Bytes& block) {
 }
 
 void ControlUnit(SimulatedUnit& unit, uint32_t a, uint32_t b) {
-    switch (a % 12) {
+    switch (a % 13) {
     case 0:
         unit.unplug();
         break;
@@ -101,6 +102,10 @@ void ControlUnit(SimulatedUnit& unit, uint32_t a, uint32_t b) {
             config.dataInPiece = (b >> 1) % 512;
             config.rampRecords.assign((b >> 10) % 3, Bytes(24, uint8_t(b >> 16)));
         });
+        break;
+    case 12:
+        // The unit acting as another model of the driver family (0 and 23: none).
+        unit.configure([b](UnitConfig& config) { applyModel(config, b % 24); });
         break;
     }
 }

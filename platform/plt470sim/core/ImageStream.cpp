@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ModelPersonality.h"
+
 
 namespace plt470sim {
 
@@ -39,6 +41,7 @@ void ImageStream::copyImage(const SideState& state, std::uint64_t from, std::uin
         auto offset = std::uint32_t(from % bytesPerLine);
         if (cachedSide_ != int(state.side) || cachedLine_ != line) {
             renderLine(page_, window_, state.side, line, line_.data(), &tone_);
+            toModelLayout(format_, window_, line_.data());
             cachedSide_ = int(state.side);
             cachedLine_ = line;
         }

@@ -28,6 +28,9 @@ public:
     };
     Chunk read(std::uint32_t length);
 
+    // Lines leave in the model's layout (ModelPersonality.h).
+    void setLineFormat(const LineFormat& format) { format_ = format; }
+
     // Image bytes of the whole transfer (every side).
     std::uint64_t totalBytes() const;
 
@@ -46,6 +49,7 @@ private:
     bool interleave_;
     EndOfPageCount count_;
     Tone tone_;
+    LineFormat format_;
     std::vector<SideState> sides_;
     std::size_t current_ = 0;
     // The line last rendered, for READs that cut lines.

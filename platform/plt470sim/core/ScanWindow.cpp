@@ -1,6 +1,7 @@
 #include "ScanWindow.h"
 
 #include "BigEndian.h"
+#include "ModelPersonality.h"
 #include "Sense.h"
 
 namespace plt470sim {
@@ -17,8 +18,10 @@ constexpr unsigned kMaxPixelsPerLine = 65536;
 constexpr std::uint16_t kNativeResolutions[] = {75, 150, 300, 600, 1200};
 constexpr std::uint16_t kNativeMaximum = 1200;
 
-bool unitResolution(std::uint16_t dpi)
+bool unitResolution(unsigned model, std::uint16_t dpi)
 {
+    if (!flatbedResolutions(model))
+        return modelResolution(model, dpi);
     for (std::uint16_t native : kNativeResolutions)
         if (dpi == native)
             return true;
@@ -55,7 +58,7 @@ unsigned ScanWindow::bitsPerPixel() const
     return 0;
 }
 
-std::optional<ScanWindow> decodeWindow(const Bytes& data, WindowError& error)
+std::optional<ScanWindow> decodeWindow(const Bytes& data, WindowError& error, unsigned model)
 {
     error.asc = sense::kAscInvalidParameter;
     if (data.size() < kHeaderLength + kWindowDescriptorLength)
@@ -93,7 +96,7 @@ std::optional<ScanWindow> decodeWindow(const Bytes& data, WindowError& error)
         return std::nullopt;
     // Lineart and halftone with bit depth 8 stay 1 bit per pixel on the wire.
     error.asc = sense::kAscInvalidField;
-    if (!unitResolution(window.xResolution) || !unitResolution(window.yResolution))
+    if (!unitResolution(model, window.xResolution) || !unitResolution(model, window.yResolution))
         return std::nullopt;
     // The direction of the back-side pass means nothing without the pass.
     if ((window.flags & kWindowBackDirection1) && !(window.flags & kWindowBackSide))

@@ -72,7 +72,8 @@ struct WindowError {
     std::uint8_t asc;
 };
 
-// Decodes SET WINDOW data; nullopt with `error` set when the unit cannot scan it.
-std::optional<ScanWindow> decodeWindow(const Bytes& data, WindowError& error);
+// Decodes SET WINDOW data; nullopt with `error` set when the unit cannot scan
+// it. `model`: the device model the unit acts as (its resolutions).
+std::optional<ScanWindow> decodeWindow(const Bytes& data, WindowError& error, unsigned model = 16);
 
 }  // namespace plt470sim

@@ -180,6 +180,12 @@ unsigned SimulatedUnit::readDelayMs() const
     return core_.config().readDelayMs;
 }
 
+unsigned SimulatedUnit::model() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return core_.config().model;
+}
+
 bool SimulatedUnit::secondSetFraming() const
 {
     std::lock_guard<std::mutex> guard(lock_);

@@ -98,6 +98,7 @@ private:
                              const std::optional<Fault>& fault);
     void updateLog(std::uint64_t sequence, const std::function<void(CommandRecord&)>& change);
     unsigned readDelayMs() const;
+    unsigned model() const;
     bool secondSetFraming() const;
     std::uint32_t dataInPiece() const;
     void exchangeBegins();

@@ -177,6 +177,7 @@ void UnitCore::scan(Command& command)
     bool interleave = (config_.inquiry[94] & kInterleaveBit) != 0;
     stream_ = std::make_unique<ImageStream>(page(), *window_, config_.documentLines, interleave,
                                             config_.endOfPageCount, currentTone());
+    stream_->setLineFormat(config_.lineFormat);
     if (window_->feeder && config_.feederPages > 0)
         --config_.feederPages;
     writeBe32(&nvm_[nvm::kTotalCounter], readBe32(&nvm_[nvm::kTotalCounter]) + 1);
@@ -187,7 +188,7 @@ void UnitCore::scan(Command& command)
 void UnitCore::setWindow(Command& command)
 {
     WindowError error{};
-    std::optional<ScanWindow> window = decodeWindow(command.dataOut, error);
+    std::optional<ScanWindow> window = decodeWindow(command.dataOut, error, config_.model);
     if (!window) {
         command.fail(sense::kKeyIllegalRequest, error.asc);
         return;

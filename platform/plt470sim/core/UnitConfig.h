@@ -23,6 +23,13 @@ enum class EndOfPageCount {
               // READs of a split segment together)
 };
 
+// How a model's unit lays out its image lines (the flatbed unit: pixel order).
+struct LineFormat {
+    bool channelPlanes = false;   // 8-bit colour: all red, then all green, then all blue
+    bool invertLineart = false;   // 1-bit line art: 1 is white
+    bool invertHalftone = false;  // 1-bit halftone: 1 is white
+};
+
 struct UnitConfig {
     // Device file number the unit answers on (\\.\USBSCANn).
     unsigned deviceNumber = 0;
@@ -64,6 +71,11 @@ struct UnitConfig {
     bool buttonLatchUntilRead = true;
     // Pixels of one raw sensor line (READ 0x99 bytes 0-1, READ 0x9A per channel).
     std::uint16_t rawLinePixels = 5400;
+
+    // The device model the unit acts as (the driver's model index; 16 is the
+    // flatbed unit). Set it with applyModel (ModelPersonality.h).
+    unsigned model = 16;
+    LineFormat lineFormat;
 
     // Other device models (their personalities, OtherModels.cpp):
     // second-set framing: an image READ carries a 32-bit length in bytes 6-9.

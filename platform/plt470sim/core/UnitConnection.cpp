@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "CommandRecord.h"
+#include "ModelPersonality.h"
 #include "SimulatedUnit.h"
 #include "orv/DeviceIdentity.h"
 
@@ -67,7 +68,8 @@ RelayAnswer UnitConnection::control(std::uint32_t code, const Bytes&, std::uint3
 {
     if (!unit_.isPresent(number_))
         return failure(ORV_RELAY_DISCONNECTED);
-    return descriptor(code, ORV_PLT470_VENDOR_ID, ORV_PLT470_PRODUCT_ID, outputSize);
+    const UsbIdentity identity = usbIdentity(unit_.model());
+    return descriptor(code, identity.vendorId, identity.productId, outputSize);
 }
 
 RelayAnswer UnitConnection::write(const Bytes& data)

@@ -205,9 +205,11 @@ void UnitCore::readBackgroundRaster(Command& command)
     Rgb lid = page().at(Side::Front, -1, -1);
     bool colour = window_ && window_->composition == Composition::Colour;
     std::uint8_t mono = monoValue(lid, window_ ? window_->channel : MonoChannel::Luma);
+    // Models that deliver colour in channel planes give the raster in planes too.
+    const std::size_t plane = config_.lineFormat.channelPlanes ? command.dataIn.size() / 3 : 0;
     for (std::size_t i = 0; i < command.dataIn.size(); ++i) {
         const std::uint8_t rgb[3] = {lid.r, lid.g, lid.b};
-        command.dataIn[i] = colour ? rgb[i % 3] : mono;
+        command.dataIn[i] = colour ? rgb[plane ? std::min<std::size_t>(i / plane, 2) : i % 3] : mono;
     }
 }
 

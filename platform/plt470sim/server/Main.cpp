@@ -5,6 +5,7 @@
 //
 //   plt470sim.exe [--number N] [--foreign N]... [--page FILE.bmp] [--nvm FILE]
 //                 [--read-delay MS] [--lamp-warmup MS] [--document-lines N]
+//                 [--model N]
 //   plt470sim.exe --control "COMMAND"
 #include <windows.h>
 
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "BmpPage.h"
+#include "ModelPersonality.h"
 #include "ControlPipe.h"
 #include "RelayPipeServer.h"
 #include "RelayService.h"
@@ -27,7 +29,7 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: plt470sim [--number N] [--foreign N]... [--page FILE.bmp] [--nvm FILE]\n"
-                 "                 [--read-delay MS] [--lamp-warmup MS] [--document-lines N]\n"
+                 "                 [--read-delay MS] [--lamp-warmup MS] [--document-lines N] [--model N]\n"
                  "       plt470sim --control \"COMMAND\"\n");
     return 2;
 }
@@ -80,6 +82,8 @@ int main(int argc, char** argv)
             config.lampWarmupMs = n;
         } else if (option == "--document-lines" && number(value, n)) {
             config.documentLines = n;
+        } else if (option == "--model" && number(value, n) && applyModel(config, n)) {
+            // the unit of another device model of the driver family
         } else {
             return usage();
         }

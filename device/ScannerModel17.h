@@ -1,0 +1,18 @@
+// Model 17: model 1's window without its ramp tables; the background is read
+// once for the feeder and the lines arrive as they are.
+#pragma once
+
+#include "ScannerModel1.h"
+
+namespace kestrel {
+
+class CScannerModel17 : public CScannerModel1 {
+public:
+    using CScannerModel1::CScannerModel1;
+    ~CScannerModel17() override;
+
+    BOOL ReadScan(uint32_t first, uint8_t* buffer, uint32_t count) override;
+    BOOL StartScan() override;
+};
+
+}  // namespace kestrel

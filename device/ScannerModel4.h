@@ -1,0 +1,36 @@
+// Models 4 and 5 of the first family: the generic model whose unit delivers
+// lines in channel planes (converted slot by slot) and takes gamma tables only
+// for channels 1 to 3.
+#pragma once
+
+#include "GenericScanner.h"
+
+namespace kestrel {
+
+class CScannerModel4 : public CGenericScanner {
+public:
+    using CGenericScanner::CGenericScanner;
+    ~CScannerModel4() override;
+
+    BOOL SetGammaTable(const uint8_t* table, uint32_t channel, uint32_t size) override;
+    BOOL ReadScan(uint32_t first, uint8_t* buffer, uint32_t count) override;
+};
+
+// Two-sided: on the rear page of a unit whose INQUIRY byte 91 is 128 or 129
+// the calls that would restart it do nothing.
+class CScannerModel5 : public CGenericScanner {
+public:
+    using CGenericScanner::CGenericScanner;
+    ~CScannerModel5() override;
+
+    BOOL SetGammaTable(const uint8_t* table, uint32_t channel, uint32_t size) override;
+    BOOL SetScanParameter(orv::LldScanParameter* record) override;
+    BOOL ReadScan(uint32_t first, uint8_t* buffer, uint32_t count) override;
+    BOOL StartScan() override;
+    BOOL StopScan() override;
+
+private:
+    bool SilentRearPass() const;
+};
+
+}  // namespace kestrel

@@ -1,0 +1,103 @@
+#include "ModelPersonality.h"
+
+#include "BigEndian.h"
+#include "orv/ModelTable.h"
+
+namespace plt470sim {
+
+namespace {
+constexpr unsigned kDeviceKind = 91;
+constexpr unsigned kFeederBits = 62;
+constexpr std::uint8_t kFeeder = 0x04;
+constexpr std::uint8_t kSilentRearKind = 128;  // the rear page comes from the front page's pass
+constexpr int kSecondTransportSet = 5;
+constexpr unsigned kRampRecordBytes = 24;
+
+// Three ramps of 40 steps, flat for 10, from 200 down to 20; the second skipped.
+std::vector<Bytes> defaultRampRecords()
+{
+    std::vector<Bytes> records;
+    for (std::uint8_t skip : {0, 1, 0}) {
+        Bytes r(kRampRecordBytes, 0);
+        writeBe16(&r[0], 40);
+        writeBe16(&r[2], 10);
+        writeBe32(&r[4], 1);
+        writeBe32(&r[8], 1);
+        writeBe16(&r[12], 200);
+        writeBe16(&r[14], 20);
+        r[16] = skip;
+        r[17] = 3;
+        records.push_back(r);
+    }
+    return records;
+}
+}  // namespace
+
+bool applyModel(UnitConfig& config, unsigned model)
+{
+    const orv::ModelEntry* entry = orv::FindModel(static_cast<int>(model));
+    if (!entry)
+        return false;
+    config.model = model;
+    config.secondSetFraming = entry->interfaceType == kSecondTransportSet;
+    const orv::ModelClass kind = entry->kind;
+    config.lineFormat = LineFormat();
+    if (kind == orv::ModelClass::Model4 || kind == orv::ModelClass::Model5)
+        config.lineFormat = {true, true, true};
+    else if (kind == orv::ModelClass::Model9)
+        config.lineFormat = {true, false, true};
+    else if (kind == orv::ModelClass::Model10)
+        config.lineFormat = {true, false, false};
+    // The sheet-fed models of the first family have a feeder.
+    if (kind == orv::ModelClass::Model5 || kind == orv::ModelClass::Model9 || kind == orv::ModelClass::Model10 ||
+        kind == orv::ModelClass::Model17 || kind == orv::ModelClass::Model18)
+        config.inquiry[kFeederBits] |= kFeeder;
+    config.inquiry[kDeviceKind] = entry->kind == orv::ModelClass::Model5 ? kSilentRearKind : 0;
+    if (entry->kind == orv::ModelClass::Model1)
+        config.rampRecords = defaultRampRecords();
+    else
+        config.rampRecords.clear();
+    return true;
+}
+
+void toModelLayout(const LineFormat& format, const ScanWindow& window, std::uint8_t* line)
+{
+    const std::uint32_t bytes = window.bytesPerLine;
+    const bool oneBit = window.bitsPerPixel() == 1;
+    if ((oneBit && window.composition == Composition::Lineart && format.invertLineart) ||
+        (oneBit && window.composition == Composition::Halftone && format.invertHalftone)) {
+        for (std::uint32_t i = 0; i < bytes; ++i)
+            line[i] = static_cast<std::uint8_t>(~line[i]);
+        return;
+    }
+    if (!format.channelPlanes || window.composition != Composition::Colour || window.bitDepth != 8)
+        return;
+    const std::uint32_t pixels = bytes / 3;
+    const Bytes pixelOrder(line, line + bytes);
+    for (std::uint32_t j = 0; j < pixels; ++j)
+        for (std::uint32_t k = 0; k < 3; ++k)
+            line[k * pixels + j] = pixelOrder[j * 3 + k];
+}
+
+bool flatbedResolutions(unsigned model)
+{
+    const orv::ModelEntry* entry = orv::FindModel(static_cast<int>(model));
+    return !entry || entry->kind == orv::ModelClass::Flatbed;
+}
+
+bool modelResolution(unsigned model, std::uint16_t dpi)
+{
+    const orv::ModelEntry* entry = orv::FindModel(static_cast<int>(model));
+    const std::uint16_t lowest = entry && entry->kind == orv::ModelClass::Model18 ? 75 : 50;
+    return dpi >= lowest && dpi <= 1200;
+}
+
+UsbIdentity usbIdentity(unsigned model)
+{
+    const orv::ModelEntry* entry = orv::FindModel(static_cast<int>(model));
+    if (!entry || entry->vendorId == 0)
+        return {ORV_PLT470_VENDOR_ID, ORV_PLT470_PRODUCT_ID};
+    return {entry->vendorId, entry->productId};
+}
+
+}  // namespace plt470sim
