@@ -434,6 +434,24 @@ TEST_F(Road, AFeederDeskewScansThePinnedArea) {
                                            << " are left (ramp edge in rows " << nearRow << " and " << farRow << ")";
 }
 
+// Deskew set through the application: the core resets the area to its
+// maxima, so the A4 window set before it is gone and the flatbed scans the
+// largest page of the core's list (the host's legal page, 8.5 x 14 in),
+// cut to the glass's width in whole blocks (10176 units, 2544 pixels). No
+// box, no hang: the named settings reach the feeder side through the core.
+TEST_F(Road, ADeskewThroughTheApplicationScansTheLargestPage) {
+    FeederSettings({});
+    const RunResult run = Scan("--resolution 300 --area 0,0,2480,3508 --mode colour --jpeg 80 --deskew --pages 3");
+    ASSERT_EQ(0u, run.exitCode) << Describe(run);
+    EXPECT_NE(std::string::npos, run.output.find("1 page(s)")) << run.output;
+    ASSERT_TRUE(Exists(m_out + "page0001.jpg")) << run.output;
+    const jpegtest::Decoded page = jpegtest::Decode(ReadAll(m_out + "page0001.jpg"));
+    ASSERT_TRUE(page.ok);
+    EXPECT_EQ(2544, page.width);
+    EXPECT_EQ(4200, page.length);
+    EXPECT_EQ(3, page.components);
+}
+
 // The installed PLT470.pxn in this process through the runtime.
 class RoadInProcess : public orvtest::RuntimeApplicationTest {
 protected:
