@@ -144,8 +144,9 @@ const HostPage* FindPage(const char* name) {
     return nullptr;
 }
 
-// The host's resolutions (dpi); the default is 300.
-constexpr int32_t kResolutions[] = {100, 150, 200, 240, 300, 400, 600};
+// The host's resolutions (dpi), which differ from the flatbed's (500, no
+// 240); the default is 300.
+constexpr int32_t kResolutions[] = {100, 150, 200, 300, 400, 500, 600};
 constexpr size_t kResolutionCount = sizeof(kResolutions) / sizeof(kResolutions[0]);
 
 bool IsResolution(uint16_t tag) { return tag == 282 || tag == 283; }

@@ -217,8 +217,9 @@ TEST_F(FeederStandIn, PageSizesSetTheAreaAndTheListsAnswer) {
 
     ASSERT_EQ(0, m_hopper->DrvSend(PIX_CHOICE_GET_COUNT, 282, Ptr(&count)));
     EXPECT_EQ(7, count);
-    ASSERT_EQ(0, m_hopper->DrvSend(PIX_CHOICE_GET_RATIONAL, TagArg(282, 6), Ptr(pair)));
-    EXPECT_EQ(600, pair[0]);
+    ASSERT_EQ(0, m_hopper->DrvSend(PIX_CHOICE_GET_RATIONAL, TagArg(282, 5), Ptr(pair)));
+    EXPECT_EQ(500, pair[0]);
+    EXPECT_EQ(1, pair[1]);
     struct Refusal {
         WORD msg;
         LONG p1, p2;
