@@ -6,6 +6,7 @@
 #include <new>
 
 #include "BaseDriverCallBack.h"
+#include "CoreChoiceCache.h"
 #include "DriverModuleUse.h"
 #include "InfoLog.h"
 #include "ModuleInstance.h"
@@ -226,5 +227,23 @@ void ScsiIoTypeSTI2::change(kit::SDKDevC* device, IOrvScannerInformation* info) 
     LogTrace("ScsiIoTypeSTI2::change() end");
 }
 
-}  // namespace orv::pxn
+bool SDK_DRIVERC::LargestAreaInch(bool across, kit::Rational* inches) {
+    if (!m_tagHook || !inches) return false;
+    HeldRef<IEnumPageSize> list;
+    if (m_tagHook->GetPageSizeList(&list.p) != 0 || !list.p) return false;
+    bool found = false;
+    const int count = list.p->GetCount();
+    for (int i = 0; i < count; ++i) {
+        // a side is packed as denominator << 16 | numerator (inches)
+        const uint32_t packed = static_cast<uint32_t>(across ? list.p->GetWidth(i) : list.p->GetLength(i));
+        const int64_t n = packed & 0xFFFFu, d = packed >> 16;
+        if (n == 0 || d == 0) continue;
+        if (!found || n * inches->denominator > static_cast<int64_t>(inches->numerator) * d) {
+            *inches = kit::Rational{static_cast<int32_t>(n), static_cast<int32_t>(d)};
+            found = true;
+        }
+    }
+    return found;
+}
 
+}  // namespace orv::pxn

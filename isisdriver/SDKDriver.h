@@ -45,6 +45,10 @@ public:
     void ScanForwardTags(DWORD flags) override;
     const kit::SDKCapabilityC* GetCapabilities() override;
     // The tag framework's two operations the kit leaves to the driver.
+    // The area's limits: the largest page of the core's list for the
+    // connection (the flatbed's while it is there; the area this module
+    // holds is the one the flatbed scans).
+    bool LargestAreaInch(bool across, kit::Rational* inches) override;
     uint16_t TagReserved1(uint32_t) override { return 0; }
     bool TagReserved2() override { return false; }
 

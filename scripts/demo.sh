@@ -26,34 +26,28 @@ rm -f "$out"/*.tif "$out"/*.jpg
 tools="$WINEPREFIX/drive_c/NorviTools"
 product="$WINEPREFIX/drive_c/Program Files/Norvi Electronics/PLT470"
 
-# isisscan names the page's settings (--resolution, --mode, --area, --jpeg);
-# the core passes mode and JPEG on to the feeder side, where the flatbed reads
-# them. The deskew run sets deskew on the feeder side itself (the interim
-# Hopper.dll's settings file): a feeder deskew pins the area to the feeder's
-# page, so the --area it is given does nothing.
-feeder_settings() {
-  { echo "[HostTags]"; printf '%s\r\n' "$@"; } >"$product/HopperStandIn.ini"
-}
+# isisscan names the page's settings (--resolution, --mode, --area, --jpeg,
+# --deskew); the core passes mode, JPEG and deskew on to the feeder side,
+# where the flatbed reads them. The interim Hopper.dll's settings file holds
+# no values of its own here: the host scanner's defaults.
+printf '[HostTags]\r\n' >"$product/HopperStandIn.ini"
 
 # An A4 window at 300 dpi through ISIS; the batch ends after its one page.
-# Arguments: the page file prefix, isisscan's settings, then -- and the
-# feeder side's tag lines.
+# Arguments: the page file prefix, then isisscan's settings.
 isis_page() {
   local prefix=$1
   shift
-  local settings=()
-  while [ $# -gt 0 ] && [ "$1" != "--" ]; do settings+=("$1"); shift; done
-  [ "${1:-}" = "--" ] && shift
-  feeder_settings "$@"
-  wine "$tools/isisscan.exe" --driver PLT470 --resolution 300 --area 0,0,2480,3508 "${settings[@]}" \
+  wine "$tools/isisscan.exe" --driver PLT470 --resolution 300 --area 0,0,2480,3508 "$@" \
     --pages 2 --prefix "$prefix" --out "$(winepath -w "$out")"
 }
-isis_page isis-a4-300dpi-colour- --mode colour --
-# The deskew run: the unit's test page lies turned by 3 degrees; the JPEG comes out straight.
+isis_page isis-a4-300dpi-colour- --mode colour
+# The deskew run: the unit's test page lies turned by 3 degrees; the JPEG comes
+# out straight. Setting deskew resets the area to its maxima, the largest
+# page (the A4 window before it is gone): the glass's width in whole blocks,
+# 14 inches long.
 orv_unit_control turn 3
-isis_page isis-a4-300dpi-colour-deskew- --mode colour --jpeg 80 -- 4176=1
+isis_page isis-300dpi-colour-deskew- --mode colour --jpeg 80 --deskew
 orv_unit_control turn 0
-feeder_settings
 
 # The same page through the older driver interface: ISIS pages come out
 # turned by 180 degrees against this one (Glassbed's "EnableUpsideDown"), and

@@ -126,6 +126,34 @@ int CFeederStandIn::DrvSend(WORD msg, LONG p1, LONG p2) {
     case PIX_CHOICE_GET_LONG:
         rc = m_table.AreaLimit(TagOf(p1), IndexOf(p1), Out<int32_t>(p2));
         break;
+    case PIX_CHOICE_GET_COUNT:
+        rc = m_table.ChoiceCount(TagOf(p1), Out<int32_t>(p2));
+        break;
+    case PIX_CHOICE_GET_ASCII_LEN:
+        rc = m_table.ChoiceTextLength(TagOf(p1), IndexOf(p1), Out<int32_t>(p2));
+        break;
+    case PIX_CHOICE_GET_ASCII:  // the caller's buffer holds the length answered before
+        rc = m_table.ChoiceText(TagOf(p1), IndexOf(p1), Out<char>(p2), kHostTextMax);
+        break;
+    case PIX_CHOICE_GET_RATIONAL: {
+        int32_t* pair = Out<int32_t>(p2);
+        rc = m_table.ChoiceRational(TagOf(p1), IndexOf(p1), pair, pair ? &pair[1] : nullptr);
+        break;
+    }
+    case PIX_TAG_GET_LONG_DEF:
+        rc = m_table.GetDefaultLong(TagOf(p1), Out<int32_t>(p2));
+        break;
+    case PIX_TAG_GET_RATIONAL_DEF: {
+        int32_t* pair = Out<int32_t>(p2);
+        rc = m_table.GetDefaultRational(TagOf(p1), pair, pair ? &pair[1] : nullptr);
+        break;
+    }
+    case PIX_TAG_GET_LENGTH_DEF:
+        rc = m_table.GetDefaultTextLength(TagOf(p1), Out<int32_t>(p2));
+        break;
+    case PIX_TAG_GET_ASCII_DEF:  // a non-zero high word bounds the copy
+        rc = m_table.GetDefaultText(TagOf(p1), Out<char>(p2), IndexOf(p1));
+        break;
     case PIX_DRV_STACK:  // the feeder is empty
         if (int32_t* answer = Out<int32_t>(p2)) {
             *answer = kStackNoPage;

@@ -226,6 +226,21 @@ int32_t SDKDriverBaseC::FeederCapability() { return static_cast<int32_t>(Capabil
 
 bool SDKDriverBaseC::HasGroup3() { return CapabilityValue(cap::kGroup3, 0) != 0; }
 
+bool SDKDriverBaseC::LargestAreaInch(bool, Rational*) { return false; }
+
+int32_t SDKDriverBaseC::LargestAreaPixels(bool across, int32_t fallback) {
+    Rational inches{0, 1};
+    if (!LargestAreaInch(across, &inches) || inches.numerator <= 0 || inches.denominator <= 0) return fallback;
+    SDKTagBaseC* resolutionTag = FindTag(across ? isis::TAG_XRESOLUTION : isis::TAG_YRESOLUTION);
+    if (!resolutionTag) return fallback;
+    const Rational resolution = resolutionTag->GetRational(0);
+    if (resolution.numerator <= 0 || resolution.denominator <= 0) return fallback;
+    // inches * resolution in 64 bits: each factor fits 31 bits
+    const int64_t pixels = static_cast<int64_t>(inches.numerator) * resolution.numerator /
+                           (static_cast<int64_t>(inches.denominator) * resolution.denominator);
+    return pixels > INT32_MAX ? INT32_MAX : static_cast<int32_t>(pixels);
+}
+
 const char* SDKDriverBaseC::CapabilityText(uint32_t id) {
     return reinterpret_cast<const char*>(CapabilityValue(id | cap::kText, 0));
 }

@@ -72,6 +72,9 @@ public:
     virtual int RunDialog(const char* templateName, int32_t p1, int32_t p2);
     // Driver string n (PIX_DRV_GET_STRING); false when there is none.
     virtual bool GetDriverString(int32_t id, char* buffer, size_t size);
+    // The largest page the device scans, one side in inches (across: the
+    // width); false when the driver does not say (base).
+    virtual bool LargestAreaInch(bool across, Rational* inches);
 
     // --- kit services used by drivers and their call-back objects ---
     void ScanAheadClearInternal();
@@ -86,6 +89,10 @@ public:
     int32_t FeederCapability();
     // Whether the driver's capabilities report CCITT Group 3 output.
     bool HasGroup3();
+    // The high limit of the pixel area tags: LargestAreaInch at the current
+    // resolution (282 across, 283 along), whole pixels; `fallback` when the
+    // driver gives no size or the resolution is unusable.
+    int32_t LargestAreaPixels(bool across, int32_t fallback);
     int ReadGammaFile(SDKTagBaseC* buffer, SDKTagBaseC* length, const char* path);
     // Puts a message into the scan queue (takes ownership); 0 or an ISIS code.
     int PutScanMessage(SDKMsgC* msg);

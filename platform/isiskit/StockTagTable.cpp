@@ -23,10 +23,11 @@ constexpr int32_t kScanBits[] = {1, 8, 24};
 
 #define LIST(x) x, static_cast<int>(sizeof(x) / sizeof(x[0]))
 constexpr int32_t kPixelMax = 65535;  // pixels: the largest image side the kit describes
+constexpr int32_t kAcross = 0, kAlong = 1;  // the area's axis (kStockArea)
 
 const StockTagDef kStockTags[] = {
-    {256, "ImageWidth", kTagTypeLong, kStockRange, 0, kPixelMax, 1, 2550, nullptr, 0},
-    {257, "ImageLength", kTagTypeLong, kStockRange, 0, kPixelMax, 1, 3300, nullptr, 0},
+    {256, "ImageWidth", kTagTypeLong, kStockArea, kAcross, kPixelMax, 1, 2550, nullptr, 0},
+    {257, "ImageLength", kTagTypeLong, kStockArea, kAlong, kPixelMax, 1, 3300, nullptr, 0},
     {258, "BitsPerSample", kTagTypeLong, kStockList, 0, 0, 0, 1, LIST(kBits)},
     {259, "Compression", kTagTypeLong, kStockList, 0, 0, 0, 1, LIST(kNone)},
     {262, "PhotoMetric", kTagTypeLong, kStockList, 0, 0, 0, 0, LIST(kPhotometric)},
@@ -37,8 +38,8 @@ const StockTagDef kStockTags[] = {
     {282, "XResolution", kTagTypeRational, kStockResolutions, 0, 0, 0, 300, nullptr, 0},
     {283, "YResolution", kTagTypeRational, kStockResolutions, 0, 0, 0, 300, nullptr, 0},
     {284, "PlanarConfiguration", kTagTypeLong, kStockList, 0, 0, 0, 1, LIST(kPlanar)},
-    {286, "XPosition", kTagTypeLong, kStockRange, 0, kPixelMax, 1, 0, nullptr, 0},
-    {287, "YPosition", kTagTypeLong, kStockRange, 0, kPixelMax, 1, 0, nullptr, 0},
+    {286, "XPosition", kTagTypeLong, kStockArea, kAcross, kPixelMax, 1, 0, nullptr, 0},
+    {287, "YPosition", kTagTypeLong, kStockArea, kAlong, kPixelMax, 1, 0, nullptr, 0},
     {292, "Group3Options", kTagTypeLong, kStockAny, 0, 0, 0, 0, nullptr, 0},
     {296, "Units", kTagTypeLong, kStockList, 0, 0, 0, 0, LIST(kUnits)},
     {320, "ColorMap", kTagTypeLong, kStockAny, 0, 0, 0, 0, nullptr, 0},

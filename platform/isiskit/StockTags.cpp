@@ -54,6 +54,10 @@ SDKChoiceC* MakeStockChoices(const StockTagDef& def, SDKDriverBaseC* driver) {
     switch (def.choice) {
     case kStockRange:
         return new SDKChoiceRangeC(def.a, def.b, def.c, def.d);
+    case kStockArea: {
+        const int32_t high = driver ? driver->LargestAreaPixels(def.a == 0, def.b) : def.b;
+        return new SDKChoiceRangeC(0, high, def.c, def.d);
+    }
     case kStockList:
         return new SDKChoiceListLongC(std::vector<int32_t>(def.list, def.list + def.listCount), def.d);
     case kStockResolutions:

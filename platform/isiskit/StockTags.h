@@ -17,6 +17,9 @@ enum StockChoiceKind {
     kStockResolutions,    // the driver's resolution capabilities
     kStockPageSizes,      // the driver's page size capabilities (texts)
     kStockDithers,        // the driver's halftone capabilities (texts)
+    kStockArea,           // a pixel side of the area: 0 .. the driver's largest
+                          // page at the current resolution (a: 0 across, 1
+                          // along; b without one), step 1, default d
 };
 
 struct StockTagDef {

@@ -57,8 +57,11 @@ RoundingNote RoundArea(int32_t mode, int32_t maxWidth, WindowSettings& s) {
         s.left_mud = s.left_mud / kBlockStep * kBlockStep;
         s.width_mud = Clamp32(RoundUp(static_cast<int64_t>(s.width_mud) + offset, kBlockStep));
         if (static_cast<int64_t>(s.left_mud) + s.width_mud > maxWidth) {
+            // The whole glass in whole blocks, like every other width here: the
+            // glass's own width (10224) gives 2556 pixels at 300 dpi, which the
+            // device layer refuses (whole bytes in every image type).
             s.left_mud = 0;
-            s.width_mud = maxWidth;
+            s.width_mud = maxWidth >= kBlockStep ? maxWidth / kBlockStep * kBlockStep : maxWidth;
             return RoundingNote::OverMaxWidth470;
         }
         return RoundingNote::None;

@@ -76,14 +76,17 @@ TEST_F(AlmanacInit, AreaRoundingByChangeAreaMode) {
         int mode, maxWidth, left, width, expectedLeft, expectedWidth;
     } cases[] = {
         {470, 10224, 100, 1000, 0, 1152},     // 192-unit blocks that still cover the area
-        {470, 10224, 9600, 1000, 0, 10224},   // over the maximum: the whole width
+        {470, 10224, 9600, 1000, 0, 10176},   // over the maximum: the whole width in whole blocks
+        {470, 10224, 0, 10200, 0, 10176},     // a letter page: 2544 pixels at 300 dpi, not 2556
+        {470, 10176, 0, 10176, 0, 10176},     // a glass of whole blocks: all of it
+        {470, 100, 0, 1000, 0, 100},          // a glass narrower than a block: as it is
         {0, 10224, 9600, 1000, 9216, 1008},   // width to 48 units, shifted inside
         {0, 10224, 0, 8400, 0, 8400},
         {0, 960, 0, 1000, 0, 1008},           // wider than the glass: left stays at 0
         {380, 10224, 101, 1001, 101, 1001},   // unchanged
         {5, 10224, 10, 1, 10, 48},            // any other mode as 0
         // Widths near the 32-bit limit: rounded in 64 bits, clamped once.
-        {470, 10224, 0, 0x7FFFFF80, 0, 10224},        // past the glass: the whole width
+        {470, 10224, 0, 0x7FFFFF80, 0, 10176},        // past the glass: the whole width in whole blocks
         {0, 10224, 0, 0x7FFFFFF0, 0, 0x7FFFFFFF},     // 48-unit rounding clamps; left stays 0
     };
     for (const Case& c : cases) {

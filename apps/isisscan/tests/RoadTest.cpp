@@ -44,6 +44,19 @@ constexpr WPARAM kDevNodesChanged = 7;
 constexpr uint32_t kWidth = 2480, kLength = 3508, kDpi = 300;
 const std::string kA4Window = "--tag 282=300 --tag 283=300 --tag 286=0 --tag 287=0 --tag 256=2480 --tag 257=3508 ";
 
+// The side lists the core builds from the host scanner (the feeder stand-in:
+// Letter, Legal, A4, A5 and its maximum; 100 to 600 dpi with 500 and without
+// 240) and the flatbed's defaults (the 16 sizes of its table by code, as the
+// host's names are codes, then its maximum; 100 to 600 dpi with 240).
+const std::vector<std::string> kAutomaticSizes = {"Letter", "Legal", "A4", "A5"};
+const std::vector<std::string> kFeederSizes = {"Letter", "Legal", "A4", "A5", "Scanner's Maximum"};
+const std::vector<std::string> kFlatbedSizes = {"A3",  "A4",  "A4R", "A5",  "A5R",           "A6",     "A6R",
+                                                "B4",  "B5",  "B5R", "B6",  "B6R",           "DOUBLE LETTER",
+                                                "LEGAL", "LETTER", "LETTERR", "Scanner's Maximum"};
+const std::vector<int32_t> kAutomaticDpi = {100, 150, 200, 300, 400, 600};
+const std::vector<int32_t> kFeederDpi = {100, 150, 200, 300, 400, 500, 600};
+const std::vector<int32_t> kFlatbedDpi = {100, 150, 200, 240, 300, 400, 600};
+
 std::string TempFolder(const char* name) {
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
@@ -348,6 +361,59 @@ TEST_F(Road, AFeederDeskewScansThePinnedArea) {
                                            << " are left (ramp edge in rows " << nearRow << " and " << farRow << ")";
 }
 
+// isisscan --list shows the core's lists of the side it asks for: the page
+// sizes on the PageSize line and the resolutions on the XResolution line.
+TEST_F(Road, TheListShowsTheSidesPageSizesAndResolutions) {
+    FeederSettings({});
+    auto quoted = [](const std::vector<std::string>& names) {
+        std::string out;
+        for (const std::string& name : names) out += (out.empty() ? "\"" : ", \"") + name + "\"";
+        return out;
+    };
+    auto numbers = [](const std::vector<int32_t>& values) {
+        std::string out;
+        for (int32_t v : values) out += (out.empty() ? "" : ", ") + std::to_string(v);
+        return out;
+    };
+    // The line of a tag: "NNNNN type value  choices: ..."
+    auto line = [](const std::string& output, const char* head) {
+        const size_t at = output.find(head);
+        return at == std::string::npos ? std::string() : output.substr(at, output.find('\n', at) - at);
+    };
+    const struct {
+        const char* arguments;
+        const std::vector<std::string>& sizes;
+        const std::vector<int32_t>& dpi;
+    } sides[] = {{"--list", kAutomaticSizes, kAutomaticDpi}, {"--tag 2177=1 --list", kFlatbedSizes, kFlatbedDpi}};
+    for (const auto& side : sides) {
+        SCOPED_TRACE(side.arguments);
+        const RunResult run = Scan(side.arguments);
+        ASSERT_EQ(0u, run.exitCode) << Describe(run);
+        const std::string sizes = line(run.output, " 1294 ascii");
+        EXPECT_NE(std::string::npos, sizes.find("choices: " + quoted(side.sizes))) << sizes;
+        const std::string dpi = line(run.output, "  282 rational");
+        EXPECT_NE(std::string::npos, dpi.find("choices: " + numbers(side.dpi))) << dpi;
+    }
+}
+
+// Deskew set through the application: the core resets the area to its
+// maxima, so the A4 window set before it is gone and the flatbed scans the
+// largest page of the core's list (the host's legal page, 8.5 x 14 in),
+// cut to the glass's width in whole blocks (10176 units, 2544 pixels). No
+// box, no hang: the named settings reach the feeder side through the core.
+TEST_F(Road, ADeskewThroughTheApplicationScansTheLargestPage) {
+    FeederSettings({});
+    const RunResult run = Scan("--resolution 300 --area 0,0,2480,3508 --mode colour --jpeg 80 --deskew --pages 3");
+    ASSERT_EQ(0u, run.exitCode) << Describe(run);
+    EXPECT_NE(std::string::npos, run.output.find("1 page(s)")) << run.output;
+    ASSERT_TRUE(Exists(m_out + "page0001.jpg")) << run.output;
+    const jpegtest::Decoded page = jpegtest::Decode(ReadAll(m_out + "page0001.jpg"));
+    ASSERT_TRUE(page.ok);
+    EXPECT_EQ(2544, page.width);
+    EXPECT_EQ(4200, page.length);
+    EXPECT_EQ(3, page.components);
+}
+
 // The installed PLT470.pxn in this process through the runtime.
 class RoadInProcess : public orvtest::RuntimeApplicationTest {
 protected:
@@ -408,6 +474,62 @@ TEST_F(RoadInProcess, EachBatchOfOneDriverInstanceHasOnePage) {
     int32_t window = -1;
     EXPECT_EQ(0, Send(orv::isis::PIX_TAG_GET_LONG, 1690, orvtest::Ptr(&window)));
     EXPECT_EQ(1, window) << "the feeder's Window after the batches";
+}
+
+// The core's side lists reach the application through the driver module: the
+// page sizes (1294) and X resolutions (282) of the current document place,
+// which the application's own setting of the place (2177) changes.
+TEST_F(RoadInProcess, TheCoresSideListsReachTheApplication) {
+    StartDriver();
+    ASSERT_FALSE(HasFatalFailure());
+    auto count = [&](uint16_t tag) {
+        uint32_t n = 0;
+        EXPECT_EQ(0, Send(orv::isis::PIX_CHOICE_GET_COUNT, tag, orvtest::Ptr(&n))) << tag;
+        return n & 0xFFFF;
+    };
+    auto text = [&](uint16_t tag, uint32_t i) {
+        const int32_t arg = static_cast<int32_t>(i << 16 | tag);
+        uint32_t length = 0;
+        EXPECT_EQ(0, Send(orv::isis::PIX_CHOICE_GET_ASCII_LEN, arg, orvtest::Ptr(&length))) << tag << "/" << i;
+        std::vector<char> buffer((length & 0xFFFF) + 1, '\0');
+        EXPECT_EQ(0, Send(orv::isis::PIX_CHOICE_GET_ASCII, arg, orvtest::Ptr(buffer.data()))) << tag << "/" << i;
+        buffer.back() = '\0';
+        return std::string(buffer.data());
+    };
+    auto sizes = [&] {
+        std::vector<std::string> names;
+        for (uint32_t i = 0, n = count(1294); i < n; ++i) names.push_back(text(1294, i));
+        return names;
+    };
+    auto dpi = [&] {
+        std::vector<int32_t> values;
+        for (uint32_t i = 0, n = count(282); i < n; ++i) {
+            int32_t pair[2] = {0, 0};
+            EXPECT_EQ(0, Send(orv::isis::PIX_CHOICE_GET_RATIONAL, static_cast<int32_t>(i << 16 | 282),
+                              orvtest::Ptr(pair)));
+            values.push_back(pair[1] > 0 ? pair[0] / pair[1] : -1);
+            EXPECT_EQ(std::to_string(values.back()) + " dpi", text(282, i));
+        }
+        return values;
+    };
+    int32_t place = -1;
+    ASSERT_EQ(0, Send(orv::isis::PIX_TAG_GET_LONG, 2177, orvtest::Ptr(&place)));
+    EXPECT_EQ(0, place) << "automatic while the unit is there";
+    EXPECT_EQ(kAutomaticSizes, sizes());
+    EXPECT_EQ(kAutomaticDpi, dpi());
+    const struct {
+        int32_t place;
+        const std::vector<std::string>& sizes;
+        const std::vector<int32_t>& dpi;
+    } sides[] = {{1, kFlatbedSizes, kFlatbedDpi}, {2, kFeederSizes, kFeederDpi}, {0, kAutomaticSizes, kAutomaticDpi}};
+    for (const auto& side : sides) {
+        SCOPED_TRACE(side.place);
+        ASSERT_EQ(0, Send(orv::isis::PIX_TAG_SET_LONG, 2177, side.place));
+        ASSERT_EQ(0, Send(orv::isis::PIX_TAG_GET_LONG, 2177, orvtest::Ptr(&place)));
+        EXPECT_EQ(side.place, place);
+        EXPECT_EQ(side.sizes, sizes());
+        EXPECT_EQ(side.dpi, dpi());
+    }
 }
 
 // The unit unplugged while the driver runs (the unit's control, its class

@@ -33,6 +33,7 @@ const HostTagDef kHostTags[] = {
     {1281, HostKind::Long, 128, nullptr},     // contrast
     {1282, HostKind::Long, 128, nullptr},     // brightness
     {1293, HostKind::Long, 0, nullptr},       // scan ahead
+    {1294, HostKind::Text, 0, "A4"},          // page size (sets the area)
     {1295, HostKind::Long, 0, nullptr},       // custom gamma
     {1384, HostKind::Long, 0, nullptr},       // gamma tables (256 values each)
     {1385, HostKind::Long, 0, nullptr},
@@ -41,6 +42,7 @@ const HostTagDef kHostTags[] = {
     {1403, HostKind::Long, 0, nullptr},       // auto size
     {1410, HostKind::Long, 0, nullptr},       // drop out
     {1447, HostKind::Long, 0, nullptr},       // detect job separator
+    {1538, HostKind::Text, 0, "A4"},          // default page size
     {1690, HostKind::Long, 1, nullptr},       // window
     {1691, HostKind::Long, 0, nullptr},       // barcode
     {1692, HostKind::Long, 0, nullptr},       // barcode types
@@ -122,8 +124,47 @@ std::string Trimmed(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-// The host's largest page (8.5 x 14 in), in 1/1200 inch.
-constexpr int64_t kLargestWidth = 10200, kLargestLength = 16800, kLargestUnit = 1200;
+// The host's page sizes, in 1/1200 inch (A4 and A5 to the whole 1/300 inch,
+// so that 300 dpi gives 2480 x 3508). The last is the largest.
+struct HostPage {
+    const char* name;
+    int64_t width, length;
+};
+constexpr int64_t kPageUnit = 1200;
+const HostPage kPages[] = {
+    {"Letter", 10200, 13200}, {"Legal", 10200, 16800}, {"A4", 9920, 14032},
+    {"A5", 6992, 9920},       {"Scanner's Maximum", 10200, 16800},
+};
+constexpr size_t kPageCount = sizeof(kPages) / sizeof(kPages[0]);
+const HostPage& Largest() { return kPages[kPageCount - 1]; }
+
+const HostPage* FindPage(const char* name) {
+    for (const HostPage& page : kPages)
+        if (std::strcmp(page.name, name) == 0) return &page;
+    return nullptr;
+}
+
+// The host's resolutions (dpi), which differ from the flatbed's (500, no
+// 240); the default is 300.
+constexpr int32_t kResolutions[] = {100, 150, 200, 300, 400, 500, 600};
+constexpr size_t kResolutionCount = sizeof(kResolutions) / sizeof(kResolutions[0]);
+
+bool IsResolution(uint16_t tag) { return tag == 282 || tag == 283; }
+
+// A side of 1/1200 inch in pixels at n/d dpi, the rest dropped; 0 for an
+// unusable resolution.
+int32_t SideAt(int64_t side, int32_t n, int32_t d) {
+    if (n <= 0 || d <= 0) return 0;
+    const int64_t pixels = side * n / (kPageUnit * d);
+    return pixels > INT32_MAX ? INT32_MAX : static_cast<int32_t>(pixels);
+}
+
+int CopyText(const std::string& text, char* out, size_t size) {
+    if (!out) return kHostBadArgument;
+    if (size == 0 || size > kHostTextMax) size = kHostTextMax;
+    std::snprintf(out, size, "%s", text.c_str());
+    return kHostOk;
+}
 
 int32_t Quotient(int32_t numerator, int32_t denominator) {
     if (denominator == 0) return numerator;
@@ -140,6 +181,7 @@ HostTagTable::HostTagTable() {
         v.text = def.text ? def.text : "";
         m_values[{def.tag, 0}] = v;
     }
+    m_defaults = m_values;
 }
 
 bool HostTagTable::Knows(uint16_t tag) const { return m_values.count({tag, 0}) != 0; }
@@ -236,10 +278,8 @@ int HostTagTable::GetRational(uint16_t tag, uint16_t index, int32_t* numerator, 
 int HostTagTable::GetText(uint16_t tag, char* out, size_t size) const {
     const HostValue* v = Find(tag, 0);
     if (!v) return kHostNoSuchTag;
-    if (!out || v->kind != HostKind::Text) return kHostBadArgument;
-    if (size == 0 || size > kHostTextMax) size = kHostTextMax;
-    std::snprintf(out, size, "%s", v->text.c_str());
-    return kHostOk;
+    if (v->kind != HostKind::Text) return kHostBadArgument;
+    return CopyText(v->text, out, size);
 }
 
 // The area tags' limits: a side runs from 0 to the largest page's side at the
@@ -253,10 +293,8 @@ int HostTagTable::AreaLimit(uint16_t tag, uint16_t selector, int32_t* out) const
     case kLimitStep: *out = 1; return kHostOk;
     case kLimitHigh: {
         int32_t n = 0, d = 1;
-        if (GetRational(across ? 282 : 283, 0, &n, &d) != kHostOk || n < 0 || d <= 0) return kHostBadArgument;
-        const int64_t side = across ? kLargestWidth : kLargestLength;
-        const int64_t pixels = side * n / (kLargestUnit * d);
-        *out = pixels > INT32_MAX ? INT32_MAX : static_cast<int32_t>(pixels);
+        if (GetRational(across ? 282 : 283, 0, &n, &d) != kHostOk) return kHostBadArgument;
+        *out = SideAt(across ? Largest().width : Largest().length, n, d);
         return kHostOk;
     }
     default: return kHostBadArgument;  // a range has no listed choices
@@ -277,6 +315,11 @@ int HostTagTable::SetRational(uint16_t tag, uint16_t index, int32_t numerator, i
         v->numerator = numerator;
         v->denominator = denominator == 0 ? 1 : denominator;
     }
+    // The host keeps square pixels: its Y resolution follows the X one (a Y
+    // resolution set afterwards stands).
+    if (tag == 282) {
+        if (HostValue* y = Slot(283, index)) *y = *v;
+    }
     return kHostOk;
 }
 
@@ -285,8 +328,88 @@ int HostTagTable::SetText(uint16_t tag, const char* text) {
     if (!v) return kHostNoSuchTag;
     if (!text || v->kind != HostKind::Text) return kHostBadArgument;
     if (std::strlen(text) >= kHostTextMax) return kHostBadArgument;
+    if (tag == 1294) {
+        // A page size the host offers, which becomes the area at the current
+        // resolution from the corner.
+        const HostPage* page = FindPage(text);
+        if (!page) return kHostBadArgument;
+        int32_t xn = 0, xd = 1, yn = 0, yd = 1;
+        GetRational(282, 0, &xn, &xd);
+        GetRational(283, 0, &yn, &yd);
+        SetLong(286, 0, 0);
+        SetLong(287, 0, 0);
+        SetLong(256, 0, SideAt(page->width, xn, xd));
+        SetLong(257, 0, SideAt(page->length, yn, yd));
+    }
     v->text = text;
     return kHostOk;
+}
+
+int HostTagTable::ChoiceCount(uint16_t tag, int32_t* count) const {
+    if (!Knows(tag)) return kHostNoSuchTag;
+    if (!count) return kHostBadArgument;
+    if (tag == 1294) *count = static_cast<int32_t>(kPageCount);
+    else if (IsResolution(tag)) *count = static_cast<int32_t>(kResolutionCount);
+    else return kHostBadArgument;
+    return kHostOk;
+}
+
+int HostTagTable::ChoiceTextLength(uint16_t tag, uint16_t index, int32_t* length) const {
+    if (!Knows(tag)) return kHostNoSuchTag;
+    if (tag != 1294 || !length || index >= kPageCount) return kHostBadArgument;
+    *length = static_cast<int32_t>(std::strlen(kPages[index].name) + 1);
+    return kHostOk;
+}
+
+int HostTagTable::ChoiceText(uint16_t tag, uint16_t index, char* out, size_t size) const {
+    if (!Knows(tag)) return kHostNoSuchTag;
+    if (tag != 1294 || index >= kPageCount) return kHostBadArgument;
+    return CopyText(kPages[index].name, out, size);
+}
+
+int HostTagTable::ChoiceRational(uint16_t tag, uint16_t index, int32_t* numerator, int32_t* denominator) const {
+    if (!Knows(tag)) return kHostNoSuchTag;
+    if (!IsResolution(tag) || !numerator || !denominator || index >= kResolutionCount) return kHostBadArgument;
+    *numerator = kResolutions[index];
+    *denominator = 1;
+    return kHostOk;
+}
+
+const HostValue* HostTagTable::Default(uint16_t tag) const {
+    const auto it = m_defaults.find({tag, 0});
+    return it == m_defaults.end() ? nullptr : &it->second;
+}
+
+int HostTagTable::GetDefaultLong(uint16_t tag, int32_t* out) const {
+    const HostValue* v = Default(tag);
+    if (!v) return kHostNoSuchTag;
+    if (!out || v->kind == HostKind::Text) return kHostBadArgument;
+    *out = v->kind == HostKind::Rational ? Quotient(v->numerator, v->denominator) : v->numerator;
+    return kHostOk;
+}
+
+int HostTagTable::GetDefaultRational(uint16_t tag, int32_t* numerator, int32_t* denominator) const {
+    const HostValue* v = Default(tag);
+    if (!v) return kHostNoSuchTag;
+    if (!numerator || !denominator || v->kind == HostKind::Text) return kHostBadArgument;
+    *numerator = v->numerator;
+    *denominator = v->kind == HostKind::Rational ? v->denominator : 1;
+    return kHostOk;
+}
+
+int HostTagTable::GetDefaultTextLength(uint16_t tag, int32_t* length) const {
+    const HostValue* v = Default(tag);
+    if (!v) return kHostNoSuchTag;
+    if (!length || v->kind != HostKind::Text) return kHostBadArgument;
+    *length = static_cast<int32_t>(v->text.size() + 1);
+    return kHostOk;
+}
+
+int HostTagTable::GetDefaultText(uint16_t tag, char* out, size_t size) const {
+    const HostValue* v = Default(tag);
+    if (!v) return kHostNoSuchTag;
+    if (v->kind != HostKind::Text) return kHostBadArgument;
+    return CopyText(v->text, out, size);
 }
 
 }  // namespace feederstandin

@@ -47,7 +47,9 @@ public:
     // The tag messages. A number read from a rational is its quotient; a
     // text tag refuses number reads and writes (-4433) and a number tag text
     // ones. Text reads copy at most `size` bytes with the terminator
-    // (size 0: kHostTextMax).
+    // (size 0: kHostTextMax). The host's own rules: a page size (1294) must
+    // be one it lists and sets the area (256, 257 at the current resolution,
+    // 286 and 287 to 0); setting the X resolution (282) sets Y (283) too.
     int GetLong(uint16_t tag, uint16_t index, int32_t* out) const;
     int GetRational(uint16_t tag, uint16_t index, int32_t* numerator, int32_t* denominator) const;
     int GetText(uint16_t tag, char* out, size_t size) const;
@@ -60,12 +62,27 @@ public:
     // unknown, else -4433 (the host lists no choices for them).
     static constexpr uint16_t kLimitLow = 0xFFFF, kLimitHigh = 0xFFFE, kLimitStep = 0xFFFD;
     int AreaLimit(uint16_t tag, uint16_t selector, int32_t* out) const;
+    // The listed choices: the page sizes of 1294 (texts; a length counts the
+    // terminator) and the resolutions of 282 and 283 (rationals). Unknown
+    // tags -4502; a tag without a list, a bad index or a null answer -4433.
+    int ChoiceCount(uint16_t tag, int32_t* count) const;
+    int ChoiceTextLength(uint16_t tag, uint16_t index, int32_t* length) const;
+    int ChoiceText(uint16_t tag, uint16_t index, char* out, size_t size) const;
+    int ChoiceRational(uint16_t tag, uint16_t index, int32_t* numerator, int32_t* denominator) const;
+    // The host's defaults (the values before any seed or set), as the reads.
+    int GetDefaultLong(uint16_t tag, int32_t* out) const;
+    int GetDefaultRational(uint16_t tag, int32_t* numerator, int32_t* denominator) const;
+    int GetDefaultTextLength(uint16_t tag, int32_t* length) const;
+    int GetDefaultText(uint16_t tag, char* out, size_t size) const;
 
 private:
     const HostValue* Find(uint16_t tag, uint16_t index) const;  // the index's value, else index 0's
     HostValue* Slot(uint16_t tag, uint16_t index);              // null for an unknown tag
 
+    const HostValue* Default(uint16_t tag) const;
+
     std::map<std::pair<uint16_t, uint16_t>, HostValue> m_values;
+    std::map<std::pair<uint16_t, uint16_t>, HostValue> m_defaults;
 };
 
 }  // namespace feederstandin

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "RegistryGuard.h"
 #include "orv/IsisCore.h"
@@ -154,6 +155,88 @@ TEST_F(FeederStandIn, TheAreaHasTheHostsPageAndLimits) {
     limit(0xFFFE, 6000, &rc);
     EXPECT_EQ(kNoSuchTag, rc);
     EXPECT_EQ(kBadArgument, m_hopper->DrvSend(PIX_CHOICE_GET_LONG, static_cast<LONG>(0xFFFE0100), 0));
+}
+
+// The host's page sizes as the core measures them: the list and its texts,
+// a page size that sets the area at the current resolution (Y following X),
+// the defaults, and the resolution choices.
+TEST_F(FeederStandIn, PageSizesSetTheAreaAndTheListsAnswer) {
+    Create();
+    ASSERT_FALSE(HasFatalFailure());
+    int32_t count = 0;
+    ASSERT_EQ(0, m_hopper->DrvSend(PIX_CHOICE_GET_COUNT, 1294, Ptr(&count)));
+    ASSERT_EQ(5, count);
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t length = 0;
+        ASSERT_EQ(0, m_hopper->DrvSend(PIX_CHOICE_GET_ASCII_LEN, TagArg(1294, static_cast<uint16_t>(i)), Ptr(&length)));
+        std::vector<char> text(static_cast<size_t>(length), 'x');
+        ASSERT_EQ(0, m_hopper->DrvSend(PIX_CHOICE_GET_ASCII, TagArg(1294, static_cast<uint16_t>(i)), Ptr(text.data())));
+        EXPECT_EQ('\0', text.back()) << "the length counts the terminator";
+        names.push_back(text.data());
+    }
+    EXPECT_EQ((std::vector<std::string>{"Letter", "Legal", "A4", "A5", "Scanner's Maximum"}), names);
+
+    const int32_t x600[2] = {600, 1}, y300[2] = {300, 1};
+    ASSERT_EQ(0, m_hopper->DrvSend(PIX_TAG_SET_RATIONAL, 282, Ptr(x600)));
+    EXPECT_EQ(600, Long(283)) << "Y follows X";
+    struct Case {
+        const char* page;
+        int32_t width, length;
+    } cases[] = {{"Letter", 5100, 6600}, {"A4", 4960, 7016}, {"Scanner's Maximum", 5100, 8400}, {"A5", 3496, 4960}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(0, m_hopper->DrvSend(PIX_TAG_SET_LONG, 286, 40));
+        ASSERT_EQ(0, m_hopper->DrvSend(PIX_TAG_SET_ASCII, 1294, Ptr(c.page))) << c.page;
+        EXPECT_EQ(c.width, Long(256)) << c.page;
+        EXPECT_EQ(c.length, Long(257)) << c.page;
+        EXPECT_EQ(0, Long(286)) << "from the corner";
+    }
+    ASSERT_EQ(0, m_hopper->DrvSend(PIX_TAG_SET_RATIONAL, 283, Ptr(y300)));
+    ASSERT_EQ(0, m_hopper->DrvSend(PIX_TAG_SET_ASCII, 1294, Ptr("Legal")));
+    EXPECT_EQ(5100, Long(256));
+    EXPECT_EQ(4200, Long(257)) << "a Y resolution set after X stands";
+    EXPECT_EQ(kBadArgument, m_hopper->DrvSend(PIX_TAG_SET_ASCII, 1294, Ptr("B4"))) << "a page the host lacks";
+    EXPECT_EQ(kBadArgument, m_hopper->DrvSend(PIX_TAG_SET_ASCII, 1294, Ptr("a4"))) << "names as listed";
+    char text[32] = "";
+    ASSERT_EQ(0, m_hopper->DrvSend(PIX_TAG_GET_ASCII, 1294, Ptr(text)));
+    EXPECT_STREQ("Legal", text);
+
+    // The defaults stay the host's whatever was set.
+    int32_t length = 0;
+    ASSERT_EQ(0, m_hopper->DrvSend(PIX_TAG_GET_LENGTH_DEF, 1294, Ptr(&length)));
+    EXPECT_EQ(3, length);
+    ASSERT_EQ(0, m_hopper->DrvSend(PIX_TAG_GET_ASCII_DEF, TagArg(1294, static_cast<uint16_t>(length)), Ptr(text)));
+    EXPECT_STREQ("A4", text);
+    int32_t pair[2] = {0, 0};
+    ASSERT_EQ(0, m_hopper->DrvSend(PIX_TAG_GET_RATIONAL_DEF, 282, Ptr(pair)));
+    EXPECT_EQ(300, pair[0]);
+    EXPECT_EQ(1, pair[1]);
+    int32_t v = 0;
+    ASSERT_EQ(0, m_hopper->DrvSend(PIX_TAG_GET_LONG_DEF, 256, Ptr(&v)));
+    EXPECT_EQ(2480, v);
+
+    ASSERT_EQ(0, m_hopper->DrvSend(PIX_CHOICE_GET_COUNT, 282, Ptr(&count)));
+    EXPECT_EQ(7, count);
+    ASSERT_EQ(0, m_hopper->DrvSend(PIX_CHOICE_GET_RATIONAL, TagArg(282, 5), Ptr(pair)));
+    EXPECT_EQ(500, pair[0]);
+    EXPECT_EQ(1, pair[1]);
+    struct Refusal {
+        WORD msg;
+        LONG p1, p2;
+        int expected;
+    } refusals[] = {
+        {PIX_CHOICE_GET_COUNT, 277, Ptr(&count), kBadArgument},  // no listed choices
+        {PIX_CHOICE_GET_COUNT, 6000, Ptr(&count), kNoSuchTag},
+        {PIX_CHOICE_GET_COUNT, 1294, 0, kBadArgument},
+        {PIX_CHOICE_GET_ASCII, TagArg(1294, 5), Ptr(text), kBadArgument},
+        {PIX_CHOICE_GET_ASCII_LEN, TagArg(1294, 0xFFFF), Ptr(&length), kBadArgument},
+        {PIX_CHOICE_GET_RATIONAL, TagArg(282, 7), Ptr(pair), kBadArgument},
+        {PIX_CHOICE_GET_RATIONAL, TagArg(282, 0), 0, kBadArgument},
+        {PIX_TAG_GET_ASCII_DEF, 256, Ptr(text), kBadArgument},
+        {PIX_TAG_GET_LENGTH_DEF, 6000, Ptr(&length), kNoSuchTag},
+    };
+    for (const Refusal& r : refusals)
+        EXPECT_EQ(r.expected, m_hopper->DrvSend(r.msg, r.p1, r.p2)) << std::hex << r.msg << " " << r.p1;
 }
 
 TEST_F(FeederStandIn, TheFeederNeverHoldsAPage) {

@@ -371,6 +371,54 @@ TEST(StockTags, AreaInInchesIsAViewOfThePixels) {
     EXPECT_EQ(leftInch.TagId(), 0x00100011u);
 }
 
+// The pixel area runs to the driver's largest page at the current resolution
+// (a deskew that resets the area to its maxima then asks for a real page);
+// a driver that names none keeps the stock 65535.
+TEST(StockTags, AreaLimitsFollowTheLargestPageAtTheResolution) {
+    struct PageDriver : StockTagDriver {
+        Rational width{0, 1}, length{0, 1};
+        bool LargestAreaInch(bool across, Rational* inches) override {
+            *inches = across ? width : length;
+            return inches->denominator != 0;
+        }
+    } driver;
+    SDKStdTagRatC xres(&driver, isis::TAG_XRESOLUTION), yres(&driver, isis::TAG_YRESOLUTION);
+    SDKStdTagLongC width(&driver, isis::TAG_IMAGEWIDTH), length(&driver, isis::TAG_IMAGELENGTH),
+        left(&driver, isis::TAG_XPOSITION), top(&driver, isis::TAG_YPOSITION);
+    auto high = [](SDKTagBaseC& tag) {
+        std::unique_ptr<SDKChoiceC> choices(tag.GetChoices());
+        int32_t v = -1;
+        EXPECT_TRUE(choices && choices->GetLong(isis::kChoiceHigh, &v));
+        return v;
+    };
+    struct Case {
+        Rational width, length;
+        int32_t x, y;  // dpi
+        int32_t across, along;
+    } cases[] = {
+        {{17, 2}, {14, 1}, 300, 300, 2550, 4200},
+        {{886, 75}, {17, 1}, 300, 600, 3544, 10200},  // the flatbed's default maximum
+        {{886, 75}, {17, 3}, 100, 100, 1181, 566},      // whole pixels, the rest dropped
+        {{0, 0}, {0, 0}, 300, 300, 65535, 65535},       // no page named
+        {{0x7FFFFFFF, 1}, {0x7FFFFFFF, 1}, 600, 600, 0x7FFFFFFF, 0x7FFFFFFF},  // no overflow
+    };
+    for (const Case& c : cases) {
+        driver.width = c.width;
+        driver.length = c.length;
+        xres.SetRationalValue(0, Rational{c.x, 1});
+        yres.SetRationalValue(0, Rational{c.y, 1});
+        EXPECT_EQ(c.across, high(width)) << c.width.numerator << "/" << c.width.denominator << " at " << c.x;
+        EXPECT_EQ(c.across, high(left));
+        EXPECT_EQ(c.along, high(length)) << c.length.numerator << "/" << c.length.denominator << " at " << c.y;
+        EXPECT_EQ(c.along, high(top));
+    }
+    // A value past the page reads as the page's side.
+    driver.width = {17, 2};
+    xres.SetRationalValue(0, Rational{300, 1});
+    width.SetLong(0, 9000);
+    EXPECT_EQ(2550, width.GetLong(0));
+}
+
 // A tag indexed by another reads the index value 0's set until its own is written.
 TEST(StockTags, WindowsReadTheBaseWindowUntilWritten) {
     StockTagDriver driver;
