@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -176,6 +177,29 @@ TEST_P(NetworkScan, AnOddStatusByteGives123WithDetail2999AndAResetGives2003) {
     }
     EXPECT_EQ(2003, scanner.Transport()->GetStatus()->GetDetailCode());
     EXPECT_TRUE(Has(m_net->events(), "breach"));
+}
+
+TEST_P(NetworkScan, ADataOutShorterThanItsBlockIsDroppedWith5_24AndTheStreamStaysInStep) {
+    CGenericScanner scanner(MakeTransport());
+    ASSERT_TRUE(scanner.InitializeScanner());
+    const Bytes before = m_unit.gammaTable(0);
+    // SEND gamma table, qualifier 0: the block gives 256 bytes, the host sends 200.
+    const uint8_t send[10] = {0x2A, 0, 0x81, 0, 0, 0, 0, 1, 0, 0};
+    uint8_t table[256];
+    for (int i = 0; i < 256; ++i) table[i] = uint8_t(255 - i);
+    m_unit.clearCommandLog();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(kErrInvalidField, scanner.Transport()->CommandOut(send, 10, table, 200));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(40)) << "the unit waited for the rest";
+    EXPECT_TRUE(Has(m_net->events(), "refused: data-out"));
+    EXPECT_TRUE(m_unit.commandLog(0x2A).empty()) << "the short table reached the unit";
+    EXPECT_EQ(before, m_unit.gammaTable(0));
+    // The next commands are read as the host meant them.
+    EXPECT_EQ(0, scanner.Transport()->CommandOut(send, 10, table, 256));
+    EXPECT_EQ(Bytes(table, table + 256), m_unit.gammaTable(0));
+    orv::NvmData nvm{};
+    EXPECT_TRUE(scanner.ReadNVMData(&nvm));
+    EXPECT_FALSE(Has(m_net->events(), "breach"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, NetworkScan, ::testing::Values(1, 2));

@@ -3,7 +3,8 @@
 //
 // Input: the variant, a cut pattern, then the stream. Properties: the unit
 // answers the stream the same whether it arrives whole or in pieces (replies,
-// scans and breaches alike); after a breach nothing more is answered; the
+// scans and breaches alike); after a breach nothing more is answered; a
+// stream that ends inside a data-out is refused with CHECK CONDITION; the
 // register port completes a request exactly when its bytes are there.
 #include <memory>
 
@@ -38,6 +39,12 @@ Run Feed(int variant, const std::vector<uint8_t>& stream, const std::vector<uint
         run.reply.insert(run.reply.end(), out.reply.begin(), out.reply.end());
         run.scans += out.scanStarted;
         run.breach = run.breach || out.close;
+    }
+    // A host that stops inside a data-out: the command is refused, never run.
+    if (session.awaitingData()) {
+        const plt470sim::NetOutput out = session.dataStalled();
+        FUZZ_CHECK(out.reply == plt470sim::Bytes{0x02} && !out.close && !session.awaitingData());
+        run.reply.insert(run.reply.end(), out.reply.begin(), out.reply.end());
     }
     return run;
 }

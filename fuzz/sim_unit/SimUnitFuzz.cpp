@@ -6,7 +6,8 @@
 //
 // Input: up to 64 records, each a kind byte, two 32-bit numbers and a
 // payload (16-bit length, then the bytes). Kinds: open, control request,
-// write, read, and a control of the unit. The watcher's request is left out
+// write, read, a control of the unit, and a request header that may break
+// the wire's rules (any kind, any numbers, a length other than the payload's). The watcher's request is left out
 // (it waits up to 300 ms by design), and so is the read delay. The other
 // models' personalities (second-set framing, data-in pieces, ramp records,
 // the model the unit acts as) are controls too. Command
@@ -15,7 +16,9 @@
 //
 // Properties: every answer stays inside what the host asked for (a read
 // delivers at most the bytes asked, a write takes at most the bytes given, a
-// control request answers at most its output size); the command log never
+// control request answers at most its output size: each answer passes the
+// relays' own check of a reply); a request that does not fit its kind is
+// refused with an I/O error and no payload; the command log never
 // counts more data than a command asked for, and a status byte is GOOD or
 // CHECK CONDITION unless an injected fault made it another.
 #include <algorithm>
@@ -32,7 +35,7 @@ constexpr unsigned kRecordsMax = 64;
 constexpr uint32_t kTransferMax = 4 * 1024;
 constexpr unsigned kForeignNumber = 3;
 
-enum Kind : uint8_t { kOpen, kControl, kWrite, kRead, kUnitControl, kKinds };
+enum Kind : uint8_t { kOpen, kControl, kWrite, kRead, kUnitControl, kAnyHeader, kKinds };
 
 // A command block's transfer length held to kTransferMax. The unit reads a
 // block shorter than 10 bytes as if zeros followed, so one that ends inside
@@ -129,6 +132,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             continue;
         }
         OrvRelayRequest request{};
+        if (kind == kAnyHeader) {
+            request.kind = value & 7;
+            request.value = value >> 3;
+            request.extra = extra;
+            request.length = uint32_t(payload.size()) + (value >> 31);
+            // Well-formed headers are the kinds above (a watch would wait for the unit).
+            if (OrvRelayRequestFits(&request) && request.length == payload.size()) continue;
+            const RelayAnswer answer = dispatchRelayRequest(unit, connection, request, payload);
+            FUZZ_CHECK(answer.status == ORV_RELAY_IO_ERROR && answer.payload.empty());
+            continue;
+        }
         request.kind = kind == kOpen      ? ORV_RELAY_OPEN
                        : kind == kControl ? ORV_RELAY_IOCTL
                        : kind == kWrite   ? ORV_RELAY_WRITE
@@ -139,10 +153,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         request.length = uint32_t(payload.size());
 
         const RelayAnswer answer = dispatchRelayRequest(unit, connection, request, payload);
-        if (kind == kControl) FUZZ_CHECK(answer.payload.size() <= request.extra);
-        if (kind == kWrite) FUZZ_CHECK(answer.payload.empty() && answer.value <= payload.size());
-        // A status byte comes whatever the size asked; data never beyond it.
-        if (kind == kRead) FUZZ_CHECK(answer.payload.size() <= std::max<size_t>(request.extra, 1));
+        OrvRelayReply reply{};
+        reply.status = answer.status;
+        reply.value = answer.value;
+        reply.length = uint32_t(answer.payload.size());
+        FUZZ_CHECK(OrvRelayReplyFits(&request, &reply));
     }
 
     // What the unit logged of each command of its own device file.

@@ -61,4 +61,45 @@ typedef struct OrvRelayReply {
 // Largest payload in one message: a firmware piece or a whole-page READ.
 #define ORV_RELAY_MAX_PAYLOAD (64u * 1024u * 1024u)
 
+// Both ends check every length they receive. The unit serves only a request
+// that fits its kind (anything else answers ORV_RELAY_IO_ERROR and touches no
+// connection); the relays take only a reply that fits the request they sent
+// (anything else fails the host's request rather than being cut to size).
+static inline int OrvRelayRequestFits(const OrvRelayRequest *request)
+{
+    switch (request->kind) {
+    case ORV_RELAY_OPEN:
+        return request->length == 0 && request->value < ORV_RELAY_DEVICE_COUNT;
+    case ORV_RELAY_IOCTL:
+        return request->length <= ORV_RELAY_MAX_PAYLOAD && request->extra <= ORV_RELAY_MAX_PAYLOAD;
+    case ORV_RELAY_WRITE:
+        return request->length <= ORV_RELAY_MAX_PAYLOAD;
+    case ORV_RELAY_READ:
+        return request->length == 0 && request->extra <= ORV_RELAY_MAX_PAYLOAD;
+    case ORV_RELAY_WATCH:
+        return request->length == 0 && request->extra <= ORV_RELAY_WATCHER_SCSI;
+    default:
+        return 0;
+    }
+}
+
+static inline int OrvRelayReplyFits(const OrvRelayRequest *request, const OrvRelayReply *reply)
+{
+    if (reply->status != 0)
+        return reply->length == 0;
+    switch (request->kind) {
+    case ORV_RELAY_OPEN:
+        return reply->length == 0;
+    case ORV_RELAY_IOCTL:
+    case ORV_RELAY_READ:
+        return reply->length <= request->extra;
+    case ORV_RELAY_WRITE:
+        return reply->length == 0 && reply->value <= request->length;
+    case ORV_RELAY_WATCH:
+        return reply->length == ORV_RELAY_DEVICE_COUNT;
+    default:
+        return 0;
+    }
+}
+
 #endif

@@ -53,30 +53,20 @@ static NTSTATUS OpenCaller(HANDLE *process)
 static NTSTATUS UnitWrite(HANDLE pipe, const void *bytes, ULONG length, ULONG *taken)
 {
     OrvRelayReply reply;
-    NTSTATUS status = OrvRelayExchange(pipe, ORV_RELAY_WRITE, 0, bytes, length, 0, &reply);
+    NTSTATUS status = OrvRelayExchange(pipe, ORV_RELAY_WRITE, 0, bytes, length, 0, &reply, NULL);
     if (NT_SUCCESS(status))
-        status = OrvRelayReadPayload(pipe, reply.length, NULL, 0);
-    if (!NT_SUCCESS(status))
-        return STATUS_DEVICE_NOT_CONNECTED;
-    if (reply.status != 0)
-        return (NTSTATUS)reply.status;
-    *taken = reply.value < length ? reply.value : length;
-    return STATUS_SUCCESS;
+        *taken = reply.value;
+    return status;
 }
 
 /* A read on the unit's device file: the bytes it gave, at most `capacity`. */
 static NTSTATUS UnitRead(HANDLE pipe, void *buffer, ULONG capacity, ULONG *got)
 {
     OrvRelayReply reply;
-    NTSTATUS status = OrvRelayExchange(pipe, ORV_RELAY_READ, 0, NULL, 0, capacity, &reply);
+    NTSTATUS status = OrvRelayExchange(pipe, ORV_RELAY_READ, 0, NULL, 0, capacity, &reply, buffer);
     if (NT_SUCCESS(status))
-        status = OrvRelayReadPayload(pipe, reply.length, buffer, capacity);
-    if (!NT_SUCCESS(status))
-        return STATUS_DEVICE_NOT_CONNECTED;
-    if (reply.status != 0)
-        return (NTSTATUS)reply.status;
-    *got = reply.length < capacity ? reply.length : capacity;
-    return STATUS_SUCCESS;
+        *got = reply.length;
+    return status;
 }
 
 /* A command block, then the status byte. */

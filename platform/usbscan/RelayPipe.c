@@ -67,8 +67,21 @@ NTSTATUS OrvRelayTransfer(HANDLE pipe, BOOLEAN write, void *buffer, ULONG length
     return STATUS_SUCCESS;
 }
 
+/* Reads and drops `length` bytes of a reply nobody can take. */
+static NTSTATUS Drain(HANDLE pipe, ULONG length)
+{
+    UCHAR scrap[256];
+    NTSTATUS status = STATUS_SUCCESS;
+    while (NT_SUCCESS(status) && length > 0) {
+        ULONG piece = length < sizeof(scrap) ? length : sizeof(scrap);
+        status = OrvRelayTransfer(pipe, FALSE, scrap, piece);
+        length -= piece;
+    }
+    return status;
+}
+
 NTSTATUS OrvRelayExchange(HANDLE pipe, ULONG kind, ULONG value, const void *payload, ULONG length,
-                          ULONG extra, OrvRelayReply *reply)
+                          ULONG extra, OrvRelayReply *reply, void *buffer)
 {
     OrvRelayRequest request;
     NTSTATUS status;
@@ -76,26 +89,26 @@ NTSTATUS OrvRelayExchange(HANDLE pipe, ULONG kind, ULONG value, const void *payl
     request.value = value;
     request.length = length;
     request.extra = extra;
+    if (!OrvRelayRequestFits(&request))
+        return STATUS_INVALID_PARAMETER;
     status = OrvRelayTransfer(pipe, TRUE, &request, sizeof(request));
     if (NT_SUCCESS(status) && length > 0)
         status = OrvRelayTransfer(pipe, TRUE, (void *)payload, length);
     if (NT_SUCCESS(status))
         status = OrvRelayTransfer(pipe, FALSE, reply, sizeof(*reply));
-    return status;
-}
-
-NTSTATUS OrvRelayReadPayload(HANDLE pipe, ULONG length, void *buffer, ULONG capacity)
-{
-    UCHAR scrap[256];
-    ULONG take = length < capacity ? length : capacity;
-    NTSTATUS status = take ? OrvRelayTransfer(pipe, FALSE, buffer, take) : STATUS_SUCCESS;
-    length -= take;
-    while (NT_SUCCESS(status) && length > 0) {
-        ULONG piece = length < sizeof(scrap) ? length : sizeof(scrap);
-        status = OrvRelayTransfer(pipe, FALSE, scrap, piece);
-        length -= piece;
+    if (!NT_SUCCESS(status))
+        return STATUS_DEVICE_NOT_CONNECTED;
+    if (!OrvRelayReplyFits(&request, reply)) {
+        /* A unit that breaks its own framing is past saving: leave the rest. */
+        if (reply->length <= ORV_RELAY_MAX_PAYLOAD && !NT_SUCCESS(Drain(pipe, reply->length)))
+            return STATUS_DEVICE_NOT_CONNECTED;
+        return STATUS_IO_DEVICE_ERROR;
     }
-    return status;
+    if (reply->length > 0 && !NT_SUCCESS(OrvRelayTransfer(pipe, FALSE, buffer, reply->length)))
+        return STATUS_DEVICE_NOT_CONNECTED;
+    if (reply->status != 0)
+        return NT_SUCCESS((NTSTATUS)reply->status) ? STATUS_IO_DEVICE_ERROR : (NTSTATUS)reply->status;
+    return STATUS_SUCCESS;
 }
 
 static NTSTATUS OpenPipe(HANDLE *pipe)
@@ -132,9 +145,7 @@ static NTSTATUS NTAPI DispatchCreate(PDEVICE_OBJECT device, PIRP irp)
     if (!NT_SUCCESS(status))
         /* No unit running at all: the device file is not there. */
         return OrvRelayComplete(irp, STATUS_OBJECT_NAME_NOT_FOUND, 0);
-    status = OrvRelayExchange(pipe, ORV_RELAY_OPEN, DeviceNumber(device), NULL, 0, 0, &reply);
-    if (NT_SUCCESS(status) && reply.status != 0)
-        status = (NTSTATUS)reply.status;
+    status = OrvRelayExchange(pipe, ORV_RELAY_OPEN, DeviceNumber(device), NULL, 0, 0, &reply, NULL);
     if (!NT_SUCCESS(status)) {
         ZwClose(pipe);
         return OrvRelayComplete(irp, status, 0);
@@ -187,9 +198,8 @@ static void NTAPI WatchUnit(PVOID context)
             for (;;) {
                 OrvRelayReply reply;
                 UCHAR present[ORV_RELAY_DEVICE_COUNT];
-                if (!NT_SUCCESS(OrvRelayExchange(pipe, ORV_RELAY_WATCH, generation, NULL, 0, g_watcher, &reply))
-                    || reply.length != ORV_RELAY_DEVICE_COUNT
-                    || !NT_SUCCESS(OrvRelayReadPayload(pipe, reply.length, present, sizeof(present))))
+                if (!NT_SUCCESS(OrvRelayExchange(pipe, ORV_RELAY_WATCH, generation, NULL, 0, g_watcher, &reply,
+                                                 present)))
                     break;
                 for (n = 0; n < ORV_RELAY_DEVICE_COUNT; ++n)
                     SetPresent(n, present[n] != 0);

@@ -14,11 +14,18 @@ NTSTATUS OrvRelayComplete(PIRP irp, NTSTATUS status, ULONG_PTR information);
 /* The pipe of an open device file (NULL before the open). */
 HANDLE OrvRelayPipeOf(PIRP irp);
 NTSTATUS OrvRelayTransfer(HANDLE pipe, BOOLEAN write, void *buffer, ULONG length);
-/* One request and its reply header; the caller reads the reply payload. */
+/*
+ * One request and its reply. The reply's payload lands in `buffer`, which
+ * holds what the request asks for: `extra` bytes for a read or control
+ * request, ORV_RELAY_DEVICE_COUNT for a watch, nothing otherwise. Answers
+ * STATUS_SUCCESS with `reply` filled; STATUS_INVALID_PARAMETER for a request
+ * the wire cannot carry (nothing is sent); STATUS_DEVICE_NOT_CONNECTED when
+ * the pipe fails; the unit's own status when it refused; STATUS_IO_DEVICE_ERROR
+ * for a reply that does not fit the request (its payload is drained, so the
+ * wire stays in step).
+ */
 NTSTATUS OrvRelayExchange(HANDLE pipe, ULONG kind, ULONG value, const void *payload, ULONG length,
-                          ULONG extra, OrvRelayReply *reply);
-/* Reads a reply payload into buffer (capacity bytes); any excess is drained. */
-NTSTATUS OrvRelayReadPayload(HANDLE pipe, ULONG length, void *buffer, ULONG capacity);
+                          ULONG extra, OrvRelayReply *reply, void *buffer);
 
 /*
  * Creates \Device\<devicePrefix>0 .. 50 with `ioFlags` (DO_BUFFERED_IO or

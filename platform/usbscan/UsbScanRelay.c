@@ -19,14 +19,8 @@ static NTSTATUS NTAPI DispatchWrite(PDEVICE_OBJECT device, PIRP irp)
     if (!pipe)
         return OrvRelayComplete(irp, STATUS_INVALID_HANDLE, 0);
     status = OrvRelayExchange(pipe, ORV_RELAY_WRITE, 0, irp->AssociatedIrp.SystemBuffer,
-                              stack->Parameters.Write.Length, 0, &reply);
-    if (NT_SUCCESS(status))
-        status = OrvRelayReadPayload(pipe, reply.length, NULL, 0);
-    if (!NT_SUCCESS(status))
-        return OrvRelayComplete(irp, STATUS_DEVICE_NOT_CONNECTED, 0);
-    if (reply.status != 0)
-        return OrvRelayComplete(irp, (NTSTATUS)reply.status, 0);
-    return OrvRelayComplete(irp, STATUS_SUCCESS, reply.value);
+                              stack->Parameters.Write.Length, 0, &reply, NULL);
+    return OrvRelayComplete(irp, status, NT_SUCCESS(status) ? reply.value : 0);
 }
 
 static NTSTATUS NTAPI DispatchRead(PDEVICE_OBJECT device, PIRP irp)
@@ -38,14 +32,8 @@ static NTSTATUS NTAPI DispatchRead(PDEVICE_OBJECT device, PIRP irp)
     NTSTATUS status;
     if (!pipe)
         return OrvRelayComplete(irp, STATUS_INVALID_HANDLE, 0);
-    status = OrvRelayExchange(pipe, ORV_RELAY_READ, 0, NULL, 0, capacity, &reply);
-    if (NT_SUCCESS(status))
-        status = OrvRelayReadPayload(pipe, reply.length, irp->AssociatedIrp.SystemBuffer, capacity);
-    if (!NT_SUCCESS(status))
-        return OrvRelayComplete(irp, STATUS_DEVICE_NOT_CONNECTED, 0);
-    if (reply.status != 0)
-        return OrvRelayComplete(irp, (NTSTATUS)reply.status, 0);
-    return OrvRelayComplete(irp, STATUS_SUCCESS, reply.length < capacity ? reply.length : capacity);
+    status = OrvRelayExchange(pipe, ORV_RELAY_READ, 0, NULL, 0, capacity, &reply, irp->AssociatedIrp.SystemBuffer);
+    return OrvRelayComplete(irp, status, NT_SUCCESS(status) ? reply.length : 0);
 }
 
 static NTSTATUS NTAPI DispatchControl(PDEVICE_OBJECT device, PIRP irp)
@@ -62,15 +50,9 @@ static NTSTATUS NTAPI DispatchControl(PDEVICE_OBJECT device, PIRP irp)
     /* Only buffered control codes: the unit sees plain bytes in and out. */
     if ((code & 3) != METHOD_BUFFERED)
         return OrvRelayComplete(irp, STATUS_INVALID_DEVICE_REQUEST, 0);
-    status = OrvRelayExchange(pipe, ORV_RELAY_IOCTL, code, irp->AssociatedIrp.SystemBuffer,
-                              inLength, outLength, &reply);
-    if (NT_SUCCESS(status))
-        status = OrvRelayReadPayload(pipe, reply.length, irp->AssociatedIrp.SystemBuffer, outLength);
-    if (!NT_SUCCESS(status))
-        return OrvRelayComplete(irp, STATUS_DEVICE_NOT_CONNECTED, 0);
-    if (reply.status != 0)
-        return OrvRelayComplete(irp, (NTSTATUS)reply.status, 0);
-    return OrvRelayComplete(irp, STATUS_SUCCESS, reply.length < outLength ? reply.length : outLength);
+    status = OrvRelayExchange(pipe, ORV_RELAY_IOCTL, code, irp->AssociatedIrp.SystemBuffer, inLength, outLength,
+                              &reply, irp->AssociatedIrp.SystemBuffer);
+    return OrvRelayComplete(irp, status, NT_SUCCESS(status) ? reply.length : 0);
 }
 
 NTSTATUS NTAPI DriverEntry(PDRIVER_OBJECT driver, PUNICODE_STRING registryPath)

@@ -4,6 +4,7 @@
 
 #include "BigEndian.h"
 #include "CommandRecord.h"
+#include "Sense.h"
 #include "UnitCore.h"
 
 namespace plt470sim {
@@ -59,9 +60,42 @@ NetOutput NetSession::feed(const std::uint8_t* data, std::size_t size)
     }
 }
 
+NetOutput NetSession::dataStalled()
+{
+    NetOutput out;
+    if (!awaitingData())
+        return out;
+    out.refusal = "data-out: the block gives " + std::to_string(dataOut_) + " bytes, " +
+                  std::to_string(pending_.size()) + " came: dropped, 5/24";
+    pending_.clear();
+    dataOut_ = 0;
+    haveBlock_ = false;
+    ownSense_ = true;
+    out.reply.push_back(kStatusCheckCondition);
+    return out;
+}
+
+// REQUEST SENSE right after a refused data-out: the refusal is the unit's
+// own, so is its sense (the command never reached the unit).
+NetOutput NetSession::answerOwnSense()
+{
+    NetOutput out;
+    Sense refused;
+    refused.key = sense::kKeyIllegalRequest;
+    refused.asc = sense::kAscInvalidField;
+    out.reply = refused.encode();
+    out.reply.resize(commandShape(cdb_).length, 0);
+    out.reply.push_back(kStatusGood);
+    return out;
+}
+
 NetOutput NetSession::runCommand()
 {
     NetOutput out;
+    const bool ownSense = ownSense_;
+    ownSense_ = false;
+    if (ownSense && cdb_[0] == op::kRequestSense)
+        return answerOwnSense();
     const bool imageRead = cdb_[0] == op::kRead10 && cdb_[2] == kImageType;
     if (variant_ == 2 && imageRead) {
         breach(out, "image READ on the command connection");

@@ -6,6 +6,10 @@ RelayAnswer dispatchRelayRequest(RelayHost& host, std::unique_ptr<RelayConnectio
                                  const OrvRelayRequest& request, const Bytes& payload)
 {
     RelayAnswer answer;
+    if (!OrvRelayRequestFits(&request) || payload.size() != request.length) {
+        answer.status = ORV_RELAY_IO_ERROR;
+        return answer;
+    }
     if (request.kind == ORV_RELAY_OPEN) {
         connection.reset();
         answer.status = host.open(request.value, connection);
@@ -25,10 +29,12 @@ RelayAnswer dispatchRelayRequest(RelayHost& host, std::unique_ptr<RelayConnectio
     case ORV_RELAY_WRITE:
         return connection->write(payload);
     case ORV_RELAY_READ:
+        // Nothing asked, nothing moved: not even the status byte.
+        if (request.extra == 0)
+            return answer;
         return connection->read(request.extra);
     default:
-        answer.status = ORV_RELAY_IO_ERROR;
-        return answer;
+        return answer;  // not reached: the request fits one of the kinds above
     }
 }
 

@@ -42,6 +42,8 @@ public:
 };
 
 // Answers one framed request on a connection; the first request must be the open.
+// A request that does not fit its kind (OrvRelayRequestFits) answers
+// ORV_RELAY_IO_ERROR and touches nothing; no answer carries more than asked.
 RelayAnswer dispatchRelayRequest(RelayHost& host, std::unique_ptr<RelayConnection>& connection,
                                  const OrvRelayRequest& request, const Bytes& payload);
 

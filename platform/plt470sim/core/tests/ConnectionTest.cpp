@@ -144,3 +144,57 @@ TEST(ControlCommands, RefuseWhatTheyDoNotKnow)
     EXPECT_EQ(unit.deviceNumber(), 0u);
     EXPECT_FALSE(unit.lockSwitch());
 }
+
+TEST(RelayWire, RequestsThatDoNotFitTheirKindAreRefusedAndTouchNothing)
+{
+    SimulatedUnit unit;
+    std::unique_ptr<RelayConnection> connection;
+    auto request = [](unsigned kind, unsigned value, unsigned length, unsigned extra) {
+        OrvRelayRequest r{};
+        r.kind = kind;
+        r.value = value;
+        r.length = length;
+        r.extra = extra;
+        return r;
+    };
+    ASSERT_EQ(dispatchRelayRequest(unit, connection, request(ORV_RELAY_OPEN, 0, 0, 0), {}).status, 0u);
+    ASSERT_TRUE(connection);
+    const Bytes inquiry = block({0x12, 0, 0, 0, 96});
+    ASSERT_EQ(dispatchRelayRequest(unit, connection, request(ORV_RELAY_WRITE, 0, 10, 0), inquiry).value, 10u);
+
+    struct Case {
+        const char* what;
+        OrvRelayRequest request;
+        Bytes payload;
+    };
+    const Case cases[] = {
+        {"open with a payload", request(ORV_RELAY_OPEN, 0, 1, 0), Bytes(1)},
+        {"open past the device numbers", request(ORV_RELAY_OPEN, ORV_RELAY_DEVICE_COUNT, 0, 0), {}},
+        {"read with a payload", request(ORV_RELAY_READ, 0, 2, 96), Bytes(2)},
+        {"read past the largest payload", request(ORV_RELAY_READ, 0, 0, ORV_RELAY_MAX_PAYLOAD + 1), {}},
+        {"control past the largest payload", request(ORV_RELAY_IOCTL, ORV_IOCTL_GET_DEVICE_DESCRIPTOR, 0,
+                                                     ORV_RELAY_MAX_PAYLOAD + 1), {}},
+        {"write longer than its payload", request(ORV_RELAY_WRITE, 0, 10, 0), Bytes(9)},
+        {"watch by an unknown relay", request(ORV_RELAY_WATCH, 0, 0, ORV_RELAY_WATCHER_SCSI + 1), {}},
+        {"watch with a payload", request(ORV_RELAY_WATCH, 0, 1, ORV_RELAY_WATCHER_USB), Bytes(1)},
+        {"no kind", request(0, 0, 0, 0), {}},
+        {"an unknown kind", request(ORV_RELAY_WATCH + 1, 0, 0, 0), {}},
+    };
+    for (const Case& c : cases) {
+        const RelayAnswer answer = dispatchRelayRequest(unit, connection, c.request, c.payload);
+        EXPECT_EQ(answer.status, ORV_RELAY_IO_ERROR) << c.what;
+        EXPECT_TRUE(answer.payload.empty()) << c.what;
+        EXPECT_TRUE(connection) << c.what;
+    }
+    // The INQUIRY under way is untouched: its data, then its status.
+    EXPECT_EQ(dispatchRelayRequest(unit, connection, request(ORV_RELAY_READ, 0, 0, 96), {}).payload.size(), 96u);
+    // A read of nothing moves nothing, not even the status byte.
+    EXPECT_TRUE(dispatchRelayRequest(unit, connection, request(ORV_RELAY_READ, 0, 0, 0), {}).payload.empty());
+    EXPECT_EQ(dispatchRelayRequest(unit, connection, request(ORV_RELAY_READ, 0, 0, 1), {}).payload,
+              Bytes{kStatusGood});
+    // The refused watcher is no relay the unit waits for.
+    const RelayAnswer watched = unit.watch(0);
+    unit.watch(watched.value);
+    EXPECT_TRUE(unit.waitForDriver(0));
+    EXPECT_EQ(unit.commandLog().size(), 1u);
+}
