@@ -115,7 +115,20 @@ std::string HandleTypes() {
         // The type's name comes first, as a counted string.
         const USHORT bytes = *reinterpret_cast<const USHORT*>(buffer);
         const wchar_t* name = *reinterpret_cast<wchar_t* const*>(buffer + sizeof(void*));
-        ++counts[std::wstring(name, bytes / sizeof(wchar_t))];
+        std::wstring kind(name, bytes / sizeof(wchar_t));
+        // A named object says whose it is.
+        constexpr ULONG kObjectNameInformation = 1;
+        if (query(reinterpret_cast<HANDLE>(value), kObjectNameInformation, buffer, sizeof buffer, &needed) >= 0) {
+            const USHORT nameBytes = *reinterpret_cast<const USHORT*>(buffer);
+            const wchar_t* objectName = *reinterpret_cast<wchar_t* const*>(buffer + sizeof(void*));
+            if (nameBytes && objectName) kind += L"(" + std::wstring(objectName, nameBytes / sizeof(wchar_t)) + L")";
+        }
+        // A thread that ended: its id finds it in the process's log.
+        DWORD exitCode = 0;
+        if (kind == L"Thread" && GetExitCodeThread(reinterpret_cast<HANDLE>(value), &exitCode) &&
+            exitCode != STILL_ACTIVE)
+            kind += L"(ended " + std::to_wstring(GetThreadId(reinterpret_cast<HANDLE>(value))) + L")";
+        ++counts[kind];
     }
     std::string text;
     for (const auto& c : counts) text += std::string(c.first.begin(), c.first.end()) + " " + std::to_string(c.second) + " ";
