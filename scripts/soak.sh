@@ -55,7 +55,7 @@ move_logs() {
 failed=0
 
 # Settings: a small gray page (2 image READs), its JPEG colour twin, and an
-# A4 gray page of 36 image READs where a fault lands in the middle.
+# A4 page of many image READs where a fault lands in the middle.
 small=(--resolution 150 --mode gray --area 0,0,600,800)
 jpeg=(--resolution 150 --mode colour --area 0,0,600,800 --jpeg 80)
 big=(--resolution 300 --mode gray --area 0,0,2480,3508)
