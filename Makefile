@@ -3,10 +3,15 @@
 # sanitizers), `make fuzz` (every fuzz target FUZZ_SECONDS each, default 60)
 # and `make bench` (the benchmarks' tables; it builds the Windows tree too, for
 # the page through the installed stack).
-.PHONY: all setup build test demo clean native-test fuzz bench
+.PHONY: all setup build test demo clean native-test fuzz bench soak
 
 # Seconds each fuzz target runs within `make test`.
 FUZZ_SMOKE_SECONDS ?= 3
+# `make soak`: pages of the long batch and the fault rows (scripts/soak.sh).
+SOAK_PAGES ?= 300
+SOAK_FAULTS ?= all
+# The short soak of `make test`.
+SOAK_SMOKE_PAGES ?= 20
 
 all: build
 
@@ -20,6 +25,7 @@ test: build
 	@bash scripts/native-test.sh
 	@FUZZ_SECONDS=$(FUZZ_SMOKE_SECONDS) bash scripts/fuzz.sh
 	@bash scripts/test.sh
+	@SOAK_PAGES=$(SOAK_SMOKE_PAGES) SOAK_FAULTS=all SOAK_SHORT=1 SOAK_ALLOW_KNOWN=1 bash scripts/soak.sh
 
 native-test: setup
 	@bash scripts/native-test.sh
@@ -32,6 +38,9 @@ bench: build
 
 demo: build
 	@bash scripts/demo.sh
+
+soak: build
+	@SOAK_PAGES=$(SOAK_PAGES) SOAK_FAULTS="$(SOAK_FAULTS)" bash scripts/soak.sh
 
 clean:
 	rm -rf build

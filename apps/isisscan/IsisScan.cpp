@@ -10,6 +10,7 @@
 #include "InfoLog.h"
 #include "IsisSession.h"
 #include "Options.h"
+#include "SoakProbe.h"
 #include "TiffWriter.h"
 #include "orv/IsisErrors.h"
 
@@ -22,6 +23,7 @@ enum Exit { kExitOk = 0, kExitUsage = 1, kExitNoDriver = 2, kExitNoDevice = 3, k
             kExitFailed = 6 };
 
 volatile LONG g_cancel = 0;
+bool g_probe = false;
 
 BOOL WINAPI OnConsoleBreak(DWORD) {
     InterlockedExchange(&g_cancel, 1);
@@ -29,6 +31,7 @@ BOOL WINAPI OnConsoleBreak(DWORD) {
 }
 
 int Fail(int code, const std::string& what) {
+    if (g_probe) std::printf("code: %d\n", code);
     switch (code) {
     case isis::kEmptyEntry:
     case isis::kLibraryLoadFailed:
@@ -78,12 +81,18 @@ bool FolderWritable(const Options& o, std::string* error) {
 
 int Scan(IsisSession& session, const Options& o) {
     int pages = 0;
+    int batch = 1;
     for (;;) {
         if (o.maxPages && pages >= o.maxPages) break;
         bool loaded = false;
         int rc = session.PageLoaded(&loaded);
         if (rc != isis::kOk) return Fail(rc, "page check");
-        if (!loaded) break;
+        if (!loaded) {
+            // A flatbed batch ends after its page: the next one starts afresh.
+            if (batch++ >= o.batches) break;
+            session.ClearScanAhead();
+            continue;
+        }
         const int page = pages + 1;
         LogTrace("isisscan: page %d asked for", page);
         const DWORD started = GetTickCount();
@@ -100,6 +109,7 @@ int Scan(IsisSession& session, const Options& o) {
         rc = session.ReadPage(
             [&](const uint8_t* data, size_t size) {
                 if (!opened && !(opened = open())) return false;
+                if (o.cancelAfter && file.bytes() + size >= o.cancelAfter) InterlockedExchange(&g_cancel, 1);
                 return file.Write(data, size, &error);
             },
             &g_cancel);
@@ -137,6 +147,10 @@ int Scan(IsisSession& session, const Options& o) {
                             f.bitsPerSample * f.samplesPerPixel, static_cast<unsigned long long>(bytes), seconds,
                             path.c_str());
             }
+            std::fflush(stdout);
+        }
+        if (o.probe) {
+            std::printf("%s\n", ProbeLine(page, MeasureHoldings()).c_str());
             std::fflush(stdout);
         }
     }
@@ -197,6 +211,7 @@ int main(int argc, char** argv) {
         return kExitOk;
     }
     SetConsoleCtrlHandler(OnConsoleBreak, TRUE);
+    g_probe = options.probe;
     OpenInfoLog(GetModuleHandleA(nullptr));
     const int result = Run(options);
     CloseInfoLog();

@@ -39,7 +39,7 @@ bool ParseTag(const std::string& text, TagSetting* out) {
 
 const char* Usage() {
     return "usage: isisscan --driver NAME [settings] [--tag N=VALUE]... [--out FOLDER] [--prefix NAME]\n"
-           "                [--pages N] [--quiet] [--list] [--help]\n"
+           "                [--pages N] [--batches N] [--probe] [--quiet] [--list] [--help]\n"
            "  --driver NAME          ISIS driver module (name without .pxn, or its path)\n"
            "  --resolution DPI       scan resolution (tags 282 and 283)\n"
            "  --mode colour|gray|lineart\n"
@@ -53,6 +53,9 @@ const char* Usage() {
            "  --out FOLDER           where the pages go (default: the current folder)\n"
            "  --prefix NAME          page file names NAME0001.tif, ... (default: page)\n"
            "  --pages N              scan at most N pages\n"
+           "  --batches N            N batches one after the other (a flatbed batch is one page)\n"
+           "  --probe                after each page a line of what the process holds\n"
+           "  --cancel-after BYTES   cancel the page once it brought BYTES (tests)\n"
            "  --quiet                no progress line per page\n"
            "  --list                 list the driver's tags, values and choices instead of scanning\n"
            "  --help                 this text\n";
@@ -114,6 +117,20 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
                 return false;
             }
             o->maxPages = static_cast<int>(n);
+        } else if (a == "--batches" || a == "--cancel-after") {
+            std::string t;
+            long n = 0;
+            if (!value(&t)) return false;
+            if (!ParseInt(t, 1, a == "--batches" ? 1000000L : 2147483647L, &n)) {
+                *error = "bad count \"" + t + "\" for " + a;
+                return false;
+            }
+            if (a == "--batches")
+                o->batches = static_cast<int>(n);
+            else
+                o->cancelAfter = static_cast<unsigned long>(n);
+        } else if (a == "--probe") {
+            o->probe = true;
         } else if (a == "--list") {
             o->list = true;
         } else if (a == "--help" || a == "-h") {

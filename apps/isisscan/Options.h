@@ -26,6 +26,12 @@ struct Options {
     std::string prefix = "page";
     bool list = false;
     int maxPages = 0;               // 0: every page the driver has
+    // Long runs (scripts/soak.sh): batches one after the other in this
+    // process, a line of what the process holds after each page, and the
+    // application's cancel once a page has brought this many bytes.
+    int batches = 1;
+    bool probe = false;
+    unsigned long cancelAfter = 0;  // 0: never
 };
 
 const char* Usage();

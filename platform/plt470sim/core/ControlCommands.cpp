@@ -1,5 +1,6 @@
 #include "ControlCommands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -31,6 +32,7 @@ const FaultName kFaultNames[] = {
     {"status", FaultKind::StatusByte},     {"short-command", FaultKind::ShortCommand},
     {"fail-command", FaultKind::FailCommand}, {"short-data", FaultKind::ShortData},
     {"fail-data", FaultKind::FailData},    {"fail-status", FaultKind::FailStatus},
+    {"silent", FaultKind::Silent},
 };
 
 std::string hex(const Bytes& data)
@@ -91,8 +93,12 @@ std::string runControlCommand(SimulatedUnit& unit, const std::string& line, bool
     } else if (verb == "lock" && words.size() == 1 && (words[0] == "on" || words[0] == "off")) {
         unit.setLockSwitch(words[0] == "on");
     } else if (verb == "sense" && numbers.size() >= 3) {
-        unit.injectSense(std::uint8_t(numbers[0]), std::uint8_t(numbers[1]), std::uint8_t(numbers[2]),
-                         int(number(3, kAnyCode)), int(number(4, kAnyCode)));
+        Fault fault;
+        fault.sense = Sense{std::uint8_t(numbers[0]), std::uint8_t(numbers[1]), std::uint8_t(numbers[2]), 0};
+        fault.opcode = int(number(3, kAnyCode));
+        fault.dataType = int(number(4, kAnyCode));
+        fault.skip = unsigned(std::max(0L, number(5, 0)));
+        unit.injectFault(fault);
     } else if (verb == "fault" && words.size() == 1) {
         Fault fault;
         bool known = false;
@@ -105,8 +111,13 @@ std::string runControlCommand(SimulatedUnit& unit, const std::string& line, bool
             return "error: unknown fault " + words[0] + "\n";
         fault.opcode = int(number(0, kAnyCode));
         fault.dataType = int(number(1, kAnyCode));
-        fault.shortBy = std::uint32_t(number(2, 1));
+        if (fault.kind == FaultKind::Silent)
+            fault.skip = unsigned(std::max(0L, number(2, 0)));
+        else
+            fault.shortBy = std::uint32_t(number(2, 1));
         unit.injectFault(fault);
+    } else if (verb == "power-on") {
+        unit.powerOn();
     } else if (verb == "clear-faults") {
         unit.clearFaults();
     } else if (verb == "delay" && numbers.size() == 1 && numbers[0] >= 0) {

@@ -6,9 +6,11 @@
 //   foreign [n ...]              numbers on which another device answers
 //   button n | release           press button n (latched) / let it go
 //   lock on | lock off           transport lock switch
-//   sense KEY ASC ASCQ [OP [TYPE]]   next matching command: CHECK CONDITION
+//   sense KEY ASC ASCQ [OP [TYPE [AFTER]]]   next matching command (after AFTER more pass): CHECK CONDITION
 //   fault KIND [OP [TYPE]] [BY]  KIND: status, short-command, fail-command,
-//                                short-data, fail-data, fail-status
+//                                short-data, fail-data, fail-status;
+//                                silent (BY is AFTER): no answer to the data phase until clear-faults
+//   power-on                     the next command gets UNIT ATTENTION, power on
 //   clear-faults
 //   delay MS                     before each image READ
 //   document LINES               document length per side (0: whole window)

@@ -31,6 +31,8 @@ std::string Fault::name() const
         return "fail-data";
     case FaultKind::FailStatus:
         return "fail-status";
+    case FaultKind::Silent:
+        return "silent";
     }
     return "?";
 }

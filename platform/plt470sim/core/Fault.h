@@ -16,6 +16,7 @@ enum class FaultKind {
     ShortData,        // the data phase moves `shortBy` bytes fewer (157 / 163)
     FailData,         // the data phase fails (250)
     FailStatus,       // reading the status byte fails (250)
+    Silent,           // the data phase gets no answer until the faults are cleared, then fails
 };
 
 constexpr int kAnyCode = -1;
@@ -28,6 +29,7 @@ struct Fault {
     Sense sense;
     std::uint8_t statusByte = 0x08;  // BUSY
     std::uint32_t shortBy = 1;
+    unsigned skip = 0;        // matching commands it lets pass first (a fault in the middle of a page)
 
     bool matches(const std::uint8_t* cdb) const;
     std::string name() const;

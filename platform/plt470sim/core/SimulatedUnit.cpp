@@ -166,6 +166,21 @@ void SimulatedUnit::clearFaults()
 {
     std::lock_guard<std::mutex> guard(lock_);
     faults_.clear();
+    ++silenceEnds_;
+    changed_.notify_all();
+}
+
+void SimulatedUnit::powerOn()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    core_.raiseAttention();
+}
+
+void SimulatedUnit::waitWhileSilent()
+{
+    std::unique_lock<std::mutex> guard(lock_);
+    const std::uint64_t silence = silenceEnds_;
+    changed_.wait_for(guard, std::chrono::minutes(10), [&] { return silenceEnds_ != silence || shutdown_; });
 }
 
 void SimulatedUnit::setReadDelay(unsigned ms)
@@ -216,6 +231,10 @@ std::optional<Fault> SimulatedUnit::takeFault(const std::uint8_t* cdb)
     for (auto it = faults_.begin(); it != faults_.end(); ++it) {
         if (!it->matches(cdb))
             continue;
+        if (it->skip > 0) {
+            --it->skip;
+            continue;
+        }
         Fault hit = *it;
         if (--it->count == 0)
             faults_.erase(it);

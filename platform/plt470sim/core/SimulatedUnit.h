@@ -54,7 +54,10 @@ public:
     // CHECK CONDITION with this sense for the next command with `opcode`.
     void injectSense(std::uint8_t key, std::uint8_t asc, std::uint8_t ascq, int opcode = kAnyCode,
                      int dataType = kAnyCode);
+    // Also ends the wait of a silent data phase.
     void clearFaults();
+    // The next command gets UNIT ATTENTION, power on, as after switching on.
+    void powerOn();
     void setReadDelay(unsigned ms);
     // Any other change of the configuration while the unit runs.
     void configure(const std::function<void(UnitConfig&)>& change);
@@ -101,6 +104,8 @@ private:
     unsigned model() const;
     bool secondSetFraming() const;
     std::uint32_t dataInPiece() const;
+    // A silent data phase: until clearFaults, shutdown or ten minutes.
+    void waitWhileSilent();
     void exchangeBegins();
     void exchangeEnds();
     void bumpGeneration();
@@ -108,6 +113,7 @@ private:
     mutable std::mutex lock_;
     mutable std::condition_variable changed_;
     UnitCore core_;
+    std::uint64_t silenceEnds_ = 0;
     bool plugged_ = true;
     unsigned number_;
     std::vector<unsigned> foreign_;

@@ -177,7 +177,9 @@ RelayAnswer UnitConnection::deliverData(std::uint32_t size)
         if (unsigned delay = unit_.readDelayMs())
             std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     }
-    if (hits(FaultKind::FailData)) {
+    if (hits(FaultKind::Silent))
+        unit_.waitWhileSilent();
+    if (hits(FaultKind::FailData) || hits(FaultKind::Silent)) {
         phase_ = Phase::Command;
         endExchange();
         return failure(ORV_RELAY_IO_ERROR);

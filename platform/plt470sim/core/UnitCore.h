@@ -63,6 +63,7 @@ public:
     void releaseButton();
     void setLockSwitch(bool on) { lockSwitch_ = on; }
     bool lockSwitch() const { return lockSwitch_; }
+    void raiseAttention() { attentionPending_ = true; }
 
     const Bytes& nvm() const { return nvm_; }
     const Bytes& firmware() const { return firmware_; }

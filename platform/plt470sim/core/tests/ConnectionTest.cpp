@@ -2,6 +2,10 @@
 // SimulatedUnit without pipes or device files.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "ControlCommands.h"
 #include "SimulatedUnit.h"
 #include "orv/DeviceIdentity.h"
@@ -197,4 +201,46 @@ TEST(RelayWire, RequestsThatDoNotFitTheirKindAreRefusedAndTouchNothing)
     unit.watch(watched.value);
     EXPECT_TRUE(unit.waitForDriver(0));
     EXPECT_EQ(unit.commandLog().size(), 1u);
+}
+
+// Faults in the middle of a page and a unit switched on again (the long-batch
+// soak's rows).
+TEST(ControlCommands, SenseAfterSomeReadsSilenceAndPowerOn)
+{
+    SimulatedUnit unit;
+    Handle handle(unit, 0);
+    const Bytes inquiry = block({0x12, 0, 0, 0, 96});
+    EXPECT_EQ(control(unit, "sense 4 0x99 0 0x12 -1 2"), "ok\n");
+    for (int i = 0; i < 3; ++i) {
+        handle.write(inquiry);
+        handle.read(96);
+        EXPECT_EQ(handle.read(1).payload, Bytes{i < 2 ? kStatusGood : kStatusCheckCondition}) << i;
+    }
+    EXPECT_EQ(unit.commandLog().back().sense, (Sense{4, 0x99, 0, 0}));
+
+    EXPECT_EQ(control(unit, "power-on"), "ok\n");
+    handle.write(block({0x00}));
+    EXPECT_EQ(handle.read(1).payload, Bytes{kStatusCheckCondition});
+    EXPECT_EQ(unit.commandLog().back().sense.key, 6);
+    EXPECT_EQ(unit.commandLog().back().sense.asc, 0x29);
+    handle.write(block({0x00}));
+    EXPECT_EQ(handle.read(1).payload, Bytes{kStatusGood});
+
+    // The silent data phase answers nothing until the faults are cleared, then fails.
+    EXPECT_EQ(control(unit, "fault silent 0x12 -1 1"), "ok\n");
+    handle.write(inquiry);
+    EXPECT_EQ(handle.read(96).payload.size(), 96u);
+    handle.read(1);
+    handle.write(inquiry);
+    std::atomic<bool> answered{false};
+    RelayAnswer silent;
+    std::thread reader([&] {
+        silent = handle.read(96);
+        answered = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(control(unit, "clear-faults"), "ok\n");
+    reader.join();
+    EXPECT_EQ(silent.status, ORV_RELAY_IO_ERROR);
 }

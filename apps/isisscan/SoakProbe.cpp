@@ -1,0 +1,148 @@
+#include "SoakProbe.h"
+
+#include <windows.h>
+#include <psapi.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <map>
+#include <cstdio>
+#include <vector>
+
+namespace isisscan {
+
+namespace {
+// Handles of this process from the system's handle list, where the process's
+// own count is not kept (Wine answers 0 for it).
+unsigned long CountHandlesInSystemList() {
+    struct Entry {
+        ULONG ownerPid;
+        BYTE objectType;
+        BYTE flags;
+        USHORT handle;
+        PVOID object;
+        ULONG access;
+    };
+    struct List {
+        ULONG count;
+        Entry entries[1];
+    };
+    using QueryFn = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
+    const auto query = reinterpret_cast<QueryFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
+    if (!query) return 0;
+    constexpr ULONG kSystemHandleInformation = 16;
+    constexpr LONG kLengthMismatch = static_cast<LONG>(0xC0000004);
+    std::vector<unsigned char> buffer(1 << 16);
+    for (int tries = 0; tries < 8; ++tries) {
+        ULONG needed = 0;
+        const LONG status = query(kSystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
+        if (status == kLengthMismatch) {
+            buffer.resize(std::max<size_t>(buffer.size() * 2, needed + 4096));
+            continue;
+        }
+        if (status < 0) return 0;
+        const List* list = reinterpret_cast<const List*>(buffer.data());
+        const DWORD self = GetCurrentProcessId();
+        unsigned long count = 0;
+        for (ULONG i = 0; i < list->count; ++i)
+            if (list->entries[i].ownerPid == self) ++count;
+        return count;
+    }
+    return 0;
+}
+
+unsigned long CountThreads() {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    const DWORD self = GetCurrentProcessId();
+    unsigned long count = 0;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        if (entry.th32OwnerProcessID == self) ++count;
+    CloseHandle(snapshot);
+    return count;
+}
+
+// Files (not folders) in `folder` whose names match `pattern`.
+unsigned long CountFiles(const std::string& folder, const char* pattern) {
+    WIN32_FIND_DATAA found{};
+    HANDLE find = FindFirstFileA((folder + pattern).c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return 0;
+    unsigned long count = 0;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++count;
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+    return count;
+}
+}  // namespace
+
+ProcessHoldings MeasureHoldings() {
+    ProcessHoldings h;
+    HANDLE self = GetCurrentProcess();
+    DWORD handles = 0;
+    if (GetProcessHandleCount(self, &handles)) h.handles = handles;
+    if (!h.handles) h.handles = CountHandlesInSystemList();
+    PROCESS_MEMORY_COUNTERS_EX memory{};
+    memory.cb = sizeof memory;
+    if (GetProcessMemoryInfo(self, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory))
+        h.privateBytes = memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage;
+    h.threads = CountThreads();
+    h.gdiObjects = GetGuiResources(self, GR_GDIOBJECTS);
+    h.userObjects = GetGuiResources(self, GR_USEROBJECTS);
+    char temp[MAX_PATH + 1] = {};
+    if (GetTempPathA(sizeof temp, temp)) {
+        h.tempFiles = CountFiles(temp, "*");
+        h.spoolFiles = CountFiles(temp, "big*");
+    }
+    return h;
+}
+
+std::string HandleTypes() {
+    using QueryObjectFn = LONG(WINAPI*)(HANDLE, ULONG, PVOID, ULONG, PULONG);
+    const auto query = reinterpret_cast<QueryObjectFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryObject")));
+    if (!query) return "";
+    constexpr ULONG kObjectTypeInformation = 2;
+    std::map<std::wstring, int> counts;
+    alignas(8) unsigned char buffer[1024];
+    for (uintptr_t value = 4; value < 0x4000; value += 4) {
+        ULONG needed = 0;
+        if (query(reinterpret_cast<HANDLE>(value), kObjectTypeInformation, buffer, sizeof buffer, &needed) < 0)
+            continue;
+        // The type's name comes first, as a counted string.
+        const USHORT bytes = *reinterpret_cast<const USHORT*>(buffer);
+        const wchar_t* name = *reinterpret_cast<wchar_t* const*>(buffer + sizeof(void*));
+        std::wstring kind(name, bytes / sizeof(wchar_t));
+        // A named object says whose it is.
+        constexpr ULONG kObjectNameInformation = 1;
+        if (query(reinterpret_cast<HANDLE>(value), kObjectNameInformation, buffer, sizeof buffer, &needed) >= 0) {
+            const USHORT nameBytes = *reinterpret_cast<const USHORT*>(buffer);
+            const wchar_t* objectName = *reinterpret_cast<wchar_t* const*>(buffer + sizeof(void*));
+            if (nameBytes && objectName) kind += L"(" + std::wstring(objectName, nameBytes / sizeof(wchar_t)) + L")";
+        }
+        // A thread that ended: its id finds it in the process's log.
+        DWORD exitCode = 0;
+        if (kind == L"Thread" && GetExitCodeThread(reinterpret_cast<HANDLE>(value), &exitCode) &&
+            exitCode != STILL_ACTIVE)
+            kind += L"(ended " + std::to_wstring(GetThreadId(reinterpret_cast<HANDLE>(value))) + L")";
+        ++counts[kind];
+    }
+    std::string text;
+    for (const auto& c : counts) text += std::string(c.first.begin(), c.first.end()) + " " + std::to_string(c.second) + " ";
+    return text;
+}
+
+std::string ProbeLine(int page, const ProcessHoldings& h) {
+    char line[200];
+    std::snprintf(line, sizeof line, "probe: page %d handles %lu private %llu threads %lu gdi %lu user %lu temp %lu spool %lu",
+                  page, h.handles, h.privateBytes, h.threads, h.gdiObjects, h.userObjects, h.tempFiles, h.spoolFiles);
+    std::string text = line;
+    // Which kinds of handles (ORV_PROBE_TYPES=1): what a growing count is made of.
+    if (GetEnvironmentVariableA("ORV_PROBE_TYPES", nullptr, 0)) text += "\nprobe types: " + HandleTypes();
+    return text;
+}
+
+}  // namespace isisscan

@@ -1,0 +1,418 @@
+#!/usr/bin/env bash
+# make soak: long batches and faults on the installed ISIS road (isisscan ->
+# PLT470.pxn -> ... -> the simulated unit), in one Wine session with one unit.
+#   SOAK_PAGES   pages of the long batch (default 300), all in one isisscan
+#                process; a flatbed batch is one page, so the process runs
+#                that many batches one after the other
+#   SOAK_FAULTS  fault rows to run: "all" (default), "none", or names separated
+#                by spaces or commas (unplug-before, unplug-mid, lock-mid,
+#                sense-first, sense-mid, slow, silent, power-on, full-disk,
+#                killed-mid, cancel-mid)
+#   SOAK_SHORT   1: the short form of `make test` (two sense keys, one on the
+#                first READ and one mid-page)
+#   SOAK_ALLOW_KNOWN  1: the known open faults below are reported, not failed
+#                (what `make test` sets until they are mended)
+# After every page isisscan --probe prints what the process holds; the run
+# fails when any of it grows after the tenth page by more than the bounds
+# below, when a page differs from the first page of its settings, when a fault
+# ends in another code than the one its row expects, when a process outlives
+# its bound (a hang), or when the clean batch after a fault fails.
+# Pages, process output and the table go to build/run/soak/.
+# The TWAIN and feeder roads join once their tools are installed.
+set -uo pipefail
+source "$(dirname "$0")/session.sh"
+
+pages="${SOAK_PAGES:-300}"
+faults="${SOAK_FAULTS:-all}"
+short="${SOAK_SHORT:-0}"
+# Growth allowed from page 10 to the last page (README "Long batches and faults").
+bound_handles=8 bound_threads=2 bound_gdi=2 bound_user=2 bound_private_kb=2048 bound_temp=0 bound_spool=0
+# Expected codes (ISIS): the device status map of the flatbed road.
+# Unplugged before the batch the scanner information still names the unit,
+# robin's InitializeDriver fails, Glassbed's Init answers 251 and the flatbed
+# wrapper turns that positive result into -4405.
+readonly kOk=0 kCancelled=-4526 kStartFailed=-4405 kLocked=-4803 kReadDefault=-4431
+
+orv_session_start
+"$ORV_ROOT/scripts/prefix.sh" >/dev/null
+orv_unit_start --number 0 || exit 1
+
+tools="$WINEPREFIX/drive_c/NorviTools"
+out="$ORV_RUNDIR/soak"
+rm -rf "$out"
+mkdir -p "$out"
+out_w="$(winepath -w "$out")"
+table="$out/table.txt"
+# The scanning processes' logs move into $out/logs at the end: tests that look
+# a process's log up by its id (ids come back under Wine) never find these.
+stamp="$out/.started"
+touch "$stamp"
+move_logs() {
+  mkdir -p "$out/logs"
+  find "$WINEPREFIX/drive_c/NorviLogs" -maxdepth 1 -name 'isisscan_*.log' -newer "$stamp" \
+    -exec mv -t "$out/logs" {} + 2>/dev/null || true
+}
+failed=0
+
+# Settings: a small gray page (2 image READs), its JPEG colour twin, and an
+# A4 page of many image READs where a fault lands in the middle.
+small=(--resolution 150 --mode gray --area 0,0,600,800)
+jpeg=(--resolution 150 --mode colour --area 0,0,600,800 --jpeg 80)
+big=(--resolution 300 --mode gray --area 0,0,2480,3508)
+
+note() { echo "[soak] $*"; }
+now() { date +%s.%N; }
+since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
+
+# isisscan in the background: start_scan NAME settings... ; sets scan_pid.
+start_scan() {
+  local name=$1
+  shift
+  wine "$tools/isisscan.exe" --driver PLT470 "$@" --probe --quiet --prefix "$name-" --out "$out_w" \
+    >"$out/$name.log" 2>&1 </dev/null &
+  scan_pid=$!
+}
+
+# Waits for the scan up to $1 seconds; scan_rc is its exit code, or "hang"
+# after which the process is killed.
+wait_scan() {
+  local limit=$1 start
+  start=$(date +%s)
+  while kill -0 "$scan_pid" 2>/dev/null; do
+    if [ $(( $(date +%s) - start )) -ge "$limit" ]; then
+      kill -9 "$scan_pid" 2>/dev/null
+      wait "$scan_pid" 2>/dev/null
+      scan_rc=hang
+      return
+    fi
+    sleep 0.2
+  done
+  wait "$scan_pid"
+  scan_rc=$?
+}
+
+# The ISIS code a finished scan ended with: 0 when it succeeded.
+scan_code() {
+  local name=$1
+  if [ "$scan_rc" = hang ]; then echo hang; return; fi
+  if [ "$scan_rc" = 0 ]; then echo 0; return; fi
+  local code
+  code=$(grep -m1 -o '^code: -\?[0-9]*' "$out/$name.log" | awk '{print $2}')
+  echo "${code:-exit$scan_rc}"
+}
+
+# Image READs the unit served since the log was cleared.
+image_reads() { orv_unit_control log 2>/dev/null | grep -c ' cdb 28 00 00 ' || true; }
+
+# Waits until the unit served at least $1 image READs (bounded).
+wait_reads() {
+  local i
+  for i in $(seq 1 120); do
+    [ "$(image_reads)" -ge "$1" ] && return 0
+    kill -0 "$scan_pid" 2>/dev/null || return 1
+    sleep 0.5
+  done
+  return 1
+}
+
+# Files the last probe line of a log reports in the temporary folder and spool.
+last_probe() { grep '^probe:' "$out/$1.log" | tail -1; }
+probe_field() { tr -d '\r' <<<"$1" | awk -v f="$2" '{ for (i = 1; i < NF; ++i) if ($i == f) print $(i + 1) }'; }
+
+# Pages of one run equal the reference page of their settings byte for byte.
+pages_equal() {
+  local ref=$1 name=$2 f bad=0
+  for f in "$out/$name-"[0-9]*.tif "$out/$name-"[0-9]*.jpg; do
+    [ -e "$f" ] || continue
+    cmp -s "$ref" "$f" || { note "page differs: $f"; bad=$((bad + 1)); }
+  done
+  return $bad
+}
+
+# Leak check of a long run's probe lines: prints "none" or what grew.
+leaks_of() {
+  awk -v bh=$bound_handles -v bt=$bound_threads -v bg=$bound_gdi -v bu=$bound_user \
+      -v bp=$bound_private_kb -v btf=$bound_temp -v bs=$bound_spool '
+    /^probe:/ {
+      for (i = 2; i < NF; i += 2) v[$i] = $(i + 1)
+      n = v["page"]
+      # Page 10 is the base (or the first page of a shorter run).
+      if (n == 10 || !have) { for (k in v) { base[k] = v[k]; delete low[k] } have = 1 }
+      # Threads and private bytes come and go within a page: the lowest of
+      # the last five pages counts; the others count as they end.
+      for (k in v) { last[k] = v[k]; hist[k, n % 5] = v[k] }
+      lastpage = n
+    }
+    END {
+      if (!have) { print "no probe"; exit }
+      split("handles threads gdi user temp spool", names, " ")
+      split(bh " " bt " " bg " " bu " " btf " " bs, bounds, " ")
+      msg = ""
+      for (k in last) {
+        low[k] = last[k]
+        for (j = 0; j < 5; ++j) if ((k, j) in hist && hist[k, j] < low[k]) low[k] = hist[k, j]
+      }
+      for (i = 1; i <= 6; ++i) {
+        k = names[i]; g = (k == "threads" ? low[k] : last[k]) - base[k]
+        if (g > bounds[i]) msg = msg sprintf("%s +%d ", k, g)
+      }
+      g = (low["private"] - base["private"]) / 1024
+      if (g > bp) msg = msg sprintf("private +%d KB ", g)
+      print (msg == "" ? "none" : msg)
+    }' "$1"
+}
+
+row() {  # fault, expected, code seen, time, next batch, leaks
+  printf '| %-22s | %-9s | %-9s | %7s | %-10s | %-14s |\n' "$@" | tee -a "$table"
+}
+
+# The clean batch after a fault: one small page that must equal the reference.
+clean_batch() {
+  local name=$1
+  orv_unit_control clear-faults >/dev/null
+  orv_unit_control delay 0 >/dev/null
+  start_scan "$name" "${small[@]}"
+  wait_scan 180
+  if [ "$scan_rc" = 0 ] && pages_equal "$ref_small" "$name" >/dev/null && [ -e "$out/$name-0001.tif" ]; then
+    clean=good
+  else
+    clean="BAD($(scan_code "$name"))"
+  fi
+  local p temp spool
+  p=$(last_probe "$name")
+  temp=$(probe_field "$p" temp)
+  spool=$(probe_field "$p" spool)
+  leaks=none
+  if [ -n "$temp" ] && { [ "$temp" -gt "$base_temp" ] || [ "$spool" -gt "$base_spool" ]; }; then
+    leaks="temp +$((temp - base_temp)) spool +$((spool - base_spool))"
+  fi
+}
+
+# One fault row: name, expected code, what the scan saw, time to it.
+finish_row() {
+  local name=$1 expected=$2 seen=$3 took=$4
+  clean_batch "$name-clean"
+  row "$name" "$expected" "$seen" "$took" "$clean" "$leaks"
+  if [ "$seen" != "$expected" ] || [ "$clean" != good ] || [ "$leaks" != none ]; then
+    failed=1
+    note "row $name: expected $expected, saw $seen, next batch $clean, leaks $leaks"
+  fi
+}
+
+# Known open fault: every page leaves one thread handle and one event handle
+# behind in the scanning process, and its private bytes grow by about 100 KB
+# (README "Long batches and faults"); nothing else may grow.
+known_leak() {
+  [ "$1" = none ] && return 0
+  if [ "${SOAK_ALLOW_KNOWN:-0}" = 1 ] && [[ "$1" =~ ^(handles\ \+[0-9]+\ )?(private\ \+[0-9]+\ KB\ )?$ ]]; then
+    note "known open fault, not failed: $1"
+    return 0
+  fi
+  return 1
+}
+
+wanted() {
+  [ "$faults" = all ] && return 0
+  [[ ",${faults// /,}," == *",$1,"* ]]
+}
+
+# --- the long batch ---------------------------------------------------------
+note "long batch: $pages pages in one process"
+t0=$(now)
+start_scan long "${small[@]}" --batches "$pages"
+wait_scan $((120 + pages * 20))
+long_took=$(since "$t0")
+ref_small="$out/long-0001.tif"
+got=$(ls "$out"/long-*.tif 2>/dev/null | wc -l)
+if [ "$scan_rc" != 0 ] || [ "$got" -ne "$pages" ]; then
+  note "long batch: exit $scan_rc, $got of $pages pages"
+  failed=1
+fi
+pages_equal "$ref_small" long || failed=1
+long_leaks=$(leaks_of "$out/long.log")
+known_leak "$long_leaks" || failed=1
+first=$(grep '^probe:' "$out/long.log" | sed -n '10p;1p' | tail -1)
+base_temp=$(probe_field "$first" temp)
+base_spool=$(probe_field "$first" spool)
+base_temp=${base_temp:-0} base_spool=${base_spool:-0}
+note "long batch: $got pages in ${long_took} s, leaks: $long_leaks"
+grep '^probe:' "$out/long.log" | sed -n '1p;10p;$p'
+
+jpeg_pages=$(( pages / 10 > 3 ? pages / 10 : 3 ))
+start_scan longjpeg "${jpeg[@]}" --batches "$jpeg_pages"
+wait_scan $((120 + jpeg_pages * 20))
+got=$(ls "$out"/longjpeg-[0-9]* 2>/dev/null | wc -l)
+jpeg_ref=$(ls "$out"/longjpeg-0001.* 2>/dev/null | head -1)
+[ "$scan_rc" = 0 ] && [ "$got" -eq "$jpeg_pages" ] || { note "JPEG batch: exit $scan_rc, $got pages"; failed=1; }
+# The encoder is deterministic: equal input gives equal bytes (within any PSNR).
+pages_equal "$jpeg_ref" longjpeg || failed=1
+jpeg_leaks=$(leaks_of "$out/longjpeg.log")
+known_leak "$jpeg_leaks" || failed=1
+note "JPEG batch: $got pages, leaks: $jpeg_leaks"
+
+# --- the fault rows ---------------------------------------------------------
+: >"$table"
+row fault expected seen "time s" "next batch" leaks
+row ---------------------- --------- --------- ------- ---------- --------------
+
+# A fault in the middle of the A4 page: the unit slows its image READs so
+# that the command lands while the page is under way.
+mid_page_fault() {  # name, expected, control command...
+  local name=$1 expected=$2
+  shift 2
+  orv_unit_control clear-log >/dev/null
+  orv_unit_control delay 400 >/dev/null
+  start_scan "$name" "${big[@]}"
+  if ! wait_reads 3; then
+    wait_scan 60
+    finish_row "$name" "$expected" "early:$(scan_code "$name")" -
+    return
+  fi
+  local t
+  t=$(now)
+  if [ "$1" = kill ]; then
+    kill -9 "$scan_pid" 2>/dev/null
+    wait "$scan_pid" 2>/dev/null
+    scan_rc=killed
+  else
+    orv_unit_control "$@" >/dev/null
+    orv_unit_control delay 0 >/dev/null
+    wait_scan 120
+  fi
+  local took seen
+  took=$(since "$t")
+  if [ "$scan_rc" = killed ]; then seen=killed; else seen=$(scan_code "$name"); fi
+  case "$1" in
+    unplug) orv_unit_control replug >/dev/null ;;
+    lock) orv_unit_control lock off >/dev/null ;;
+  esac
+  finish_row "$name" "$expected" "$seen" "$took"
+}
+
+if wanted unplug-before; then
+  orv_unit_control unplug >/dev/null
+  t=$(now)
+  start_scan unplug-before "${small[@]}"
+  wait_scan 120
+  seen=$(scan_code unplug-before)
+  took=$(since "$t")
+  orv_unit_control replug >/dev/null
+  finish_row unplug-before $kStartFailed "$seen" "$took"
+fi
+wanted unplug-mid && mid_page_fault unplug-mid $kReadDefault unplug
+wanted lock-mid && mid_page_fault lock-mid $kLocked lock on
+
+# Injected sense: every key of the sense map, with an ASC the table does not
+# name so that the key decides. Keys 0 (NO SENSE) and 6 (UNIT ATTENTION)
+# decode to 0, which counts as a success; the rest are read errors.
+sense_row() {  # key, when (first|mid)
+  local key=$1 when=$2 name="sense-$1-$2" skip=0 expected=$kReadDefault
+  [ "$when" = mid ] && skip=1
+  { [ "$key" = 0 ] || [ "$key" = 6 ]; } && expected=$kOk
+  orv_unit_control sense "$key" 0x99 0 0x28 0 "$skip" >/dev/null
+  local t
+  t=$(now)
+  start_scan "$name" "${small[@]}"
+  wait_scan 120
+  local seen took
+  seen=$(scan_code "$name")
+  took=$(since "$t")
+  finish_row "$name" "$expected" "$seen" "$took"
+}
+sense_keys=(0 1 2 3 4 5 6 8 11 7)
+# The short form: one key that fails the page, one that decodes to success.
+[ "$short" = 1 ] && sense_keys=(3 6)
+turn=0
+for key in "${sense_keys[@]}"; do
+  if [ "$short" = 1 ]; then
+    if [ $((turn++ % 2)) = 0 ]; then
+      wanted sense-first && sense_row "$key" first
+    else
+      wanted sense-mid && sense_row "$key" mid
+    fi
+  else
+    wanted sense-first && sense_row "$key" first
+    wanted sense-mid && sense_row "$key" mid
+  fi
+done
+
+if wanted slow; then
+  orv_unit_control delay 1500 >/dev/null
+  t=$(now)
+  start_scan slow "${small[@]}"
+  wait_scan 180
+  seen=$(scan_code slow)
+  took=$(since "$t")
+  pages_equal "$ref_small" slow >/dev/null && [ -e "$out/slow-0001.tif" ] || seen="$seen/page-bad"
+  finish_row slow $kOk "$seen" "$took"
+fi
+
+# Silent unit: the second image READ gets no answer. The device file has no
+# time-out on this road, so the page waits for the unit; once the unit gives
+# the READ up (fails it), the read error arrives.
+if wanted silent; then
+  silent_wait="${SOAK_SILENT_SECONDS:-20}"
+  orv_unit_control clear-log >/dev/null
+  orv_unit_control fault silent 0x28 0 1 >/dev/null
+  start_scan silent "${small[@]}"
+  if wait_reads 2; then
+    t=$(now)
+    # No time-out on this road: the page waits as long as the unit is silent.
+    wait_scan "$silent_wait"
+    if [ "$scan_rc" = hang ]; then
+      seen="wait/"
+      # wait_scan killed it: once more, and the unit gives the READ up this time.
+      orv_unit_control clear-faults >/dev/null
+      orv_unit_control clear-log >/dev/null
+      orv_unit_control fault silent 0x28 0 1 >/dev/null
+      start_scan silent "${small[@]}"
+      wait_reads 2 || true
+      sleep 1
+      t=$(now)
+      orv_unit_control clear-faults >/dev/null
+      wait_scan 120
+      seen="$seen$(scan_code silent)"
+    else
+      seen="$(scan_code silent)"
+    fi
+    took=$(since "$t")
+  else
+    wait_scan 60
+    seen="early:$(scan_code silent)" took=-
+  fi
+  finish_row silent "wait/$kReadDefault" "$seen" "$took"
+fi
+
+if wanted power-on; then
+  orv_unit_control power-on >/dev/null
+  t=$(now)
+  start_scan power-on "${small[@]}"
+  wait_scan 120
+  seen=$(scan_code power-on)
+  took=$(since "$t")
+  pages_equal "$ref_small" power-on >/dev/null && [ -e "$out/power-on-0001.tif" ] || seen="$seen/page-bad"
+  finish_row power-on $kOk "$seen" "$took"
+fi
+
+if wanted full-disk; then
+  # Needs a small volume (mount, no root here) or a seam that fails the
+  # spool's writes (none yet): listed, not run.
+  row full-disk -4509 "not run" - - -
+fi
+
+wanted killed-mid && mid_page_fault killed-mid killed kill
+if wanted cancel-mid; then
+  t=$(now)
+  start_scan cancel-mid "${small[@]}" --cancel-after 20000
+  wait_scan 120
+  seen=$(scan_code cancel-mid)
+  took=$(since "$t")
+  finish_row cancel-mid $kCancelled "$seen" "$took"
+fi
+
+move_logs
+echo
+note "long batch: $pages pages, ${long_took} s, leaks: $long_leaks; JPEG: $jpeg_pages pages, leaks: $jpeg_leaks"
+cat "$table"
+if [ "$failed" = 0 ]; then note "soak passed"; else note "soak FAILED (see $out)"; fi
+exit $failed
