@@ -39,7 +39,7 @@ bool ParseTag(const std::string& text, TagSetting* out) {
 
 const char* Usage() {
     return "usage: isisscan --driver NAME [settings] [--tag N=VALUE]... [--out FOLDER] [--prefix NAME]\n"
-           "                [--pages N] [--quiet] [--list] [--help]\n"
+           "                [--pages N] [--quiet] [--list] [--dialog NAME] [--help]\n"
            "  --driver NAME          ISIS driver module (name without .pxn, or its path)\n"
            "  --resolution DPI       scan resolution (tags 282 and 283)\n"
            "  --mode colour|gray|lineart\n"
@@ -55,6 +55,7 @@ const char* Usage() {
            "  --pages N              scan at most N pages\n"
            "  --quiet                no progress line per page\n"
            "  --list                 list the driver's tags, values and choices instead of scanning\n"
+           "  --dialog NAME          show the driver's dialog (about, settings, more, area, configure) instead\n"
            "  --help                 this text\n";
 }
 
@@ -116,6 +117,13 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
             o->maxPages = static_cast<int>(n);
         } else if (a == "--list") {
             o->list = true;
+        } else if (a == "--dialog") {
+            if (!value(&o->dialog)) return false;
+            if (o->dialog != "about" && o->dialog != "settings" && o->dialog != "more" && o->dialog != "area" &&
+                o->dialog != "configure") {
+                *error = "unknown dialog \"" + o->dialog + "\" (about, settings, more, area, configure)";
+                return false;
+            }
         } else if (a == "--help" || a == "-h") {
             o->help = true;
         } else if (a == "--quiet") {

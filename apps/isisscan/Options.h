@@ -26,6 +26,7 @@ struct Options {
     std::string prefix = "page";
     bool list = false;
     int maxPages = 0;               // 0: every page the driver has
+    std::string dialog;             // --dialog about|settings|more|area|configure: show it, scan nothing
 };
 
 const char* Usage();

@@ -31,7 +31,7 @@ BOOL CALLBACK CollectTop(HWND window, LPARAM param) {
     auto* w = reinterpret_cast<TopWalk*>(param);
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
-    if (owner == w->process && IsWindowVisible(window)) w->found.push_back(window);
+    if ((w->process == kAnyProcess || owner == w->process) && IsWindowVisible(window)) w->found.push_back(window);
     return TRUE;
 }
 

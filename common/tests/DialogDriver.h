@@ -14,6 +14,7 @@ namespace orvtest {
 
 constexpr DWORD kDialogWaitMs = 20000;  // Wine under emulation draws slowly
 constexpr DWORD kDialogPollMs = 50;
+constexpr DWORD kAnyProcess = 0xFFFFFFFF;  // a driver that watches every process's windows
 
 // What a test reads of one control.
 struct ControlFacts {

@@ -335,8 +335,14 @@ SDKTagBaseC* GetControlTag(HWND control) {
 }
 
 void* RegisterKitControls(HINSTANCE instance) {
-    INITCOMMONCONTROLSEX init{sizeof(init), ICC_BAR_CLASSES};
-    InitCommonControlsEx(&init);
+    // The trackbar class; comctl32 is loaded only once a dialog needs it, so a
+    // process that never shows one does not carry it.
+    if (HMODULE comctl = LoadLibraryA("comctl32.dll")) {
+        using InitFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+        INITCOMMONCONTROLSEX init{sizeof(init), ICC_BAR_CLASSES};
+        if (auto fn = reinterpret_cast<InitFn>(reinterpret_cast<void*>(GetProcAddress(comctl, "InitCommonControlsEx"))))
+            fn(&init);
+    }
     auto* block = new (std::nothrow) RegistrationBlock{instance, 0, 0};
     if (!block) return nullptr;
     block->hscroll = RegisterOne(instance, kHScrollClass, HScrollProc);
