@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "CertifiedWindow.h"
+#include "SDKDialog.h"
 #include "DriverCapabilities.h"
 #include "InfoLog.h"
 #include "KitRuntime.h"
@@ -72,7 +72,7 @@ COrvSDKDriverC::COrvSDKDriverC(SDK_DRIVERC* driver) : m_pDriver(driver) {
 
 COrvSDKDriverC::~COrvSDKDriverC() {
     if (m_pDriver && m_pDriver->m_pSDKCustControlInit) {
-        FreeCertifiedClasses(m_pDriver->m_pSDKCustControlInit);
+        kit::FreeKitControls(m_pDriver->m_pSDKCustControlInit);
         m_pDriver->m_pSDKCustControlInit = nullptr;
     }
 }
@@ -353,17 +353,17 @@ void COrvSDKDriverC::SetPaintCallback(void* function, void*, void*) {
 
 void COrvSDKDriverC::PlaceCertifiedWindow(HWND parent) {
     if (!parent) {
-        FreeCertifiedClasses(m_pDriver->m_pSDKCustControlInit);
+        kit::FreeKitControls(m_pDriver->m_pSDKCustControlInit);
         m_pDriver->m_pSDKCustControlInit = nullptr;
         return;
     }
-    FreeCertifiedClasses(m_pDriver->m_pSDKCustControlInit);
-    m_pDriver->m_pSDKCustControlInit = RegisterCertifiedClasses(ModuleInstance());
+    kit::FreeKitControls(m_pDriver->m_pSDKCustControlInit);
+    m_pDriver->m_pSDKCustControlInit = kit::RegisterKitControls(ModuleInstance());
     RECT rect = {};
     GetWindowRect(parent, &rect);
     LogTrace("Certified Rect is (%d %d),(%d %d)", static_cast<int>(rect.left), static_cast<int>(rect.top),
              static_cast<int>(rect.right), static_cast<int>(rect.bottom));
-    HWND child = CreateWindowExA(0, kCertifiedClass, "", WS_CHILD | WS_VISIBLE, 0, 0, rect.right - rect.left,
+    HWND child = CreateWindowExA(0, kit::kCertifiedClass, "", WS_CHILD | WS_VISIBLE, 0, 0, rect.right - rect.left,
                                  rect.bottom - rect.top, parent, nullptr, ModuleInstance(), nullptr);
     LogTrace("CreateWindow end");
     if (!child) {

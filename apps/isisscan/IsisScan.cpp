@@ -166,9 +166,27 @@ int Scan(IsisSession& session, const Options& o) {
 }
 
 // The session ends (the driver unloaded) before the log closes.
+// One of the driver's dialogs, modal over no window; the user's OK or Cancel
+// ends the program (0, or 5 after Cancel).
+int ShowDialog(IsisSession& session, const std::string& name) {
+    const struct {
+        const char* name;
+        uint16_t msg;
+    } dialogs[] = {{"about", isis::PIX_DRV_ABOUT},         {"settings", isis::PIX_DRV_SET_DIALOG},
+                   {"more", isis::PIX_DRV_SET_MORE},       {"area", isis::PIX_DRV_AREA_DIALOG},
+                   {"configure", isis::PIX_DRV_CONFIGURE}};
+    for (const auto& d : dialogs) {
+        if (name != d.name) continue;
+        const int rc = session.Send(d.msg, 0, 0);
+        if (rc == isis::kCancelled) return kExitCancelled;
+        return rc == isis::kOk ? kExitOk : Fail(rc, "dialog " + name);
+    }
+    return kExitUsage;
+}
+
 int Run(const Options& options) {
     std::string error;
-    if (!options.list && !FolderWritable(options, &error)) {
+    if (!options.list && options.dialog.empty() && !FolderWritable(options, &error)) {
         std::fprintf(stderr, "isisscan: %s\n", error.c_str());
         return kExitUsage;
     }
@@ -190,6 +208,7 @@ int Run(const Options& options) {
         rc = session.SetTag(t.tag, t.index, t.value);
         if (rc != isis::kOk) return Fail(rc, "tag " + std::to_string(t.tag) + "=" + t.value);
     }
+    if (!options.dialog.empty()) return ShowDialog(session, options.dialog);
     if (options.list) {
         for (const std::string& line : session.ListTags()) std::printf("%s\n", line.c_str());
         return kExitOk;

@@ -39,7 +39,7 @@ bool ParseTag(const std::string& text, TagSetting* out) {
 
 const char* Usage() {
     return "usage: isisscan --driver NAME [settings] [--tag N=VALUE]... [--out FOLDER] [--prefix NAME]\n"
-           "                [--pages N] [--batches N] [--probe] [--quiet] [--list] [--help]\n"
+           "                [--pages N] [--batches N] [--probe] [--quiet] [--list] [--dialog NAME] [--help]\n"
            "  --driver NAME          ISIS driver module (name without .pxn, or its path)\n"
            "  --resolution DPI       scan resolution (tags 282 and 283)\n"
            "  --mode colour|gray|lineart\n"
@@ -58,6 +58,7 @@ const char* Usage() {
            "  --cancel-after BYTES   cancel the page once it brought BYTES (tests)\n"
            "  --quiet                no progress line per page\n"
            "  --list                 list the driver's tags, values and choices instead of scanning\n"
+           "  --dialog NAME          show the driver's dialog (about, settings, more, area, configure) instead\n"
            "  --help                 this text\n";
 }
 
@@ -133,6 +134,13 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
             o->probe = true;
         } else if (a == "--list") {
             o->list = true;
+        } else if (a == "--dialog") {
+            if (!value(&o->dialog)) return false;
+            if (o->dialog != "about" && o->dialog != "settings" && o->dialog != "more" && o->dialog != "area" &&
+                o->dialog != "configure") {
+                *error = "unknown dialog \"" + o->dialog + "\" (about, settings, more, area, configure)";
+                return false;
+            }
         } else if (a == "--help" || a == "-h") {
             o->help = true;
         } else if (a == "--quiet") {

@@ -14,8 +14,6 @@ void Bind(HMODULE module, Fn& fn, const char* name) {
     fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
 
-constexpr DWORD kPollMs = 50;
-
 }  // namespace
 
 #define ROBIN_BIND(name) Bind(m_module, name, #name)
@@ -68,42 +66,6 @@ std::string ProcessLog::TextSince(size_t offset) {
     text << in.rdbuf();
     const std::string all = text.str();
     return offset < all.size() ? all.substr(offset) : std::string();
-}
-
-BoxAnswerer::BoxAnswerer(const char* title) : m_title(title) {
-    m_thread = CreateThread(nullptr, 0, Run, this, 0, nullptr);
-}
-
-BoxAnswerer::~BoxAnswerer() {
-    InterlockedExchange(&m_stop, 1);
-    WaitForSingleObject(m_thread, INFINITE);
-    CloseHandle(m_thread);
-}
-
-DWORD WINAPI BoxAnswerer::Run(void* self) {
-    auto* me = static_cast<BoxAnswerer*>(self);
-    while (!me->m_stop) {
-        HWND box = FindWindowA(nullptr, me->m_title.c_str());
-        if (box && IsWindowVisible(box)) {
-            // The message text is the box's static control.
-            HWND label = FindWindowExA(box, nullptr, "Static", nullptr);
-            while (label) {
-                char text[256] = {};
-                GetWindowTextA(label, text, sizeof(text));
-                if (text[0]) me->m_text = text;
-                label = FindWindowExA(box, label, "Static", nullptr);
-            }
-            HWND button = FindWindowExA(box, nullptr, "Button", nullptr);
-            if (button) {
-                // Counted before the click: once the box closes, its caller may look at the count at once.
-                InterlockedIncrement(&me->m_answered);
-                SendMessageA(button, BM_CLICK, 0, 0);
-                for (int i = 0; i < 40 && IsWindow(box); ++i) Sleep(kPollMs);
-            }
-        }
-        Sleep(kPollMs);
-    }
-    return 0;
 }
 
 }  // namespace robintest

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "DialogDriver.h"
 #include "orv/RobinRecords.h"
 
 namespace robintest {
@@ -61,25 +62,7 @@ private:
     std::string m_path;
 };
 
-// Answers the message box titled `title` by pressing its button, from a
-// thread of its own, until stopped or answered `expected` times.
-class BoxAnswerer {
-public:
-    explicit BoxAnswerer(const char* title);
-    ~BoxAnswerer();
-    BoxAnswerer(const BoxAnswerer&) = delete;
-    BoxAnswerer& operator=(const BoxAnswerer&) = delete;
-
-    int answered() const { return m_answered; }
-    std::string text() const { return m_text; }
-
-private:
-    static DWORD WINAPI Run(void* self);
-    std::string m_title;
-    HANDLE m_thread = nullptr;
-    volatile LONG m_stop = 0;
-    volatile LONG m_answered = 0;
-    std::string m_text;  // the box's message text, as found
-};
+// The message-box answerer is the dialog driver's.
+using orvtest::BoxAnswerer;
 
 }  // namespace robintest

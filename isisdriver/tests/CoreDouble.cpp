@@ -40,29 +40,34 @@ std::string Hex(unsigned v) {
     return buf;
 }
 
-// The dialog and tag hooks: present, answering 0.
+// The dialog and tag hooks: present, answering 0; each dialog call is noted
+// with whether its window exists.
 struct UIHook : IOrvUIHook {
+    static LONG Noted(const char* op, HWND window) {
+        Note(std::string("UIHook ") + op + (IsWindow(window) ? "" : " no window"));
+        return 0;
+    }
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override { return *out = nullptr, E_NOINTERFACE; }
     ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
     ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    LONG STDMETHODCALLTYPE AreaDialog_start(HWND) override { return 0; }
-    LONG STDMETHODCALLTYPE AreaDialog_ok(HWND) override { return 0; }
-    LONG STDMETHODCALLTYPE AreaDialog_cancel(HWND) override { return 0; }
+    LONG STDMETHODCALLTYPE AreaDialog_start(HWND w) override { return Noted("AreaDialog_start", w); }
+    LONG STDMETHODCALLTYPE AreaDialog_ok(HWND w) override { return Noted("AreaDialog_ok", w); }
+    LONG STDMETHODCALLTYPE AreaDialog_cancel(HWND w) override { return Noted("AreaDialog_cancel", w); }
     LONG STDMETHODCALLTYPE Reserved6(HWND) override { return 0; }
     LONG STDMETHODCALLTYPE Reserved7(HWND) override { return 0; }
     LONG STDMETHODCALLTYPE Reserved8(HWND) override { return 1; }
     LONG STDMETHODCALLTYPE Reserved9(HWND) override { return 1; }
-    LONG STDMETHODCALLTYPE AreaDialog_help(HWND) override { return 0; }
-    LONG STDMETHODCALLTYPE PageSizeDialog_start(HWND) override { return 0; }
-    LONG STDMETHODCALLTYPE PageSizeDialog_ok(HWND) override { return 0; }
-    LONG STDMETHODCALLTYPE PageSizeDialog_cancel(HWND) override { return 0; }
-    LONG STDMETHODCALLTYPE AboutDialog(HWND) override { return 0; }
-    LONG STDMETHODCALLTYPE AboutDialog_end(HWND, BOOL) override { return 0; }
-    LONG STDMETHODCALLTYPE OrvInfoShowDialog(HWND) override { return 0; }
+    LONG STDMETHODCALLTYPE AreaDialog_help(HWND w) override { return Noted("AreaDialog_help", w); }
+    LONG STDMETHODCALLTYPE PageSizeDialog_start(HWND w) override { return Noted("PageSizeDialog_start", w); }
+    LONG STDMETHODCALLTYPE PageSizeDialog_ok(HWND w) override { return Noted("PageSizeDialog_ok", w); }
+    LONG STDMETHODCALLTYPE PageSizeDialog_cancel(HWND w) override { return Noted("PageSizeDialog_cancel", w); }
+    LONG STDMETHODCALLTYPE AboutDialog(HWND w) override { return Noted("AboutDialog", w); }
+    LONG STDMETHODCALLTYPE AboutDialog_end(HWND w, BOOL ok) override { return Noted(ok ? "AboutDialog_end 1" : "AboutDialog_end 0", w); }
+    LONG STDMETHODCALLTYPE OrvInfoShowDialog(HWND w) override { return Noted("OrvInfoShowDialog", w); }
     LONG STDMETHODCALLTYPE Reserved17(HWND) override { return 0; }
-    LONG STDMETHODCALLTYPE ConfigureDialog_start(HWND) override { return 0; }
-    LONG STDMETHODCALLTYPE ConfigureDialog_ok(HWND) override { return 0; }
-    LONG STDMETHODCALLTYPE ConfigureDialog_cancel(HWND) override { return 0; }
+    LONG STDMETHODCALLTYPE ConfigureDialog_start(HWND w) override { return Noted("ConfigureDialog_start", w); }
+    LONG STDMETHODCALLTYPE ConfigureDialog_ok(HWND w) override { return Noted("ConfigureDialog_ok", w); }
+    LONG STDMETHODCALLTYPE ConfigureDialog_cancel(HWND w) override { return Noted("ConfigureDialog_cancel", w); }
 } g_uiHook;
 
 // Lists the tag hook answers, set by CoreDoubleSetText under the operation's

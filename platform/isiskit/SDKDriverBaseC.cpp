@@ -1,4 +1,5 @@
 #include "SDKDriverBaseC.h"
+#include "SDKDialog.h"
 
 #include <shlobj.h>
 
@@ -113,7 +114,9 @@ void SDKDriverBaseC::QueueImageTag(uint16_t number) {
 
 const SDKCapabilityC* SDKDriverBaseC::GetCapabilities() { return nullptr; }
 
-int SDKDriverBaseC::RunDialog(const char*, int32_t, int32_t) { return kOk; }
+int SDKDriverBaseC::RunDialog(const char* templateName, int32_t p1, int32_t p2) {
+    return RunKitDialog(this, templateName, reinterpret_cast<HWND>(static_cast<intptr_t>(p1)), p2);
+}
 
 // --- driver strings ---
 

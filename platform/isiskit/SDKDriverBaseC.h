@@ -67,8 +67,8 @@ public:
     uintptr_t DeviceCapability(uint32_t id, uintptr_t defaultValue) override { return CapabilityValue(id, defaultValue); }
 
     // Kit hooks after the fixed slots.
-    // Shows one of the kit's dialogs by template name; the dialog engine
-    // supplies them, without it the request is answered with 0.
+    // Shows one of the kit's dialogs by template name, modally over window p1
+    // (SDKDialog.cpp): 0 after OK, -4526 after Cancel.
     virtual int RunDialog(const char* templateName, int32_t p1, int32_t p2);
     // Driver string n (PIX_DRV_GET_STRING); false when there is none.
     virtual bool GetDriverString(int32_t id, char* buffer, size_t size);
@@ -77,6 +77,20 @@ public:
     virtual bool LargestAreaInch(bool across, Rational* inches);
 
     // --- kit services used by drivers and their call-back objects ---
+    // The control-update pass over the open dialog (skipped while sliders are
+    // being attached); 1 after a control changed a tag.
+    void UpdateDialogControls(int how);
+    // A fault a window procedure of the open dialog caught; the engine answers it.
+    void SetDialogFault(int code) {
+        if (!m_dialogFault) m_dialogFault = code;
+    }
+    int TakeDialogFault() {
+        const int fault = m_dialogFault;
+        m_dialogFault = 0;
+        return fault;
+    }
+    // Save (PIX_TAG_SAVE_VALUE), keep (FLUSH) or put back (RESTORE) every tag's value.
+    void TagTransaction(uint16_t msg) { HandleTagMessage(msg, 0, 0); }
     void ScanAheadClearInternal();
     int DefaultHandler(uint16_t msg, int32_t p1, int32_t p2);  // the runtime's, for this driver
     SDKTagBaseC* FindTag(uint16_t number);
@@ -125,6 +139,7 @@ public:
     void* m_lpfnPaint = nullptr;            // area paint function; may be null
     DWORD m_dwUnits = 0;                    // state word that governs the Units tag
     BYTE m_bAttachSliders = 0;
+    HWND m_hDialog = nullptr;               // the open kit dialog
     SDKMaxByteQueueC m_qScan;
 
 protected:
@@ -146,6 +161,7 @@ private:
     int AskPageLoaded(int32_t* answer);
     void FillHandle(isis::PixDrvHandle* handle, uint32_t kind);
 
+    int m_dialogFault = 0;
     std::vector<SDKTagEntryC> m_tags;
     bool m_bNumbersFilled = false;
     isis::PixDrvData* m_pData = nullptr;

@@ -305,19 +305,19 @@ const char* SDKTagBaseC::GetChoiceText(int i) {
 
 void SDKTagBaseC::SaveValue() {
     StoreLock hold(m_pKitDriver);
-    m_snapshot = std::make_unique<ValueTable>(m_values[0]);
+    m_snapshots.push_back(m_values[0]);
 }
 
 void SDKTagBaseC::FlushValue() {
     StoreLock hold(m_pKitDriver);
-    m_snapshot.reset();
+    if (!m_snapshots.empty()) m_snapshots.pop_back();
 }
 
 void SDKTagBaseC::RestoreValue() {
     StoreLock hold(m_pKitDriver);
-    if (!m_snapshot) return;
-    m_values[0] = std::move(*m_snapshot);
-    m_snapshot.reset();
+    if (m_snapshots.empty()) return;
+    m_values[0] = std::move(m_snapshots.back());
+    m_snapshots.pop_back();
 }
 
 void SDKTagBaseC::CopySettingsToBatch() {

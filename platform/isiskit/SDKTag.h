@@ -137,7 +137,10 @@ private:
 
     friend class SDKDriverBaseC;
     ValueTable m_values[2];                  // 0: settings, 1: the running batch
-    std::unique_ptr<ValueTable> m_snapshot;  // PIX_TAG_SAVE_VALUE .. FLUSH / RESTORE
+    // Saved settings, newest last: PIX_TAG_SAVE_VALUE pushes, FLUSH drops the
+    // newest (keeping the values), RESTORE puts the newest back. They nest: a
+    // dialog's transaction may hold a save and restore of its own.
+    std::vector<ValueTable> m_snapshots;
 };
 
 // Long tags: one or more signed 32-bit values.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DialogDriver.h"
 #include "Options.h"
 #include "TestDriver.h"
 
@@ -302,4 +303,34 @@ TEST_F(IsisScanRun, HelpFolderCheckNamedSettingsAndQuiet) {
     ASSERT_EQ(run.exitCode, 0u) << run.output;
     EXPECT_EQ(run.output.find("page 1:"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("2 page(s)"), std::string::npos) << run.output;
+}
+
+namespace {
+struct DialogRun {
+    std::string arguments;
+    RunResult result;
+};
+DWORD WINAPI RunInThread(void* param) {
+    auto* run = static_cast<DialogRun*>(param);
+    run->result = RunIsisScan(run->arguments);
+    return 0;
+}
+}  // namespace
+
+// --dialog about: the driver's About box from isisscan's own process, answered
+// here; OK ends the program with 0.
+TEST_F(IsisScanRun, ShowsTheAboutDialogOfTheDriver) {
+    DialogRun run{m_driver + "--dialog about", {}};
+    HANDLE thread = CreateThread(nullptr, 0, RunInThread, &run, 0, nullptr);
+    orvtest::DialogDriver driver(orvtest::kDialogWaitMs, orvtest::kAnyProcess);
+    std::string kitVersion;
+    if (HWND about = driver.WaitWindow("About", "#32770")) {
+        kitVersion = orvtest::DialogDriver::Text(orvtest::DialogDriver::Item(about, 1280));
+        driver.Screenshot(about, "isisscan_about");
+        driver.Click(about, IDOK);
+    }
+    EXPECT_EQ(WaitForSingleObject(thread, kRunTimeoutMs + orvtest::kDialogWaitMs), WAIT_OBJECT_0);
+    CloseHandle(thread);
+    EXPECT_EQ(kitVersion, "QuickDriver Version 1.0.10905.13001");
+    EXPECT_EQ(run.result.exitCode, 0u) << run.result.output;
 }

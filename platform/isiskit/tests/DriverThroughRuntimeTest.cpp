@@ -328,6 +328,29 @@ TEST_F(DriverThroughRuntime, SaveFlushAndRestoreValues) {
         ASSERT_EQ(Send(c.closing, 0, 0), 0);
         EXPECT_EQ(Long(PIX_TAG_GET_LONG, TAG_CONTRAST), c.expected) << std::hex << c.closing;
     }
+    // Nested: a dialog's transaction holding a save and restore of its own.
+    // Its Cancel must still bring back the value from before the dialog.
+    struct Step {
+        uint16_t msg;
+        int32_t set;       // value set after the message (0: none)
+        int32_t expected;  // contrast after the step
+    } nested[] = {
+        {PIX_TAG_SAVE_VALUE, 110, 110},     // the dialog opens on 150
+        {PIX_TAG_SAVE_VALUE, 120, 120},     // a save inside it
+        {PIX_TAG_RESTORE_VALUE, 0, 110},    // back to the inner save
+        {PIX_TAG_RESTORE_VALUE, 0, 150},    // Cancel: back to before the dialog
+        {PIX_TAG_RESTORE_VALUE, 0, 150},    // none saved: nothing
+        {PIX_TAG_SAVE_VALUE, 130, 130},
+        {PIX_TAG_SAVE_VALUE, 140, 140},
+        {PIX_TAG_FLUSH_VALUE, 0, 140},      // drops the inner save, keeps 140
+        {PIX_TAG_RESTORE_VALUE, 0, 150},    // the outer save is still there
+        {PIX_TAG_FLUSH_VALUE, 0, 150},      // none saved: nothing
+    };
+    for (const auto& step : nested) {
+        ASSERT_EQ(Send(step.msg, 0, 0), 0);
+        if (step.set) ASSERT_EQ(Send(PIX_TAG_SET_LONG, TAG_CONTRAST, step.set), 0);
+        EXPECT_EQ(Long(PIX_TAG_GET_LONG, TAG_CONTRAST), step.expected) << std::hex << step.msg << " " << step.set;
+    }
     // One tag alone.
     ASSERT_EQ(Send(PIX_TAG_SAVE_VALUE, TAG_CONTRAST, 0), 0);
     ASSERT_EQ(Send(PIX_TAG_SET_LONG, TAG_CONTRAST, 60), 0);

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -252,3 +253,37 @@ extern "C" void __stdcall TestDriverReset() {
 }
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
+
+// The kit's dialog hooks, by the names the engine looks up: each notes the
+// template, the event, whether the dialog window exists, the dialog state
+// and the contrast the dialog shows.
+namespace {
+LONG NoteHook(const char* name, SDKDriverBaseC* driver, HWND dialog) {
+    SDKTagBaseC* contrast = driver->FindTag(orv::isis::TAG_CONTRAST);
+    Note(std::string(name) + (IsWindow(dialog) ? " window" : " no window") + " state " +
+         std::to_string(driver->m_dwDialogState[0]) + " contrast " +
+         std::to_string(contrast ? contrast->GetLong(0) : -1));
+    // Start hooks change a value: Cancel must put it back, OK keep it.
+    if (std::strstr(name, "start") && contrast) contrast->SetLong(0, 70);
+    return 0;
+}
+}  // namespace
+
+#define TEST_DIALOG_HOOKS(NAME)                                                                                    \
+    extern "C" LONG __stdcall NAME##_start(SDKDriverBaseC* d, HWND w) { return NoteHook(#NAME " start", d, w); } \
+    extern "C" LONG __stdcall NAME##_exit(SDKDriverBaseC* d, HWND w) { return NoteHook(#NAME " exit", d, w); }   \
+    extern "C" LONG __stdcall NAME##_exitcancel(SDKDriverBaseC* d, HWND w) {                                     \
+        return NoteHook(#NAME " exitcancel", d, w);                                                               \
+    }
+TEST_DIALOG_HOOKS(ABOUTDIALOG)
+TEST_DIALOG_HOOKS(AREADIALOG)
+TEST_DIALOG_HOOKS(SETDIALOG)
+TEST_DIALOG_HOOKS(MOREDIALOG)
+TEST_DIALOG_HOOKS(CONFIGUREDIALOG)
+TEST_DIALOG_HOOKS(PAGESIZEDIALOG)
+TEST_DIALOG_HOOKS(CERTIFIEDDIALOG)
+
+extern "C" LONG __stdcall OrvSDKRunScannerUtility(SDKDriverBaseC* d, HWND w) {
+    return NoteHook("OrvSDKRunScannerUtility", d, w);
+}
+extern "C" LONG __stdcall OrvAreaHelpFunc(SDKDriverBaseC* d, HWND w) { return NoteHook("OrvAreaHelpFunc", d, w); }

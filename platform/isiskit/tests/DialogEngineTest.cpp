@@ -1,0 +1,146 @@
+// The kit's dialogs as real windows: testdrv.pxn through the ISIS runtime,
+// each dialog message showing its template, the driver's exported hooks called
+// in order inside a value transaction, driven by the dialog driver.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <string>
+
+#include "DialogDriver.h"
+#include "RuntimeApplicationTest.h"
+#include "TestDriver.h"
+#include "orv/IsisErrors.h"
+#include "orv/IsisMessages.h"
+#include "orv/IsisTags.h"
+
+using namespace orv;
+using namespace orv::isis;
+using orvtest::DialogDriver;
+using orvtest::Ptr;
+
+namespace {
+
+constexpr int kHelpButton = 9;
+constexpr int kLogSettingsButton = 1073;
+constexpr int kBrightnessControl = 1202;  // SDKHScroll "Brightness,16" of the settings dialog
+constexpr int kContrastControl = 1203;    // SDKHScroll "Contrast"
+
+class KitDialogs : public orvtest::RuntimeApplicationTest {
+protected:
+    void SetUp() override {
+        OpenRuntime();
+        ASSERT_EQ(m_load(nullptr, "testdrv", &m_driver, kLoadByName), 0);
+        m_module = LoadLibraryA("testdrv.pxn");
+        ASSERT_NE(m_module, nullptr);
+        reinterpret_cast<TestDriverResetFn>(reinterpret_cast<void*>(GetProcAddress(m_module, "TestDriverReset")))();
+        m_log = reinterpret_cast<TestDriverLogFn>(reinterpret_cast<void*>(GetProcAddress(m_module, "TestDriverLog")));
+        ASSERT_EQ(m_init(&m_driver, nullptr, 0), 0);
+        ASSERT_EQ(Send(PIX_TAG_SET_LONG, TAG_CONTRAST, 100), 0);
+        reinterpret_cast<TestDriverResetFn>(reinterpret_cast<void*>(GetProcAddress(m_module, "TestDriverReset")))();
+    }
+    void TearDown() override {
+        if (m_driver.entry) EXPECT_EQ(m_unload(&m_driver), 0);
+        CloseRuntime();
+        if (m_module) FreeLibrary(m_module);
+    }
+    int32_t Contrast() {
+        int32_t v = -1;
+        EXPECT_EQ(Send(PIX_TAG_GET_LONG, TAG_CONTRAST, Ptr(&v)), 0);
+        return v;
+    }
+    HMODULE m_module = nullptr;
+    TestDriverLogFn m_log = nullptr;
+};
+
+// Each dialog message, its template and the hooks it calls, in order. Start
+// hooks set the contrast to 70: OK keeps it, Cancel puts 100 back.
+TEST_F(KitDialogs, EachTemplateCallsItsHooksInOrder) {
+    struct Case {
+        uint16_t msg;
+        int32_t p2;
+        const char* title;
+        const char* name;   // the hooks' template name
+        int button;         // pressed before the closing one (0: none)
+        int closing;        // IDOK or IDCANCEL
+        int32_t answer;
+        int32_t contrastAfter;
+    } cases[] = {
+        {PIX_DRV_SET_DIALOG, 0, "Scanner Settings", "SETDIALOG", 0, IDOK, kOk, 70},
+        {PIX_DRV_SET_DIALOG, 0, "Scanner Settings", "SETDIALOG", 0, IDCANCEL, kCancelled, 100},
+        {PIX_DRV_ABOUT, 0, "About", "ABOUTDIALOG", kLogSettingsButton, IDOK, kOk, 70},
+        {PIX_DRV_ABOUT, 2, "ISIS Certified", "CERTIFIEDDIALOG", 0, IDOK, kOk, 70},
+        {PIX_DRV_CONFIGURE, 0, "Configure", "CONFIGUREDIALOG", 0, IDCANCEL, kOk, 100},
+        {PIX_DRV_SET_MORE, 0, "More Settings", "MOREDIALOG", 0, IDOK, kOk, 70},
+        {PIX_DRV_AREA_DIALOG, 0, "Scan Area", "AREADIALOG", kHelpButton, IDCANCEL, kOk, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + std::string(c.closing == IDOK ? " OK" : " Cancel"));
+        ASSERT_EQ(Send(PIX_TAG_SET_LONG, TAG_CONTRAST, 100), 0);
+        reinterpret_cast<TestDriverResetFn>(reinterpret_cast<void*>(GetProcAddress(m_module, "TestDriverReset")))();
+        DialogDriver driver;
+        int32_t answer = 1;
+        driver.Drive([&] { answer = Send(c.msg, 0, c.p2); },
+                     [&](DialogDriver& d) {
+                         HWND dialog = d.WaitWindow(c.title);
+                         if (!dialog) return;
+                         if (c.closing == IDOK) d.Screenshot(dialog, std::string("kit_") + c.name);
+                         if (c.button) {
+                             d.Click(dialog, c.button);
+                             Sleep(500);
+                         }
+                         d.Click(dialog, c.closing);
+                         d.WaitGone(dialog);
+                     });
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(Contrast(), c.contrastAfter);
+        std::string expected = std::string(c.name) + " start window state 1 contrast 100\n";
+        if (c.button == kLogSettingsButton) expected += "OrvSDKRunScannerUtility window state 1 contrast 70\n";
+        if (c.button == kHelpButton) expected += "OrvAreaHelpFunc window state 1 contrast 70\n";
+        expected += std::string(c.name) + (c.closing == IDOK ? " exit" : " exitcancel") + " window state 1 contrast 70\n";
+        EXPECT_EQ(std::string(m_log()), expected);
+    }
+}
+
+// 0x121 with 3 is the certified mark the driver module places itself: the kit shows nothing.
+TEST_F(KitDialogs, AboutWithThreeShowsNoDialog) {
+    EXPECT_EQ(Send(PIX_DRV_ABOUT, 0, 3), kOk);
+    EXPECT_EQ(std::string(m_log()), "");
+}
+
+// The settings dialog's SDKHScroll controls: the trackbar child carries the
+// tag's range and value; moving it writes the tag, OK keeps it.
+TEST_F(KitDialogs, TrackbarOfAScrollControlWritesItsTag) {
+    DialogDriver driver;
+    int32_t answer = 1;
+    int brightnessMax = -1, brightnessPos = -1, contrastPos = -1, moved = -1;
+    std::string brightnessText;
+    driver.Drive([&] { answer = Send(PIX_DRV_SET_DIALOG, 0, 0); },
+                 [&](DialogDriver& d) {
+                     HWND dialog = d.WaitWindow("Scanner Settings");
+                     if (!dialog) return;
+                     HWND brightness = DialogDriver::Item(dialog, kBrightnessControl);
+                     HWND contrast = DialogDriver::Item(dialog, kContrastControl);
+                     brightnessText = DialogDriver::Text(brightness);
+                     HWND brightnessBar = GetWindow(brightness, GW_CHILD);
+                     HWND contrastBar = GetWindow(contrast, GW_CHILD);
+                     brightnessMax = static_cast<int>(SendMessageA(brightnessBar, TBM_GETRANGEMAX, 0, 0));
+                     brightnessPos = static_cast<int>(SendMessageA(brightnessBar, TBM_GETPOS, 0, 0));
+                     contrastPos = static_cast<int>(SendMessageA(contrastBar, TBM_GETPOS, 0, 0));
+                     moved = d.MoveTrackbar(contrastBar, 200);
+                     d.Click(dialog, IDOK);
+                     d.WaitGone(dialog);
+                 });
+    EXPECT_EQ(answer, kOk);
+    EXPECT_EQ(brightnessText, "Brightness,16");
+    EXPECT_EQ(brightnessMax, 255);   // the stock range 0..255
+    EXPECT_EQ(brightnessPos, 128);   // the stock default
+    EXPECT_EQ(contrastPos, 70);      // as the start hook left it
+    EXPECT_EQ(moved, 200);
+    EXPECT_EQ(Contrast(), 200);
+    EXPECT_NE(std::string(m_log()).find("SETDIALOG exit window state 1 contrast 200"), std::string::npos);
+}
+
+}  // namespace
