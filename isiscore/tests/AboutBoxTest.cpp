@@ -106,8 +106,11 @@ TEST_F(AboutBox, ControlsInSimulation) {
     EXPECT_NE(std::string::npos, acknowledgement.find("Copyright \xa9 1998-2016 the owner of the ISIS standard"));
     EXPECT_NE(std::string::npos, acknowledgement.find("ISIS and QuickDriver are trademarks"));
     for (int label : {1069, 1078, 1074, 1072, 1065, 1077, 1076}) EXPECT_TRUE(Shown(label)) << label;
-    EXPECT_FALSE(Shown(kLogButton));  // no log library in the process
-    EXPECT_FALSE(Enabled(kLogButton));
+    // The button follows the log library's presence in the process (the
+    // core's own log may have loaded it).
+    const bool logLoaded = GetModuleHandleA("orvinfolog.dll") != nullptr;
+    EXPECT_EQ(logLoaded, Shown(kLogButton));
+    EXPECT_EQ(logLoaded, Enabled(kLogButton));
     EXPECT_TRUE(feeder.SentStartingWith("0x312 1941").empty());
     EXPECT_TRUE(feeder.SentStartingWith("0x312 5927").empty());
 }

@@ -121,19 +121,19 @@ TEST_F(DialogHandlers, ModalDialogsAsATable) {
     };
     const Case cases[] = {
         {PIX_DRV_SET_DIALOG, 0x5, IDOK, 0,
-         "UI.ShowUI size=48 window=0 modal=1 setup=1 options=0x5 parent=0x77 flags=0x5 kind=0 user=1", true},
+         "UI.ShowUI size=48 window=0 modal=1 setup=1 options=0x5 parent=0x0 flags=0x5 kind=0 user=1", true},
         {PIX_DRV_SET_DIALOG, 0x5, IDCANCEL, Composed(kCancelled), "UI.ShowUI size=48 window=0 modal=1", true},
         {PIX_DRV_SET_MORE, 0x3, IDOK, 0,
-         "UI.ShowUI size=48 window=0 modal=1 setup=1 options=0x3 parent=0x77 flags=0x3 kind=1 user=1", false},
+         "UI.ShowUI size=48 window=0 modal=1 setup=1 options=0x3 parent=0x0 flags=0x3 kind=1 user=1", false},
         {PIX_DRV_SET_MORE, 0x3, IDCANCEL, Composed(kCancelled), "UI.ShowUI size=48 window=0 modal=1 setup=1", false},
-        {PIX_DRV_AREA_DIALOG, 0x9, IDOK, 0, "UI.ShowAreaUI(0x77,0x9)", true},
+        {PIX_DRV_AREA_DIALOG, 0x9, IDOK, 0, "UI.ShowAreaUI(0x0,0x9)", true},
     };
     Start();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.msg) + " press " + std::to_string(c.press));
         ClearSent();
         SetValue("UI.press", c.press);
-        EXPECT_EQ(c.answer, Send(c.msg, 0x77, c.p2));
+        EXPECT_EQ(c.answer, Send(c.msg, 0, c.p2));
         EXPECT_TRUE(HasEvent(c.shown));
         EXPECT_EQ(c.answer == 0, HasEvent("UI.UnInit"));  // a cancelled dialog is released without UnInit
         EXPECT_TRUE(HasEvent("UI.Destroy"));
@@ -268,14 +268,16 @@ TEST_F(DialogHandlers, HostDialogStepsAsCases) {
          [](CScriptedTagTable&, CScriptedTagTable&) {},
          [](CScriptedTagTable&, CScriptedTagTable& kit) { EXPECT_TRUE(kit.SentStartingWith("0x321 276").empty()); }},
         {"6: manual feed 3 makes panel scanning",
-         [](CScriptedTagTable& feeder, CScriptedTagTable&) { feeder.SetLong(TAG_MANUALFEED, 3); },
+         [](CScriptedTagTable& feeder, CScriptedTagTable&) {
+             feeder.onHostDialog = [&feeder] { feeder.SetLong(TAG_MANUALFEED, 3); };
+         },
          [](CScriptedTagTable& feeder, CScriptedTagTable& kit) {
              EXPECT_EQ(2, kit.Long(TAG_INTERNAL_MANUALFEED));
              EXPECT_EQ(0, feeder.Long(TAG_MANUALFEED));
          }},
         {"6: with the place fixed to the feeder the feeder keeps its manual feed",
          [](CScriptedTagTable& feeder, CScriptedTagTable& kit) {
-             feeder.SetLong(TAG_MANUALFEED, 3);
+             feeder.onHostDialog = [&feeder] { feeder.SetLong(TAG_MANUALFEED, 3); };
              kit.SetLong(TAG_DOCUMENT_PLACE, 2);
          },
          [](CScriptedTagTable& feeder, CScriptedTagTable& kit) {

@@ -1,6 +1,6 @@
 // The host scanner driver's own settings dialog, as the feeder double shows
 // it for PIX_DRV_SET_MORE with 0x80000000: "Properties for <name>" (the name
-// from the environment variable ORVTEST_HOST_NAME) with a "Scan" button. It
+// from the process's environment variable ORVTEST_HOST_NAME) with a "Scan" button. It
 // waits a bounded time for the button's text to change, records the text it
 // then reads and presses the button.
 #pragma once
@@ -21,9 +21,10 @@ constexpr int kHostDialogPolls = 60;  // 3 s
 
 inline INT_PTR CALLBACK HostDialogProc(HWND window, UINT message, WPARAM, LPARAM) {
     if (message == WM_INITDIALOG) {
-        const char* name = std::getenv("ORVTEST_HOST_NAME");
+        char name[200] = "Host scanner";
+        GetEnvironmentVariableA("ORVTEST_HOST_NAME", name, sizeof name);
         char title[256];
-        std::snprintf(title, sizeof title, "Properties for %s", name ? name : "Host scanner");
+        std::snprintf(title, sizeof title, "Properties for %s", name);
         SetWindowTextA(window, title);
         SetWindowLongPtrA(window, DWLP_USER, 0);
         SetTimer(window, 1, kHostDialogPollMs, nullptr);
