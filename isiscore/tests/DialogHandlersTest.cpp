@@ -157,6 +157,14 @@ TEST_F(DialogHandlers, WithoutTheUiLibraryTheDialogsFail) {
     EXPECT_FALSE(HasEvent("UI.ShowUI"));
 }
 
+TEST_F(DialogHandlers, CallBacksRefuseANullBlock) {
+    Start();
+    SetValue("UI.nullBlock", 1);
+    EXPECT_EQ(0, Send(PIX_DRV_SET_DIALOG, 0, 0));
+    EXPECT_TRUE(HasEvent("UI.null on_ok=-4408 on_cancel=-4408"));
+    ClearValues();
+}
+
 TEST_F(DialogHandlers, AFailedShowReleasesWithoutUnInit) {
     Start();
     SetValue("UI.ShowUI", kOutOfMemory);

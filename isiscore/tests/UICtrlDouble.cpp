@@ -4,7 +4,8 @@
 // calls on_ok or on_cancel with the double's own copy of the block, when the
 // test value "UI.press" is IDOK or IDCANCEL: the dialog presses that button
 // itself once it is shown. Without it nothing is shown and ShowUI answers 0.
-// "UI.ShowUI" set makes ShowUI fail with it.
+// "UI.ShowUI" set makes ShowUI fail with it; "UI.nullBlock" calls both
+// call-backs with a null block first.
 #include <cstring>
 
 #include "DialogTemplateDouble.h"
@@ -54,6 +55,10 @@ public:
                         "user=%d",
                         block->size, block->dialog_window, block->modal, block->setup_only, block->options,
                         block->parent, block->ui_flags, block->dialog_kind, block->user_data != nullptr ? 1 : 0);
+        if (orvtest::Value("UI.nullBlock", 0) != 0) {
+            orvtest::Record("UI.null on_ok=%d on_cancel=%d", block->on_ok(block->user_data, nullptr),
+                            block->on_cancel(block->user_data, nullptr));
+        }
         const int failure = orvtest::Value("UI.ShowUI", kUnset);
         if (failure != kUnset) return failure;
         const int press = orvtest::Value("UI.press", 0);
