@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "CoreInterfaces.h"
@@ -14,6 +15,10 @@
 namespace orv::core {
 
 class COrvScannerInformation;
+
+// Profile keys the core writes and reads itself beside the tag values.
+inline constexpr const char* kScanAheadKey = "ScanAhead_XB360_Twain";
+inline constexpr const char* kTwainScanModeKey = "TwainScanMode_XB360_Twain";
 class CFlatbedControl;
 class CHelpCtrl;
 class CScanCtrl;
@@ -121,6 +126,15 @@ public:
     void ClearAreaPaintCallback();
     // Drops the UI object of an open modeless dialog.
     void ReleaseExtendedDialog();
+    // The UI object of the open modeless dialog (the core keeps its reference).
+    void KeepExtendedDialog(IOrvUICtrl* ui) {
+        ReleaseExtendedDialog();
+        m_extendedDialogUI = ui;
+    }
+    // The settings UI library NewDriver loaded (null when it failed).
+    CUICtrlDll* UiLibrary() const { return m_uiDll.get(); }
+    COrvScannerInformation* ScannerInformation() const { return m_scannerInformation; }
+    CFlatbedControl* FlatbedWrapper() const { return m_flatbed; }
 
     // Feeder settings adjusted for particular calling applications, at batch
     // start and after the settings dialogs.
@@ -140,6 +154,10 @@ public:
     // section and file may be null (the defaults). -4500 without a feeder,
     // else 0.
     int RestoreTagsFromFile(const char* section, const char* file, IOrvSDKDriverCCallBack* next);
+    // Section and file of the profile handlers: the arguments, or else the
+    // services' section, and the driver ini location or the services' file.
+    void ChooseProfilePlace(const char* section, const char* file, std::string* sectionName,
+                            std::string* fileName) const;
 
 private:
     ~CISIS();
@@ -182,6 +200,21 @@ private:
     std::unique_ptr<COrvMutex> m_mutex;
     bool m_notified = false;
     std::unique_ptr<CHelpCtrl> m_help;  // from the first area help to the next
+};
+
+// Sets the flatbed profile flag and gives it its old value back on every way out.
+class CFlatbedProfileScope {
+public:
+    explicit CFlatbedProfileScope(CISIS* core) : m_core(core), m_saved(core->IsFlatbedProfile() != FALSE) {
+        m_core->SetFlatbedProfile(true);
+    }
+    ~CFlatbedProfileScope() { m_core->SetFlatbedProfile(m_saved); }
+    CFlatbedProfileScope(const CFlatbedProfileScope&) = delete;
+    CFlatbedProfileScope& operator=(const CFlatbedProfileScope&) = delete;
+
+private:
+    CISIS* m_core;
+    bool m_saved;
 };
 
 }  // namespace orv::core

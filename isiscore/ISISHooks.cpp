@@ -125,8 +125,6 @@ LONG STDMETHODCALLTYPE CISIS::AreaDialog_help(HWND window) {
     return 0;
 }
 
-LONG STDMETHODCALLTYPE CISIS::AboutDialog(HWND) { return 0; }
-LONG STDMETHODCALLTYPE CISIS::AboutDialog_end(HWND, BOOL) { return 0; }
 
 LONG STDMETHODCALLTYPE CISIS::OrvInfoShowDialog(HWND window) {
     // A copy of the logging library of its own: the settings dialog may

@@ -18,18 +18,18 @@ ORV_MESSAGE_HANDLER(OnDrvSetMoreFeeder);      // 0x123 with 0x80000000: the feed
 ORV_MESSAGE_HANDLER(OnDrvSetMoreDialog);      // 0x123 otherwise: the More dialog
 ORV_MESSAGE_HANDLER(OnDrvAreaDialog);         // 0x124: the area dialog
 
-// Dialog, string and save/restore handlers (until those are in the build each
-// of them leaves the message to the kit's default handling), and the tag and
-// choice handlers of the tag objects (HandleMessage_Tag.cpp).
+ORV_MESSAGE_HANDLER(OnDrvSetMore);            // 0x123: by the second argument
+ORV_MESSAGE_HANDLER(OnDrvExtendedDialog);     // 0x125: the modeless settings dialog
+// The string handler (StringHandlers.cpp).
 ORV_MESSAGE_HANDLER(OnDrvGetString);          // 0x220
-ORV_MESSAGE_HANDLER(OnDrvSetMore);            // 0x123: by the second argument:
-ORV_MESSAGE_HANDLER(OnDrvExtendedDialog);     // 0x125
-ORV_MESSAGE_HANDLER(OnTagMessage);            // 0x310-0x342 tag messages
+// Save, flush and restore of values and files (ProfileHandlers.cpp).
 ORV_MESSAGE_HANDLER(OnSaveFlushRestore);      // 0x343-0x345
 ORV_MESSAGE_HANDLER(OnAdminCanSave);          // 0x346
 ORV_MESSAGE_HANDLER(OnRestoreFile);           // 0x347
 ORV_MESSAGE_HANDLER(OnSaveFileEx);            // 0x348
 ORV_MESSAGE_HANDLER(OnRestoreFileEx);         // 0x349
+// The tag and choice handlers of the tag objects (HandleMessage_Tag.cpp).
+ORV_MESSAGE_HANDLER(OnTagMessage);            // 0x310-0x342 tag messages
 ORV_MESSAGE_HANDLER(OnChoiceMessage);         // 0x410-0x415
 
 }  // namespace orv::core

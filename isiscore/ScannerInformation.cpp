@@ -92,6 +92,11 @@ const char* STDMETHODCALLTYPE COrvScannerInformation::GetFeederDriverName() {
     return m_info.feeder_driver_name;
 }
 
+std::string COrvScannerInformation::NameOnNone() {
+    CLockScope scope(m_lock);
+    return std::string(m_info.name_on_none, strnlen(m_info.name_on_none, sizeof m_info.name_on_none));
+}
+
 const char* STDMETHODCALLTYPE COrvScannerInformation::GetFeederScannerName() {
     CLockScope scope(m_lock);
     return m_info.feeder_scanner_name;

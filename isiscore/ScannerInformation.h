@@ -47,6 +47,8 @@ public:
 
     // The host scanner's STI device description (empty: no host scanner).
     std::string FeederUsbName();
+    // The display name of the host scanner's own dialog (name_on_none).
+    std::string NameOnNone();
 
     int InitLive();
     int InitSimulated();

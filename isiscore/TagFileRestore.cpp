@@ -19,24 +19,7 @@ namespace {
 
 using namespace orv::isis;
 
-constexpr const char* kScanAheadKey = "ScanAhead_XB360_Twain";
-constexpr const char* kTwainScanModeKey = "TwainScanMode_XB360_Twain";
 constexpr int kNoProfileValue = -1;
-
-// Sets a flag and gives it its old value back on every way out.
-class CFlagScope {
-public:
-    CFlagScope(CISIS* core, bool value) : m_core(core), m_saved(core->IsFlatbedProfile() != FALSE) {
-        m_core->SetFlatbedProfile(value);
-    }
-    ~CFlagScope() { m_core->SetFlatbedProfile(m_saved); }
-    CFlagScope(const CFlagScope&) = delete;
-    CFlagScope& operator=(const CFlagScope&) = delete;
-
-private:
-    CISIS* m_core;
-    bool m_saved;
-};
 
 int ProfileInt(const std::string& section, const char* key, const std::string& file) {
     return static_cast<int>(GetPrivateProfileIntA(section.c_str(), key, kNoProfileValue, file.c_str()));
@@ -44,9 +27,27 @@ int ProfileInt(const std::string& section, const char* key, const std::string& f
 
 }  // namespace
 
+void CISIS::ChooseProfilePlace(const char* section, const char* file, std::string* sectionName,
+                               std::string* fileName) const {
+    sectionName->clear();
+    if (section) {
+        *sectionName = section;
+    } else if (m_services && m_services->GetProfileSection()) {
+        *sectionName = m_services->GetProfileSection();
+    }
+    if (file) {
+        *fileName = file;
+    } else {
+        *fileName = CoreConfig().DriverIniLocation();
+        if (fileName->empty() && m_services && m_services->GetProfileFileName()) {
+            *fileName = m_services->GetProfileFileName();
+        }
+    }
+}
+
 int CISIS::RestoreTagsFromFile(const char* section, const char* file, IOrvSDKDriverCCallBack* next) {
     // The driver module reads the flatbed's values under their own keys.
-    const CFlagScope flatbedProfile(this, true);
+    const CFlatbedProfileScope flatbedProfile(this);
     if (m_feeder == nullptr) return isis::kOutOfMemory;
 
     const bool smp396 = CoreConfig().GetInt(kSmp396) != 0;
@@ -58,19 +59,7 @@ int CISIS::RestoreTagsFromFile(const char* section, const char* file, IOrvSDKDri
         fileName = CoreConfig().DefaultIniFile();
         LogTrace("SMP396 OnTagRestoreFile(%s, %s) end", sectionName.c_str(), fileName.c_str());
     } else {
-        if (section) {
-            sectionName = section;
-        } else if (m_services && m_services->GetProfileSection()) {
-            sectionName = m_services->GetProfileSection();
-        }
-        if (file) {
-            fileName = file;
-        } else {
-            fileName = CoreConfig().DriverIniLocation();
-            if (fileName.empty() && m_services && m_services->GetProfileFileName()) {
-                fileName = m_services->GetProfileFileName();
-            }
-        }
+        ChooseProfilePlace(section, file, &sectionName, &fileName);
     }
     const LONG sectionArg = static_cast<LONG>(reinterpret_cast<LONG_PTR>(sectionName.c_str()));
     const LONG fileArg = static_cast<LONG>(reinterpret_cast<LONG_PTR>(fileName.c_str()));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "DoubleRecord.h"
+#include "HostDialogDouble.h"
 #include "orv/IsisCore.h"
 
 namespace orvtest {
@@ -48,6 +49,10 @@ public:
     // feeder reports one tag (TAG_BRIGHTNESS) unless the test says more.
     int STDMETHODCALLTYPE DrvSend(WORD msg, LONG p1, LONG p2) override {
         Record("%s.DrvSend(0x%x,%ld)", m_name, msg, p1);
+        if (msg == kSetLong) Record("%s.SetLong(%ld,%ld)", m_name, p1, p2);
+        if (msg == kSetMore && static_cast<DWORD>(p2) == kHostDialog && Key("showDialog", 0) != 0) {
+            return ShowHostDialog(reinterpret_cast<HWND>(static_cast<LONG_PTR>(p1)));
+        }
         int scripted = 0;
         if (ScriptedTagSend(m_name, msg, p1, p2, &scripted)) return scripted;
         const int result = Key("DrvSend", 0);
@@ -84,6 +89,9 @@ protected:
     static constexpr WORD kGetLong = 0x310;    // PIX_TAG_GET_LONG: of tag 0, a tag number
     static constexpr WORD kGetLength = 0x314;  // PIX_TAG_GET_LENGTH: of tag 0, the number of tags
     static constexpr LONG kBrightness = 1282;
+    static constexpr WORD kSetLong = 0x321;           // PIX_TAG_SET_LONG
+    static constexpr WORD kSetMore = 0x123;           // PIX_DRV_SET_MORE
+    static constexpr DWORD kHostDialog = 0x80000000;  // its host driver's own dialog
 
 private:
     int Key(const char* what, int fallback) {

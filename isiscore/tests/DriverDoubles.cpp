@@ -49,8 +49,10 @@ BYTE STDMETHODCALLTYPE CPxnDriverDouble::GetScanQueue(void** out) {
     return 1;
 }
 
-BYTE STDMETHODCALLTYPE CPxnDriverDouble::GetDriverString(int, char* buffer) {
-    if (buffer) buffer[0] = '\0';
+BYTE STDMETHODCALLTYPE CPxnDriverDouble::GetDriverString(int id, char* buffer) {
+    if (buffer == nullptr) return 1;
+    auto text = driverStrings.find(id);
+    snprintf(buffer, 128, "%s", text == driverStrings.end() ? "" : text->second.c_str());
     return 1;
 }
 

@@ -36,6 +36,8 @@ public:
     bool offerServices = true;
     bool batchActive = false;  // a batch runs on the kit's scan thread
     bool offerAreaPaint = false;
+    WORD language = 1033;
+    std::map<int, std::string> driverStrings;  // GetDriverString by id; others empty
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
     ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
@@ -63,7 +65,7 @@ public:
     WORD STDMETHODCALLTYPE GetDriverId() override { return driverId; }
     const char* STDMETHODCALLTYPE GetProfileFileName() override { return "setscan.ini"; }
     const char* STDMETHODCALLTYPE GetCommonProfileFileName() override { return "setscan.ini"; }
-    WORD STDMETHODCALLTYPE GetLanguageId() override { return 1033; }
+    WORD STDMETHODCALLTYPE GetLanguageId() override { return language; }
     int STDMETHODCALLTYPE SetLanguageId(WORD) override { return 0; }
     const char* STDMETHODCALLTYPE GetDriverProfileName(char*, int) override { return "setscan.ini"; }
     int STDMETHODCALLTYPE GetDriverProfileInt(const char* key, int def) override;

@@ -2,6 +2,8 @@
 // which reach the kit's default handling, and which both.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "CoreTestSupport.h"
 #include "DriverDoubles.h"
 #include "Registry.h"
@@ -69,7 +71,7 @@ const RouteCase kRoutes[] = {
     {"host settings dialog", 0x123, static_cast<LONG>(0x80000000u), 9, 6, 6, false, "Hopper.DrvSend(0x123,1)"},
     {"settings dialog", 0x120, 0, 9, 0, 0, false, nullptr},
     {"More dialog", 0x123, 0, 9, 0, 0, false, nullptr},
-    {"area dialog without the area interface", 0x124, 0, 9, 0, kComposedBadArgument, false, nullptr},
+    {"area dialog", 0x124, 0, 9, 0, 0, false, nullptr},
     {"swallowed 0x424", 0x424, 0, 9, 0, 0, false, nullptr},
     {"swallowed 0x426", 0x426, 0, 9, 0, 0, false, nullptr},
     {"gamma to the feeder", 0x607, 0, 9, 0, 0, false, "Hopper.DrvSend(0x607,1)"},
@@ -89,8 +91,8 @@ TEST_F(MessageRouting, EachMessageReachesItsHandlerOrTheKit) {
         EXPECT_EQ(c.kitRuns ? 1 : 0, kit.runs);
         std::vector<std::string> feeder = EventsStartingWith("Hopper.DrvSend");
         if (c.feederEvent) {
-            ASSERT_EQ(1u, feeder.size());
-            EXPECT_EQ(c.feederEvent, feeder[0]);
+            // The host dialog also reads and sets the feeder's tags around its call.
+            EXPECT_EQ(1, std::count(feeder.begin(), feeder.end(), std::string(c.feederEvent)));
         } else {
             EXPECT_TRUE(feeder.empty());
         }

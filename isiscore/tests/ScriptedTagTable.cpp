@@ -107,7 +107,20 @@ int CScriptedTagTable::Answer(WORD msg, LONG p1, LONG p2) {
     const WORD tag = TagOf(p1);
     const WORD index = orv::isis::IndexOf(p1);
     if (msg == PXN_MSG_RESET_SIDE_LISTS) return 0;
+    if (msg == PIX_TAG_SAVE_FILEEX && onSaveFileEx) {
+        onSaveFileEx(reinterpret_cast<ProfileWriterFn>(static_cast<LONG_PTR>(p1)), At<char>(p2));
+        return 0;
+    }
     if (msg >= PIX_TAG_SAVE_VALUE && msg <= PIX_TAG_RESTORE_FILEEX) return 0;
+    if (msg == PIX_DRV_SET_MORE) {
+        if (onHostDialog) onHostDialog();
+        return 0;
+    }
+    if (msg == PIX_DRV_GET_STRING) {
+        auto text = strings.find(p1);
+        if (text != strings.end() && p2 != 0) std::memcpy(At<char>(p2), text->second.c_str(), text->second.size() + 1);
+        return 0;
+    }
     if (tag == 0 && msg == PIX_TAG_GET_LENGTH) {
         *At<LONG>(p2) = m_countSet ? m_count : static_cast<LONG>(m_order.size());
         return 0;

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 
 #include "DriverDoubles.h"
 #include "orv/IsisCore.h"
+#include "orv/IsisMessages.h"
 #include "orv/IsisTags.h"
 
 namespace orvtest {
@@ -62,6 +64,14 @@ public:
     }
 
     int Send(WORD msg, LONG p1, LONG p2) override;
+
+    // PIX_DRV_GET_STRING: the text for a first argument; any other leaves the
+    // buffer alone and answers 0.
+    std::map<LONG, std::string> strings;
+    // PIX_TAG_SAVE_FILEEX: called with the writer and the file.
+    std::function<void(orv::isis::ProfileWriterFn, const char*)> onSaveFileEx;
+    // PIX_DRV_SET_MORE: the user's changes in the host dialog (answer 0).
+    std::function<void()> onHostDialog;
 
     // The recorded messages of this side: "0x321 1294 A4".
     const std::vector<std::string>& Sent() const { return m_sent; }
