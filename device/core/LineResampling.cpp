@@ -4,13 +4,31 @@
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <tuple>
 
 namespace kestrel {
+
+// x86 builds for Linux (the native benchmarks and tests) also compile the
+// block loops for AVX2 and pick them at run time; elsewhere the same loops
+// serve as the compiler vectorises them for the baseline.
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32) && (defined(__clang__) || defined(__GNUC__))
+#define KESTREL_WIDE_VECTORS 1
+#define KESTREL_INLINE inline __attribute__((always_inline))
+#define KESTREL_WIDE __attribute__((target("avx2")))
+#else
+#define KESTREL_WIDE_VECTORS 0
+#define KESTREL_INLINE inline
+#endif
 
 namespace {
 
 constexpr int64_t kUnitX = 1000000;
+
+#if KESTREL_WIDE_VECTORS
+bool WideVectors() {
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
+#endif
 
 // floor(n / d) for n below 2^32 and d at least 2, with m = floor(2^32 / d):
 // the product's high half is the quotient or one less.
@@ -22,10 +40,23 @@ inline uint32_t DivideByReciprocal(uint32_t n, uint32_t d, uint32_t m) {
 
 inline uint32_t ReciprocalOf(uint32_t d) { return static_cast<uint32_t>((uint64_t(1) << 32) / d); }
 
+// Division of n <= 255 d by d as (n * magic) >> shift, exact with no
+// correction: with magic = ceil(2^shift / d) = (2^shift + e) / d, e < d, the
+// product overshoots n / d by n e / (d 2^shift) < 1 / d whenever
+// 255 d (d - 1) < 2^shift, which never reaches the next whole number. The
+// shift is the smallest such for the largest divisor it serves (at least
+// 32), so magic stays near 255 d and fits 32 bits for d below about 2^23.
+inline uint32_t ExactShift(uint64_t largestDivisor) {
+    uint32_t shift = 32;
+    while (shift < 63 && 255 * largestDivisor * (largestDivisor - 1) >= (uint64_t(1) << shift)) ++shift;
+    return shift;
+}
+inline uint64_t ExactMagic(uint64_t d, uint32_t shift) { return ((uint64_t(1) << shift) + d - 1) / d; }
+
 constexpr uint32_t kBlock = 256;  // samples worked at once through a local line
 
 // sums[i] += in[i] * unit over a block (no pointer may alias another).
-void GatherBlock(uint32_t* __restrict sums, const uint8_t* __restrict in, uint32_t n, uint32_t unit) {
+KESTREL_INLINE void GatherBlock(uint32_t* __restrict sums, const uint8_t* __restrict in, uint32_t n, uint32_t unit) {
     for (uint32_t i = 0; i < n; ++i) sums[i] += uint32_t(in[i]) * unit;
 }
 
@@ -39,13 +70,53 @@ void FinishBlock(uint32_t* __restrict sums, const uint8_t* __restrict in, uint8_
     }
 }
 
+// The same with the exact reciprocal of ExactMagic: no correction step.
+KESTREL_INLINE void FinishBlockExact(uint32_t* __restrict sums, const uint8_t* __restrict in,
+                                     uint8_t* __restrict quotients, uint32_t n, uint32_t share, uint32_t carry,
+                                     uint32_t magic, uint32_t shift) {
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t value = in[i];
+        quotients[i] = static_cast<uint8_t>((uint64_t(sums[i] + share * value) * magic) >> shift);
+        sums[i] = carry * value;
+    }
+}
+
+// The lines of an output line gathered, or the output line finished (in
+// blocks read whole before their quotients are written: in place is allowed).
+KESTREL_INLINE void GatherLine(uint32_t* sums, const uint8_t* in, uint32_t n, uint32_t unit) {
+    for (uint32_t i = 0; i < n; i += kBlock) GatherBlock(sums + i, in + i, std::min(kBlock, n - i), unit);
+}
+KESTREL_INLINE void FinishLineExact(uint32_t* sums, const uint8_t* in, uint8_t* out, uint32_t n, uint32_t share,
+                                    uint32_t carry, uint32_t magic, uint32_t shift) {
+    uint8_t quotients[kBlock];
+    for (uint32_t i = 0; i < n; i += kBlock) {
+        const uint32_t count = std::min(kBlock, n - i);
+        FinishBlockExact(sums + i, in + i, quotients, count, share, carry, magic, shift);
+        std::memcpy(out + i, quotients, count);
+    }
+}
+#if KESTREL_WIDE_VECTORS
+KESTREL_WIDE void GatherLineWide(uint32_t* sums, const uint8_t* in, uint32_t n, uint32_t unit) {
+    GatherLine(sums, in, n, unit);
+}
+KESTREL_WIDE void FinishLineExactWide(uint32_t* sums, const uint8_t* in, uint8_t* out, uint32_t n, uint32_t share,
+                                      uint32_t carry, uint32_t magic, uint32_t shift) {
+    FinishLineExact(sums, in, out, n, share, carry, magic, shift);
+}
+#endif
+
 // The 32-bit form of AverageLine for 8-bit samples (Sums32 in use).
 bool AverageLine32(AverageYState& s, const uint8_t* in, uint8_t* out) {
     uint32_t* sums = s.Sums32.data();
     const uint32_t n = s.Samples;
     s.Remainder += s.Step;
     if (s.Remainder < s.Unit) {
-        for (uint32_t i = 0; i < n; i += kBlock) GatherBlock(sums + i, in + i, std::min(kBlock, n - i), s.Unit);
+#if KESTREL_WIDE_VECTORS
+        if (WideVectors())
+            GatherLineWide(sums, in, n, s.Unit);
+        else
+#endif
+            GatherLine(sums, in, n, s.Unit);
         s.Weight += s.Unit;
         return false;
     }
@@ -60,6 +131,14 @@ bool AverageLine32(AverageYState& s, const uint8_t* in, uint8_t* out) {
             out[i] = weight == 0 ? value : static_cast<uint8_t>(sums[i] + share * value);
             sums[i] = carry * value;
         }
+    } else if (const uint32_t shift = ExactShift(weight); ExactMagic(weight, shift) >> 32 == 0) {
+        const uint32_t magic = uint32_t(ExactMagic(weight, shift));
+#if KESTREL_WIDE_VECTORS
+        if (WideVectors())
+            FinishLineExactWide(sums, in, out, n, share, carry, magic, shift);
+        else
+#endif
+            FinishLineExact(sums, in, out, n, share, carry, magic, shift);
     } else {
         // Each block is read whole before its quotients are written: in place is allowed.
         const uint32_t m = ReciprocalOf(weight);
@@ -175,9 +254,7 @@ bool ReducePlanX::Prepare(uint32_t inPixels, uint32_t outPixels, uint32_t firstS
     // as the last: their weights merge).
     m_outPixels = outPixels;
     m_first.assign(outPixels, 0);
-    m_weights.assign(size_t(outPixels) * kMaxTaps, 0);
-    m_divisors.assign(outPixels, 1);
-    m_reciprocals.assign(outPixels, 0);
+    std::vector<uint32_t> weights(size_t(outPixels) * kMaxTaps, 0);  // kMaxTaps a row, from m_first
     std::vector<uint64_t> sums(outPixels, 0);
     std::vector<uint32_t> used(outPixels, 0);  // taps from the first to the last pixel with weight
     auto add = [&](uint32_t k, uint32_t pixel, uint64_t weight) {
@@ -185,7 +262,7 @@ bool ReducePlanX::Prepare(uint32_t inPixels, uint32_t outPixels, uint32_t firstS
         if (used[k] == 0) m_first[k] = pixel;
         const uint32_t tap = pixel - m_first[k];
         if (tap >= kMaxTaps) return false;
-        m_weights[size_t(k) * kMaxTaps + tap] += uint32_t(weight);
+        weights[size_t(k) * kMaxTaps + tap] += uint32_t(weight);
         used[k] = tap + 1;
         sums[k] += weight;
         return true;
@@ -210,10 +287,12 @@ bool ReducePlanX::Prepare(uint32_t inPixels, uint32_t outPixels, uint32_t firstS
     for (uint32_t k = 1; k < outPixels; ++k) m_taps = std::max(m_taps, used[k]);
     if (m_taps > inPixels) return false;
     bool inPlace = true;
+    uint64_t largest = 0;
     for (uint32_t k = 1; k < outPixels; ++k) {
         // The quotient's sums must stay below 2^32; a divisor of 0 or 1 is left to the plain code.
         if (sums[k] < 2 || sums[k] * 255 >= (uint64_t(1) << 32)) return false;
-        uint32_t* w = &m_weights[size_t(k) * kMaxTaps];
+        largest = std::max(largest, sums[k]);
+        uint32_t* w = &weights[size_t(k) * kMaxTaps];
         // A window of m_taps pixels that stays inside the line; the taps it adds weigh nothing.
         const uint32_t first = std::min(m_first[k], inPixels - m_taps);
         if (first < m_first[k]) {
@@ -222,8 +301,6 @@ bool ReducePlanX::Prepare(uint32_t inPixels, uint32_t outPixels, uint32_t firstS
             for (uint32_t t = 0; t < shift; ++t) w[t] = 0;
             m_first[k] = first;
         }
-        m_divisors[k] = uint32_t(sums[k]);
-        m_reciprocals[k] = ReciprocalOf(uint32_t(sums[k]));
         // In place, output k overwrites pixel k (output 0 rewrites pixel 0
         // with itself): no later output may read a pixel before it but 0.
         for (uint32_t t = 0; t < m_taps; ++t) {
@@ -231,6 +308,19 @@ bool ReducePlanX::Prepare(uint32_t inPixels, uint32_t outPixels, uint32_t firstS
             if (w[t] != 0 && pixel < k && !(pixel == 0 && k == 1)) inPlace = false;
         }
     }
+    // Every output's divisor by one shift of the whole line, so that the
+    // quotients of a block come from the same instructions.
+    m_shift = ExactShift(largest);
+    m_magic.assign(outPixels, 0);
+    for (uint32_t k = 1; k < outPixels; ++k) {
+        const uint64_t magic = ExactMagic(sums[k], m_shift);
+        if (magic >> 32 != 0) return false;
+        m_magic[k] = uint32_t(magic);
+    }
+    // The weights tap by tap, a row of all the outputs each.
+    m_weights.assign(size_t(outPixels) * kMaxTaps, 0);
+    for (uint32_t k = 1; k < outPixels; ++k)
+        for (uint32_t t = 0; t < kMaxTaps; ++t) m_weights[size_t(t) * outPixels + k] = weights[size_t(k) * kMaxTaps + t];
     m_inPlaceSafe = inPlace;
     m_ready = true;
     return true;
@@ -258,48 +348,174 @@ std::shared_ptr<const ReducePlanX> ReducePlanX::Shared(uint32_t inPixels, uint32
 
 namespace {
 
+constexpr uint32_t kOutBlock = 64;  // output pixels worked at once through local lines
+
+// q[j] = floor(sum over taps of w[t][j] * g[t][j] / d_j), the division by the
+// exact reciprocal magic[j] / 2^shift (no pointer may alias another).
+template <uint32_t Taps>
+KESTREL_INLINE void CombineBlock(const uint32_t (&g)[Taps][kOutBlock], const uint32_t* const (&w)[Taps],
+                  const uint32_t* __restrict magic, uint32_t shift, uint8_t* __restrict q, uint32_t n) {
+    for (uint32_t j = 0; j < n; ++j) {
+        uint32_t sum = 0;
+        for (uint32_t t = 0; t < Taps; ++t) sum += w[t][j] * g[t][j];
+        q[j] = static_cast<uint8_t>((uint64_t(sum) * magic[j]) >> shift);
+    }
+}
+
 // Output pixels 1 on of a line, `Taps` weights each; `Stride` samples a pixel
-// (0: the stride given at run time).
+// (0: the stride given at run time). Each block's inputs are all read before
+// its outputs are written.
+// A pixel's taps of one channel read as little-endian 32-bit words: the
+// first `kTapsPerWord` taps from a word at the first tap, the rest from a
+// second word where the first ends.
+template <uint32_t Stride>
+constexpr uint32_t kTapsPerWord = Stride == 0 || Stride > 3 ? 0 : 3 / Stride + 1;
+
 template <uint32_t Taps, uint32_t Stride>
-void ApplyWeights(const uint8_t* in, uint8_t* out, uint32_t runStride, uint32_t outPixels, const uint32_t* first,
-                  const uint32_t* weights, const uint32_t* divisors, const uint32_t* reciprocals) {
+KESTREL_INLINE void SplitWords(const uint32_t (&words)[2][kOutBlock], uint32_t (&g)[Taps][kOutBlock], uint32_t n) {
+    for (uint32_t t = 0; t < Taps; ++t) {
+        const uint32_t which = t < kTapsPerWord<Stride> ? 0 : 1;
+        const uint32_t at = 8 * Stride * (which == 0 ? t : t - kTapsPerWord<Stride>);
+        for (uint32_t j = 0; j < n; ++j) g[t][j] = (words[which][j] >> at) & 0xFF;
+    }
+}
+
+// One load on little-endian hosts (every build of this code), bytes put
+// together elsewhere.
+template <typename Word>
+inline Word LoadLittle(const uint8_t* p) {
+    Word v;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::memcpy(&v, p, sizeof v);
+#else
+    v = 0;
+    for (size_t i = sizeof v; i-- > 0;) v = Word(v << 8) | p[i];
+#endif
+    return v;
+}
+
+template <uint32_t Taps, uint32_t Stride>
+KESTREL_INLINE void ApplyWeights(const uint8_t* in, uint8_t* out, uint32_t runStride, uint32_t inPixels,
+                                 uint32_t outPixels, const uint32_t* first, const uint32_t* const* weights,
+                                 const uint32_t* magic, uint32_t shift) {
+    constexpr uint32_t perWord = kTapsPerWord<Stride>;
+    constexpr uint32_t wordCount = perWord == 0 ? 0 : (Taps + perWord - 1) / perWord;
     const uint32_t stride = Stride != 0 ? Stride : runStride;
-    for (uint32_t k = 1; k < outPixels; ++k) {
-        const uint32_t* w = weights + size_t(k) * ReducePlanX::kMaxTaps;
-        const uint8_t* p = in + size_t(first[k]) * stride;
-        const uint32_t d = divisors[k], m = reciprocals[k];
-        uint8_t* o = out + size_t(k) * stride;
+    const size_t lineBytes = size_t(inPixels) * stride;
+    for (uint32_t k0 = 1; k0 < outPixels; k0 += kOutBlock) {
+        const uint32_t n = std::min(kOutBlock, outPixels - k0);
+        const uint32_t* w[Taps];
+        for (uint32_t t = 0; t < Taps; ++t) w[t] = weights[t] + k0;
+        if constexpr (Stride == 3 && Taps <= 4) {
+            // Colour: all of a pixel's taps in whole words at once, while the
+            // block's last words end inside the line.
+            constexpr uint32_t wordsPerPixel = (3 * Taps + 3) / 4;
+            if (size_t(first[k0 + n - 1]) * 3 + 4 * wordsPerPixel <= lineBytes) {
+                uint32_t words[wordsPerPixel][kOutBlock];
+                for (uint32_t j = 0; j < n; ++j) {
+                    const uint8_t* p = in + size_t(first[k0 + j]) * 3;
+                    for (uint32_t i = 0; i < wordsPerPixel; ++i) words[i][j] = LoadLittle<uint32_t>(p + 4 * i);
+                }
+                uint8_t q[3][kOutBlock];
+                for (uint32_t c = 0; c < 3; ++c) {
+                    uint32_t g[Taps][kOutBlock];
+                    for (uint32_t t = 0; t < Taps; ++t) {
+                        const uint32_t byte = 3 * t + c;
+                        for (uint32_t j = 0; j < n; ++j) g[t][j] = (words[byte / 4][j] >> (8 * (byte % 4))) & 0xFF;
+                    }
+                    CombineBlock<Taps>(g, w, magic + k0, shift, q[c], n);
+                }
+                uint8_t* o = out + size_t(k0) * 3;
+                for (uint32_t j = 0; j < n; ++j) {
+                    o[3 * j] = q[0][j];
+                    o[3 * j + 1] = q[1][j];
+                    o[3 * j + 2] = q[2][j];
+                }
+                continue;
+            }
+        }
         for (uint32_t c = 0; c < stride; ++c) {
-            uint32_t sum = 0;
-            for (uint32_t t = 0; t < Taps; ++t) sum += w[t] * p[size_t(t) * stride + c];
-            o[c] = static_cast<uint8_t>(DivideByReciprocal(sum, d, m));
+            uint32_t g[Taps][kOutBlock];
+            bool gathered = false;
+            if constexpr (wordCount == 1 || wordCount == 2) {
+                // Whole words while the block's last word ends inside the line.
+                constexpr size_t span = (wordCount - 1) * perWord * Stride + 4;
+                if (size_t(first[k0 + n - 1]) * stride + c + span <= lineBytes) {
+                    uint32_t words[2][kOutBlock];
+                    for (uint32_t j = 0; j < n; ++j) {
+                        const uint8_t* p = in + size_t(first[k0 + j]) * stride + c;
+                        words[0][j] = LoadLittle<uint32_t>(p);
+                        if constexpr (wordCount == 2) words[1][j] = LoadLittle<uint32_t>(p + perWord * Stride);
+                    }
+                    SplitWords<Taps, Stride>(words, g, n);
+                    gathered = true;
+                }
+            }
+            if (!gathered) {
+                for (uint32_t j = 0; j < n; ++j) {
+                    const uint8_t* p = in + size_t(first[k0 + j]) * stride + c;
+                    for (uint32_t t = 0; t < Taps; ++t) g[t][j] = p[size_t(t) * stride];
+                }
+            }
+            uint8_t q[kOutBlock];
+            CombineBlock<Taps>(g, w, magic + k0, shift, q, n);
+            if (stride == 1) {
+                std::memcpy(out + k0, q, n);
+            } else {
+                uint8_t* o = out + size_t(k0) * stride + c;
+                for (uint32_t j = 0; j < n; ++j) o[size_t(j) * stride] = q[j];
+            }
         }
     }
 }
 
 template <uint32_t Taps>
-void ApplyWeightsOf(const uint8_t* in, uint8_t* out, uint32_t stride, uint32_t outPixels, const uint32_t* first,
-                    const uint32_t* weights, const uint32_t* divisors, const uint32_t* reciprocals) {
+KESTREL_INLINE void ApplyWeightsOf(const uint8_t* in, uint8_t* out, uint32_t stride, uint32_t inPixels, uint32_t outPixels,
+                                   const uint32_t* first, const uint32_t* const* weights, const uint32_t* magic,
+                                   uint32_t shift) {
     if (stride == 1)
-        ApplyWeights<Taps, 1>(in, out, stride, outPixels, first, weights, divisors, reciprocals);
+        ApplyWeights<Taps, 1>(in, out, stride, inPixels, outPixels, first, weights, magic, shift);
     else if (stride == 3)
-        ApplyWeights<Taps, 3>(in, out, stride, outPixels, first, weights, divisors, reciprocals);
+        ApplyWeights<Taps, 3>(in, out, stride, inPixels, outPixels, first, weights, magic, shift);
     else
-        ApplyWeights<Taps, 0>(in, out, stride, outPixels, first, weights, divisors, reciprocals);
+        ApplyWeights<Taps, 0>(in, out, stride, inPixels, outPixels, first, weights, magic, shift);
 }
+
+KESTREL_INLINE void ApplyTaps(uint32_t taps, const uint8_t* in, uint8_t* out, uint32_t stride, uint32_t inPixels, uint32_t outPixels,
+                              const uint32_t* first, const uint32_t* const* weights, const uint32_t* magic,
+                              uint32_t shift) {
+    switch (taps) {
+        case 1: ApplyWeightsOf<1>(in, out, stride, inPixels, outPixels, first, weights, magic, shift); break;
+        case 2: ApplyWeightsOf<2>(in, out, stride, inPixels, outPixels, first, weights, magic, shift); break;
+        case 3: ApplyWeightsOf<3>(in, out, stride, inPixels, outPixels, first, weights, magic, shift); break;
+        default: ApplyWeightsOf<4>(in, out, stride, inPixels, outPixels, first, weights, magic, shift); break;
+    }
+}
+void ApplyTapsBase(uint32_t taps, const uint8_t* in, uint8_t* out, uint32_t stride, uint32_t inPixels, uint32_t outPixels,
+                   const uint32_t* first, const uint32_t* const* weights, const uint32_t* magic, uint32_t shift) {
+    ApplyTaps(taps, in, out, stride, inPixels, outPixels, first, weights, magic, shift);
+}
+#if KESTREL_WIDE_VECTORS
+KESTREL_WIDE void ApplyTapsWide(uint32_t taps, const uint8_t* in, uint8_t* out, uint32_t stride, uint32_t inPixels, uint32_t outPixels,
+                                const uint32_t* first, const uint32_t* const* weights, const uint32_t* magic,
+                                uint32_t shift) {
+    ApplyTaps(taps, in, out, stride, inPixels, outPixels, first, weights, magic, shift);
+}
+#endif
 
 }  // namespace
 
 void ReducePlanX::Apply(const uint8_t* in, uint8_t* out, uint32_t stride) const {
     for (uint32_t c = 0; c < stride; ++c) out[c] = in[c];
-    const auto args = std::make_tuple(in, out, stride, m_outPixels, m_first.data(), m_weights.data(),
-                                      m_divisors.data(), m_reciprocals.data());
-    switch (m_taps) {
-        case 1: std::apply(ApplyWeightsOf<1>, args); break;
-        case 2: std::apply(ApplyWeightsOf<2>, args); break;
-        case 3: std::apply(ApplyWeightsOf<3>, args); break;
-        default: std::apply(ApplyWeightsOf<4>, args); break;
+    const uint32_t* weights[kMaxTaps];
+    for (uint32_t t = 0; t < kMaxTaps; ++t) weights[t] = m_weights.data() + size_t(t) * m_outPixels;
+#if KESTREL_WIDE_VECTORS
+    if (WideVectors()) {
+        ApplyTapsWide(m_taps, in, out, stride, m_inPixels, m_outPixels, m_first.data(), weights, m_magic.data(), m_shift);
+        return;
     }
+#endif
+    ApplyTapsBase(m_taps, in, out, stride, m_inPixels, m_outPixels, m_first.data(), weights, m_magic.data(), m_shift);
 }
 
 bool AverageLinesX(uint8_t* out, const uint8_t* in, uint32_t channels, uint32_t lines, uint16_t outPixels,

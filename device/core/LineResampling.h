@@ -48,8 +48,9 @@ void AverageSamplesX(const Sample* in, Sample* out, uint32_t inPixels, uint32_t 
 
 // The same reduction of 8-bit samples worked from a table made once per
 // geometry: each output pixel's input pixels and integer weights, and its
-// divisor with a reciprocal (floor(2^32 / divisor)), so that a sample costs a
-// few multiplications instead of a 64-bit division. The results are those of
+// divisor as an exact reciprocal multiplication, so that a sample costs a few
+// multiplications instead of a 64-bit division, worked in blocks of pixels
+// that the compiler turns into vector instructions. The results are those of
 // AverageSamplesX to the byte.
 class ReducePlanX {
 public:
@@ -76,9 +77,9 @@ private:
     uint32_t m_outPixels = 0;
     uint32_t m_taps = 0;
     std::vector<uint32_t> m_first;     // per output pixel: its first input pixel
-    std::vector<uint32_t> m_weights;   // per output pixel: kMaxTaps weights from m_first
-    std::vector<uint32_t> m_divisors;  // per output pixel: the sum of its weights
-    std::vector<uint32_t> m_reciprocals;
+    std::vector<uint32_t> m_weights;  // kMaxTaps rows (tap t of every output pixel), from m_first
+    std::vector<uint32_t> m_magic;    // per output pixel: ceil(2^m_shift / the sum of its weights)
+    uint32_t m_shift = 32;
 };
 
 // `lines` lines of `inPixels` reduced to `outPixels` (one byte per sample;
