@@ -63,6 +63,23 @@ inline void PackBelow16(const uint8_t* in, uint8_t slice, uint8_t* out) {
     out[0] = kReversed.bits[mask & 0xFF];
     out[1] = kReversed.bits[(mask >> 8) & 0xFF];
 }
+
+// Sixty-four pixels to eight packed bytes: four compares' masks in one
+// word (pixel k at bit k), each byte's bits turned round by three swaps.
+inline void PackBelow64(const uint8_t* in, uint8_t slice, uint8_t* out) {
+    const __m128i top = _mm_set1_epi8(static_cast<char>(slice - 1));
+    uint64_t word = 0;
+    for (int part = 0; part < 4; ++part) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * part));
+        const uint64_t mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, top), top)));
+        word |= mask << (16 * part);
+    }
+    word = ((word >> 1) & 0x5555555555555555ull) | ((word & 0x5555555555555555ull) << 1);
+    word = ((word >> 2) & 0x3333333333333333ull) | ((word & 0x3333333333333333ull) << 2);
+    word = ((word >> 4) & 0x0F0F0F0F0F0F0F0Full) | ((word & 0x0F0F0F0F0F0F0F0Full) << 4);
+    // Byte 0 (pixels 0..7) first: SSE2 machines store the low byte first.
+    std::memcpy(out, &word, 8);
+}
 #else
 // Sixteen pixels below the slice (1..255) to two packed bytes: the compare
 // gives 0xFF or 0 per byte; each byte keeps its own bit of the output byte,
@@ -97,7 +114,11 @@ void Threshold(const IPImageDesc& dest, const IPImageDesc& source, int32_t slice
         }
         uint8_t* out = LineOf(dest, y);
         const int32_t wide = source.width / 16 * 16;
-        for (int32_t x = 0; x < wide; x += 16) PackBelow16(in + x, static_cast<uint8_t>(slice), out + x / 8);
+        int32_t x0 = 0;
+#if defined(__SSE2__)
+        for (; x0 + 64 <= wide; x0 += 64) PackBelow64(in + x0, static_cast<uint8_t>(slice), out + x0 / 8);
+#endif
+        for (int32_t x = x0; x < wide; x += 16) PackBelow16(in + x, static_cast<uint8_t>(slice), out + x / 8);
         // The rest of the line a pixel at a time, then the padding.
         const int32_t rest = source.width - wide;
         uint32_t bits = 0;

@@ -8,6 +8,10 @@
 #include <new>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace orv::ipcore {
 
 namespace {
@@ -37,57 +41,98 @@ public:
     bool push(const uint8_t* next, uint8_t* out) {
         bool gave = false;
         if (m_hasCurrent) {
-            emphasise(next);
+            // Straight into out unless out is the line still to be read.
+            const bool apart = out + m_samples <= next || next + m_samples <= out;
+            emphasise(next, apart ? out : m_result.data());
+            if (!apart) m_pending = true;
             gave = true;
         }
         if (m_hasCurrent) m_above.swap(m_current);
         std::memcpy(m_current.data(), next, m_samples);
         if (!m_hasCurrent) std::memcpy(m_above.data(), next, m_samples);
         m_hasCurrent = true;
-        if (gave) std::memcpy(out, m_result.data(), m_samples);
+        if (m_pending) std::memcpy(out, m_result.data(), m_samples);
+        m_pending = false;
         return gave;
     }
 
     bool flush(uint8_t* out) {
         if (!m_hasCurrent) return false;
-        emphasise(m_current.data());
-        std::memcpy(out, m_result.data(), m_samples);
+        emphasise(m_current.data(), out);
         m_hasCurrent = false;
         return true;
     }
 
 private:
     // result = p + strength x (9p - sum of the 3 x 3) / 16, per channel.
-    void emphasise(const uint8_t* below) {
-        const uint8_t* above = m_above.data();
-        const uint8_t* current = m_current.data();
+    void emphasise(const uint8_t* below, uint8_t* out) {
+        const uint8_t* __restrict above = m_above.data();
+        const uint8_t* __restrict current = m_current.data();
         int16_t* __restrict sums = m_columns.data();
-        for (size_t i = 0; i < m_samples; ++i) sums[i] = static_cast<int16_t>(above[i] + current[i] + below[i]);
-        // The first and last pixels count themselves for the missing
-        // neighbour; those between have both.
         const size_t spp = static_cast<size_t>(m_spp);
         const size_t inner = std::min(spp, m_samples);
-        for (size_t i = 0; i < inner; ++i) m_result[i] = at(i, i, i + spp < m_samples ? i + spp : i, current);
         const size_t end = m_samples > spp ? m_samples - spp : 0;
-        const int16_t* __restrict columns = m_columns.data();
-        const uint8_t* __restrict middle = current;
-        uint8_t* __restrict result = m_result.data();
         const int32_t strength = m_strength;
+        uint8_t* __restrict result = out;
         if (strength <= kNarrowStrength) {
-            // Every step fits 16 bits: |9p - sum| <= 2295, times the strength.
+            // One pass: the nine samples summed in 16-bit lanes; every step
+            // fits: |9p - sum| <= 2295, times the strength.
             const int16_t k = static_cast<int16_t>(strength);
-            for (size_t i = inner; i < end; ++i) {
-                const int16_t p = middle[i];
-                const int16_t scaled = static_cast<int16_t>(k * static_cast<int16_t>(9 * p - (columns[i - spp] + columns[i] + columns[i + spp])));
-                const int16_t v = static_cast<int16_t>(p + (scaled >= 0 ? scaled + 8 : scaled - 8) / 16);
+            const uint8_t* __restrict low = below;
+            size_t i = inner;
+#if defined(__SSE2__)
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i factor = _mm_set1_epi16(k);
+            const __m128i eight = _mm_set1_epi16(8);
+            auto nine = [&](size_t at, bool high) {
+                auto widen = [&](const uint8_t* q) {
+                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+                    return high ? _mm_unpackhi_epi8(v, zero) : _mm_unpacklo_epi8(v, zero);
+                };
+                __m128i sum = _mm_add_epi16(widen(above + at - spp), widen(above + at));
+                sum = _mm_add_epi16(sum, widen(above + at + spp));
+                sum = _mm_add_epi16(sum, widen(current + at - spp));
+                sum = _mm_add_epi16(sum, widen(current + at + spp));
+                sum = _mm_add_epi16(sum, widen(low + at - spp));
+                sum = _mm_add_epi16(sum, widen(low + at));
+                sum = _mm_add_epi16(sum, widen(low + at + spp));
+                const __m128i p = widen(current + at);
+                sum = _mm_add_epi16(sum, p);
+                const __m128i d = _mm_sub_epi16(_mm_add_epi16(_mm_slli_epi16(p, 3), p), sum);
+                const __m128i scaled = _mm_mullo_epi16(d, factor);
+                const __m128i q = _mm_srai_epi16(
+                    _mm_add_epi16(_mm_add_epi16(scaled, eight), _mm_srai_epi16(scaled, 15)), 4);
+                return _mm_add_epi16(p, q);
+            };
+            for (; i + 16 <= end; i += 16)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(result + i), _mm_packus_epi16(nine(i, false), nine(i, true)));
+#endif
+            for (; i < end; ++i) {
+                const int16_t p = current[i];
+                const int16_t sum = static_cast<int16_t>(
+                    above[i - spp] + above[i] + above[i + spp] + current[i - spp] + p + current[i + spp] +
+                    low[i - spp] + low[i] + low[i + spp]);
+                const int16_t scaled = static_cast<int16_t>(k * static_cast<int16_t>(9 * p - sum));
+                // (scaled +- 8) / 16 towards 0, i.e. rounded half away from 0,
+                // as shifts: a negative value's shift rounds down, so 1 less.
+                const int16_t v = static_cast<int16_t>(p + ((scaled + 8 + (scaled >> 15)) >> 4));
                 result[i] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
             }
+            // The first and last pixels count themselves for the missing
+            // neighbour; those between have both.
+            for (size_t i = 0; i < inner; ++i) sums[i] = static_cast<int16_t>(above[i] + current[i] + below[i]);
+            for (size_t i = inner; i < std::min(2 * spp, m_samples); ++i)
+                sums[i] = static_cast<int16_t>(above[i] + current[i] + below[i]);
+            for (size_t i = end >= spp ? end - spp : 0; i < m_samples; ++i)
+                sums[i] = static_cast<int16_t>(above[i] + current[i] + below[i]);
         } else {
+            for (size_t i = 0; i < m_samples; ++i) sums[i] = static_cast<int16_t>(above[i] + current[i] + below[i]);
             for (size_t i = inner; i < end; ++i)
-                result[i] = Emphasis(middle[i], columns[i - spp] + columns[i] + columns[i + spp], strength);
+                result[i] = Emphasis(current[i], sums[i - spp] + sums[i] + sums[i + spp], strength);
         }
+        for (size_t i = 0; i < inner; ++i) result[i] = at(i, i, i + spp < m_samples ? i + spp : i, current);
         for (size_t i = std::max(inner, end); i < m_samples; ++i)
-            m_result[i] = at(i >= spp ? i - spp : i, i, i, current);
+            result[i] = at(i >= spp ? i - spp : i, i, i, current);
     }
 
     uint8_t at(size_t left, size_t i, size_t right, const uint8_t* current) const {
@@ -104,6 +149,7 @@ private:
     int32_t m_spp;
     int32_t m_strength;
     bool m_hasCurrent = false;
+    bool m_pending = false;
     std::vector<uint8_t> m_above;
     std::vector<uint8_t> m_current;
     std::vector<uint8_t> m_result;

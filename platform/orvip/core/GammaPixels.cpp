@@ -1,5 +1,7 @@
 #include "GammaPixels.h"
 
+#include <cstring>
+
 namespace orv::ipcore {
 
 int32_t MapThroughTables(const IPImageDesc& image, const GammaParams& params) {
@@ -16,6 +18,21 @@ int32_t MapThroughTables(const IPImageDesc& image, const GammaParams& params) {
                 uint8_t* px = line + 3 * x;
                 px[0] = red[px[0]], px[1] = green[px[1]], px[2] = blue[px[2]];
             }
+            continue;
+        }
+        if (spp == 1) {
+            // Eight samples read and written as one word; each byte maps by itself,
+            // so the byte order does not matter.
+            const uint8_t* table = tables[0];
+            int32_t x = 0;
+            for (; x + 8 <= image.width; x += 8) {
+                uint64_t word;
+                std::memcpy(&word, line + x, 8);
+                uint64_t mapped = 0;
+                for (int k = 0; k < 8; ++k) mapped |= uint64_t{table[(word >> (8 * k)) & 0xFF]} << (8 * k);
+                std::memcpy(line + x, &mapped, 8);
+            }
+            for (; x < image.width; ++x) line[x] = table[line[x]];
             continue;
         }
         // Each channel its own table, pixel after pixel.

@@ -28,6 +28,8 @@ public:
         m_fast = largest < (1ull << 48) / d && largest <= UINT64_MAX / m_m;
     }
     uint64_t operator()(uint64_t n) const { return m_fast ? (n * m_m) >> 48 : n / m_d; }
+    bool fast() const { return m_fast; }
+    uint64_t multiplier() const { return m_m; }
 
 private:
     uint64_t m_d, m_m = 0;
@@ -55,7 +57,11 @@ public:
             m_blurred.assign(in, 0);
             m_vertical.assign(in, 0);
             m_line.assign(out, 0);
-            m_acc.assign(out, 0);
+            m_narrow = sourceLines < (1 << 20);
+            if (m_narrow)
+                m_acc32.assign(out, 0);
+            else
+                m_acc.assign(out, 0);
             m_result.assign(out, 0);
             weigh();
         } catch (const std::bad_alloc&) {
@@ -125,6 +131,43 @@ private:
             m_first[static_cast<size_t>(j)] = static_cast<int32_t>(first);
             m_count[static_cast<size_t>(j)] = n;
         }
+        // The same weights with every destination pixel given as many taps
+        // as the widest (the extra ones weigh 0), so the loop across has a
+        // fixed length.
+        m_taps = 1;
+        for (int32_t n : m_count) m_taps = std::max(m_taps, n);
+        m_tapIndex.assign(static_cast<size_t>(m_destWidth) * m_taps, 0);
+        m_tapWeight.assign(static_cast<size_t>(m_destWidth) * m_taps, 0);
+        const uint32_t* w = m_weights.data();
+        for (int32_t j = 0; j < m_destWidth; ++j) {
+            const size_t at = static_cast<size_t>(j) * m_taps;
+            const int32_t n = m_count[static_cast<size_t>(j)];
+            for (int32_t k = 0; k < m_taps; ++k) {
+                m_tapIndex[at + k] = (k < n ? m_first[static_cast<size_t>(j)] + k : m_first[static_cast<size_t>(j)]) * m_spp;
+                m_tapWeight[at + k] = k < n ? w[k] : 0;
+            }
+            w += n;
+        }
+    }
+
+    // The line across, in 32 bits (the caller checked 255 x 16 x s fits),
+    // with the division by s as a multiplication.
+    template <int Spp, int Taps>
+    void across(const uint8_t* __restrict blurred, uint16_t* __restrict line, uint32_t half, uint64_t m) const {
+        const int32_t* __restrict index = m_tapIndex.data();
+        const uint32_t* __restrict weight = m_tapWeight.data();
+        const int32_t spp = Spp > 0 ? Spp : m_spp;
+        const int32_t taps = Taps > 0 ? Taps : m_taps;
+        for (int32_t j = 0; j < m_destWidth; ++j) {
+            uint16_t* to = line + static_cast<size_t>(j) * spp;
+            for (int32_t c = 0; c < spp; ++c) {
+                uint32_t sum = 0;
+                for (int32_t k = 0; k < taps; ++k) sum += weight[k] * blurred[index[k] + c];
+                to[c] = static_cast<uint16_t>((uint64_t{sum * 16 + half} * m) >> 48);
+            }
+            index += taps;
+            weight += taps;
+        }
     }
 
     void blur(const uint8_t* above, const uint8_t* line, const uint8_t* below) {
@@ -163,20 +206,20 @@ private:
         const size_t spp = static_cast<size_t>(m_spp);
         const int32_t* firsts = m_first.data();
         const int32_t* counts = m_count.data();
-        if (s < (1u << 20)) {
+        if (s < (1u << 20) && across.fast()) {
             // 255 x 16 x s fits 32 bits.
             const uint32_t half = s / 2;
-            for (int32_t j = 0; j < m_destWidth; ++j) {
-                const uint8_t* from = blurred + static_cast<size_t>(firsts[j]) * spp;
-                const int32_t n = counts[j];
-                uint16_t* to = line + static_cast<size_t>(j) * spp;
-                for (size_t c = 0; c < spp; ++c) {
-                    uint32_t sum = 0;
-                    for (int32_t k = 0; k < n; ++k) sum += w[k] * from[static_cast<size_t>(k) * spp + c];
-                    to[c] = static_cast<uint16_t>(across(sum * 16 + half));
-                }
-                w += n;
-            }
+            const uint64_t m = across.multiplier();
+            if (m_spp == 1 && m_taps == 2)
+                this->across<1, 2>(blurred, line, half, m);
+            else if (m_spp == 1 && m_taps == 3)
+                this->across<1, 3>(blurred, line, half, m);
+            else if (m_spp == 3 && m_taps == 2)
+                this->across<3, 2>(blurred, line, half, m);
+            else if (m_spp == 3 && m_taps == 3)
+                this->across<3, 3>(blurred, line, half, m);
+            else
+                this->across<0, 0>(blurred, line, half, m);
         } else {
             for (int32_t j = 0; j < m_destWidth; ++j) {
                 const size_t first = static_cast<size_t>(firsts[j]);
@@ -196,10 +239,17 @@ private:
             const int64_t jhi = jlo + m_sourceLines;
             if (jlo >= hi) break;
             const uint64_t weight = static_cast<uint64_t>(std::min(hi, jhi) - std::max(lo, jlo));
-            uint64_t* __restrict acc = m_acc.data();
             const uint16_t* __restrict from = m_line.data();
-            const size_t samples = m_acc.size();
-            for (size_t k = 0; k < samples; ++k) acc[k] += weight * from[k];
+            const size_t samples = m_line.size();
+            if (m_narrow) {
+                // Weights sum to the source lines (< 2^20), each line below 2^12.
+                uint32_t* __restrict acc = m_acc32.data();
+                const uint32_t w32 = static_cast<uint32_t>(weight);
+                for (size_t k = 0; k < samples; ++k) acc[k] += w32 * from[k];
+            } else {
+                uint64_t* __restrict acc = m_acc.data();
+                for (size_t k = 0; k < samples; ++k) acc[k] += weight * from[k];
+            }
             m_accWeight += weight;
             if (jhi > hi) break;
             emit(out);
@@ -211,11 +261,28 @@ private:
         const uint64_t divisor = m_accWeight * 16;
         // A sum is at most 16 x 255 (and a little) times the weight.
         const Divider down(divisor, 256 * divisor + divisor / 2);
-        uint64_t* acc = m_acc.data();
-        uint8_t* result = m_result.data();
-        for (size_t k = 0; k < m_acc.size(); ++k) {
-            result[k] = static_cast<uint8_t>(std::min<uint64_t>(255, down(acc[k] + divisor / 2)));
-            acc[k] = 0;
+        uint8_t* __restrict result = m_result.data();
+        const size_t samples = m_result.size();
+        if (m_narrow && down.fast()) {
+            uint32_t* __restrict acc = m_acc32.data();
+            const uint64_t m = down.multiplier();
+            const uint64_t half = divisor / 2;
+            for (size_t k = 0; k < samples; ++k) {
+                result[k] = static_cast<uint8_t>(std::min<uint64_t>(255, ((acc[k] + half) * m) >> 48));
+                acc[k] = 0;
+            }
+        } else if (m_narrow) {
+            uint32_t* acc = m_acc32.data();
+            for (size_t k = 0; k < samples; ++k) {
+                result[k] = static_cast<uint8_t>(std::min<uint64_t>(255, down(acc[k] + divisor / 2)));
+                acc[k] = 0;
+            }
+        } else {
+            uint64_t* acc = m_acc.data();
+            for (size_t k = 0; k < samples; ++k) {
+                result[k] = static_cast<uint8_t>(std::min<uint64_t>(255, down(acc[k] + divisor / 2)));
+                acc[k] = 0;
+            }
         }
         m_accWeight = 0;
         out(m_result.data());
@@ -229,6 +296,11 @@ private:
     std::vector<uint8_t> m_prev, m_cur, m_blurred, m_result;
     std::vector<uint16_t> m_vertical, m_line;
     std::vector<uint64_t> m_acc;
+    std::vector<uint32_t> m_acc32;
+    bool m_narrow = true;
+    int32_t m_taps = 1;
+    std::vector<int32_t> m_tapIndex;
+    std::vector<uint32_t> m_tapWeight;
     std::vector<int32_t> m_first, m_count;
     std::vector<uint32_t> m_weights;
 };
