@@ -103,6 +103,16 @@ protected:
         if (!scanner || !scanner->InitializeScanner() || !scanner->GetScannerAbilityEx(&ability)) return nullptr;
         return scanner;
     }
+    // The unit as `model` and a two-sided colour scan of its sides' size started; null on failure.
+    static constexpr uint32_t kSidePixels = 80, kSideLines = 16;
+    static std::unique_ptr<CGenericScanner> StartTwoSided(int model, orv::LldScanParameter& p) {
+        auto scanner = Ready(model);
+        p = kestreltest::Param(4, 24, 150, kSidePixels, kSideLines);
+        p.Source = 4;
+        unit().clearCommandLog();
+        if (!scanner || !scanner->SetScanParameter(&p) || !scanner->StartScan()) return nullptr;
+        return scanner;
+    }
     static int32_t LastError(CGenericScanner& scanner) {
         uint8_t a = 0, b = 0, c = 0;
         int32_t error = 0;
@@ -408,14 +418,10 @@ TEST_F(FirstFamilyOnUnit, ModelSeventeenLoadsNoRampsAndReadsTheBackgroundOncePer
 TEST_F(FirstFamilyOnUnit, TwoSidedPagesComeFromOneScanAndTheRearPassAsksNothing) {
     for (int model : {5, 9, 10}) {
         SCOPED_TRACE(model);
-        auto scanner = Ready(model);
+        constexpr uint32_t kPixels = kSidePixels, kLines = kSideLines, kBpl = kPixels * 3;
+        orv::LldScanParameter p{};
+        auto scanner = StartTwoSided(model, p);
         ASSERT_NE(nullptr, scanner);
-        constexpr uint32_t kPixels = 80, kLines = 16, kBpl = kPixels * 3;
-        orv::LldScanParameter p = kestreltest::Param(4, 24, 150, kPixels, kLines);
-        p.Source = 4;
-        unit().clearCommandLog();
-        ASSERT_TRUE(scanner->SetScanParameter(&p));
-        ASSERT_TRUE(scanner->StartScan());
         plt470sim::Bytes front(kLines * kBpl), rear(kLines * kBpl);
         ASSERT_TRUE(scanner->ReadScan(0, front.data(), static_cast<uint32_t>(front.size())));
         const size_t before = unit().commandLog().size();
@@ -477,14 +483,10 @@ TEST_F(FirstFamilyOnUnit, ModelEighteenReadsNoBackgroundAndAtMost32LinesARead) {
 TEST_F(FirstFamilyOnUnit, ATwoSidedScanStoppedBeforeTheFrontPageEndsIsOver) {
     for (int model : {9, 10}) {
         SCOPED_TRACE(model);
-        auto scanner = Ready(model);
+        constexpr uint32_t kPixels = kSidePixels, kLines = kSideLines, kBpl = kPixels * 3;
+        orv::LldScanParameter p{};
+        auto scanner = StartTwoSided(model, p);
         ASSERT_NE(nullptr, scanner);
-        constexpr uint32_t kPixels = 80, kLines = 16, kBpl = kPixels * 3;
-        orv::LldScanParameter p = kestreltest::Param(4, 24, 150, kPixels, kLines);
-        p.Source = 4;
-        unit().clearCommandLog();
-        ASSERT_TRUE(scanner->SetScanParameter(&p));
-        ASSERT_TRUE(scanner->StartScan());
         plt470sim::Bytes half(kLines / 2 * kBpl);
         ASSERT_TRUE(scanner->ReadScan(0, half.data(), static_cast<uint32_t>(half.size())));
         ASSERT_TRUE(scanner->StopScan());
@@ -596,4 +598,42 @@ TEST_F(FirstFamilyOnUnit, ModelEighteenScansBelow75DpiAt100) {
         EXPECT_TRUE(scanner->StopScan());
         EXPECT_EQ(page.end(), std::find(page.begin(), page.end(), 0xEE)) << "every line written";
     }
+}
+
+// A document on a lid of another gray, both flat.
+class DocumentOnLid : public plt470sim::PageSource {
+public:
+    static constexpr uint8_t kLid = 210, kDocument = 60;
+    plt470sim::Rgb at(plt470sim::Side, std::int32_t x, std::int32_t y) const override {
+        const uint8_t v = x < 0 || y < 0 ? kLid : kDocument;
+        return plt470sim::Rgb{v, v, v};
+    }
+};
+
+// Model 17: a document shorter than the window is completed in the lid's
+// colour (as the unit's background raster gives it), and so is every later
+// request for that page.
+TEST_F(FirstFamilyOnUnit, ModelSeventeenPadsAShortDocumentInTheLidColour) {
+    constexpr uint32_t kPixels = 64, kLines = 16, kDocumentLines = 10;
+    auto scanner = Ready(17, [](plt470sim::UnitConfig& c) {
+        c.page = std::make_shared<DocumentOnLid>();
+        c.documentLines = kDocumentLines;
+    });
+    ASSERT_NE(nullptr, scanner);
+    orv::LldScanParameter p = kestreltest::Param(2, 8, 150, kPixels, kLines);
+    p.Source = 1;
+    ASSERT_TRUE(scanner->SetScanParameter(&p)) << LastError(*scanner);
+    ASSERT_TRUE(scanner->StartScan()) << LastError(*scanner);
+    plt470sim::Bytes page(kLines * kPixels, 0xEE), later(4 * kPixels, 0xEE);
+    ASSERT_TRUE(scanner->ReadScan(0, page.data(), static_cast<uint32_t>(page.size())));
+    ASSERT_TRUE(scanner->ReadScan(0, later.data(), static_cast<uint32_t>(later.size())));
+    EXPECT_TRUE(scanner->StopScan());
+    const auto window = unit().window();
+    ASSERT_TRUE(window.has_value());
+    const plt470sim::Bytes document =
+        plt470sim::renderLines(DocumentOnLid(), *window, plt470sim::Side::Front, 0, kDocumentLines);
+    EXPECT_TRUE(std::equal(document.begin(), document.end(), page.begin())) << "the document's lines";
+    for (size_t i = document.size(); i < page.size(); ++i)
+        ASSERT_EQ(DocumentOnLid::kLid, page[i]) << "padding at byte " << i;
+    for (uint8_t b : later) ASSERT_EQ(DocumentOnLid::kLid, b) << "a later request";
 }
