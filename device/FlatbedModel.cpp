@@ -57,7 +57,9 @@ BOOL CFlatbedModel::SetScanParameter(orv::LldScanParameter* record) {
     // Only whole 8-bit or 16-bit samples can be resampled: lineart, halftone and
     // 4-bit gray off the unit's resolutions are scanned as 8-bit gray and
     // converted after resampling.
-    const bool native = DeviceResolution(copy.XRes) == copy.XRes && DeviceResolution(copy.YRes) == copy.YRes;
+    uint16_t deviceX = 0, deviceY = 0;
+    ScanResolutions(copy, deviceX, deviceY);
+    const bool native = deviceX == copy.XRes && deviceY == copy.YRes;
     const bool binarise = copy.ScanMode <= 1 && (copy.XRes < kBinariseBelowDpi || !native);
     const bool pack = copy.ScanMode == 2 && copy.BitsPerPixel == 4 && !native;
     if (binarise || pack) {
@@ -69,13 +71,14 @@ BOOL CFlatbedModel::SetScanParameter(orv::LldScanParameter* record) {
         copy.BitsPerPixel = 8;
     }
     if (!CGenericScanner::SetScanParameter(&copy)) return FALSE;
+    m_padPixels = 0;
+    m_padBytes = 0;
 
     m_scaleY.Free();
     m_scaleModes = ScaleModes();
     const uint32_t bits = m_param.BitsPerPixel;
     if (bits == 8 || bits == 24 || bits == 16 || bits == 48) {
-        m_scaleModes = AdjustToDeviceResolution(m_param, m_pixelStep, DeviceResolution(m_param.XRes),
-                                                DeviceResolution(m_param.YRes));
+        m_scaleModes = AdjustToDeviceResolution(m_param, m_pixelStep, deviceX, deviceY);
         if (!m_scaleModes.fits) {
             // The unit's pixel or line count would not fit the record: refused, not wrapped.
             orv::LogError("%u x %u at %u x %u dpi does not fit the unit's resolutions", m_param.PixelNum,
@@ -92,15 +95,28 @@ BOOL CFlatbedModel::SetScanParameter(orv::LldScanParameter* record) {
     m_deviceLines = m_param.LineNum;
     m_deviceBytesPerLine = uint32_t(m_param.PixelNum) * m_param.BitsPerPixel / 8;
     if (m_deviceBytesPerLine == 0) return FALSE;
+    WidenDeviceLine();
     const BOOL result = SetWindow(m_param);
     orv::LogTrace("CFlatbedModel::SetScanParameter() end %d", result);
     return result;
 }
 
+void CFlatbedModel::ScanResolutions(const orv::LldScanParameter& p, uint16_t& x, uint16_t& y) const {
+    x = DeviceResolution(p.XRes);
+    y = DeviceResolution(p.YRes);
+}
+
+void CFlatbedModel::DropPadBytes(uint8_t* lines, uint32_t count) const {
+    if (m_padBytes == 0) return;
+    const uint32_t stride = LineStride();
+    for (uint32_t i = 1; i < count; ++i)
+        std::memmove(lines + size_t(i) * stride, lines + size_t(i) * m_deviceBytesPerLine, stride);
+}
+
 bool CFlatbedModel::InitVerticalScaling() {
     if (m_scaleModes.y == kScaleNone) return true;
     const uint32_t bytesPerPixel = std::max<uint32_t>(1, m_param.BitsPerPixel / 8);
-    return m_scaleY.Init(m_deviceLines, m_requestedLines, WideSamples() ? 16 : 8, bytesPerPixel, m_deviceBytesPerLine,
+    return m_scaleY.Init(m_deviceLines, m_requestedLines, WideSamples() ? 16 : 8, bytesPerPixel, LineStride(),
                          m_callerBytesPerLine);
 }
 
@@ -202,7 +218,10 @@ bool CFlatbedModel::StartSpool() {
 }
 
 bool CFlatbedModel::SpoolSegment(const ScanSegment& segment) {
-    if (AppendToFile(segment.data, segment.bytes, m_spoolPath)) return true;
+    const uint32_t lines = segment.bytes / m_deviceBytesPerLine;
+    DropPadBytes(segment.data, lines);
+    const uint32_t bytes = m_padBytes ? lines * LineStride() : segment.bytes;
+    if (AppendToFile(segment.data, bytes, m_spoolPath)) return true;
     orv::LogError("the rear spool %s cannot be written", m_spoolPath.c_str());
     return false;
 }
@@ -249,7 +268,7 @@ BOOL CFlatbedModel::ReadRear(uint8_t* buffer, uint32_t lines) {
         }
         return TRUE;
     }
-    const uint32_t stride = m_scaleModes.x == kScaleReduce ? m_callerBytesPerLine : m_deviceBytesPerLine;
+    const uint32_t stride = m_scaleModes.x == kScaleReduce ? m_callerBytesPerLine : LineStride();
     uint32_t done = 0;
     while (done < lines) {
         if (m_rearChunkLines > 0) {
@@ -260,12 +279,12 @@ BOOL CFlatbedModel::ReadRear(uint8_t* buffer, uint32_t lines) {
             done += n;
             continue;
         }
-        if (m_rearBuffer.size() < size_t(kRearPieceLines) * m_deviceBytesPerLine)
-            m_rearBuffer.assign(size_t(m_deviceBytesPerLine) * kRearPieceLines + 100, 0);
-        const uint32_t got =
-            ReadFromFile(m_rearBuffer.data(), kRearPieceLines * m_deviceBytesPerLine, m_spoolOffset, m_spoolPath);
-        const uint32_t whole = got / m_deviceBytesPerLine;
-        m_spoolOffset += uint64_t(whole) * m_deviceBytesPerLine;
+        const uint32_t lineBytes = LineStride();
+        if (m_rearBuffer.size() < size_t(kRearPieceLines) * lineBytes)
+            m_rearBuffer.assign(size_t(lineBytes) * kRearPieceLines + 100, 0);
+        const uint32_t got = ReadFromFile(m_rearBuffer.data(), kRearPieceLines * lineBytes, m_spoolOffset, m_spoolPath);
+        const uint32_t whole = got / lineBytes;
+        m_spoolOffset += uint64_t(whole) * lineBytes;
         if (whole == 0) {
             Pad(buffer + size_t(done) * bpl, lines - done, true);
             m_padLines = lines - done;
@@ -307,7 +326,7 @@ BOOL CFlatbedModel::ReadScan(uint32_t, uint8_t* buffer, uint32_t count) {
                 continue;
             }
             const uint32_t n = std::min(lines, m_chunkLines);
-            const uint32_t stride = m_scaleModes.x == kScaleReduce ? m_callerBytesPerLine : m_deviceBytesPerLine;
+            const uint32_t stride = m_scaleModes.x == kScaleReduce ? m_callerBytesPerLine : LineStride();
             if (stride == m_callerBytesPerLine) {
                 Deliver(m_chunk, n, out);
             } else {
@@ -353,6 +372,7 @@ BOOL CFlatbedModel::ReadScan(uint32_t, uint8_t* buffer, uint32_t count) {
         uint32_t chunkLines = segment.pageEnd ? segment.validLines
                                               : std::min(m_linesPerSegment, m_deviceLines - m_linesTaken);
         m_linesTaken += chunkLines;
+        DropPadBytes(segment.data, chunkLines);
         m_chunkSegment = &segment;
         m_chunk = segment.data;
         m_chunkLines = chunkLines;

@@ -33,6 +33,19 @@ public:
     BOOL GetBackgroundRaster(uint8_t* buffer, uint32_t length) override;
     void EndBatchPage() override;
 
+protected:
+    // The unit's resolutions for a request: the flatbed's native steps.
+    virtual void ScanResolutions(const orv::LldScanParameter& p, uint16_t& x, uint16_t& y) const;
+    // Called once the device line is known, before SET WINDOW: a model may widen it.
+    virtual void WidenDeviceLine() {}
+    // A device line without the pad bytes a model adds to each line.
+    uint32_t LineStride() const { return m_deviceBytesPerLine - m_padBytes; }
+    // Moves `lines` padded device lines together, dropping their pad bytes.
+    void DropPadBytes(uint8_t* lines, uint32_t count) const;
+
+    uint32_t m_padPixels = 0;
+    uint32_t m_padBytes = 0;
+
 private:
     // Lines the unit scans 8-bit and the caller gets 1-bit or 4-bit.
     bool Converts() const { return m_binarise || m_packNibbles; }

@@ -1,5 +1,6 @@
 // Model 17: model 1's window without its ramp tables; the background is read
-// once for the feeder and the lines arrive as they are.
+// once for the feeder and the lines arrive as they are. A document shorter
+// than the window is completed in the lid's colour.
 #pragma once
 
 #include "ScannerModel1.h"
@@ -13,6 +14,12 @@ public:
 
     BOOL ReadScan(uint32_t first, uint8_t* buffer, uint32_t count) override;
     BOOL StartScan() override;
+
+private:
+    void PadLines(uint8_t* buffer, uint32_t lines);
+
+    // The side (1 front, 2 rear) whose page has ended: every later request for it is padding.
+    int32_t m_paddedSide = 0;
 };
 
 }  // namespace kestrel

@@ -1,5 +1,7 @@
-// Model 18: the flatbed model on a unit of its own identity, whose lid is
-// white (no background raster is read) and whose ring slots hold 32 lines.
+// Model 18: the flatbed model on a unit of its own identity, which scans any
+// resolution from 75 dpi (100 below that), wants each line a multiple of 32
+// bytes long, has a white lid (no background raster is read) and ring slots
+// of 32 lines.
 #pragma once
 
 #include "FlatbedModel.h"
@@ -11,8 +13,15 @@ public:
     using CFlatbedModel::CFlatbedModel;
     ~CScannerModel18() override;
 
+    BOOL SetScanParameter(orv::LldScanParameter* record) override;
+    BOOL SetGammaTable(const uint8_t* table, uint32_t channel, uint32_t size) override;
     BOOL StartScan() override;
+    BOOL StopScan() override;
     BOOL AllocateScanBuffer() override;
+
+protected:
+    void ScanResolutions(const orv::LldScanParameter& p, uint16_t& x, uint16_t& y) const override;
+    void WidenDeviceLine() override;
 };
 
 }  // namespace kestrel

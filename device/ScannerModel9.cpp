@@ -28,9 +28,10 @@ BOOL CScannerModel9::StartScan() {
     return CGenericScanner::StartScan();
 }
 
-// Between the two pages of a two-sided scan only the page changes.
+// Between the two pages of a two-sided scan only the page changes: once the
+// caller has asked for the whole front page. A front page stopped early ends the scan.
 BOOL CScannerModel9::StopScan() {
-    if (TurnToRearPage()) {
+    if (m_pageLinesRead == m_expectedLines && TurnToRearPage()) {
         m_pageLinesRead = 0;
         return TRUE;
     }

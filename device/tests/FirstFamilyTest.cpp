@@ -2,6 +2,8 @@
 // acting as each model (one unit for the suite; each test gives it its role).
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -19,6 +21,7 @@
 #include "ScannerModel18.h"
 #include "ScannerModel4.h"
 #include "ScannerModel9.h"
+#include "ScsiScanTransport.h"
 #include "PageRenderer.h"
 #include "SimulatedUnitFixture.h"
 #include "TestPage.h"
@@ -32,14 +35,16 @@ namespace op = plt470sim::op;
 
 namespace {
 
-constexpr unsigned kUnitNumber = 4;
+// Number 0: the SCSI models (9, 10) look for \\.\Scanner0 only.
+constexpr unsigned kUnitNumber = 0;
+constexpr DWORD kScannerWaitMs = 20000;  // the SCSI relay's watcher under emulation
+constexpr DWORD kPollMs = 50;
 
-// Models 9 and 10 (SCSI) ride the USB transport in these tests.
-std::unique_ptr<CGenericScanner> MakeOnUsb(int model) {
-    auto usb = [] { return std::make_unique<CUsbScanTransport>(ORV_PLT470_VENDOR_ID, ORV_PLT470_PRODUCT_ID); };
-    if (model == 9) return std::make_unique<CScannerModel9>(usb());
-    if (model == 10) return std::make_unique<CScannerModel10>(usb());
-    return nullptr;
+bool Scanner0Exists() {
+    HANDLE h = CreateFileA("\\\\.\\Scanner0", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(h);
+    return true;
 }
 
 class FirstFamilyOnUnit : public ::testing::Test {
@@ -52,7 +57,10 @@ protected:
             s_error = s_fixture->error();
             delete s_fixture;
             s_fixture = nullptr;
+            return;
         }
+        // The SCSI relay follows the unit's plugging on its own watcher.
+        for (DWORD waited = 0; !Scanner0Exists() && waited < kScannerWaitMs; waited += kPollMs) Sleep(kPollMs);
     }
     static void TearDownTestSuite() {
         if (s_fixture) s_fixture->stop();
@@ -90,10 +98,19 @@ protected:
             if (more) more(c);
         });
         int32_t error = 0;
-        std::unique_ptr<CGenericScanner> scanner = MakeOnUsb(model);
-        if (!scanner) scanner = Make(model, error);
+        std::unique_ptr<CGenericScanner> scanner = Make(model, error);
         orv::LldScannerAbility ability{};
         if (!scanner || !scanner->InitializeScanner() || !scanner->GetScannerAbilityEx(&ability)) return nullptr;
+        return scanner;
+    }
+    // The unit as `model` and a two-sided colour scan of its sides' size started; null on failure.
+    static constexpr uint32_t kSidePixels = 80, kSideLines = 16;
+    static std::unique_ptr<CGenericScanner> StartTwoSided(int model, orv::LldScanParameter& p) {
+        auto scanner = Ready(model);
+        p = kestreltest::Param(4, 24, 150, kSidePixels, kSideLines);
+        p.Source = 4;
+        unit().clearCommandLog();
+        if (!scanner || !scanner->SetScanParameter(&p) || !scanner->StartScan()) return nullptr;
         return scanner;
     }
     static int32_t LastError(CGenericScanner& scanner) {
@@ -133,9 +150,8 @@ const SwitchCase kCases[] = {
     {17, &typeid(CScannerModel17), &typeid(CUsbScanTransport)},
     {18, &typeid(CScannerModel18), &typeid(CUsbScanTransport)},
     {22, &typeid(CFlatbedModel), &typeid(CUsbScanTransport)},
-    // The SCSI models need \\.\Scanner0, which this unit does not offer.
-    {9, nullptr, nullptr},
-    {10, nullptr, nullptr},
+    {9, &typeid(CScannerModel9), &typeid(CScsiScanTransport)},
+    {10, &typeid(CScannerModel10), &typeid(CScsiScanTransport)},
     // The second family is not carried yet.
     {7, nullptr, nullptr},
     {11, nullptr, nullptr},
@@ -257,15 +273,11 @@ TEST_F(FirstFamilyOnUnit, ModelsFourAndFiveSendGammaForChannelsOneToThreeOnly) {
 }
 
 TEST_F(FirstFamilyOnUnit, ModelTenSetsWindowByte44) {
-    // Model 10 is a SCSI model: here on the USB transport through the constructor that takes one.
-    ActAs(10);
-    CScannerModel10 scanner(std::make_unique<CUsbScanTransport>(ORV_PLT470_VENDOR_ID, ORV_PLT470_PRODUCT_ID));
-    ASSERT_TRUE(scanner.InitializeScanner());
-    orv::LldScannerAbility ability{};
-    ASSERT_TRUE(scanner.GetScannerAbilityEx(&ability));
+    auto scanner = Ready(10);
+    ASSERT_NE(nullptr, scanner);
     orv::LldScanParameter p = kestreltest::Param(2, 8, 100, 80, 10);
     unit().clearCommandLog();
-    ASSERT_TRUE(scanner.SetScanParameter(&p));
+    ASSERT_TRUE(scanner->SetScanParameter(&p));
     const auto windows = Logged(op::kSetWindow);
     ASSERT_EQ(1u, windows.size());
     EXPECT_EQ(1, windows[0].data.at(8 + 61));  // byte 44 of the record is window byte 61
@@ -273,7 +285,7 @@ TEST_F(FirstFamilyOnUnit, ModelTenSetsWindowByte44) {
 
 // Each class reads the unit's page in its model's layout (colour in channel
 // planes, 1-bit inverted where the model converts) and hands out the page as
-// the unit rendered it. Models 9 and 10 (SCSI) ride the USB transport here.
+// the unit rendered it. Models 9 and 10 come through \\.\Scanner0 (SCSI).
 struct PageCase {
     int model;
     uint8_t mode;
@@ -406,14 +418,10 @@ TEST_F(FirstFamilyOnUnit, ModelSeventeenLoadsNoRampsAndReadsTheBackgroundOncePer
 TEST_F(FirstFamilyOnUnit, TwoSidedPagesComeFromOneScanAndTheRearPassAsksNothing) {
     for (int model : {5, 9, 10}) {
         SCOPED_TRACE(model);
-        auto scanner = Ready(model);
+        constexpr uint32_t kPixels = kSidePixels, kLines = kSideLines, kBpl = kPixels * 3;
+        orv::LldScanParameter p{};
+        auto scanner = StartTwoSided(model, p);
         ASSERT_NE(nullptr, scanner);
-        constexpr uint32_t kPixels = 80, kLines = 16, kBpl = kPixels * 3;
-        orv::LldScanParameter p = kestreltest::Param(4, 24, 150, kPixels, kLines);
-        p.Source = 4;
-        unit().clearCommandLog();
-        ASSERT_TRUE(scanner->SetScanParameter(&p));
-        ASSERT_TRUE(scanner->StartScan());
         plt470sim::Bytes front(kLines * kBpl), rear(kLines * kBpl);
         ASSERT_TRUE(scanner->ReadScan(0, front.data(), static_cast<uint32_t>(front.size())));
         const size_t before = unit().commandLog().size();
@@ -456,13 +464,176 @@ TEST_F(FirstFamilyOnUnit, ModelEighteenReadsNoBackgroundAndAtMost32LinesARead) {
     ASSERT_TRUE(scanner->ReadScan(0, page.data(), static_cast<uint32_t>(page.size())));
     EXPECT_TRUE(scanner->StopScan());
     EXPECT_TRUE(Logged(op::kRead10, 0x9B).empty());
+    // 80 gray pixels are 96 bytes a device line (widened to a multiple of 32).
+    constexpr uint32_t kDeviceLine = 96;
     uint32_t bytes = 0;
     for (const CommandRecord& r : Logged(op::kRead10, 0x00)) {
-        EXPECT_LE(r.dataLength, 32 * kPixels);
+        EXPECT_LE(r.dataLength, 32 * kDeviceLine);
         bytes += r.transferred;
     }
-    EXPECT_EQ(kLines * kPixels, bytes);
+    EXPECT_EQ(kLines * kDeviceLine, bytes);
     for (int c = 0; c < 3; ++c) EXPECT_EQ(0xFF, scanner->Background(false)[c]);
 }
 
 }  // namespace
+
+// Models 9 and 10 turn to the rear page only once the caller has asked for
+// the whole front page: a front page stopped early ends the two-sided scan,
+// and the next page is a new scan (its own window and SCAN).
+TEST_F(FirstFamilyOnUnit, ATwoSidedScanStoppedBeforeTheFrontPageEndsIsOver) {
+    for (int model : {9, 10}) {
+        SCOPED_TRACE(model);
+        constexpr uint32_t kPixels = kSidePixels, kLines = kSideLines, kBpl = kPixels * 3;
+        orv::LldScanParameter p{};
+        auto scanner = StartTwoSided(model, p);
+        ASSERT_NE(nullptr, scanner);
+        plt470sim::Bytes half(kLines / 2 * kBpl);
+        ASSERT_TRUE(scanner->ReadScan(0, half.data(), static_cast<uint32_t>(half.size())));
+        ASSERT_TRUE(scanner->StopScan());
+        EXPECT_EQ(1u, Logged(op::kSetWindow).size());
+        ASSERT_TRUE(scanner->SetScanParameter(&p));
+        EXPECT_EQ(2u, Logged(op::kSetWindow).size()) << "the stopped scan's rear pass went on";
+        ASSERT_TRUE(scanner->StartScan());
+        EXPECT_EQ(2u, Logged(op::kScan).size());
+        plt470sim::Bytes front(kLines * kBpl);
+        ASSERT_TRUE(scanner->ReadScan(0, front.data(), static_cast<uint32_t>(front.size())));
+        const auto window = unit().window();
+        ASSERT_TRUE(window.has_value());
+        EXPECT_TRUE(front == plt470sim::renderLines(plt470sim::TestPage::instance(), *window,
+                                                    plt470sim::Side::Front, 0, kLines));
+        EXPECT_TRUE(scanner->StopScan());  // turns to the rear page
+        EXPECT_TRUE(scanner->StopScan());  // and ends the scan
+    }
+}
+
+// Four flat gray blocks meeting at half an inch both ways.
+class GrayBlocks : public plt470sim::PageSource {
+public:
+    static uint8_t level(bool right, bool lower) { return right ? (lower ? 220 : 90) : (lower ? 160 : 30); }
+    plt470sim::Rgb at(plt470sim::Side, std::int32_t x, std::int32_t y) const override {
+        const uint8_t v = level(x >= 600, y >= 600);
+        return plt470sim::Rgb{v, v, v};
+    }
+};
+
+// Model 1 below 50 dpi: inside each block the averaged page holds the level
+// the unit gives that block at 75 dpi (an average of a flat block is the block).
+TEST_F(FirstFamilyOnUnit, ModelOneAveragesThe75DpiPageToTheBlocksOfTheDesignedPage) {
+    auto scanner = Ready(1, [](plt470sim::UnitConfig& c) { c.page = std::make_shared<GrayBlocks>(); });
+    ASSERT_NE(nullptr, scanner);
+    constexpr uint32_t kPixels = 48, kLines = 49;
+    orv::LldScanParameter p = kestreltest::Param(2, 8, 49, kPixels, kLines);
+    p.Width = p.Length = 300;
+    p.ExtScanParam = orv::kExtScanValid | orv::kExtScanControlOption;
+    ASSERT_TRUE(scanner->SetScanParameter(&p));
+    ASSERT_TRUE(scanner->StartScan());
+    std::vector<uint8_t> page(kPixels * kLines, 0xEE);
+    ASSERT_TRUE(scanner->ReadScan(0, page.data(), static_cast<uint32_t>(page.size())));
+    EXPECT_TRUE(scanner->StopScan());
+    const auto window = unit().window();
+    ASSERT_TRUE(window.has_value());
+    const size_t stride = window->pixelsPerLine();
+    ASSERT_GE(stride, 64u);
+    // The unit's own 75 dpi rendering of the designed page, well inside each block.
+    const GrayBlocks blocks;
+    const plt470sim::Bytes device = plt470sim::renderLines(blocks, *window, plt470sim::Side::Front, 0, 75);
+    auto deviceLevel = [&](bool right, bool lower) { return device[size_t(lower ? 60 : 10) * stride + (right ? 60 : 10)]; };
+    for (bool right : {false, true})
+        for (bool lower : {false, true}) EXPECT_NE(deviceLevel(right, lower), deviceLevel(!right, lower));
+    // Block interiors at 49 dpi: three pixels away from the half inch (24.5) and the edges.
+    auto interior = [](uint32_t i, uint32_t n) { return (i >= 1 && i <= 21) || (i >= 28 && i + 1 < n); };
+    for (uint32_t y = 0; y < kLines; ++y)
+        for (uint32_t x = 0; x < kPixels; ++x) {
+            if (!interior(x, kPixels) || !interior(y, kLines)) continue;
+            ASSERT_EQ(deviceLevel(x >= 24, y >= 24), page[y * kPixels + x]) << "pixel " << x << " line " << y;
+        }
+}
+
+// Model 18 widens each line to a multiple of 32 bytes (1000 gray pixels go
+// out as 1024 bytes) and hands out the lines without the added pixels.
+TEST_F(FirstFamilyOnUnit, ModelEighteenWidensEachLineTo32ByteMultiplesAndDropsThePad) {
+    auto scanner = Ready(18);
+    ASSERT_NE(nullptr, scanner);
+    constexpr uint32_t kPixels = 1000, kLines = 40;
+    orv::LldScanParameter p = kestreltest::Param(2, 8, 150, kPixels, kLines);
+    unit().clearCommandLog();
+    ASSERT_TRUE(scanner->SetScanParameter(&p)) << LastError(*scanner);
+    const auto window = unit().window();
+    ASSERT_TRUE(window.has_value());
+    EXPECT_EQ(1024u, window->pixelsPerLine());
+    EXPECT_EQ(1024u, window->bytesPerLine);
+    ASSERT_TRUE(scanner->StartScan());
+    plt470sim::Bytes page(kLines * kPixels, 0xEE);
+    for (uint32_t line = 0; line < kLines; line += 10)
+        ASSERT_TRUE(scanner->ReadScan(0, page.data() + line * kPixels, 10 * kPixels)) << line;
+    EXPECT_TRUE(scanner->StopScan());
+    uint32_t bytes = 0;
+    for (const CommandRecord& r : Logged(op::kRead10, 0x00)) bytes += r.transferred;
+    EXPECT_EQ(kLines * 1024u, bytes);
+    const plt470sim::Bytes wide =
+        plt470sim::renderLines(plt470sim::TestPage::instance(), *window, plt470sim::Side::Front, 0, kLines);
+    plt470sim::Bytes expected;
+    for (uint32_t line = 0; line < kLines; ++line)
+        expected.insert(expected.end(), wide.begin() + line * 1024, wide.begin() + line * 1024 + kPixels);
+    const auto differs = std::mismatch(page.begin(), page.end(), expected.begin());
+    EXPECT_TRUE(differs.first == page.end()) << "the page differs at byte " << (differs.first - page.begin());
+}
+
+// Below 75 dpi model 18 scans at 100 dpi both ways and resamples.
+TEST_F(FirstFamilyOnUnit, ModelEighteenScansBelow75DpiAt100) {
+    auto scanner = Ready(18);
+    ASSERT_NE(nullptr, scanner);
+    for (uint16_t dpi : {uint16_t(50), uint16_t(74)}) {
+        SCOPED_TRACE(dpi);
+        orv::LldScanParameter p = kestreltest::Param(2, 8, dpi, 64, 16);
+        ASSERT_TRUE(scanner->SetScanParameter(&p)) << LastError(*scanner);
+        const auto window = unit().window();
+        ASSERT_TRUE(window.has_value());
+        EXPECT_EQ(100u, window->xResolution);
+        EXPECT_EQ(100u, window->yResolution);
+        EXPECT_EQ(0u, window->bytesPerLine % 32);
+        ASSERT_TRUE(scanner->StartScan());
+        plt470sim::Bytes page(64 * 16, 0xEE);
+        ASSERT_TRUE(scanner->ReadScan(0, page.data(), static_cast<uint32_t>(page.size())));
+        EXPECT_TRUE(scanner->StopScan());
+        EXPECT_EQ(page.end(), std::find(page.begin(), page.end(), 0xEE)) << "every line written";
+    }
+}
+
+// A document on a lid of another gray, both flat.
+class DocumentOnLid : public plt470sim::PageSource {
+public:
+    static constexpr uint8_t kLid = 210, kDocument = 60;
+    plt470sim::Rgb at(plt470sim::Side, std::int32_t x, std::int32_t y) const override {
+        const uint8_t v = x < 0 || y < 0 ? kLid : kDocument;
+        return plt470sim::Rgb{v, v, v};
+    }
+};
+
+// Model 17: a document shorter than the window is completed in the lid's
+// colour (as the unit's background raster gives it), and so is every later
+// request for that page.
+TEST_F(FirstFamilyOnUnit, ModelSeventeenPadsAShortDocumentInTheLidColour) {
+    constexpr uint32_t kPixels = 64, kLines = 16, kDocumentLines = 10;
+    auto scanner = Ready(17, [](plt470sim::UnitConfig& c) {
+        c.page = std::make_shared<DocumentOnLid>();
+        c.documentLines = kDocumentLines;
+    });
+    ASSERT_NE(nullptr, scanner);
+    orv::LldScanParameter p = kestreltest::Param(2, 8, 150, kPixels, kLines);
+    p.Source = 1;
+    ASSERT_TRUE(scanner->SetScanParameter(&p)) << LastError(*scanner);
+    ASSERT_TRUE(scanner->StartScan()) << LastError(*scanner);
+    plt470sim::Bytes page(kLines * kPixels, 0xEE), later(4 * kPixels, 0xEE);
+    ASSERT_TRUE(scanner->ReadScan(0, page.data(), static_cast<uint32_t>(page.size())));
+    ASSERT_TRUE(scanner->ReadScan(0, later.data(), static_cast<uint32_t>(later.size())));
+    EXPECT_TRUE(scanner->StopScan());
+    const auto window = unit().window();
+    ASSERT_TRUE(window.has_value());
+    const plt470sim::Bytes document =
+        plt470sim::renderLines(DocumentOnLid(), *window, plt470sim::Side::Front, 0, kDocumentLines);
+    EXPECT_TRUE(std::equal(document.begin(), document.end(), page.begin())) << "the document's lines";
+    for (size_t i = document.size(); i < page.size(); ++i)
+        ASSERT_EQ(DocumentOnLid::kLid, page[i]) << "padding at byte " << i;
+    for (uint8_t b : later) ASSERT_EQ(DocumentOnLid::kLid, b) << "a later request";
+}
