@@ -3,7 +3,7 @@
 # main (or of REF) into ORV_CI_DIR (default /tmp/orv-ci-time), everything
 # pinned to two cores (ORV_CI_CORES, default 0,1) with taskset, and the time of
 # each phase printed as it ends: set-up, i686 build, native trees (core tests
-# under sanitizers), fuzz smoke, Wine tests.
+# under sanitizers), fuzz smoke, Wine tests, short soak.
 #     scripts/ci-time.sh [REF]        warm: the user's compiler cache, as CI finds it
 #     ORV_CI_COLD=1 scripts/ci-time.sh  cold: an empty compiler cache of the run's own
 # The machine's other work is printed with the figures (load average): other
@@ -52,4 +52,5 @@ phase i686-build bash scripts/build.sh
 phase native bash scripts/native-test.sh
 phase fuzz-smoke env FUZZ_SECONDS=3 bash scripts/fuzz.sh
 phase wine-tests bash scripts/test.sh
+phase soak-smoke env SOAK_PAGES=20 SOAK_FAULTS=all SOAK_SHORT=1 SOAK_ALLOW_KNOWN=1 bash scripts/soak.sh
 printf '[ci-time] %-12s %4d:%02d\n' total $((total / 60)) $((total % 60))
