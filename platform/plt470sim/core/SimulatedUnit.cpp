@@ -66,6 +66,12 @@ void SimulatedUnit::unplug()
     bumpGeneration();
 }
 
+bool SimulatedUnit::withdraw(unsigned timeoutMs)
+{
+    unplug();
+    return waitForDriver(timeoutMs);
+}
+
 void SimulatedUnit::replug()
 {
     std::lock_guard<std::mutex> guard(lock_);

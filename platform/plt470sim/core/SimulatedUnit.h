@@ -45,6 +45,9 @@ public:
     // Waits until the relay driver has made the device files match the
     // present plugging (after start, unplug, replug). False on time-out.
     bool waitForDriver(unsigned timeoutMs) const;
+    // Unplugs and waits until the relays have removed the device files, so
+    // the next user of the prefix finds none of this unit's.
+    bool withdraw(unsigned timeoutMs);
 
     // --- conditions ---
     void pressButton(std::uint8_t number);
