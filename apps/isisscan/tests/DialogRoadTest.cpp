@@ -124,32 +124,8 @@ std::string KitProfileFile() {
 
 // The current user's switch that hands every message to the kit (the core
 // stands aside), so that 0x120 and 0x124 show the kit's own dialogs.
-class CoreBypass {
-public:
-    CoreBypass() {
-        RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &m_key, nullptr);
-        DWORD size = sizeof m_saved;
-        m_existed = m_key && RegQueryValueExA(m_key, kValue, nullptr, nullptr, reinterpret_cast<BYTE*>(&m_saved), &size) == 0;
-        const DWORD on = 1;
-        if (m_key) RegSetValueExA(m_key, kValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), sizeof on);
-    }
-    ~CoreBypass() {
-        if (!m_key) return;
-        if (m_existed)
-            RegSetValueExA(m_key, kValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&m_saved), sizeof m_saved);
-        else
-            RegDeleteValueA(m_key, kValue);
-        RegCloseKey(m_key);
-    }
-    CoreBypass(const CoreBypass&) = delete;
-    CoreBypass& operator=(const CoreBypass&) = delete;
-
-private:
-    static constexpr const char* kKey = "SOFTWARE\\Norvi Electronics Inc.\\Norvi Scanner Driver";
-    static constexpr const char* kValue = "NotUseQuarnel";
-    HKEY m_key = nullptr;
-    DWORD m_saved = 0;
-    bool m_existed = false;
+struct CoreBypass : orvtest::HkcuDwordSwitch {
+    CoreBypass() : HkcuDwordSwitch("SOFTWARE\\Norvi Electronics Inc.\\Norvi Scanner Driver", "NotUseQuarnel", 1) {}
 };
 
 // Every "key=value" line of one section of a settings file.
