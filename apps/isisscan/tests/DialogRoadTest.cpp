@@ -51,6 +51,7 @@ enum AboutControl : int {
     kFeederFirmware = 1111,
     kFeederSerial = 1114,
     kDriverName = 1242,
+    kPowerOffBox = 1075,
     kLogSettingsButton = 1073,
     kKitVersion = 1280,
 };
@@ -69,6 +70,8 @@ plt470sim::UnitConfig RoadUnit() {
     std::memcpy(&config.nvm[plt470sim::nvm::kSerial], kSerial, std::strlen(kSerial));
     for (int i = 0; i < 4; ++i)
         config.nvm[plt470sim::nvm::kTotalCounter + i] = static_cast<uint8_t>(kTotalCounter >> (24 - 8 * i));
+    // The unit never powers off by itself (big-endian minutes).
+    config.nvm[plt470sim::nvm::kPowerOffTime] = config.nvm[plt470sim::nvm::kPowerOffTime + 1] = 0;
     return config;
 }
 
@@ -174,10 +177,11 @@ protected:
         EXPECT_EQ(0, Send(PIX_TAG_GET_LONG, tag, orvtest::Ptr(&value))) << tag;
         return value;
     }
+    // The number of a tag's listed choices (the answer's low word).
     int32_t Choices(uint16_t tag) {
-        int32_t count = -1;
+        uint32_t count = 0xFFFFFFFF;
         EXPECT_EQ(0, Send(PIX_CHOICE_GET_COUNT, tag, orvtest::Ptr(&count))) << tag;
-        return count;
+        return static_cast<int32_t>(count & 0xFFFF);
     }
     // The model name (-150) and the answer.
     std::pair<int32_t, std::string> ModelName() {
@@ -204,14 +208,18 @@ protected:
 
 // Live with the unit: the About box shows the flatbed's firmware, serial
 // number and counter as Glassbed.dll reads them from the unit, and its log
-// settings button opens the logging library's dialog.
+// settings button opens the logging library's dialog. The power-off box
+// checked there and OK set the unit's power-off time (PFS.ini's, 240 minutes
+// by default).
 TEST_F(DialogRoad, AboutShowsTheUnitLiveAndItsLogSettingsButtonWorks) {
     StartDriver();
     ASSERT_FALSE(HasFatalFailure());
     std::map<int, std::string> texts;
     bool logBoxShown = false;
     std::string logBoxText;
+    bool powerOffBefore = true, powerOffAfter = false;
     About([&](DialogDriver& d, HWND about) {
+        powerOffBefore = DialogDriver::Checked(DialogDriver::Item(about, kPowerOffBox));
         for (int id : {kFlatbedFirmware, kFlatbedSerial, kFlatbedCounter, kDriverName, kKitVersion})
             texts[id] = DialogDriver::Text(DialogDriver::Item(about, id));
         d.Screenshot(about, "road_about_live");
@@ -226,8 +234,15 @@ TEST_F(DialogRoad, AboutShowsTheUnitLiveAndItsLogSettingsButtonWorks) {
                 d.WaitGone(box);
             }
         }
+        d.Click(about, kPowerOffBox);
+        for (int i = 0; i < 100 && !powerOffAfter; ++i, Sleep(orvtest::kDialogPollMs))
+            powerOffAfter = DialogDriver::Checked(DialogDriver::Item(about, kPowerOffBox));
         d.Click(about, IDOK);
     });
+    EXPECT_FALSE(powerOffBefore) << "the unit's power-off time is 0";
+    EXPECT_TRUE(powerOffAfter);
+    const plt470sim::Bytes nvm = m_unit.unit().nvm();
+    EXPECT_EQ(240, nvm[plt470sim::nvm::kPowerOffTime] << 8 | nvm[plt470sim::nvm::kPowerOffTime + 1]);
     EXPECT_NE(std::string::npos, texts[kFlatbedFirmware].find(kRevision)) << texts[kFlatbedFirmware];
     // The unit's serial number field is padded with spaces.
     EXPECT_EQ(kSerial, texts[kFlatbedSerial].substr(0, texts[kFlatbedSerial].find_last_not_of(' ') + 1));
@@ -292,6 +307,7 @@ TEST_F(DialogRoad, NestedSavesRestoreTheOriginalAndThePlaceFollows) {
     ASSERT_EQ(0, Send(PIX_TAG_SET_LONG, TAG_DOCUMENT_PLACE, 0));  // automatic
     const int32_t place = Long(TAG_DOCUMENT_PLACE);
     const int32_t sizes = Choices(1294);
+    EXPECT_EQ(4, sizes) << "the automatic place's sizes: the host's without its maximum";
     const int32_t window = Long(1690);
     const int32_t brightness = Long(1282);
     ASSERT_EQ(0, Send(PIX_TAG_SAVE_VALUE, 0, 0));
