@@ -561,31 +561,9 @@ TEST_F(RoadInProcess, UnpluggedBatchesGoToTheFeederAndAfterTheReturnToTheFlatbed
 
 // The current user's switch that sends every page through sparrow.exe, set
 // for the guard's life and put back as it was.
-class AlwaysOutprocessSwitch {
-public:
-    explicit AlwaysOutprocessSwitch(DWORD value) {
-        RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &m_key, nullptr);
-        DWORD size = sizeof m_saved;
-        m_existed = m_key && RegQueryValueExA(m_key, kValue, nullptr, nullptr, reinterpret_cast<BYTE*>(&m_saved), &size) == 0;
-        if (m_key) RegSetValueExA(m_key, kValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-    }
-    ~AlwaysOutprocessSwitch() {
-        if (!m_key) return;
-        if (m_existed)
-            RegSetValueExA(m_key, kValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&m_saved), sizeof m_saved);
-        else
-            RegDeleteValueA(m_key, kValue);
-        RegCloseKey(m_key);
-    }
-    AlwaysOutprocessSwitch(const AlwaysOutprocessSwitch&) = delete;
-    AlwaysOutprocessSwitch& operator=(const AlwaysOutprocessSwitch&) = delete;
-
-private:
-    static constexpr const char* kKey = "SOFTWARE\\Norvi Electronics Inc.\\XB360";
-    static constexpr const char* kValue = "AlwaysOutprocess";
-    HKEY m_key = nullptr;
-    DWORD m_saved = 0;
-    bool m_existed = false;
+struct AlwaysOutprocessSwitch : orvtest::HkcuDwordSwitch {
+    explicit AlwaysOutprocessSwitch(DWORD value)
+        : HkcuDwordSwitch("SOFTWARE\\Norvi Electronics Inc.\\XB360", "AlwaysOutprocess", value) {}
 };
 
 // A small colour window scanned with "AlwaysOutprocess" on and off: the page

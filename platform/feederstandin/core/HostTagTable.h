@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace feederstandin {
 
@@ -43,6 +44,8 @@ public:
     bool Seed(uint16_t tag, uint16_t index, const std::string& text);
     // A settings file line's key: "N" or "N[I]" (I the index).
     static bool ParseKey(const std::string& key, uint16_t* tag, uint16_t* index);
+    // Every value as a settings file line's key and text, which Seed takes back.
+    std::vector<std::pair<std::string, std::string>> Lines() const;
 
     // The tag messages. A number read from a rational is its quotient; a
     // text tag refuses number reads and writes (-4433) and a number tag text
