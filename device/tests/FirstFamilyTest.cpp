@@ -864,3 +864,193 @@ TEST_F(FirstFamilyOnUnit, ModelEighteenTakesNoExtremesOfTwoChannelData) {
     DeleteFileA((folder + "\\Prnu.dat").c_str());
     RemoveDirectoryA(folder.c_str());
 }
+
+namespace {
+
+std::string RearSpoolFile() {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    std::string path = temp;
+    if (!path.empty() && path.back() != '\\') path += '\\';
+    return path + "RearRaw.raw";
+}
+
+// Emulates the API's StopScan: a page of a running batch only ends that page.
+bool StopPage(CGenericScanner& scanner) {
+    if (scanner.IsBatchActive()) {
+        scanner.EndBatchPage();
+        if (scanner.IsBatchActive()) return true;
+    }
+    return scanner.StopScan() != FALSE;
+}
+
+}  // namespace
+
+// Models 5 and 10 on units that deliver the two sides in turn, in small
+// segments (the scan-control option's buffer): the rear segments met while
+// the front page is read go to "RearRaw.raw", and the rear page read back
+// from it is the unit's rear side, in pixel order.
+TEST_F(FirstFamilyOnUnit, InterleavedRearSegmentsAreSpooledAndTheRearPageReadBack) {
+    for (int model : {5, 10}) {
+        SCOPED_TRACE(model);
+        auto scanner = Ready(model);
+        ASSERT_NE(nullptr, scanner);
+        constexpr uint32_t kPixels = 1200, kLines = 40, kBpl = kPixels * 3;
+        orv::LldScanParameter p = kestreltest::Param(4, 24, 150, kPixels, kLines);
+        p.Source = 4;
+        p.ExtScanParam = orv::kExtScanValid | orv::kExtScanControlOption;  // 11 lines a segment
+        ASSERT_TRUE(scanner->SetScanParameter(&p)) << LastError(*scanner);
+        unit().clearCommandLog();
+        ASSERT_TRUE(scanner->StartScan()) << LastError(*scanner);
+        plt470sim::Bytes front(kLines * kBpl, 0xEE), rear(kLines * kBpl, 0xEE);
+        for (uint32_t line = 0; line < kLines; line += 10)
+            ASSERT_TRUE(scanner->ReadScan(0, front.data() + line * kBpl, 10 * kBpl)) << line;
+        // Read in pieces of 10 lines: by now the rear segments read so far are in the spool.
+        const auto spooled = FileBytes(RearSpoolFile());
+        EXPECT_GE(spooled.size(), 3u * 11 * kBpl) << "rear segments spooled during the front page";
+        ASSERT_TRUE(scanner->StopScan());
+        ASSERT_TRUE(scanner->StartScan());
+        for (uint32_t line = 0; line < kLines; line += 10)
+            ASSERT_TRUE(scanner->ReadScan(0, rear.data() + line * kBpl, 10 * kBpl)) << line;
+        EXPECT_TRUE(scanner->StopScan());
+        // The unit turned sides after each segment.
+        const auto reads = Logged(op::kRead10, 0x00);
+        EXPECT_GE(reads.size(), 8u);
+        const auto window = unit().window();
+        ASSERT_TRUE(window.has_value());
+        const auto& page = plt470sim::TestPage::instance();
+        const plt470sim::Bytes expectedRear = plt470sim::renderLines(page, *window, plt470sim::Side::Rear, 0, kLines);
+        EXPECT_TRUE(front == plt470sim::renderLines(page, *window, plt470sim::Side::Front, 0, kLines)) << "front";
+        EXPECT_TRUE(rear == expectedRear) << "rear";
+        EXPECT_TRUE(FileBytes(RearSpoolFile()) == expectedRear) << "the spool holds the rear page";
+    }
+}
+
+// A sheet shorter than the window on both sides (model 5, USB): the front
+// page is completed in the fill byte (its fill step), and so is the part of
+// the rear page the spool lacks: not left as the caller's bytes were.
+TEST_F(FirstFamilyOnUnit, ModelFiveFillsWhatTheSheetAndTheSpoolLackInTheFillByte) {
+    constexpr uint32_t kPixels = 80, kLines = 16, kDocumentLines = 10, kBpl = kPixels * 3;
+    auto scanner = Ready(5, [](plt470sim::UnitConfig& c) { c.documentLines = kDocumentLines; });
+    ASSERT_NE(nullptr, scanner);
+    orv::LldScanParameter p = kestreltest::Param(4, 24, 150, kPixels, kLines);
+    p.Source = 4;
+    ASSERT_TRUE(scanner->SetScanParameter(&p));
+    std::vector<uint8_t> table(256);
+    for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(i);
+    ASSERT_TRUE(scanner->SetGammaTable(table.data(), 1, 256));  // fill byte: entry 199
+    ASSERT_TRUE(scanner->StartScan());
+    plt470sim::Bytes front(kLines * kBpl, 0xEE), rear(kLines * kBpl, 0xEE);
+    ASSERT_TRUE(scanner->ReadScan(0, front.data(), static_cast<uint32_t>(front.size())));
+    ASSERT_TRUE(scanner->StopScan());
+    ASSERT_TRUE(scanner->StartScan());
+    ASSERT_TRUE(scanner->ReadScan(0, rear.data(), static_cast<uint32_t>(rear.size())));
+    EXPECT_TRUE(scanner->StopScan());
+    const auto window = unit().window();
+    ASSERT_TRUE(window.has_value());
+    const auto& page = plt470sim::TestPage::instance();
+    const size_t document = size_t(kDocumentLines) * kBpl;
+    for (auto side : {plt470sim::Side::Front, plt470sim::Side::Rear}) {
+        const plt470sim::Bytes& got = side == plt470sim::Side::Front ? front : rear;
+        SCOPED_TRACE(side == plt470sim::Side::Front ? "front" : "rear");
+        const plt470sim::Bytes expected = plt470sim::renderLines(page, *window, side, 0, kDocumentLines);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), got.begin())) << "the sheet's lines";
+        for (size_t i = document; i < got.size(); ++i) ASSERT_EQ(199, got[i]) << "byte " << i;
+    }
+}
+
+// Model 10's two-sided batch: after each page the other side is next (front,
+// rear, the next sheet's front, its rear), each equal to the unit's side.
+TEST_F(FirstFamilyOnUnit, ModelTenTwoSidedBatchTurnsSidesPageByPage) {
+    auto scanner = Ready(10, [](plt470sim::UnitConfig& c) {
+        c.feederPages = 2;
+        c.feederPaper = false;  // the status answers paper only while pages are left
+        c.inquiry[plt470sim::inquiry::kBatch] |= 0x01;
+    });
+    ASSERT_NE(nullptr, scanner);
+    constexpr uint32_t kPixels = kSidePixels, kLines = kSideLines, kBpl = kPixels * 3;
+    orv::LldScanParameter p = kestreltest::Param(4, 24, 150, kPixels, kLines);
+    p.Source = 4;
+    p.BatchRequest = 1;
+    ASSERT_TRUE(scanner->SetScanParameter(&p));
+    unit().clearCommandLog();
+    ASSERT_TRUE(scanner->StartScan());
+    for (int pageNumber = 0; pageNumber < 4; ++pageNumber) {
+        SCOPED_TRACE(pageNumber);
+        plt470sim::Bytes lines(kLines * kBpl, 0xEE);
+        ASSERT_TRUE(scanner->ReadScan(0, lines.data(), static_cast<uint32_t>(lines.size())));
+        const auto window = unit().window();
+        ASSERT_TRUE(window.has_value());
+        const auto side = pageNumber % 2 ? plt470sim::Side::Rear : plt470sim::Side::Front;
+        EXPECT_TRUE(lines == plt470sim::renderLines(plt470sim::TestPage::instance(), *window, side, 0, kLines));
+        ASSERT_TRUE(StopPage(*scanner));
+    }
+    EXPECT_FALSE(scanner->IsBatchActive());
+    EXPECT_EQ(2u, Logged(op::kScan).size());
+}
+
+// Model 17 reads two sides only as a batch (its StopScan is the generic one):
+// each page of the sheet in turn, a short sheet completed in the lid's
+// colour on both sides, the rear one beyond what the spool holds.
+TEST_F(FirstFamilyOnUnit, ModelSeventeenTwoSidedBatchPadsBothSidesOfAShortSheetInTheLidColour) {
+    constexpr uint32_t kPixels = 64, kLines = 16, kDocumentLines = 10;
+    auto scanner = Ready(17, [](plt470sim::UnitConfig& c) {
+        c.page = std::make_shared<DocumentOnLid>();
+        c.documentLines = kDocumentLines;
+        c.feederPages = 1;
+        c.feederPaper = false;  // the status answers paper only while pages are left
+        c.inquiry[plt470sim::inquiry::kBatch] |= 0x01;
+    });
+    ASSERT_NE(nullptr, scanner);
+    orv::LldScanParameter p = kestreltest::Param(2, 8, 150, kPixels, kLines);
+    p.Source = 4;
+    p.BatchRequest = 1;
+    ASSERT_TRUE(scanner->SetScanParameter(&p)) << LastError(*scanner);
+    ASSERT_TRUE(scanner->StartScan()) << LastError(*scanner);
+    for (auto side : {plt470sim::Side::Front, plt470sim::Side::Rear}) {
+        SCOPED_TRACE(side == plt470sim::Side::Front ? "front" : "rear");
+        plt470sim::Bytes lines(kLines * kPixels, 0xEE);
+        ASSERT_TRUE(scanner->ReadScan(0, lines.data(), static_cast<uint32_t>(lines.size())));
+        const auto window = unit().window();
+        ASSERT_TRUE(window.has_value());
+        const plt470sim::Bytes document = plt470sim::renderLines(DocumentOnLid(), *window, side, 0, kDocumentLines);
+        EXPECT_TRUE(std::equal(document.begin(), document.end(), lines.begin())) << "the sheet's lines";
+        for (size_t i = document.size(); i < lines.size(); ++i) ASSERT_EQ(DocumentOnLid::kLid, lines[i]) << i;
+        ASSERT_TRUE(StopPage(*scanner));
+    }
+    EXPECT_FALSE(scanner->IsBatchActive());
+}
+
+// Model 18's batch: slots of 32 device lines (no image READ longer), and each
+// page resampled afresh (60 dpi scanned at 100): both pages alike and whole.
+TEST_F(FirstFamilyOnUnit, ModelEighteenBatchPagesUse32LineSlotsAndResampleEachPageAfresh) {
+    auto scanner = Ready(18, [](plt470sim::UnitConfig& c) {
+        c.feederPages = 2;
+        c.feederPaper = false;  // the status answers paper only while pages are left
+        c.inquiry[plt470sim::inquiry::kBatch] |= 0x01;
+    });
+    ASSERT_NE(nullptr, scanner);
+    constexpr uint32_t kPixels = 64, kLines = 35;
+    orv::LldScanParameter p = kestreltest::Param(2, 8, 60, kPixels, kLines);
+    p.Source = 1;
+    p.BatchRequest = 1;
+    ASSERT_TRUE(scanner->SetScanParameter(&p)) << LastError(*scanner);
+    const auto window = unit().window();
+    ASSERT_TRUE(window.has_value());
+    const uint32_t deviceLine = window->bytesPerLine;
+    unit().clearCommandLog();
+    ASSERT_TRUE(scanner->StartScan()) << LastError(*scanner);
+    std::vector<plt470sim::Bytes> pages;
+    for (int page = 0; page < 2; ++page) {
+        plt470sim::Bytes lines(kLines * kPixels, 0xEE);
+        for (uint32_t line = 0; line < kLines; line += 7)
+            ASSERT_TRUE(scanner->ReadScan(0, lines.data() + line * kPixels, 7 * kPixels)) << page << " " << line;
+        pages.push_back(lines);
+        ASSERT_TRUE(StopPage(*scanner)) << page;
+    }
+    EXPECT_FALSE(scanner->IsBatchActive());
+    EXPECT_EQ(2u, Logged(op::kScan).size());
+    for (const CommandRecord& r : Logged(op::kRead10, 0x00)) EXPECT_LE(r.dataLength, 32 * deviceLine);
+    EXPECT_EQ(pages[0].end(), std::find(pages[0].begin(), pages[0].end(), 0xEE));
+    EXPECT_TRUE(pages[0] == pages[1]) << "the second page resampled like the first";
+}
