@@ -84,6 +84,16 @@ struct UnitConfig {
     std::uint32_t dataInPiece = 0;
     // Ramp records (24 bytes each) READ 0x6C hands out in turn; none: 5/20.
     std::vector<Bytes> rampRecords;
+    // The sensor's raw data of model 18's unit: READ 0x70 answers its width,
+    // channels and lines, READ 0x90 bytes 1-2 its first pixel, READ 0x71 the
+    // data (width x channels x lines bytes). Width 0: the flash data instead.
+    struct SensorRaw {
+        std::uint16_t width = 0;
+        std::uint8_t channels = 0;
+        std::uint8_t lines = 0;
+        std::uint16_t start = 0;
+        Bytes data;
+    } sensorRaw;
 
     UnitConfig();
 };

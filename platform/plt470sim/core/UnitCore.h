@@ -112,6 +112,7 @@ public:
     void readLamp(Command& command);
     void readButton(Command& command);
     void readRampRecord(Command& command);
+    void readFirmwareStatus(Command& command);
 
     // SEND(10) data types
     void sendGamma(Command& command);

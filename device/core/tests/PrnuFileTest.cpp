@@ -1,0 +1,126 @@
+// The sensor's raw data of the later models: geometry checks, the Prnu.dat
+// header and path, the per-sample averages and their extremes.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "PrnuFile.h"
+#include "TestBytes.h"
+
+using namespace kestrel;
+using kestreltest::Hex;
+using kestreltest::ToHex;
+
+namespace {
+PrnuGeometry Geometry(uint32_t w, uint32_t c, uint32_t l, uint32_t s) {
+    PrnuGeometry g;
+    g.width = w;
+    g.channels = c;
+    g.lines = l;
+    g.start = s;
+    return g;
+}
+uint16_t Field(const std::array<uint8_t, kPrnuRecordBytes>& r, size_t offset) {
+    return uint16_t(r[offset] | (r[offset + 1] << 8));
+}
+}  // namespace
+
+TEST(PrnuFile, RequestAndGeometryFromTheUnitsReplies) {
+    EXPECT_EQ("02 58 01 01 01 00 00 00 04 00 01 00 00 00 00 00", ToHex(PrnuRequest()));
+    uint8_t format[kPrnuFormatBytes] = {0x0A, 0x20, 0x02, 0x09};
+    const uint8_t status[kPrnuStatusBytes] = {0x01, 0x01, 0x2C, 0xFF};
+    const PrnuGeometry g = PrnuGeometryFrom(format, status);
+    EXPECT_EQ(2592u, g.width);
+    EXPECT_EQ(2u, g.channels);
+    EXPECT_EQ(9u, g.lines);
+    EXPECT_EQ(300u, g.start);
+    EXPECT_EQ(2592u * 2 * 9, PrnuDataBytes(g));
+}
+
+TEST(PrnuFile, SizesAreCheckedBeforeAnythingIsRead) {
+    const struct {
+        PrnuGeometry g;
+        PrnuCheck check;
+    } cases[] = {
+        {Geometry(2592, 2, 9, 0), PrnuCheck::Ok},
+        {Geometry(2592, 1, 3, 0), PrnuCheck::Ok},
+        {Geometry(2592, 1, 2, 0), PrnuCheck::TooFewLines},  // L / 3 would divide by 0
+        {Geometry(2592, 1, 0, 0), PrnuCheck::TooFewLines},
+        {Geometry(0, 1, 9, 0), PrnuCheck::NoData},
+        {Geometry(100, 0, 9, 0), PrnuCheck::NoData},
+        {Geometry(21845, 1, 3, 0), PrnuCheck::Ok},           // W x C x 3 = 65535
+        {Geometry(21846, 1, 3, 0), PrnuCheck::TooLarge},     // no longer fits its header field
+        {Geometry(65535, 255, 255, 0), PrnuCheck::TooLarge}, // 4 GB, wraps 32 bits times 3
+        {Geometry(21845, 1, 255, 0), PrnuCheck::Ok},         // the most the header holds: 5.6 MB, one READ
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.g.width << " x " << c.g.channels << " x " << c.g.lines);
+        EXPECT_EQ(c.check, CheckPrnuGeometry(c.g));
+    }
+}
+
+TEST(PrnuFile, HeaderIsLittleEndianBehindIlac) {
+    // 2592 pixels, two channels, nine lines: kind 12, 3 line groups, 15552 per group, 46656 bytes.
+    EXPECT_EQ("49 4C 41 43 03 00 0C 00 03 00 20 0A C0 3C 20 0A 40 B6 00 00 01 00 00 00"
+              " 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00",
+              ToHex(PrnuHeader(Geometry(2592, 2, 9, 0))));
+    // One channel: kind 8.
+    EXPECT_EQ("49 4C 41 43 03 00 08 00 02 00 40 00 C0 00 40 00 80 01 00 00 01 00 00 00"
+              " 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00",
+              ToHex(PrnuHeader(Geometry(64, 1, 6, 4))));
+}
+
+TEST(PrnuFile, PathJoinsTheFolderWithOneBackslash) {
+    const struct {
+        const char* folder;
+        const char* expected;
+    } cases[] = {
+        {"D:\\calib", "D:\\calib\\Prnu.dat"},
+        {"D:\\calib\\", "D:\\calib\\Prnu.dat"},
+        {"D:\\calib\\\\", "D:\\calib\\Prnu.dat"},
+        {"D:\\calib/", "D:\\calib\\Prnu.dat"},
+        {"", "C:\\windows\\Prnu.dat"},  // no SAVEPATH: the Windows folder
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.expected, PrnuFilePath(c.folder, "C:\\windows")) << c.folder;
+}
+
+// Four pixels of one channel over six lines (two groups of 3W bytes): the
+// per-position average times 4, extremes from the start pixel on.
+TEST(PrnuFile, ExtremesOfEachColourFromTheStartPixel) {
+    const PrnuGeometry g = Geometry(4, 1, 6, 1);
+    // Group layout: pixel 0 (r g b), pixel 1, pixel 2, pixel 3.
+    const std::vector<uint8_t> first = {255, 0, 255, /**/ 100, 50, 20, /**/ 101, 49, 200, /**/ 99, 60, 20};
+    const std::vector<uint8_t> second = {255, 0, 255, /**/ 101, 50, 22, /**/ 102, 49, 200, /**/ 97, 60, 20};
+    std::vector<uint8_t> raw(first);
+    raw.insert(raw.end(), second.begin(), second.end());
+    const auto r = AnalysePrnuData(raw.data(), g);
+    EXPECT_EQ(3, Field(r, 0));
+    // Sums divided by the 2 groups, then times 4 (203 gives 404, not 406);
+    // pixel 0 lies before the start and is not looked at.
+    // red: 400 404 392; green: 200 196 240; blue: 84 800 80.
+    EXPECT_EQ(404, Field(r, 4));
+    EXPECT_EQ(240, Field(r, 6));
+    EXPECT_EQ(800, Field(r, 8));
+    EXPECT_EQ(392, Field(r, 10));
+    EXPECT_EQ(196, Field(r, 12));
+    EXPECT_EQ(80, Field(r, 14));
+    EXPECT_EQ(2, Field(r, 22));
+    EXPECT_EQ(3, Field(r, 24));
+    EXPECT_EQ(2, Field(r, 26));
+    EXPECT_EQ(3, Field(r, 28));
+    EXPECT_EQ(2, Field(r, 30));
+    EXPECT_EQ(3, Field(r, 32));
+    for (size_t offset : {2, 16, 18, 20, 34, 36, 38}) EXPECT_EQ(0, Field(r, offset)) << offset;
+}
+
+TEST(PrnuFile, NoExtremesForMoreThanOneChannelOrAStartPastTheLine) {
+    std::vector<uint8_t> raw(4 * 2 * 6, 77);
+    for (const PrnuGeometry& g : {Geometry(4, 2, 6, 0), Geometry(4, 1, 6, 4), Geometry(4, 1, 6, 60000)}) {
+        const auto r = AnalysePrnuData(raw.data(), g);
+        EXPECT_EQ(3, Field(r, 0));
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(0, Field(r, 4 + 2 * c));
+            EXPECT_EQ(1023, Field(r, 10 + 2 * c));
+        }
+    }
+}
