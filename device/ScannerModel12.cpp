@@ -133,6 +133,8 @@ bool CScannerModel12::LoadPanelTable() {
     return true;
 }
 
+void CScannerModel12::ForgetPanelTable() { g_panelTable = PanelTableCache(); }
+
 BOOL CScannerModel12::SendButtonID(uint32_t code) {
     if (!LoadPanelTable() || !m_transport) return FALSE;
     uint8_t data[2];

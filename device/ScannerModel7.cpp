@@ -56,6 +56,8 @@ NvmDate LocalDate() {
 CScannerModel7::CScannerModel7(const char* modelName, uint16_t vendorId, uint16_t productId, int interfaceType)
     : CGenericScanner(modelName, vendorId, productId, interfaceType) {}
 
+CScannerModel7::CScannerModel7(std::unique_ptr<CDeviceTransport> transport) : CGenericScanner(std::move(transport)) {}
+
 CScannerModel7::~CScannerModel7() = default;
 
 /* NVM access: every value goes through one address+data pair. */

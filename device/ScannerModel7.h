@@ -53,6 +53,8 @@ class CScannerModel7 : public CGenericScanner {
 public:
     // The model name is not used.
     CScannerModel7(const char* modelName, uint16_t vendorId, uint16_t productId, int interfaceType);
+    // On a transport made elsewhere (a networked unit's).
+    explicit CScannerModel7(std::unique_ptr<CDeviceTransport> transport);
     ~CScannerModel7() override;
 
     // NVM, panel, application list, buttons, registration (ScannerModel7.cpp).

@@ -217,6 +217,7 @@ void SimulatedUnit::configure(const std::function<void(UnitConfig&)>& change)
 {
     std::lock_guard<std::mutex> guard(lock_);
     change(core_.config());
+    core_.syncSecondFamily();
 }
 
 UnitConfig SimulatedUnit::config() const
@@ -340,6 +341,14 @@ Bytes SimulatedUnit::nvm() const
 {
     std::lock_guard<std::mutex> guard(lock_);
     return core_.nvm();
+}
+
+std::optional<SecondFamily> SimulatedUnit::secondFamily() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (const SecondFamily* family = core_.secondFamily())
+        return *family;
+    return std::nullopt;
 }
 
 Bytes SimulatedUnit::firmware() const

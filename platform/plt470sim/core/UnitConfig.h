@@ -9,6 +9,7 @@
 
 #include "PageSource.h"
 #include "Relay.h"
+#include "SecondFamilySetup.h"
 
 namespace plt470sim {
 
@@ -84,6 +85,8 @@ struct UnitConfig {
     std::uint32_t dataInPiece = 0;
     // Ramp records (24 bytes each) READ 0x6C hands out in turn; none: 5/20.
     std::vector<Bytes> rampRecords;
+    // The second family's NVM, flash sizes, panel and application list (SecondFamily.h).
+    SecondFamilySetup secondFamily;
 
     UnitConfig();
 };
