@@ -93,7 +93,7 @@ void FaxValue(orvfuzz::FuzzInput& in) {
     const std::vector<uint8_t> bytes = in.Bytes(in.U8() % 80);
     // Not terminated: the length bounds the read.
     auto text = std::make_unique<char[]>(bytes.size() + 1);
-    std::memcpy(text.get(), bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(text.get(), bytes.data(), bytes.size());
     text[bytes.size()] = 'Z';
     int32_t value = 0;
     const bool taken = ParseFaxSetting(text.get(), uint32_t(bytes.size()), value);
