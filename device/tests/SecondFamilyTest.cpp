@@ -43,20 +43,12 @@ constexpr uint8_t kGlassModeByte = 92;
 constexpr uint8_t kAccessoryByte = 93;  // bit 7: the unit reports accessories
 constexpr int32_t kError151 = 151;
 
-// NVM as the unit comes: every byte its address's low byte, so that what the
-// driver writes and what it leaves are told apart.
+// NVM as the unit comes: a pattern, so that what the driver writes and what
+// it leaves are told apart.
 Bytes PatternNvm() {
     Bytes nvm(2048);
     for (size_t i = 0; i < nvm.size(); ++i) nvm[i] = uint8_t(i * 7 + 3);
     return nvm;
-}
-
-std::vector<uint8_t> Record(uint32_t size, const char* text) {
-    std::vector<uint8_t> record(48, 0xCC);
-    std::memcpy(record.data(), &size, 4);
-    std::memset(record.data() + 4, 0, 24);
-    std::memcpy(record.data() + 4, text, std::strlen(text));
-    return record;
 }
 
 const orv::NvmData* AsNvm(const std::vector<uint8_t>& record) {
@@ -223,7 +215,7 @@ TEST_F(SecondFamilyOnUnit, InitializeNvmWritesTheFreshImageInPiecesThenTheDateAn
         SCOPED_TRACE(size);
         auto scanner = Ready(7);
         ASSERT_NE(nullptr, scanner);
-        const std::vector<uint8_t> record = Record(size, "PLT SECOND FAMILY NAME");
+        const std::vector<uint8_t> record = kestreltest::NvmRecord(size, "PLT SECOND FAMILY NAME");
         ASSERT_TRUE(scanner->InitializeNVM(AsNvm(record)));
         SYSTEMTIME now;
         GetLocalTime(&now);
@@ -254,7 +246,7 @@ TEST_F(SecondFamilyOnUnit, InitializeNvmRefusesABadRecordSizeBeforeWritingAnythi
             SCOPED_TRACE(testing::Message() << "model " << model << " size " << size);
             auto scanner = Ready(model);
             ASSERT_NE(nullptr, scanner);
-            const std::vector<uint8_t> record = Record(size, "NEVER WRITTEN");
+            const std::vector<uint8_t> record = kestreltest::NvmRecord(size, "NEVER WRITTEN");
             EXPECT_FALSE(scanner->InitializeNVM(AsNvm(record)));
             EXPECT_EQ(2005, Detail(*scanner));
             EXPECT_TRUE(Exchanges().empty()) << Joined(Exchanges());
@@ -535,7 +527,7 @@ TEST_F(SecondFamilyOnUnit, PaperFeedAndTheTransparencyLight) {
 TEST_F(SecondFamilyOnUnit, ModelTwelveWritesTheFaxImageWithTheDefaultsFileValues) {
     const char* kFile = "c:\\TarvoInitNVRam.ini";
     DeleteFileA(kFile);
-    const std::vector<uint8_t> record = Record(41, "FAX UNIT");
+    const std::vector<uint8_t> record = kestreltest::NvmRecord(41, "FAX UNIT");
     {
         SCOPED_TRACE("no defaults file");
         auto scanner = Ready(12);
@@ -566,6 +558,45 @@ TEST_F(SecondFamilyOnUnit, ModelTwelveWritesTheFaxImageWithTheDefaultsFileValues
         EXPECT_EQ(30, Nvm(1216, 1)[0]);
         EXPECT_EQ("00 00 00 00", ToHex(Nvm(1788, 4)));  // no number: the default
     }
+}
+
+// GETNVRAMDATA under HKLM "Software\Holmvard\TWAIN": the image sent and the NVM read back go to two files.
+TEST_F(SecondFamilyOnUnit, ModelTwelveKeepsTheImageAndTheNvmReadBackWhenAskedTo) {
+    const char* kSent = "c:\\SendNVRamData.txt";
+    const char* kRead = "c:\\NVRamDataFromScanner.txt";
+    DeleteFileA("c:\\TarvoInitNVRam.ini");
+    DeleteFileA(kSent);
+    DeleteFileA(kRead);
+    HKEY key = nullptr;
+    DWORD created = 0;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Holmvard\\TWAIN", 0, nullptr, 0,
+                                             KEY_ALL_ACCESS, nullptr, &key, &created));
+    const DWORD on = 1;
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(key, "GETNVRAMDATA", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), 4));
+    auto scanner = Ready(12);
+    const bool written = scanner && scanner->InitializeNVM(AsNvm(kestreltest::NvmRecord(40, "KEPT")));
+    RegDeleteValueA(key, "GETNVRAMDATA");
+    RegCloseKey(key);
+    if (created == REG_CREATED_NEW_KEY) RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Holmvard\\TWAIN");
+    ASSERT_TRUE(written);
+    auto readFile = [](const char* path) {
+        std::vector<uint8_t> bytes;
+        if (FILE* f = std::fopen(path, "rb")) {
+            uint8_t buffer[4096];
+            size_t n;
+            while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+            std::fclose(f);
+        }
+        return bytes;
+    };
+    const Bytes nvm = Family().nvm();
+    EXPECT_EQ(nvm, readFile(kSent));
+    EXPECT_EQ(nvm, readFile(kRead));
+    const std::vector<std::string> log = Exchanges();
+    ASSERT_EQ(34u, log.size());
+    EXPECT_EQ("SEND D0 q0 00 00|READ 69 b3=0 2048", log[32] + "|" + log[33]);
+    DeleteFileA(kSent);
+    DeleteFileA(kRead);
 }
 
 TEST_F(SecondFamilyOnUnit, ModelTwelvePressesTheKeySequenceOfACheckedRequest) {

@@ -15,19 +15,7 @@ using namespace kestrel;
 using kestreltest::Hex;
 using kestreltest::ToHex;
 
-namespace {
-
 using kestreltest::FreshFamilyImage;
-
-std::vector<uint8_t> Record(uint32_t size, const char* text) {
-    std::vector<uint8_t> record(44, 0xCC);
-    std::memcpy(record.data(), &size, 4);
-    std::memset(record.data() + 4, 0, 24);
-    std::memcpy(record.data() + 4, text, std::strlen(text));
-    return record;
-}
-
-}  // namespace
 
 TEST(Model7Nvm, AFreshImageIsZeroWithItsMarkerErasedTailAndSignature) {
     const NvmImage image = FreshNvmImage();
@@ -41,7 +29,7 @@ TEST(Model7Nvm, OnlyRecordsOf40Or41BytesAreTakenAndOnlyTheirTextIsRead) {
     } cases[] = {{39, false}, {40, true}, {41, true}, {42, false}, {0, false}, {0x28000000, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
-        const std::vector<uint8_t> record = Record(c.size, "PLT-TEXT");
+        const std::vector<uint8_t> record = kestreltest::NvmRecord(c.size, "PLT-TEXT");
         NvmInitRecord parsed{};
         ASSERT_EQ(c.taken, ParseNvmInitRecord(record.data(), parsed));
         if (c.taken) {

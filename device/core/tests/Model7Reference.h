@@ -8,6 +8,15 @@
 
 namespace kestreltest {
 
+// An InitializeNVM record: the size, 24 bytes of text, then bytes the driver must not need.
+inline std::vector<uint8_t> NvmRecord(uint32_t size, const char* text) {
+    std::vector<uint8_t> record(48, 0xCC);
+    std::memcpy(record.data(), &size, 4);
+    std::memset(record.data() + 4, 0, 24);
+    std::memcpy(record.data() + 4, text, std::strlen(text));
+    return record;
+}
+
 // Zeros, 0x0F at 71, 0xFF from 1792 to 2043, DE AD BE EF at 2044.
 inline std::vector<uint8_t> FreshFamilyImage() {
     std::vector<uint8_t> image(2048, 0);
