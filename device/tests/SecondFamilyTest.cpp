@@ -495,6 +495,19 @@ TEST_F(SecondFamilyOnUnit, TheAnswerOnlyOperationsSendNothing) {
     EXPECT_TRUE(Exchanges().empty()) << Joined(Exchanges());
 }
 
+TEST_F(SecondFamilyOnUnit, GammaTablesGoOutWithTheChannelLessOneAsQualifier) {
+    auto scanner = Ready(7);
+    ASSERT_NE(nullptr, scanner);
+    uint8_t table[256];
+    for (int i = 0; i < 256; ++i) table[i] = uint8_t(255 - i);
+    for (uint32_t channel : {1u, 3u}) ASSERT_TRUE(scanner->SetGammaTable(table, channel, sizeof(table))) << channel;
+    const auto sends = unit().commandLog(op::kSend10);
+    ASSERT_EQ(2u, sends.size());
+    EXPECT_EQ(0u, sends[0].qualifier());
+    EXPECT_EQ(2u, sends[1].qualifier());
+    EXPECT_EQ(Bytes(table, table + 256), unit().gammaTable(2));
+}
+
 TEST_F(SecondFamilyOnUnit, PaperFeedAndTheTransparencyLight) {
     auto scanner = Ready(7);
     ASSERT_NE(nullptr, scanner);
