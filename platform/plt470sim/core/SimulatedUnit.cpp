@@ -223,6 +223,7 @@ void SimulatedUnit::configure(const std::function<void(UnitConfig&)>& change)
 {
     std::lock_guard<std::mutex> guard(lock_);
     change(core_.config());
+    core_.syncSecondFamily();
 }
 
 UnitConfig SimulatedUnit::config() const
@@ -346,6 +347,14 @@ Bytes SimulatedUnit::nvm() const
 {
     std::lock_guard<std::mutex> guard(lock_);
     return core_.nvm();
+}
+
+std::optional<SecondFamily> SimulatedUnit::secondFamily() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (const SecondFamily* family = core_.secondFamily())
+        return *family;
+    return std::nullopt;
 }
 
 Bytes SimulatedUnit::firmware() const

@@ -78,6 +78,8 @@ public:
     // --- state ---
     Bytes nvm() const;
     Bytes firmware() const;
+    // The second family's state (a copy); none when the unit acts as another model.
+    std::optional<SecondFamily> secondFamily() const;
     Bytes gammaTable(unsigned qualifier) const;
     Bytes shading(unsigned qualifier) const;
     std::uint8_t lampState() const;

@@ -9,6 +9,7 @@
 
 #include "PageSource.h"
 #include "Relay.h"
+#include "SecondFamilySetup.h"
 
 namespace plt470sim {
 
@@ -94,6 +95,8 @@ struct UnitConfig {
         std::uint16_t start = 0;
         Bytes data;
     } sensorRaw;
+    // The second family's NVM, flash sizes, panel and application list (SecondFamily.h).
+    SecondFamilySetup secondFamily;
 
     UnitConfig();
 };

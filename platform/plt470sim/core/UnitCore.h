@@ -11,6 +11,7 @@
 
 #include "ImageStream.h"
 #include "ScanWindow.h"
+#include "SecondFamily.h"
 #include "Sense.h"
 #include "UnitConfig.h"
 
@@ -66,6 +67,11 @@ public:
     void raiseAttention() { attentionPending_ = true; }
 
     const Bytes& nvm() const { return nvm_; }
+    // The second family's state; null when the unit acts as another model.
+    const SecondFamily* secondFamily() const { return family_.get(); }
+    // After a change of the configuration: the second family's state starts
+    // anew when the model or its setup changed.
+    void syncSecondFamily();
     const Bytes& firmware() const { return firmware_; }
     unsigned firmwareWrites() const { return firmwareWrites_; }
     Bytes gammaTable(unsigned qualifier) const;
@@ -158,7 +164,10 @@ private:
     std::map<unsigned, std::uint32_t> flashCursor_;
     std::uint16_t powerSave_ = 0;
     std::uint16_t powerOff_ = 0;
-    std::array<std::uint8_t, 2> button_{};  // byte 0 bit 7 pressed, byte 1 number
+    std::array<std::uint8_t, 2> button_{};
+    std::unique_ptr<SecondFamily> family_;
+    unsigned familyModel_ = 0;
+    SecondFamilySetup familySetup_;  // byte 0 bit 7 pressed, byte 1 number
 };
 
 }  // namespace plt470sim
