@@ -316,8 +316,12 @@ int32_t CallbackServer::send_source() {
             LogTrace("source image %d: %d x %d, %d bits, %d x %d dpi, sync %d, planes %d", int(i), image->get_width(),
                      image->get_length(), image->get_bpp(), image->get_xres(), image->get_yres(), image->get_sync(),
                      image->is_plane_sequential());
-            lengths.push_back(image->get_length());
-            syncs.push_back(image->get_sync());
+            try {
+                lengths.push_back(image->get_length());
+                syncs.push_back(image->get_sync());
+            } catch (const std::bad_alloc&) {
+                r = E_OUTOFMEMORY;  // no exception leaves the call-back thread
+            }
             image->Release();
         }
     }
