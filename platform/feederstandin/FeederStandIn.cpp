@@ -93,11 +93,13 @@ int CFeederStandIn::DrvSend(WORD msg, LONG p1, LONG p2) {
         }
         rc = m_table.GetLong(TagOf(p1), IndexOf(p1), Out<int32_t>(p2));
         break;
-    case PIX_TAG_GET_LENGTH:  // of tag 0: the number of tags
+    case PIX_TAG_GET_LENGTH:  // of tag 0: the number of tags; of a tag: its values
         rc = kBadArgument;
         if (TagOf(p1) == TAG_ALL && Out<int32_t>(p2)) {
             *Out<int32_t>(p2) = static_cast<int32_t>(m_table.TagCount());
             rc = kOk;
+        } else if (TagOf(p1) != TAG_ALL) {
+            rc = m_table.ValueCount(TagOf(p1), Out<int32_t>(p2));
         }
         break;
     case PIX_TAG_GET_TYPE: {

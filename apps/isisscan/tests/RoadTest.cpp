@@ -164,6 +164,53 @@ bool LevelMatches(int designed, int delivered) {
     return delivered <= 40;
 }
 
+// Levels of the road's A4 window p (packed RGB, turned): every page pixel on
+// a grid whose surroundings are of one colour in the designed page (paper,
+// lid, ink, ramp, the colour block) comes back at the designed level of each
+// channel, within LevelMatches; and the designed levels at points chosen for them.
+void ExpectTheDesignedLevels(const uint8_t* p) {
+    const plt470sim::TestPage& design = plt470sim::TestPage::instance();
+    int checked = 0, wrong = 0;
+    std::string first;
+    for (uint32_t y = 8; y + 8 < kLength; y += 37) {
+        for (uint32_t x = 8; x + 8 < kWidth; x += 41) {
+            if (!UniformAround(design, x, y)) continue;
+            const plt470sim::Rgb want = design.at(plt470sim::Side::Front, GlassX(x), GlassY(y));
+            const uint8_t* got = p + (static_cast<size_t>(y) * kWidth + x) * 3;
+            ++checked;
+            if (!LevelMatches(want.r, got[0]) || !LevelMatches(want.g, got[1]) || !LevelMatches(want.b, got[2])) {
+                if (++wrong == 1)
+                    first = "(" + std::to_string(x) + "," + std::to_string(y) + ") designed " + std::to_string(want.r) +
+                            "/" + std::to_string(want.g) + "/" + std::to_string(want.b) + ", delivered " +
+                            std::to_string(got[0]) + "/" + std::to_string(got[1]) + "/" + std::to_string(got[2]);
+            }
+        }
+    }
+    EXPECT_GT(checked, 3000);
+    EXPECT_EQ(0, wrong) << "of " << checked << " pixels; the first: " << first;
+    // The designed levels themselves, each at a point chosen for it.
+    struct Point {
+        const char* what;
+        int32_t gx, gy;  // glass point, 1/1200 inch
+    } points[] = {
+        {"paper", 800, 800},
+        {"lid below the paper", 4000, 13600},
+        {"ramp at a quarter", plt470sim::TestPage::kRampLeft + 1950, 9660},
+        {"ramp at the middle", plt470sim::TestPage::kRampLeft + 3900, 9660},
+        {"ramp at three quarters", plt470sim::TestPage::kRampLeft + 5850, 9660},
+        {"block near its first corner", 2400, 2200},
+        {"block near its last corner", 7200, 3800},
+    };
+    for (const Point& point : points) {
+        const uint32_t x = 2480 - 1 - point.gx / kStep, y = 3508 - 1 - point.gy / kStep;
+        const plt470sim::Rgb want = design.at(plt470sim::Side::Front, GlassX(x), GlassY(y));
+        const uint8_t* got = p + (static_cast<size_t>(y) * kWidth + x) * 3;
+        EXPECT_TRUE(LevelMatches(want.r, got[0]) && LevelMatches(want.g, got[1]) && LevelMatches(want.b, got[2]))
+            << point.what << ": designed " << int(want.r) << "/" << int(want.g) << "/" << int(want.b) << ", delivered "
+            << int(got[0]) << "/" << int(got[1]) << "/" << int(got[2]);
+    }
+}
+
 using orvtest::FeederSettingsFile;
 
 class Road : public plt470sim::SimulatedUnitTest {
@@ -250,49 +297,7 @@ TEST_F(Road, AColourA4PageIsTheUnitsPageTurned) {
         << "paper right of the ramp's dark end";
     EXPECT_GT(Mean(p, kWidth, rampLeft + 200, ramp, 8, 1), Mean(p, kWidth, rampRight - 12, ramp, 8, 1) + 100.0);
 
-    // Levels: every page pixel on a grid whose surroundings are of one colour
-    // in the designed page (paper, lid, ink, ramp, the colour block) comes
-    // back at the designed level of each channel, within LevelMatches.
-    const plt470sim::TestPage& design = plt470sim::TestPage::instance();
-    int checked = 0, wrong = 0;
-    std::string first;
-    for (uint32_t y = 8; y + 8 < kLength; y += 37) {
-        for (uint32_t x = 8; x + 8 < kWidth; x += 41) {
-            if (!UniformAround(design, x, y)) continue;
-            const plt470sim::Rgb want = design.at(plt470sim::Side::Front, GlassX(x), GlassY(y));
-            const uint8_t* got = p + (static_cast<size_t>(y) * kWidth + x) * 3;
-            ++checked;
-            if (!LevelMatches(want.r, got[0]) || !LevelMatches(want.g, got[1]) || !LevelMatches(want.b, got[2])) {
-                if (++wrong == 1)
-                    first = "(" + std::to_string(x) + "," + std::to_string(y) + ") designed " + std::to_string(want.r) +
-                            "/" + std::to_string(want.g) + "/" + std::to_string(want.b) + ", delivered " +
-                            std::to_string(got[0]) + "/" + std::to_string(got[1]) + "/" + std::to_string(got[2]);
-            }
-        }
-    }
-    EXPECT_GT(checked, 3000);
-    EXPECT_EQ(0, wrong) << "of " << checked << " pixels; the first: " << first;
-    // The designed levels themselves, each at a point chosen for it.
-    struct Point {
-        const char* what;
-        int32_t gx, gy;  // glass point, 1/1200 inch
-    } points[] = {
-        {"paper", 800, 800},
-        {"lid below the paper", 4000, 13600},
-        {"ramp at a quarter", plt470sim::TestPage::kRampLeft + 1950, 9660},
-        {"ramp at the middle", plt470sim::TestPage::kRampLeft + 3900, 9660},
-        {"ramp at three quarters", plt470sim::TestPage::kRampLeft + 5850, 9660},
-        {"block near its first corner", 2400, 2200},
-        {"block near its last corner", 7200, 3800},
-    };
-    for (const Point& point : points) {
-        const uint32_t x = 2480 - 1 - point.gx / kStep, y = 3508 - 1 - point.gy / kStep;
-        const plt470sim::Rgb want = design.at(plt470sim::Side::Front, GlassX(x), GlassY(y));
-        const uint8_t* got = p + (static_cast<size_t>(y) * kWidth + x) * 3;
-        EXPECT_TRUE(LevelMatches(want.r, got[0]) && LevelMatches(want.g, got[1]) && LevelMatches(want.b, got[2]))
-            << point.what << ": designed " << int(want.r) << "/" << int(want.g) << "/" << int(want.b) << ", delivered "
-            << int(got[0]) << "/" << int(got[1]) << "/" << int(got[2]);
-    }
+    ExpectTheDesignedLevels(p);
 
     // Positions: the barcode's first bar (its left edge at kBarcodeLeft) ends
     // the run of paper that comes from the right of the page, turned, in the
@@ -586,6 +591,26 @@ TEST_F(Road, AlwaysOutprocessWritesTheSamePage) {
     }
     EXPECT_EQ(pages[0], pages[2]) << "the same page twice in process";
     EXPECT_EQ(pages[0], pages[1]) << "the same page out of process";
+}
+
+// A page that goes out of process is read to a spool file block by block,
+// sent to sparrow.exe band by band, and its result (larger than one spooled
+// band) comes back through a spool file too: the A4 colour page still
+// arrives whole, at the designed levels of the test page.
+TEST_F(Road, AnA4PageOutOfProcessArrivesWholeAtTheDesignedLevels) {
+    FeederSettings({"277=3", "258=8", "259=1"});
+    AlwaysOutprocessSwitch on(true);
+    unit().clearCommandLog();
+    const RunResult run = Scan(kA4Window + "--pages 3");
+    ASSERT_EQ(0u, run.exitCode) << Describe(run);
+    EXPECT_EQ(1u, unit().commandLog(plt470sim::op::kScan).size()) << "one scan of the unit";
+    const Tiff t = ReadTiff(m_out + "page0001.tif");
+    ASSERT_TRUE(t.ok) << run.output;
+    EXPECT_EQ(kWidth, t.Field(256));
+    EXPECT_EQ(kLength, t.Field(257));
+    EXPECT_EQ(3u, t.Field(277));
+    ASSERT_EQ(static_cast<uint32_t>(kWidth * kLength * 3), t.Field(279));
+    ExpectTheDesignedLevels(t.Strip());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "HostTagTable.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -190,6 +192,15 @@ size_t HostTagTable::TagCount() const {
     size_t count = 0;
     for (const auto& entry : m_values) count += entry.first.second == 0;
     return count;
+}
+
+int HostTagTable::ValueCount(uint16_t tag, int32_t* count) const {
+    if (!Knows(tag)) return kHostNoSuchTag;
+    if (!count) return kHostBadArgument;
+    *count = 0;
+    for (const auto& entry : m_values)
+        if (entry.first.first == tag) *count = std::max<int32_t>(*count, entry.first.second + 1);
+    return kHostOk;
 }
 
 bool HostTagTable::TagAt(size_t index, uint16_t* tag) const {

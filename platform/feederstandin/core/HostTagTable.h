@@ -36,6 +36,10 @@ public:
     // at an index (ascending); false past the end.
     size_t TagCount() const;
     bool TagAt(size_t index, uint16_t* tag) const;
+    // PIX_TAG_GET_LENGTH of a tag: how many values it holds (its highest
+    // index set, plus one), as a multi-valued tag such as the barcode types
+    // (1692) is read value by value.
+    int ValueCount(uint16_t tag, int32_t* count) const;
     // The ISIS type of a tag (2 text, 4 number, 5 rational); false when unknown.
     bool TypeOf(uint16_t tag, uint16_t* type) const;
     // A value from the settings file: "N" for a number, "N/D" for a rational

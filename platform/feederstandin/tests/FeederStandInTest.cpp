@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RegistryGuard.h"
@@ -84,6 +85,13 @@ TEST_F(FeederStandIn, TheSettingsFileSeedsTheHostValues) {
     EXPECT_STREQ("Halftone 1", text);
     EXPECT_EQ(0, m_hopper->DrvSend(PIX_TAG_GET_ASCII, TagArg(1280, 5), Ptr(text)));
     EXPECT_STREQ("Half", text) << "the high word bounds the copy";
+    // A tag's length is the count of its values, read value by value (the
+    // barcode types, 1692, are such a list).
+    for (const auto& [tag, values] : std::vector<std::pair<uint16_t, int32_t>>{{1387, 4}, {1691, 1}}) {
+        int32_t count = -1;
+        EXPECT_EQ(0, m_hopper->DrvSend(PIX_TAG_GET_LENGTH, tag, Ptr(&count))) << tag;
+        EXPECT_EQ(values, count) << tag;
+    }
 }
 
 TEST_F(FeederStandIn, TagsAreSetAndReadBackAndUnknownTagsRefused) {
@@ -113,7 +121,8 @@ TEST_F(FeederStandIn, TagsAreSetAndReadBackAndUnknownTagsRefused) {
         {PIX_TAG_GET_LONG, 277, 0, kBadArgument},
         {PIX_TAG_GET_LONG, 1280, Ptr(&v), kBadArgument},
         {PIX_TAG_SET_ASCII, 277, Ptr("1"), kBadArgument},
-        {PIX_TAG_GET_LENGTH, 1692, Ptr(&v), kBadArgument},
+        {PIX_TAG_GET_LENGTH, 1692, 0, kBadArgument},
+        {PIX_TAG_GET_LENGTH, 6000, Ptr(&v), kNoSuchTag},
         {PIX_CHOICE_GET_LONG, static_cast<LONG>(0xFFFE0781), Ptr(&v), kBadArgument},
         {PIX_DRV_SET_MORE, 0, static_cast<LONG>(0x80000000), kBadArgument},
     };
