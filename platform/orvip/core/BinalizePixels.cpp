@@ -4,6 +4,14 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// x86 builds for Linux (the native benchmarks and tests) also compile the
+// threshold for AVX2 and pick it at run time.
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32) && (defined(__clang__) || defined(__GNUC__))
+#define ORVIP_WIDE_THRESHOLD 1
+#include <immintrin.h>
+#else
+#define ORVIP_WIDE_THRESHOLD 0
+#endif
 #include <cstring>
 #include <new>
 #include <vector>
@@ -104,6 +112,30 @@ inline void PackBelow16(const uint8_t* in, uint8_t slice, uint8_t* out) {
 
 #endif
 
+#if ORVIP_WIDE_THRESHOLD
+// Thirty-two pixels a compare: each eight turned round by a byte shuffle
+// first, so that the compare's mask is already four packed bytes (first
+// pixel in the top bit). Returns the pixels done, a multiple of 32.
+__attribute__((target("avx2"))) int32_t PackBelowWide(const uint8_t* in, uint8_t slice, uint8_t* out,
+                                                      int32_t pixels) {
+    const __m256i top = _mm256_set1_epi8(static_cast<char>(slice - 1));
+    const __m256i turn = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1,
+                                          0, 15, 14, 13, 12, 11, 10, 9, 8);
+    int32_t x = 0;
+    for (; x + 32 <= pixels; x += 32) {
+        const __m256i v = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x)), turn);
+        const uint32_t mask = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(v, top), top)));
+        std::memcpy(out + x / 8, &mask, 4);  // little-endian: the first pixels' byte first
+    }
+    return x;
+}
+
+bool WideThreshold() {
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
+#endif
+
 void Threshold(const IPImageDesc& dest, const IPImageDesc& source, int32_t slice) {
     for (int32_t y = 0; y < source.length; ++y) {
         const uint8_t* in = LineOf(source, y);
@@ -115,6 +147,9 @@ void Threshold(const IPImageDesc& dest, const IPImageDesc& source, int32_t slice
         uint8_t* out = LineOf(dest, y);
         const int32_t wide = source.width / 16 * 16;
         int32_t x0 = 0;
+#if ORVIP_WIDE_THRESHOLD
+        if (WideThreshold()) x0 = PackBelowWide(in, static_cast<uint8_t>(slice), out, wide);
+#endif
 #if defined(__SSE2__)
         for (; x0 + 64 <= wide; x0 += 64) PackBelow64(in + x0, static_cast<uint8_t>(slice), out + x0 / 8);
 #endif
