@@ -20,11 +20,9 @@
 #include <vector>
 
 #include "DialogDriver.h"
-#include "FeederSettingsFile.h"
+#include "InstalledDriverRoad.h"
 #include "ProgramRun.h"
 #include "RegistryGuard.h"
-#include "RuntimeApplicationTest.h"
-#include "SimulatedUnitFixture.h"
 #include "orv/IsisErrors.h"
 #include "orv/IsisMessages.h"
 #include "orv/IsisTags.h"
@@ -151,27 +149,10 @@ bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-class DialogRoad : public orvtest::RuntimeApplicationTest {
+class DialogRoad : public orvtest::InstalledDriverRoad {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_unit.start(RoadUnit())) << m_unit.error();
-        OpenRuntime();
-        m_settings.Write({"277=3", "258=8", "259=1"});
-    }
-    void TearDown() override {
-        if (m_driver.entry) EndDriver();
-        CloseRuntime();
-        m_unit.stop();
-    }
-    void StartDriver() {
-        ASSERT_EQ(m_load(nullptr, "PLT470", &m_driver, kLoadByName), 0);
-        ASSERT_EQ(m_init(&m_driver, nullptr, 0), 0);
-    }
-    void EndDriver() {
-        Send(PIX_DRV_SCANAHEADCLEAR, 0, 0);
-        EXPECT_EQ(m_unload(&m_driver), 0);
-        m_driver = {};
-    }
+    plt470sim::UnitConfig UnitConfig() const override { return RoadUnit(); }
+    void StartDriver() { LoadDriver(); }
     int32_t Long(uint16_t tag) {
         int32_t value = -12345;
         EXPECT_EQ(0, Send(PIX_TAG_GET_LONG, tag, orvtest::Ptr(&value))) << tag;
@@ -202,8 +183,6 @@ protected:
         EXPECT_EQ(0, answer);
     }
 
-    plt470sim::SimulatedUnitFixture m_unit;
-    orvtest::FeederSettingsFile m_settings;
 };
 
 // Live with the unit: the About box shows the flatbed's firmware, serial

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "FeederSettingsFile.h"
+#include "InstalledDriverRoad.h"
 #include "JpegCases.h"
 #include "ProgramRun.h"
 #include "RegistryGuard.h"
@@ -420,31 +421,16 @@ TEST_F(Road, ADeskewThroughTheApplicationScansTheLargestPage) {
 }
 
 // The installed PLT470.pxn in this process through the runtime.
-class RoadInProcess : public orvtest::RuntimeApplicationTest {
+class RoadInProcess : public orvtest::InstalledDriverRoad {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_unit.start()) << m_unit.error();
-        OpenRuntime();
-        // A small colour window one inch in from the glass corner.
-        m_settings.Write({"277=3", "258=8", "259=1"});
-    }
-    void TearDown() override {
-        if (m_driver.entry) EndDriver();
-        CloseRuntime();
-        m_unit.stop();
-    }
+    // A small colour window one inch in from the glass corner.
     void StartDriver() {
-        ASSERT_EQ(m_load(nullptr, "PLT470", &m_driver, orv::isis::kLoadByName), 0);
-        ASSERT_EQ(m_init(&m_driver, nullptr, 0), 0);
+        LoadDriver();
+        ASSERT_FALSE(HasFatalFailure());
         for (const auto& [tag, value] : std::vector<std::pair<uint16_t, int32_t>>{
                  {256, 640}, {257, 296}, {286, 300}, {287, 300}}) {
             ASSERT_EQ(Send(orv::isis::PIX_TAG_SET_LONG, tag, value), 0) << tag;
         }
-    }
-    void EndDriver() {
-        Send(orv::isis::PIX_DRV_SCANAHEADCLEAR, 0, 0);
-        EXPECT_EQ(m_unload(&m_driver), 0);
-        m_driver = {};
     }
     // One batch: the pages it gave (each page's bytes) until the driver had none.
     std::vector<std::vector<uint8_t>> Batch() {
@@ -457,8 +443,6 @@ protected:
         EXPECT_EQ(Send(orv::isis::PIX_DRV_SCANAHEADCLEAR, 0, 0), 0);
         return pages;
     }
-    plt470sim::SimulatedUnitFixture m_unit;
-    FeederSettingsFile m_settings;
 };
 
 // One driver instance, two batches: each has its one flatbed page (the page
