@@ -27,18 +27,18 @@ bool WideTables() {
 // A 256-byte table in four registers: two permutes look up the low and the
 // high half, the sample's top bit picks between them.
 struct WideTable {
-    __m512i part[4];
+    __m512i quarter[4];
 };
 
 ORVIP_WIDE_TARGET inline WideTable LoadTable(const uint8_t* table) {
     WideTable t;
-    for (int i = 0; i < 4; ++i) t.part[i] = _mm512_loadu_si512(table + 64 * i);
+    for (int i = 0; i < 4; ++i) t.quarter[i] = _mm512_loadu_si512(table + 64 * i);
     return t;
 }
 
 ORVIP_WIDE_TARGET inline __m512i LookUp(__m512i samples, const WideTable& t) {
-    const __m512i low = _mm512_permutex2var_epi8(t.part[0], samples, t.part[1]);
-    const __m512i high = _mm512_permutex2var_epi8(t.part[2], samples, t.part[3]);
+    const __m512i low = _mm512_permutex2var_epi8(t.quarter[0], samples, t.quarter[1]);
+    const __m512i high = _mm512_permutex2var_epi8(t.quarter[2], samples, t.quarter[3]);
     return _mm512_mask_blend_epi8(_mm512_movepi8_mask(samples), low, high);
 }
 
