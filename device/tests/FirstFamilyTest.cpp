@@ -117,6 +117,20 @@ protected:
         if (!scanner || !scanner->SetScanParameter(&p) || !scanner->StartScan()) return nullptr;
         return scanner;
     }
+    // Model 1 at 49 dpi with the low-resolution option over an inch of `page`
+    // (the unit scans 75 dpi): the averaged gray page, or nothing when a step failed.
+    static constexpr uint32_t kLowPixels = 48, kLowLines = 49;
+    static std::vector<uint8_t> ModelOneAt49Dpi(std::shared_ptr<const plt470sim::PageSource> page) {
+        auto scanner = Ready(1, [&](plt470sim::UnitConfig& c) { c.page = page; });
+        orv::LldScanParameter p = kestreltest::Param(2, 8, 49, kLowPixels, kLowLines);
+        p.Width = p.Length = 300;
+        p.ExtScanParam = orv::kExtScanValid | orv::kExtScanControlOption;
+        std::vector<uint8_t> out(kLowPixels * kLowLines, 0xEE);
+        if (!scanner || !scanner->SetScanParameter(&p) || !scanner->StartScan() ||
+            !scanner->ReadScan(0, out.data(), static_cast<uint32_t>(out.size())) || !scanner->StopScan())
+            return {};
+        return out;
+    }
     static int32_t LastError(CGenericScanner& scanner) {
         uint8_t a = 0, b = 0, c = 0;
         int32_t error = 0;
@@ -523,17 +537,9 @@ public:
 // Model 1 below 50 dpi: inside each block the averaged page holds the level
 // the unit gives that block at 75 dpi (an average of a flat block is the block).
 TEST_F(FirstFamilyOnUnit, ModelOneAveragesThe75DpiPageToTheBlocksOfTheDesignedPage) {
-    auto scanner = Ready(1, [](plt470sim::UnitConfig& c) { c.page = std::make_shared<GrayBlocks>(); });
-    ASSERT_NE(nullptr, scanner);
-    constexpr uint32_t kPixels = 48, kLines = 49;
-    orv::LldScanParameter p = kestreltest::Param(2, 8, 49, kPixels, kLines);
-    p.Width = p.Length = 300;
-    p.ExtScanParam = orv::kExtScanValid | orv::kExtScanControlOption;
-    ASSERT_TRUE(scanner->SetScanParameter(&p));
-    ASSERT_TRUE(scanner->StartScan());
-    std::vector<uint8_t> page(kPixels * kLines, 0xEE);
-    ASSERT_TRUE(scanner->ReadScan(0, page.data(), static_cast<uint32_t>(page.size())));
-    EXPECT_TRUE(scanner->StopScan());
+    constexpr uint32_t kPixels = kLowPixels, kLines = kLowLines;
+    const std::vector<uint8_t> page = ModelOneAt49Dpi(std::make_shared<GrayBlocks>());
+    ASSERT_EQ(size_t(kPixels) * kLines, page.size()) << "the scan failed";
     const auto window = unit().window();
     ASSERT_TRUE(window.has_value());
     const size_t stride = window->pixelsPerLine();
@@ -1070,17 +1076,9 @@ public:
 // share covered). The driver's weights place its pixels a little otherwise,
 // so a ramp of one level per device pixel may differ by a few levels, never more.
 TEST_F(FirstFamilyOnUnit, ModelOnesAveragedRampIsTheAreaAverageOfTheUnitsPixels) {
-    auto scanner = Ready(1, [](plt470sim::UnitConfig& c) { c.page = std::make_shared<GrayRamp>(); });
-    ASSERT_NE(nullptr, scanner);
-    constexpr uint32_t kPixels = 48, kLines = 49;
-    orv::LldScanParameter p = kestreltest::Param(2, 8, 49, kPixels, kLines);
-    p.Width = p.Length = 300;
-    p.ExtScanParam = orv::kExtScanValid | orv::kExtScanControlOption;
-    ASSERT_TRUE(scanner->SetScanParameter(&p));
-    ASSERT_TRUE(scanner->StartScan());
-    std::vector<uint8_t> page(kPixels * kLines, 0xEE);
-    ASSERT_TRUE(scanner->ReadScan(0, page.data(), static_cast<uint32_t>(page.size())));
-    EXPECT_TRUE(scanner->StopScan());
+    constexpr uint32_t kPixels = kLowPixels, kLines = kLowLines;
+    const std::vector<uint8_t> page = ModelOneAt49Dpi(std::make_shared<GrayRamp>());
+    ASSERT_EQ(size_t(kPixels) * kLines, page.size()) << "the scan failed";
     const auto window = unit().window();
     ASSERT_TRUE(window.has_value());
     const uint32_t stride = window->pixelsPerLine(), deviceLines = 75;
