@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <functional>
@@ -115,6 +116,20 @@ protected:
         unit().clearCommandLog();
         if (!scanner || !scanner->SetScanParameter(&p) || !scanner->StartScan()) return nullptr;
         return scanner;
+    }
+    // Model 1 at 49 dpi with the low-resolution option over an inch of `page`
+    // (the unit scans 75 dpi): the averaged gray page, or nothing when a step failed.
+    static constexpr uint32_t kLowPixels = 48, kLowLines = 49;
+    static std::vector<uint8_t> ModelOneAt49Dpi(std::shared_ptr<const plt470sim::PageSource> page) {
+        auto scanner = Ready(1, [&](plt470sim::UnitConfig& c) { c.page = page; });
+        orv::LldScanParameter p = kestreltest::Param(2, 8, 49, kLowPixels, kLowLines);
+        p.Width = p.Length = 300;
+        p.ExtScanParam = orv::kExtScanValid | orv::kExtScanControlOption;
+        std::vector<uint8_t> out(kLowPixels * kLowLines, 0xEE);
+        if (!scanner || !scanner->SetScanParameter(&p) || !scanner->StartScan() ||
+            !scanner->ReadScan(0, out.data(), static_cast<uint32_t>(out.size())) || !scanner->StopScan())
+            return {};
+        return out;
     }
     static int32_t LastError(CGenericScanner& scanner) {
         uint8_t a = 0, b = 0, c = 0;
@@ -513,17 +528,9 @@ public:
 // Model 1 below 50 dpi: inside each block the averaged page holds the level
 // the unit gives that block at 75 dpi (an average of a flat block is the block).
 TEST_F(FirstFamilyOnUnit, ModelOneAveragesThe75DpiPageToTheBlocksOfTheDesignedPage) {
-    auto scanner = Ready(1, [](plt470sim::UnitConfig& c) { c.page = std::make_shared<GrayBlocks>(); });
-    ASSERT_NE(nullptr, scanner);
-    constexpr uint32_t kPixels = 48, kLines = 49;
-    orv::LldScanParameter p = kestreltest::Param(2, 8, 49, kPixels, kLines);
-    p.Width = p.Length = 300;
-    p.ExtScanParam = orv::kExtScanValid | orv::kExtScanControlOption;
-    ASSERT_TRUE(scanner->SetScanParameter(&p));
-    ASSERT_TRUE(scanner->StartScan());
-    std::vector<uint8_t> page(kPixels * kLines, 0xEE);
-    ASSERT_TRUE(scanner->ReadScan(0, page.data(), static_cast<uint32_t>(page.size())));
-    EXPECT_TRUE(scanner->StopScan());
+    constexpr uint32_t kPixels = kLowPixels, kLines = kLowLines;
+    const std::vector<uint8_t> page = ModelOneAt49Dpi(std::make_shared<GrayBlocks>());
+    ASSERT_EQ(size_t(kPixels) * kLines, page.size()) << "the scan failed";
     const auto window = unit().window();
     ASSERT_TRUE(window.has_value());
     const size_t stride = window->pixelsPerLine();
@@ -866,6 +873,16 @@ std::string RearSpoolFile() {
     return path + "RearRaw.raw";
 }
 
+// A unit able to batch with `sheets` in its feeder; its status answers paper
+// only while sheets are left.
+std::function<void(plt470sim::UnitConfig&)> BatchFeeder(uint32_t sheets) {
+    return [sheets](plt470sim::UnitConfig& c) {
+        c.feederPages = sheets;
+        c.feederPaper = false;
+        c.inquiry[plt470sim::inquiry::kBatch] |= 0x01;
+    };
+}
+
 // Emulates the API's StopScan: a page of a running batch only ends that page.
 bool StopPage(CGenericScanner& scanner) {
     if (scanner.IsBatchActive()) {
@@ -953,11 +970,7 @@ TEST_F(FirstFamilyOnUnit, ModelFiveFillsWhatTheSheetAndTheSpoolLackInTheFillByte
 // Model 10's two-sided batch: after each page the other side is next (front,
 // rear, the next sheet's front, its rear), each equal to the unit's side.
 TEST_F(FirstFamilyOnUnit, ModelTenTwoSidedBatchTurnsSidesPageByPage) {
-    auto scanner = Ready(10, [](plt470sim::UnitConfig& c) {
-        c.feederPages = 2;
-        c.feederPaper = false;  // the status answers paper only while pages are left
-        c.inquiry[plt470sim::inquiry::kBatch] |= 0x01;
-    });
+    auto scanner = Ready(10, BatchFeeder(2));
     ASSERT_NE(nullptr, scanner);
     constexpr uint32_t kPixels = kSidePixels, kLines = kSideLines, kBpl = kPixels * 3;
     orv::LldScanParameter p = kestreltest::Param(4, 24, 150, kPixels, kLines);
@@ -986,11 +999,9 @@ TEST_F(FirstFamilyOnUnit, ModelTenTwoSidedBatchTurnsSidesPageByPage) {
 TEST_F(FirstFamilyOnUnit, ModelSeventeenTwoSidedBatchPadsBothSidesOfAShortSheetInTheLidColour) {
     constexpr uint32_t kPixels = 64, kLines = 16, kDocumentLines = 10;
     auto scanner = Ready(17, [](plt470sim::UnitConfig& c) {
+        BatchFeeder(1)(c);
         c.page = std::make_shared<DocumentOnLid>();
         c.documentLines = kDocumentLines;
-        c.feederPages = 1;
-        c.feederPaper = false;  // the status answers paper only while pages are left
-        c.inquiry[plt470sim::inquiry::kBatch] |= 0x01;
     });
     ASSERT_NE(nullptr, scanner);
     orv::LldScanParameter p = kestreltest::Param(2, 8, 150, kPixels, kLines);
@@ -1015,11 +1026,7 @@ TEST_F(FirstFamilyOnUnit, ModelSeventeenTwoSidedBatchPadsBothSidesOfAShortSheetI
 // Model 18's batch: slots of 32 device lines (no image READ longer), and each
 // page resampled afresh (60 dpi scanned at 100): both pages alike and whole.
 TEST_F(FirstFamilyOnUnit, ModelEighteenBatchPagesUse32LineSlotsAndResampleEachPageAfresh) {
-    auto scanner = Ready(18, [](plt470sim::UnitConfig& c) {
-        c.feederPages = 2;
-        c.feederPaper = false;  // the status answers paper only while pages are left
-        c.inquiry[plt470sim::inquiry::kBatch] |= 0x01;
-    });
+    auto scanner = Ready(18, BatchFeeder(2));
     ASSERT_NE(nullptr, scanner);
     constexpr uint32_t kPixels = 64, kLines = 35;
     orv::LldScanParameter p = kestreltest::Param(2, 8, 60, kPixels, kLines);
@@ -1044,4 +1051,50 @@ TEST_F(FirstFamilyOnUnit, ModelEighteenBatchPagesUse32LineSlotsAndResampleEachPa
     for (const CommandRecord& r : Logged(op::kRead10, 0x00)) EXPECT_LE(r.dataLength, 32 * deviceLine);
     EXPECT_EQ(pages[0].end(), std::find(pages[0].begin(), pages[0].end(), 0xEE));
     EXPECT_TRUE(pages[0] == pages[1]) << "the second page resampled like the first";
+}
+
+// A gray ramp: one level per 75 dpi pixel across, half a level per line down.
+class GrayRamp : public plt470sim::PageSource {
+public:
+    plt470sim::Rgb at(plt470sim::Side, std::int32_t x, std::int32_t y) const override {
+        const uint8_t v = static_cast<uint8_t>(40 + std::max(0, x) / 16 + std::max(0, y) / 32);
+        return plt470sim::Rgb{v, v, v};
+    }
+};
+
+// Model 1 below 50 dpi against an average computed here: each 49 dpi pixel
+// is the mean of the unit's 75 dpi pixels its area covers (weighted by the
+// share covered). The driver's weights place its pixels a little otherwise,
+// so a ramp of one level per device pixel may differ by a few levels, never more.
+TEST_F(FirstFamilyOnUnit, ModelOnesAveragedRampIsTheAreaAverageOfTheUnitsPixels) {
+    constexpr uint32_t kPixels = kLowPixels, kLines = kLowLines;
+    const std::vector<uint8_t> page = ModelOneAt49Dpi(std::make_shared<GrayRamp>());
+    ASSERT_EQ(size_t(kPixels) * kLines, page.size()) << "the scan failed";
+    const auto window = unit().window();
+    ASSERT_TRUE(window.has_value());
+    const uint32_t stride = window->pixelsPerLine(), deviceLines = 75;
+    const plt470sim::Bytes device = plt470sim::renderLines(GrayRamp(), *window, plt470sim::Side::Front, 0, deviceLines);
+    // The share of device pixel i (of width 1) that output pixel j covers, both in device units.
+    const double scale = 75.0 / 49.0;
+    auto share = [&](uint32_t j, uint32_t i) {
+        const double from = std::max(double(i), j * scale), to = std::min(i + 1.0, (j + 1) * scale);
+        return std::max(0.0, to - from);
+    };
+    for (uint32_t k = 0; k < kLines; ++k)
+        for (uint32_t j = 0; j < kPixels; ++j) {
+            double sum = 0, weight = 0;
+            // Only the device pixels under the output pixel's area.
+            const uint32_t x0 = uint32_t(j * scale), x1 = std::min(stride, uint32_t((j + 1) * scale) + 1);
+            const uint32_t y0 = uint32_t(k * scale), y1 = std::min(deviceLines, uint32_t((k + 1) * scale) + 1);
+            for (uint32_t y = y0; y < y1; ++y)
+                for (uint32_t x = x0; x < x1; ++x) {
+                    const double w = share(j, x) * share(k, y);
+                    if (w == 0) continue;
+                    sum += w * device[size_t(y) * stride + x];
+                    weight += w;
+                }
+            ASSERT_GT(weight, 0) << j << " " << k;
+            const int expected = int(sum / weight + 0.5);
+            ASSERT_LE(std::abs(expected - int(page[k * kPixels + j])), 3) << "pixel " << j << " line " << k;
+        }
 }

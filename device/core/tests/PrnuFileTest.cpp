@@ -98,18 +98,13 @@ TEST(PrnuFile, ExtremesOfEachColourFromTheStartPixel) {
     // Sums divided by the 2 groups, then times 4 (203 gives 404, not 406);
     // pixel 0 lies before the start and is not looked at.
     // red: 400 404 392; green: 200 196 240; blue: 84 800 80.
-    EXPECT_EQ(404, Field(r, 4));
-    EXPECT_EQ(240, Field(r, 6));
-    EXPECT_EQ(800, Field(r, 8));
-    EXPECT_EQ(392, Field(r, 10));
-    EXPECT_EQ(196, Field(r, 12));
-    EXPECT_EQ(80, Field(r, 14));
-    EXPECT_EQ(2, Field(r, 22));
-    EXPECT_EQ(3, Field(r, 24));
-    EXPECT_EQ(2, Field(r, 26));
-    EXPECT_EQ(3, Field(r, 28));
-    EXPECT_EQ(2, Field(r, 30));
-    EXPECT_EQ(3, Field(r, 32));
+    const uint16_t expected[][2] = {
+        {4, 404}, {6, 240}, {8, 800},   // the largest of red, green, blue
+        {10, 392}, {12, 196}, {14, 80}, // the smallest
+        {22, 2}, {24, 3}, {26, 2},      // the pixels of the largest
+        {28, 3}, {30, 2}, {32, 3},      // and of the smallest
+    };
+    for (const auto& e : expected) EXPECT_EQ(e[1], Field(r, e[0])) << "field at " << e[0];
     for (size_t offset : {2, 16, 18, 20, 34, 36, 38}) EXPECT_EQ(0, Field(r, offset)) << offset;
 }
 
