@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "BoxWatcher.h"
-#include "ComAnswer.h"
 #include "DeviceTestSupport.h"
 #include "DriverProcess.h"
 #include "EnumImage.h"
@@ -268,23 +267,7 @@ TEST_F(DriverStage, TwoImagesMakeOnePageOfPieces) {
 // An image whose lines cannot be had (a spooled band that cannot be read)
 // ends the page with the memory code after the bytes before it.
 TEST_F(DriverStage, AnImageWithoutItsLinesEndsThePage) {
-    class NoLines final : public TestOwned<orv::IOrvImage> {
-    public:
-        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-            return orv::AnswerQuery(this, iid, out, {orv::IID_IOrvImage});
-        }
-        uint8_t* STDMETHODCALLTYPE get_data() override { return nullptr; }
-        int32_t STDMETHODCALLTYPE get_width() override { return 3000; }
-        int32_t STDMETHODCALLTYPE get_length() override { return 10; }
-        int32_t STDMETHODCALLTYPE get_sync() override { return 3000; }
-        int32_t STDMETHODCALLTYPE get_xres() override { return 300; }
-        int32_t STDMETHODCALLTYPE get_yres() override { return 300; }
-        int32_t STDMETHODCALLTYPE get_spp() override { return 1; }
-        int32_t STDMETHODCALLTYPE get_bps() override { return 8; }
-        int32_t STDMETHODCALLTYPE get_bpp() override { return 8; }
-        int32_t STDMETHODCALLTYPE is_plane_sequential() override { return 0; }
-        int32_t STDMETHODCALLTYPE get_reserved() override { return 0; }
-    } missing;
+    SizedImage missing(3000, 10, false);
     PushPage({CountingImage(3000, 10, 0), &missing});
     ASSERT_EQ(0, m_driver->forward_tags());
     size_t bytes = 0;
