@@ -77,7 +77,8 @@ for c in $cases; do
   seconds=$(($(date +%s) - start))
   page="$out/${c}-0001.tif"
   if [ "$rc" -ne 0 ] || [ ! -s "$page" ]; then
-    echo "[page-memory] $c: isisscan ended with $rc, no page (see $out/$c.log)" >&2
+    echo "[page-memory] $c: isisscan ended with $rc, no page (see $out/$c.log); peaks $((peak / 1024)) MB," \
+      "sparrow $((sparrow_peak / 1024)) MB" >&2
     failed=1
     continue
   fi

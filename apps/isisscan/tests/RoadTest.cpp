@@ -234,93 +234,108 @@ protected:
     std::string m_out;
 };
 
+// The current user's switch that sends every page through sparrow.exe, set
+// for the guard's life and put back as it was.
+struct AlwaysOutprocessSwitch : orvtest::HkcuDwordSwitch {
+    explicit AlwaysOutprocessSwitch(DWORD value)
+        : HkcuDwordSwitch("SOFTWARE\\Norvi Electronics Inc.\\XB360", "AlwaysOutprocess", value) {}
+};
+
 // An uncompressed colour page: the window's size and tags, the unit's page
-// turned by 180 degrees; the page request after it ends the batch.
+// turned by 180 degrees; the page request after it ends the batch. Processed
+// in the scanning process, and out of process ("AlwaysOutprocess"), where the
+// page goes through a spool file block by block, to sparrow.exe band by band
+// and back through a spool file: the same page, whole, at the designed levels.
 TEST_F(Road, AColourA4PageIsTheUnitsPageTurned) {
-    FeederSettings({"277=3", "258=8", "259=1"});
-    unit().clearCommandLog();
-    const RunResult run = Scan(kA4Window + "--pages 3");
-    ASSERT_EQ(0u, run.exitCode) << Describe(run);
-    EXPECT_NE(std::string::npos, run.output.find("1 page(s)")) << "the batch ends after one page\n" << run.output;
-    EXPECT_FALSE(Exists(m_out + "page0002.tif"));
-    EXPECT_EQ(1u, unit().commandLog(plt470sim::op::kScan).size()) << "one scan of the unit";
+    for (bool outOfProcess : {false, true}) {
+        SCOPED_TRACE(outOfProcess ? "out of process" : "in process");
+        AlwaysOutprocessSwitch on(outOfProcess);
+        DeleteFileA((m_out + "page0001.tif").c_str());
+        FeederSettings({"277=3", "258=8", "259=1"});
+        unit().clearCommandLog();
+        const RunResult run = Scan(kA4Window + "--pages 3");
+        ASSERT_EQ(0u, run.exitCode) << Describe(run);
+        EXPECT_NE(std::string::npos, run.output.find("1 page(s)")) << "the batch ends after one page\n" << run.output;
+        EXPECT_FALSE(Exists(m_out + "page0002.tif"));
+        EXPECT_EQ(1u, unit().commandLog(plt470sim::op::kScan).size()) << "one scan of the unit";
 
-    const Tiff t = ReadTiff(m_out + "page0001.tif");
-    ASSERT_TRUE(t.ok) << run.output;
-    EXPECT_EQ(kWidth, t.Field(256));
-    EXPECT_EQ(kLength, t.Field(257));
-    EXPECT_EQ(3u, t.Field(277));
-    EXPECT_EQ(1u, t.Field(259)) << "uncompressed";
-    EXPECT_EQ(2u, t.Field(262)) << "RGB";
-    EXPECT_EQ(kDpi, t.Rational(282));
-    EXPECT_EQ(kDpi, t.Rational(283));
-    ASSERT_EQ(static_cast<uint32_t>(kWidth * kLength * 3), t.Field(279));
+        const Tiff t = ReadTiff(m_out + "page0001.tif");
+        ASSERT_TRUE(t.ok) << run.output;
+        EXPECT_EQ(kWidth, t.Field(256));
+        EXPECT_EQ(kLength, t.Field(257));
+        EXPECT_EQ(3u, t.Field(277));
+        EXPECT_EQ(1u, t.Field(259)) << "uncompressed";
+        EXPECT_EQ(2u, t.Field(262)) << "RGB";
+        EXPECT_EQ(kDpi, t.Rational(282));
+        EXPECT_EQ(kDpi, t.Rational(283));
+        ASSERT_EQ(static_cast<uint32_t>(kWidth * kLength * 3), t.Field(279));
 
-    const auto windows = FrontWindows(unit().commandLog());
-    ASSERT_EQ(1u, windows.size());
-    const plt470sim::ScanWindow& window = windows[0];
-    EXPECT_EQ(kDpi, window.xResolution);
-    EXPECT_EQ(0u, window.left);
-    EXPECT_EQ(0u, window.top);
-    EXPECT_EQ(0u, window.pixelsPerLine() % 8) << "the 192-unit blocks of change_area_mode 470";
-    EXPECT_GE(window.pixelsPerLine(), kWidth);
-    EXPECT_EQ(kLength, window.linesPerSide());
+        const auto windows = FrontWindows(unit().commandLog());
+        ASSERT_EQ(1u, windows.size());
+        const plt470sim::ScanWindow& window = windows[0];
+        EXPECT_EQ(kDpi, window.xResolution);
+        EXPECT_EQ(0u, window.left);
+        EXPECT_EQ(0u, window.top);
+        EXPECT_EQ(0u, window.pixelsPerLine() % 8) << "the 192-unit blocks of change_area_mode 470";
+        EXPECT_GE(window.pixelsPerLine(), kWidth);
+        EXPECT_EQ(kLength, window.linesPerSide());
 
-    // The page's features: where the paper ends against the lid (the top
-    // once turned) and where the gray ramp runs, falling from left to right
-    // once turned.
-    const uint32_t edge = kLength - plt470sim::TestPage::kPaperLength * kDpi / 1200;  // first paper line
-    const uint32_t ramp = kLength - 1 - (plt470sim::TestPage::kRampTop + plt470sim::TestPage::kRampBottom) / 2 * kDpi / 1200;
-    // Columns of the page: column x shows the window's pixel kWidth - 1 - x
-    // (the unit scans whole blocks, wider than the window: the extra columns
-    // must not shift the page).
-    const uint32_t rampLeft = kWidth - 1 - plt470sim::TestPage::kRampRight * kDpi / 1200;
-    const uint32_t rampRight = kWidth - 1 - plt470sim::TestPage::kRampLeft * kDpi / 1200;
-    const uint8_t* p = t.Strip();
-    EXPECT_LT(Mean(p, kWidth, 600, edge - 1, 1200, 1), Mean(p, kWidth, 600, edge, 1200, 1) - 20.0)
-        << "the lid's last line against the paper's first";
-    EXPECT_LT(Mean(p, kWidth, 600, edge - 40, 1200, 1), Mean(p, kWidth, 600, edge + 40, 1200, 1) - 20.0)
-        << "the lid above the paper";
-    EXPECT_NEAR(Mean(p, kWidth, 600, edge + 40, 1200, 1), Mean(p, kWidth, 600, edge, 1200, 1), 10.0) << "paper";
-    int rises = 0;
-    std::string where;
-    for (uint32_t x = rampLeft + 8; x + 8 < rampRight; x += 8) {
-        const double here = Mean(p, kWidth, x, ramp, 1, 1), next = Mean(p, kWidth, x + 8, ramp, 1, 1);
-        // One sensor level is several levels of the page in the ramp's dark
-        // half: a sample may lie up to the levels' tolerance above its left neighbour.
-        if (next > here + 10.0) {
-            ++rises;
-            where += " " + std::to_string(x) + ":" + std::to_string(int(here)) + "->" + std::to_string(int(next));
+        // The page's features: where the paper ends against the lid (the top
+        // once turned) and where the gray ramp runs, falling from left to right
+        // once turned.
+        const uint32_t edge = kLength - plt470sim::TestPage::kPaperLength * kDpi / 1200;  // first paper line
+        const uint32_t ramp = kLength - 1 - (plt470sim::TestPage::kRampTop + plt470sim::TestPage::kRampBottom) / 2 * kDpi / 1200;
+        // Columns of the page: column x shows the window's pixel kWidth - 1 - x
+        // (the unit scans whole blocks, wider than the window: the extra columns
+        // must not shift the page).
+        const uint32_t rampLeft = kWidth - 1 - plt470sim::TestPage::kRampRight * kDpi / 1200;
+        const uint32_t rampRight = kWidth - 1 - plt470sim::TestPage::kRampLeft * kDpi / 1200;
+        const uint8_t* p = t.Strip();
+        EXPECT_LT(Mean(p, kWidth, 600, edge - 1, 1200, 1), Mean(p, kWidth, 600, edge, 1200, 1) - 20.0)
+            << "the lid's last line against the paper's first";
+        EXPECT_LT(Mean(p, kWidth, 600, edge - 40, 1200, 1), Mean(p, kWidth, 600, edge + 40, 1200, 1) - 20.0)
+            << "the lid above the paper";
+        EXPECT_NEAR(Mean(p, kWidth, 600, edge + 40, 1200, 1), Mean(p, kWidth, 600, edge, 1200, 1), 10.0) << "paper";
+        int rises = 0;
+        std::string where;
+        for (uint32_t x = rampLeft + 8; x + 8 < rampRight; x += 8) {
+            const double here = Mean(p, kWidth, x, ramp, 1, 1), next = Mean(p, kWidth, x + 8, ramp, 1, 1);
+            // One sensor level is several levels of the page in the ramp's dark
+            // half: a sample may lie up to the levels' tolerance above its left neighbour.
+            if (next > here + 10.0) {
+                ++rises;
+                where += " " + std::to_string(x) + ":" + std::to_string(int(here)) + "->" + std::to_string(int(next));
+            }
         }
-    }
-    EXPECT_EQ(0, rises) << "the ramp falls from left to right;" << where;
-    EXPECT_GT(Mean(p, kWidth, rampRight + 8, ramp, 8, 1), Mean(p, kWidth, rampRight - 12, ramp, 8, 1) + 60.0)
-        << "paper right of the ramp's dark end";
-    EXPECT_GT(Mean(p, kWidth, rampLeft + 200, ramp, 8, 1), Mean(p, kWidth, rampRight - 12, ramp, 8, 1) + 100.0);
+        EXPECT_EQ(0, rises) << "the ramp falls from left to right;" << where;
+        EXPECT_GT(Mean(p, kWidth, rampRight + 8, ramp, 8, 1), Mean(p, kWidth, rampRight - 12, ramp, 8, 1) + 60.0)
+            << "paper right of the ramp's dark end";
+        EXPECT_GT(Mean(p, kWidth, rampLeft + 200, ramp, 8, 1), Mean(p, kWidth, rampRight - 12, ramp, 8, 1) + 100.0);
 
-    ExpectTheDesignedLevels(p);
+        ExpectTheDesignedLevels(p);
 
-    // Positions: the barcode's first bar (its left edge at kBarcodeLeft) ends
-    // the run of paper that comes from the right of the page, turned, in the
-    // column the window puts it in.
-    const uint32_t barRow = 3508 - 1 - (plt470sim::TestPage::kBarcodeTop + plt470sim::TestPage::kBarcodeBottom) / 2 / kStep;
-    uint32_t firstDark = kWidth;
-    for (uint32_t x = kWidth - 1; x > 0; --x) {
-        if (p[(static_cast<size_t>(barRow) * kWidth + x) * 3 + 1] < 100) {
-            firstDark = x;
-            break;
+        // Positions: the barcode's first bar (its left edge at kBarcodeLeft) ends
+        // the run of paper that comes from the right of the page, turned, in the
+        // column the window puts it in.
+        const uint32_t barRow = 3508 - 1 - (plt470sim::TestPage::kBarcodeTop + plt470sim::TestPage::kBarcodeBottom) / 2 / kStep;
+        uint32_t firstDark = kWidth;
+        for (uint32_t x = kWidth - 1; x > 0; --x) {
+            if (p[(static_cast<size_t>(barRow) * kWidth + x) * 3 + 1] < 100) {
+                firstDark = x;
+                break;
+            }
         }
-    }
-    EXPECT_EQ(2480u - 1 - plt470sim::TestPage::kBarcodeLeft / kStep, firstDark) << "the barcode's left edge, turned";
-    // The paper's bottom edge against the lid.
-    uint32_t paperRow = 0;
-    for (uint32_t y = 0; y < kLength; ++y) {
-        if (Mean(p, kWidth, 600, y, 1200, 1) > 200.0) {
-            paperRow = y;
-            break;
+        EXPECT_EQ(2480u - 1 - plt470sim::TestPage::kBarcodeLeft / kStep, firstDark) << "the barcode's left edge, turned";
+        // The paper's bottom edge against the lid.
+        uint32_t paperRow = 0;
+        for (uint32_t y = 0; y < kLength; ++y) {
+            if (Mean(p, kWidth, 600, y, 1200, 1) > 200.0) {
+                paperRow = y;
+                break;
+            }
         }
+        EXPECT_EQ(3508u - plt470sim::TestPage::kPaperLength / kStep, paperRow) << "the paper's last line, turned";
     }
-    EXPECT_EQ(3508u - plt470sim::TestPage::kPaperLength / kStep, paperRow) << "the paper's last line, turned";
 }
 
 // Deskew and JPEG from the feeder side's values. A deskew on the feeder side
@@ -548,13 +563,6 @@ TEST_F(RoadInProcess, UnpluggedBatchesGoToTheFeederAndAfterTheReturnToTheFlatbed
     EXPECT_EQ(1u, m_unit.unit().commandLog(plt470sim::op::kScan).size());
 }
 
-// The current user's switch that sends every page through sparrow.exe, set
-// for the guard's life and put back as it was.
-struct AlwaysOutprocessSwitch : orvtest::HkcuDwordSwitch {
-    explicit AlwaysOutprocessSwitch(DWORD value)
-        : HkcuDwordSwitch("SOFTWARE\\Norvi Electronics Inc.\\XB360", "AlwaysOutprocess", value) {}
-};
-
 // A small colour window scanned with "AlwaysOutprocess" on and off: the page
 // processed in sparrow.exe is the page processed in the scanning process.
 TEST_F(Road, AlwaysOutprocessWritesTheSamePage) {
@@ -575,26 +583,6 @@ TEST_F(Road, AlwaysOutprocessWritesTheSamePage) {
     }
     EXPECT_EQ(pages[0], pages[2]) << "the same page twice in process";
     EXPECT_EQ(pages[0], pages[1]) << "the same page out of process";
-}
-
-// A page that goes out of process is read to a spool file block by block,
-// sent to sparrow.exe band by band, and its result (larger than one spooled
-// band) comes back through a spool file too: the A4 colour page still
-// arrives whole, at the designed levels of the test page.
-TEST_F(Road, AnA4PageOutOfProcessArrivesWholeAtTheDesignedLevels) {
-    FeederSettings({"277=3", "258=8", "259=1"});
-    AlwaysOutprocessSwitch on(true);
-    unit().clearCommandLog();
-    const RunResult run = Scan(kA4Window + "--pages 3");
-    ASSERT_EQ(0u, run.exitCode) << Describe(run);
-    EXPECT_EQ(1u, unit().commandLog(plt470sim::op::kScan).size()) << "one scan of the unit";
-    const Tiff t = ReadTiff(m_out + "page0001.tif");
-    ASSERT_TRUE(t.ok) << run.output;
-    EXPECT_EQ(kWidth, t.Field(256));
-    EXPECT_EQ(kLength, t.Field(257));
-    EXPECT_EQ(3u, t.Field(277));
-    ASSERT_EQ(static_cast<uint32_t>(kWidth * kLength * 3), t.Field(279));
-    ExpectTheDesignedLevels(t.Strip());
 }
 
 }  // namespace
