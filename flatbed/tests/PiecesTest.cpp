@@ -406,6 +406,30 @@ BOOL EmptyRead(HANDLE, void*, DWORD, DWORD* read) {
     return TRUE;
 }
 
+// What a volume that fills during a write does: the write takes what fits,
+// reports success with fewer bytes, and the next one fails.
+BOOL WriteWhatFits(HANDLE file, const void* data, DWORD size, DWORD* written) {
+    return WriteFile(file, data, size / 2, written, nullptr);
+}
+
+TEST_F(DriverStage, ASpoolWriteCutShortFailsThePageAsAFullDiskAndTheFileGoesWithIt) {
+    SetLowMemoryMode(true);
+    BoxWatcher watcher;
+    const SpoolFileCalls cutShort{WriteWhatFits, nullptr};
+    SetSpoolFileCalls(&cutShort);
+    PushPage({CountingImage(3000, 10, 0), CountingImage(3000, 10, 0x30)});
+    EXPECT_EQ(isis::kDiskFull, m_driver->forward_tags()) << "a page with lines missing is not whole";
+    SetSpoolFileCalls(nullptr);
+    auto* list = dynamic_cast<CPieceImageListFor1200dpi*>(m_driver->piece_list());
+    ASSERT_NE(nullptr, list);
+    const std::string path = list->path();
+    ASSERT_FALSE(path.empty());
+    m_driver.reset();  // the page ends
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.c_str())) << path;
+    ASSERT_EQ(1u, watcher.titles().size()) << "the disk-full error is shown";
+    EXPECT_EQ(path, watcher.titles()[0]);
+}
+
 TEST_F(DriverStage, ASpoolFileThatCannotBeWrittenOrReadFailsThePage) {
     SetLowMemoryMode(true);
     BoxWatcher watcher;
