@@ -52,5 +52,5 @@ phase i686-build bash scripts/build.sh
 phase native bash scripts/native-test.sh
 phase fuzz-smoke env FUZZ_SECONDS=3 bash scripts/fuzz.sh
 phase wine-tests bash scripts/test.sh
-phase soak-smoke env SOAK_PAGES=20 SOAK_FAULTS=all SOAK_SHORT=1 SOAK_ALLOW_KNOWN=1 bash scripts/soak.sh
+phase soak-smoke env SOAK_PAGES=20 SOAK_FAULTS=all SOAK_SHORT=1 bash scripts/soak.sh
 printf '[ci-time] %-12s %4d:%02d\n' total $((total / 60)) $((total % 60))
