@@ -138,6 +138,14 @@ TEST_F(OutprocessClient, ASparrowThatNeverServesIsGivenUpAfterFiveTriesAndEnded)
 // Another process serves a pipe of sparrow's name: not sparrow's, so every
 // try fails and the call gives up as if nothing served it.
 TEST_F(OutprocessClient, APipeOfSparrowsNameServedByAnotherProcessIsRefused) {
+    // The other process is up before sparrow starts and waits for its id.
+    SetEnvironmentVariableA("ORV_SPARROW_SCRIPT", "squat");
+    std::string line = "\"" + Folder() + "sparrow.exe\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION squatter = {};
+    ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &squatter));
+    CloseHandle(squatter.hThread);
     IOrvEnumImage* result = reinterpret_cast<IOrvEnumImage*>(1);
     const DWORD start = GetTickCount();
     EXPECT_EQ(int(0x80070005), RunPage("foreign", &result));
@@ -145,6 +153,9 @@ TEST_F(OutprocessClient, APipeOfSparrowsNameServedByAnotherProcessIsRefused) {
     EXPECT_EQ(nullptr, result);
     EXPECT_TRUE(SparrowEnded());
     EXPECT_EQ("", Record()) << "no command went to the other process";
+    TerminateProcess(squatter.hProcess, 0);
+    WaitForSingleObject(squatter.hProcess, 10000);
+    CloseHandle(squatter.hProcess);
 }
 
 TEST_F(OutprocessClient, AFailedCommandEndsTheCallAfterSparrowAndTheThread) {

@@ -6,9 +6,10 @@
 //   "full"       also answers command 5: the lines it received as a raw
 //                result in bands of 100 lines, and one barcode of 600 characters;
 //   "badheader"  answers command 5 with a result header of width 0;
-//   "foreign"    leaves its pipe name to another process (a copy of itself
-//                with the script "squat <id>"), which serves it and reads
-//                until the client goes.
+//   "foreign"    leaves its pipe name to another process: a copy of itself
+//                the test started before with the script "squat", which waits
+//                for this process's id in "sparrow_pid.txt", then serves the
+//                pipe of that id and reads until the client goes.
 // It appends what it sees to "sparrow_record.txt" beside itself and its
 // process id to "sparrow_pid.txt".
 #include <windows.h>
@@ -60,11 +61,23 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     char script[32] = {};
     GetEnvironmentVariableA("ORV_SPARROW_SCRIPT", script, sizeof script);
     const std::string mode = script;
-    if (mode.rfind("squat ", 0) == 0) {
-        // It serves the client's tries for a while, whatever came before.
+    if (mode == "squat") {
+        // It serves the client's tries for a while, whatever came before. It is
+        // up before the sparrow starts, so its pipe is there for the first try
+        // even when starting a process takes seconds.
+        DWORD sparrow = 0;
+        for (int wait = 0; wait < 6000 && sparrow == 0; ++wait) {
+            if (FILE* f = fopen(Beside("sparrow_pid.txt").c_str(), "rb")) {
+                unsigned long id = 0;
+                if (fscanf(f, "%lu", &id) == 1) sparrow = DWORD(id);
+                fclose(f);
+            }
+            if (sparrow == 0) Sleep(10);
+        }
+        if (sparrow == 0) return 1;
         CreateThread(nullptr, 0, EndLater, nullptr, 0, nullptr);
         CPipeStream squatted(Quiet);
-        if (squatted.create(DWORD(std::stoul(mode.substr(6))), false) != 0) return 1;
+        if (squatted.create(sparrow, false) != 0) return 1;
         for (int client = 0; client < 5 && squatted.connect() == 0; ++client) {
             uint8_t sink[16];
             while (squatted.read(sink, sizeof sink) == 0) {
@@ -78,17 +91,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         fclose(f);
     }
     if (mode == "foreign") {
-        SetEnvironmentVariableA("ORV_SPARROW_SCRIPT", ("squat " + std::to_string(GetCurrentProcessId())).c_str());
-        char self[MAX_PATH] = {};
-        GetModuleFileNameA(nullptr, self, MAX_PATH);
-        std::string line = std::string("\"") + self + "\"";
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION squatter = {};
-        if (CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &squatter)) {
-            CloseHandle(squatter.hThread);
-            CloseHandle(squatter.hProcess);
-        }
         Sleep(600000);
         return 0;
     }
