@@ -380,6 +380,7 @@ TEST_F(HostDriverTest, SettingsAreReadAtEachBatchStart) {
     SetDword("Sheets", 1);
     SetText("JobSeparatorSheets", "two");
     EXPECT_EQ(ScanBatch().size(), 1u);
+    EXPECT_NE(Log().find("settings: JobSeparatorSheets is no list of sheets: two\n"), std::string::npos) << Log();
     // The buttons are read whenever the core asks.
     SetDword("Buttons", 2);
     EXPECT_EQ(GetLong(1818), 2);
