@@ -236,6 +236,7 @@ CHostDriver::PageWindow CHostDriver::WindowOf(int32_t window) {
 
 void CHostDriver::ScanBatchStart(DWORD) {
     m_settings = Settings().Read();
+    if (!m_settings.problems.empty()) NoteLine("settings: " + m_settings.problems);
     m_front = WindowOf(1);
     m_back = WindowOf(-1);
     m_duplex = Long(isis::TAG_SCANTYPE) == 4;

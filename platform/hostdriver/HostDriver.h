@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "HostSettings.h"
@@ -33,6 +34,9 @@ constexpr int32_t kLargestAlong = 14;
 constexpr uint32_t kHostDialogFlag = 0x80000000u;
 constexpr const char* kHostDialogTemplate = "HOSTPROPDIALOG";
 constexpr int kHostDialogScanButton = 1;  // IDOK: its text is "Scan"
+
+// Adds a line of the driver's own to the message log (HostModule.cpp).
+void NoteLine(const std::string& line);
 
 class CHostDriver : public orv::kit::SDKDriverBaseC {
 public:

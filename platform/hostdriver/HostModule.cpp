@@ -31,6 +31,12 @@ void Note(uint32_t message, int32_t p1, int32_t p2, int32_t result) {
 }
 }  // namespace
 
+void hostdriver::NoteLine(const std::string& line) {
+    std::lock_guard<std::mutex> lock(g_logLock);
+    g_log += line;
+    if (line.empty() || line.back() != '\n') g_log += '\n';
+}
+
 extern "C" int32_t ORV_STDCALL HostPixMain(uint32_t dataWord, uint32_t message, int32_t p1, int32_t p2) {
     const int32_t result = PixMain(dataWord, message, p1, p2);
     Note(message, p1, p2, result);

@@ -206,6 +206,37 @@ TEST_F(HostDriverTest, DefaultsAreTheInterimFeederValues) {
         EXPECT_NE(std::find(tags.begin(), tags.end(), wanted), tags.end()) << wanted;
 }
 
+// The window tags as the feeder control's workarounds use them: count limits
+// read with 0x411, and values per window that leave the others alone.
+TEST_F(HostDriverTest, WindowTagsKeepValuesPerWindow) {
+    for (uint16_t countTag : {TAG_WINDOW_COUNT_FRONT, TAG_WINDOW_COUNT_BACK}) {
+        int32_t high = 0;
+        ASSERT_EQ(Send(PIX_CHOICE_GET_LONG, (0xFFFE << 16) | countTag, Ptr(&high)), 0);
+        EXPECT_EQ(high, 2) << countTag;
+        EXPECT_EQ(GetLong(countTag), 1) << countTag;
+    }
+    const auto xres = [this](int32_t window) {
+        SetLong(TAG_WINDOW, window);
+        int32_t pair[2] = {};
+        EXPECT_EQ(Send(PIX_TAG_GET_RATIONAL, TAG_XRESOLUTION, Ptr(pair)), 0);
+        return pair[1] ? pair[0] / pair[1] : -1;
+    };
+    SetLong(TAG_WINDOW, 2);
+    int32_t pair[2] = {200, 1};
+    ASSERT_EQ(Send(PIX_TAG_SET_RATIONAL, TAG_XRESOLUTION, Ptr(pair)), 0);
+    SetLong(TAG_WINDOW, -2);
+    SetLong(5792, 1);
+    EXPECT_EQ(xres(2), 200);
+    EXPECT_EQ(xres(1), 300);
+    EXPECT_EQ(xres(0), 300);
+    EXPECT_EQ(xres(-2), 300);
+    EXPECT_EQ(GetLong(5792), 1);  // window -2
+    SetLong(TAG_WINDOW, 1);
+    EXPECT_EQ(GetLong(5792), 0);
+    SetLong(TAG_WINDOW, 0);
+    EXPECT_EQ(GetLong(TAG_WINDOW), 0);
+}
+
 TEST_F(HostDriverTest, FeederPagesAreTheRenderedWindowMarkedWithTheirSheet) {
     struct Case {
         int32_t samples, bits;
@@ -349,6 +380,7 @@ TEST_F(HostDriverTest, SettingsAreReadAtEachBatchStart) {
     SetDword("Sheets", 1);
     SetText("JobSeparatorSheets", "two");
     EXPECT_EQ(ScanBatch().size(), 1u);
+    EXPECT_NE(Log().find("settings: JobSeparatorSheets is no list of sheets: two\n"), std::string::npos) << Log();
     // The buttons are read whenever the core asks.
     SetDword("Buttons", 2);
     EXPECT_EQ(GetLong(1818), 2);
