@@ -156,6 +156,7 @@ private:
     void FillTagNumbers();
     void QueueImageTag(uint16_t number);
     int ForwardToNext(uint16_t msg, int32_t p1, int32_t p2);
+    int ForwardHandleCopy(uint16_t msg, int32_t p1);  // NSTACK/NPAGE/NZONE: the next driver fills a copy
     int DeliverTagMessage(SDKMsgC* msg);   // store into the tag, send on to the next driver
     int StartBatch();
     int AskPageLoaded(int32_t* answer);

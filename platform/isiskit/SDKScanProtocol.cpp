@@ -120,6 +120,13 @@ int SDKDriverBaseC::DeliverTagMessage(SDKMsgC* msg) {
     return rc;
 }
 
+// The caller's handle is this driver's; the next one fills a copy of its own,
+// which is dropped (a chain's end would fill it with its own entry).
+int SDKDriverBaseC::ForwardHandleCopy(uint16_t msg, int32_t p1) {
+    PixDrvHandle copy{};
+    return ForwardToNext(msg, p1, static_cast<int32_t>(reinterpret_cast<intptr_t>(&copy)));
+}
+
 int SDKDriverBaseC::HandleScanMessage(uint16_t msg, int32_t p1, int32_t p2) {
     auto* handle = reinterpret_cast<PixDrvHandle*>(static_cast<intptr_t>(p2));
     switch (msg) {
@@ -138,7 +145,7 @@ int SDKDriverBaseC::HandleScanMessage(uint16_t msg, int32_t p1, int32_t p2) {
         const int rc = StartBatch();
         if (rc != kOk) return rc;
         FillHandle(handle, kStackHandle);
-        ForwardToNext(msg, p1, p2);
+        ForwardHandleCopy(msg, p1);
         return kOk;
     }
     /* PIX_DRV_NPAGE: opens the page that PIX_DRV_STACK found, or asks now */
@@ -149,7 +156,7 @@ int SDKDriverBaseC::HandleScanMessage(uint16_t msg, int32_t p1, int32_t p2) {
         if (rc != kOk) return rc;
         if (answer != kStackPageLoaded) return kNoPage;
         FillHandle(handle, kPageHandle);
-        ForwardToNext(msg, p1, p2);
+        ForwardHandleCopy(msg, p1);
         return kOk;
     }
     /* PIX_DRV_NZONE */
@@ -157,7 +164,7 @@ int SDKDriverBaseC::HandleScanMessage(uint16_t msg, int32_t p1, int32_t p2) {
         if (!handle) return kBadArgument;
         if (!m_bPagePending) return kNoPage;
         FillHandle(handle, kZoneHandle);
-        ForwardToNext(msg, p1, p2);
+        ForwardHandleCopy(msg, p1);
         return kOk;
     /* PIX_DRV_FORWARD: the tags before the page data go to the next driver */
     case PIX_DRV_FORWARD:

@@ -148,6 +148,9 @@ extern "C" int32_t ORV_STDCALL PixDefaultHandler(uint32_t dataWord, uint32_t mes
     case PIX_DRV_NZONE: FillOwnHandle(data, p2, 3); return kOk;
     default: break;
     }
+    // A tag value passed on reaches nobody: accepted, so that the sender's
+    // PIX_DRV_FORWARD does not fail; tag reads have no answer.
+    if (msg == PIX_TAG_SET_ASCII || msg == PIX_TAG_SET_LONG || msg == PIX_TAG_SET_RATIONAL) return kOk;
     if (msg >= 0x300 && msg < 0x500) return kNoSuchTag;
     if (msg >= 0x500) return kOk;  // scan events end here when nobody follows
     return kNotSupported;

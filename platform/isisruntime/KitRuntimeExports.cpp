@@ -16,7 +16,7 @@ using namespace orv::isis;
 
 namespace {
 volatile LONG g_language = runtime::kLanguageEnglish;
-volatile LONG g_allowAll = 0;
+volatile LONG g_allowAllCalls = 0;
 constexpr DWORD kTranslationMax = 1024;  // characters of one translated text
 
 std::string TranslationFile() { return FileBesideModule(ThisModule(), "qd1lang.ini"); }
@@ -39,9 +39,12 @@ std::wstring Translation(const char* text) {
 
 // By name: allow the runtime to load any driver module.
 extern "C" int32_t ORV_STDCALL PixDrvLoadAllowAll() {
-    InterlockedExchange(&g_allowAll, 1);
+    InterlockedIncrement(&g_allowAllCalls);
     return kOk;
 }
+
+// By name, for tests: how often PixDrvLoadAllowAll was called in this process.
+extern "C" int32_t ORV_STDCALL Qd1AllowAllCalls() { return g_allowAllCalls; }
 
 // Ordinal 144.
 extern "C" int32_t ORV_STDCALL Qd1RuntimeValue(uint32_t dataWord, int32_t* value) {

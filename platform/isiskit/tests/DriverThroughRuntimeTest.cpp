@@ -36,6 +36,18 @@ int32_t ORV_STDCALL RecorderEntry(uint32_t, uint32_t message, int32_t p1, int32_
     return kOk;
 }
 
+// A next driver that fills the handle it is given, as a chain's end does
+// with its own entry.
+int32_t ORV_STDCALL HandleFillerEntry(uint32_t data, uint32_t message, int32_t p1, int32_t p2) {
+    const uint16_t msg = static_cast<uint16_t>(message);
+    if ((msg == PIX_DRV_NSTACK || msg == PIX_DRV_NPAGE || msg == PIX_DRV_NZONE) && p2) {
+        auto* h = reinterpret_cast<PixDrvHandle*>(static_cast<intptr_t>(p2));
+        h->entry = &HandleFillerEntry;
+        h->data = data;
+    }
+    return RecorderEntry(data, message, p1, p2);
+}
+
 using orvtest::Ptr;
 
 class DriverThroughRuntime : public orvtest::RuntimeApplicationTest {
@@ -211,6 +223,19 @@ TEST_F(DriverThroughRuntime, AFailingPageEndsItsDataWithTheCodeAndTheBatchGoesOn
     EXPECT_EQ(ReadPage(&end).size(), static_cast<size_t>(kTestDefaultWidth / 8 * kTestDefaultLines)) << "1 bit";
     EXPECT_EQ(end, kEndOfZone);
     EXPECT_EQ(PageLoaded(), kStackNoPage);
+}
+
+// The stack, page and zone messages go on with a copy of the caller's handle:
+// what the next driver writes there must not turn the caller's handles away
+// from this driver.
+TEST_F(DriverThroughRuntime, TheNextDriverCannotOverwriteTheCallersHandles) {
+    RuntimeApplicationTest::Link(&HandleFillerEntry);
+    ASSERT_EQ(PageLoaded(), kStackPageLoaded);
+    int end = 0;
+    EXPECT_EQ(ReadPage(&end).size(), static_cast<size_t>(kTestDefaultWidth / 8 * kTestDefaultLines));
+    EXPECT_EQ(end, kEndOfZone);
+    for (uint16_t msg : {PIX_DRV_NSTACK, PIX_DRV_NPAGE, PIX_DRV_NZONE})
+        EXPECT_LT(IndexOf(g_received, msg), g_received.size()) << std::hex << msg << " still reaches the next driver";
 }
 
 TEST_F(DriverThroughRuntime, ClearingTheScanAheadMidPageCancelsTheBatch) {

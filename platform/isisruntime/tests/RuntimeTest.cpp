@@ -165,6 +165,43 @@ TEST_F(Runtime, DefaultHandlerLinksTheNextDriver) {
     m_unload(&a);
 }
 
+// At a chain's end a tag value passed on is accepted (a host driver's
+// PIX_DRV_FORWARD must not fail on it); tag reads still have no answer.
+TEST_F(Runtime, ChainEndAcceptsTagValuesAndRefusesTagReads) {
+    PixDrvHandle a = LoadEntry(EntryA);
+    ASSERT_EQ(m_init(&a, nullptr, 0), 0);
+    int32_t pair[2] = {300, 1};
+    char text[] = "x";
+    int32_t v = 0;
+    struct Case {
+        uint16_t msg;
+        int32_t p2;
+        int32_t result;
+    } cases[] = {{PIX_TAG_SET_ASCII, Ptr(text), kOk},       {PIX_TAG_SET_LONG, 5, kOk},
+                 {PIX_TAG_SET_RATIONAL, Ptr(pair), kOk},    {PIX_TAG_GET_LONG, Ptr(&v), kNoSuchTag},
+                 {PIX_TAG_GET_RATIONAL, Ptr(pair), kNoSuchTag}, {PIX_TAG_GET_ASCII, Ptr(text), kNoSuchTag},
+                 {PIX_CHOICE_GET_LONG, Ptr(&v), kNoSuchTag}};
+    for (const auto& c : cases) EXPECT_EQ(a.entry(a.data, c.msg, 256, c.p2), c.result) << std::hex << c.msg;
+    m_unload(&a);
+}
+
+// The stand-in's own export "Qd1AllowAllCalls": PixDrvLoadAllowAll calls so far.
+using AllowAllCallsFn = int32_t(ORV_STDCALL*)();
+
+TEST(KitRuntime, CountsLoadAllowAllCalls) {
+    HMODULE qd1 = LoadLibraryA(rt::kKitRuntimeLibrary);
+    ASSERT_NE(qd1, nullptr);
+    auto allow = reinterpret_cast<rt::PixDrvLoadAllowAllFn>(
+        reinterpret_cast<void*>(GetProcAddress(qd1, "PixDrvLoadAllowAll")));
+    auto calls = reinterpret_cast<AllowAllCallsFn>(reinterpret_cast<void*>(GetProcAddress(qd1, "Qd1AllowAllCalls")));
+    ASSERT_TRUE(allow && calls);
+    const int32_t before = calls();
+    allow();
+    allow();
+    EXPECT_EQ(calls(), before + 2);
+    FreeLibrary(qd1);
+}
+
 TEST(KitRuntime, RuntimeValueLanguageAndTranslations) {
     HMODULE dflt = LoadLibraryA(rt::kDefaultLibrary);
     HMODULE qd1 = LoadLibraryA(rt::kKitRuntimeLibrary);
