@@ -7,9 +7,14 @@
 #include "FlatbedModel.h"
 #include "InfoLog.h"
 #include "ScannerModel1.h"
+#include "ScannerModel11.h"
+#include "ScannerModel12.h"
+#include "ScannerModel13.h"
+#include "ScannerModel15.h"
 #include "ScannerModel17.h"
 #include "ScannerModel18.h"
 #include "ScannerModel4.h"
+#include "ScannerModel7.h"
 #include "ScannerModel9.h"
 #include "orv/ModelTable.h"
 
@@ -27,8 +32,16 @@ CGenericScanner* MakeModel(const orv::ModelEntry& m) {
         case orv::ModelClass::Flatbed: return new CFlatbedModel(m.name, m.vendorId, m.productId, m.interfaceType);
         case orv::ModelClass::Model17: return new CScannerModel17(m.name, m.vendorId, m.productId, m.interfaceType);
         case orv::ModelClass::Model18: return new CScannerModel18(m.name, m.vendorId, m.productId, m.interfaceType);
-        default: return nullptr;  // the second family is not carried yet
+        case orv::ModelClass::Model7: return new CScannerModel7(m.name, m.vendorId, m.productId, m.interfaceType);
+        case orv::ModelClass::Model11: return new CScannerModel11(m.name, m.vendorId, m.productId, m.interfaceType);
+        case orv::ModelClass::Model12: return new CScannerModel12(m.name, m.vendorId, m.productId, m.interfaceType);
+        case orv::ModelClass::Model13: return new CScannerModel13(m.name, m.vendorId, m.productId, m.interfaceType);
+        case orv::ModelClass::Model14: return new CScannerModel14(m.name, m.vendorId, m.productId, m.interfaceType);
+        case orv::ModelClass::Model15: return new CScannerModel15(m.name, m.vendorId, m.productId, m.interfaceType);
+        case orv::ModelClass::Model19: return new CScannerModel19(m.name, m.vendorId, m.productId, m.interfaceType);
+        case orv::ModelClass::Model20: return new CScannerModel20(m.name, m.vendorId, m.productId, m.interfaceType);
     }
+    return nullptr;
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ public:
     /* 28 */ virtual BOOL SetSpeedMode(uint32_t flag) { return FALSE; }
     /* 29 */ virtual BOOL DoCalibration(uint32_t a, uint32_t b, uint32_t c) { return FALSE; }
     /* 30 */ virtual BOOL GetColorMatrix(void* matrix) { return FALSE; }
-    /* 31 */ virtual BOOL GetLCD_String(void* text, uint32_t size) { return FALSE; }
+    /* 31 */ virtual BOOL GetLCD_String(void* text, uint8_t* length) { return FALSE; }
     /* 32 */ virtual BOOL SetLCD_String(void* text, uint32_t size) { return FALSE; }
     /* 33 */ virtual BOOL DetectOtherAccessories(uint8_t* buffer, uint32_t size) { return FALSE; }
     /* 34 */ virtual BOOL SetPowerSaveTime(uint32_t time) { return FALSE; }
@@ -69,9 +69,9 @@ public:
     /* 52 */ virtual BOOL ResetScanner(uint32_t value) { return FALSE; }
     /* 53 */ virtual BOOL DownLoadFirmware(void* record) { return FALSE; }
     /* 54 */ virtual BOOL SetControlPanelParm(uint32_t a, uint32_t b) { return FALSE; }
-    /* 55 */ virtual BOOL GetControlPanelParm(uint32_t a, uint32_t b) { return FALSE; }
+    /* 55 */ virtual BOOL GetControlPanelParm(uint32_t index, uint8_t* value) { return FALSE; }
     /* 56 */ virtual BOOL WriteAsicRegister(uint32_t a, uint32_t b) { return FALSE; }
-    /* 57 */ virtual BOOL ReadAsicRegister(uint32_t a, uint32_t b) { return FALSE; }
+    /* 57 */ virtual BOOL ReadAsicRegister(uint32_t reg, uint8_t* value) { return FALSE; }
     /* 58 */ virtual BOOL DoPaperFeed() { return FALSE; }
     /* 59 */ virtual BOOL SetConvolution(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e, uint32_t f) {
         return FALSE;
@@ -87,11 +87,11 @@ public:
     /* 66 */ virtual BOOL ReadLcdInformation(void* record) { return FALSE; }
     /* 67 */ virtual BOOL ReadAppList(void* record) { return FALSE; }
     /* 68 */ virtual BOOL SendAppList(void* record) { return FALSE; }
-    /* 69 */ virtual BOOL SendApplistAndCheckSum(void* record, uint32_t checksum) { return FALSE; }
+    /* 69 */ virtual BOOL SendApplistAndCheckSum(uint32_t length, const uint8_t* data) { return FALSE; }
     /* 70 */ virtual BOOL SendApplistKey() { return FALSE; }
-    /* 71 */ virtual BOOL SendRegisterInfoStatus(uint32_t value) { return FALSE; }
+    /* 71 */ virtual BOOL SendRegisterInfoStatus(const uint8_t* request) { return FALSE; }
     /* 72 */ virtual BOOL SendPrintableArea(void* record) { return FALSE; }
-    /* 73 */ virtual BOOL SetSimulatePushButton(uint32_t value) { return FALSE; }
+    /* 73 */ virtual BOOL SetSimulatePushButton(const uint8_t* request) { return FALSE; }
     /* 74 */ virtual BOOL SendButtonID(uint32_t value) { return FALSE; }
     /* 75 */ virtual BOOL GetLCDText(void* record) { return FALSE; }
     /* 76 */ virtual BOOL GetBackImageInfo(orv::BackImageInfo* record) { return FALSE; }

@@ -17,35 +17,16 @@ uint32_t HostField(const uint8_t* record, uint32_t index) {
 }
 }  // namespace
 
-FlashSizes ParseFlashInfo(const uint8_t* r) {
-    FlashSizes s;
-    s.flags = r[1];
-    s.panel = LoadBe32(r + kSizesOffset);
-    s.lcdText = LoadBe32(r + kSizesOffset + 4);
-    s.prnu = LoadBe32(r + kSizesOffset + 8);
-    s.debugLog = LoadBe32(r + kSizesOffset + 12);
-    return s;
-}
-
-FlashSizes FlashInfoToHost(uint8_t* r) {
-    const FlashSizes s = ParseFlashInfo(r);
+void FlashInfoToHost(uint8_t* r) {
     for (uint32_t i = 0; i < kFlashSizeCount; ++i) {
         const uint32_t v = LoadBe32(r + kSizesOffset + 4 * i);
         std::memcpy(r + kSizesOffset + 4 * i, &v, 4);
     }
-    return s;
-}
-
-bool PanelAreaBytes(const FlashSizes& s, uint32_t& total) {
-    const uint64_t sum = uint64_t(s.panel) + s.lcdText;
-    if (s.panel < kPanelParameterBytes || sum > kMaxReadLength) return false;
-    total = uint32_t(sum);
-    return true;
 }
 
 bool DebugLogBytes(const FlashSizes& s, uint32_t& total) {
-    if (s.debugLog > kMaxReadLength) return false;
-    total = s.debugLog;
+    if (s.debug > kMaxReadLength) return false;
+    total = s.debug;
     return true;
 }
 

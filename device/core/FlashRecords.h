@@ -1,19 +1,22 @@
-// The second family's flash information record (READ 0x6A), the calibration
-// format (READ 0x70) and the sizes the driver takes from them; every size is
-// the unit's and is checked before a buffer is sized or a READ is sent.
+// The second family's flash information record (READ 0x6A) in host order,
+// the calibration format (READ 0x70), the debug log's size and the pieces of
+// flash transfers; every size is the unit's and is checked before a buffer
+// is sized or a READ is sent. The record's sizes and the panel area are
+// Model7Panel's.
 #pragma once
 
 #include <cstdint>
 
+#include "Model7Panel.h"
+
 namespace kestrel {
 
-constexpr uint32_t kFlashInfoRecordBytes = 40;
+constexpr uint32_t kFlashInfoRecordBytes = kFlashInfoBytes;
 constexpr uint32_t kCalibrationFormatBytes = 32;
 constexpr uint32_t kFlashSizeCount = 8;       // 32-bit sizes from byte 2
 constexpr uint8_t kFlashInfoDriverFlag = 0x04; // set by ReadFlashRAMInfo
 constexpr uint8_t kFlashInfoDebugLog = 0x08;   // the debug log area holds data
-constexpr uint32_t kMaxReadLength = 0xFFFFFF;  // a READ(10)'s 24-bit length
-constexpr uint32_t kPanelParameterBytes = 3;   // parameters 2, 1 and 0 lead the panel area
+constexpr uint32_t kMaxReadLength = kFlashAreaLimit;  // a READ(10)'s 24-bit length
 constexpr uint32_t kFlashPieceBytes = 0x8000;
 
 enum FlashArea : uint8_t {
@@ -23,22 +26,9 @@ enum FlashArea : uint8_t {
     kFlashAreaDebugLog = 8,
 };
 
-struct FlashSizes {
-    uint8_t flags = 0;
-    uint32_t panel = 0;     // A
-    uint32_t lcdText = 0;   // B
-    uint32_t prnu = 0;      // C
-    uint32_t debugLog = 0;  // D
-};
+// Turns the record's eight sizes to host order in place.
+void FlashInfoToHost(uint8_t* record /* 40 bytes */);
 
-// Reads the unit's record (sizes big-endian).
-FlashSizes ParseFlashInfo(const uint8_t* record /* 40 bytes */);
-// Turns the record's eight sizes to host order in place and answers them.
-FlashSizes FlashInfoToHost(uint8_t* record /* 40 bytes */);
-
-// Panel area 2: A parameter bytes, then B text bytes. False when A is below
-// the three parameters or A + B does not fit one READ.
-bool PanelAreaBytes(const FlashSizes& sizes, uint32_t& total);
 // The debug log's length, false when it does not fit one READ.
 bool DebugLogBytes(const FlashSizes& sizes, uint32_t& total);
 

@@ -152,16 +152,7 @@ const SwitchCase kCases[] = {
     {22, &typeid(CFlatbedModel), &typeid(CUsbScanTransport)},
     {9, &typeid(CScannerModel9), &typeid(CScsiScanTransport)},
     {10, &typeid(CScannerModel10), &typeid(CScsiScanTransport)},
-    // The second family is not carried yet.
-    {7, nullptr, nullptr},
-    {11, nullptr, nullptr},
-    {12, nullptr, nullptr},
-    {13, nullptr, nullptr},
-    {14, nullptr, nullptr},
-    {15, nullptr, nullptr},
-    {19, nullptr, nullptr},
-    {20, nullptr, nullptr},
-    {21, nullptr, nullptr},
+    // The second family's cases: SecondFamilyTest.cpp.
 };
 
 TEST_F(FirstFamilyOnUnit, EachCaseMakesItsClassOnItsTransportWhenTheUnitIsThatModel) {

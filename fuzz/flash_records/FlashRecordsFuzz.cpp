@@ -22,20 +22,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> status = in.Bytes(8);
     const std::vector<uint8_t> wire = info;
 
-    const kestrel::FlashSizes s = kestrel::FlashInfoToHost(info.data());
+    const kestrel::FlashSizes s = kestrel::ParseFlashSizes(info.data());
+    kestrel::FlashInfoToHost(info.data());
     auto be = [&](size_t at) {
         return uint32_t(wire[at]) << 24 | uint32_t(wire[at + 1]) << 16 | uint32_t(wire[at + 2]) << 8 | wire[at + 3];
     };
-    FUZZ_CHECK(s.panel == be(2) && s.lcdText == be(6) && s.prnu == be(10) && s.debugLog == be(14));
+    FUZZ_CHECK(s.panel == be(2) && s.lcd == be(6) && s.prnu == be(10) && s.debug == be(14));
     for (size_t i = 0; i < 8; ++i) {
         uint32_t host;
         std::memcpy(&host, info.data() + 2 + 4 * i, 4);
         FUZZ_CHECK(host == be(2 + 4 * i));
     }
     uint32_t total = 0;
-    const uint64_t sum = uint64_t(s.panel) + s.lcdText;
-    FUZZ_CHECK(kestrel::PanelAreaBytes(s, total) == (s.panel >= 3 && sum <= 0xFFFFFF));
-    FUZZ_CHECK(kestrel::DebugLogBytes(s, total) == (s.debugLog <= 0xFFFFFF));
+    const uint64_t sum = uint64_t(s.panel) + s.lcd;
+    FUZZ_CHECK(kestrel::PanelAreaUsable(s) == (s.panel >= 3 && sum <= 0xFFFFFF));
+    FUZZ_CHECK(kestrel::DebugLogBytes(s, total) == (s.debug <= 0xFFFFFF));
 
     const kestrel::CalibrationFormat f = kestrel::ParseCalibrationFormat(format.data());
     kestrel::ApplyCalibrationFormat(info.data(), f);

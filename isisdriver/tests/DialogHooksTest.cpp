@@ -7,6 +7,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,21 @@ TEST(DialogHookExports, CarryTheKitsNames) {
                            "OrvSDKRunScannerUtility",  "OrvAreaHelpFunc"};
     for (const char* name : names) EXPECT_NE(GetProcAddress(module, name), nullptr) << name;
     EXPECT_EQ(GetProcAddress(module, "AREADIALOG_start"), nullptr);
+    // The export table holds these and the entry, and nothing else (no second
+    // spelling of a hook, as a linker adds without the aliases).
+    auto* base = reinterpret_cast<const BYTE*>(module);
+    auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& entry = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    auto* exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + entry.VirtualAddress);
+    auto* nameOffsets = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
+    std::vector<std::string> table;
+    for (DWORD i = 0; i < exports->NumberOfNames; ++i) table.push_back(reinterpret_cast<const char*>(base + nameOffsets[i]));
+    std::vector<std::string> expected(std::begin(names), std::end(names));
+    expected.push_back("PixMain");
+    std::sort(expected.begin(), expected.end());
+    std::sort(table.begin(), table.end());
+    EXPECT_EQ(table, expected);
     FreeLibrary(module);
 }
 
@@ -44,19 +61,36 @@ class DialogHooks : public DriverModule {};
 // The area dialog: each SDKHScroll control is moved out of sight and covered
 // by a trackbar of the dialog; moving the trackbar writes the tag, and OK
 // keeps it. The held hooks reach the core's UI hook on the dialog's window.
+// Without a held UI hook (the driver not started, or its start refused for
+// want of the hook) the held hooks call nothing and answer 0, and the
+// trackbars come all the same.
 TEST_F(DialogHooks, AreaDialogGetsTrackbarsThatWriteTheTags) {
+    enum Begin { kStarted, kNotStarted, kStartRefused };
     struct Case {
-        int noUIHook;
+        const char* what;
+        const char* name;
+        Begin start;
         const char* hookCalls;  // the core double's record of the dialog's calls
     } cases[] = {
-        {0, "UIHook AreaDialog_start\nUIHook AreaDialog_help\nUIHook AreaDialog_ok\n"},
+        {"started", "PXNDLGA", kStarted, "UIHook AreaDialog_start\nUIHook AreaDialog_help\nUIHook AreaDialog_ok\n"},
+        {"not started", "PXNDLGB", kNotStarted, ""},
+        {"start refused", "PXNDLGC", kStartRefused, ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.noUIHook ? "without UI hook" : "with UI hook");
-        InstallAs(c.noUIHook ? "PXNDLGB" : "PXNDLGA", true);
-        m_set("noUIHook", c.noUIHook);
-        Start();
+        SCOPED_TRACE(c.what);
+        InstallAs(c.name, true);
+        m_set("noUIHook", c.start == kStartRefused);
+        if (c.start == kStarted) {
+            Start();
+        } else {
+            Load();
+            ASSERT_EQ(Send(PIX_DRV_NDRIVER, 0, 0), 0);
+            if (c.start == kStartRefused) {
+                EXPECT_NE(Send(PIX_DRV_SDRIVER, 0, 0), 0);
+            }
+        }
         ASSERT_EQ(Send(PIX_TAG_SET_LONG, TAG_XPOSITION, 0), 0);
+        const LogWatch log;
         const std::string before = Record();
         DialogDriver driver;
         int32_t answer = 1;
@@ -74,7 +108,7 @@ TEST_F(DialogHooks, AreaDialogGetsTrackbarsThatWriteTheTags) {
                              ++bars;
                              if (GetPropA(bar, "SliderPixel")) ++barsCovering;
                          }
-                         if (!c.noUIHook) d.Screenshot(dialog, "area_dialog_trackbars");
+                         if (c.start == kStarted) d.Screenshot(dialog, "area_dialog_trackbars");
                          if (cover) moved = d.MoveTrackbar(cover, 40);
                          d.Click(dialog, 9);  // help
                          Sleep(300);
@@ -99,9 +133,92 @@ TEST_F(DialogHooks, AreaDialogGetsTrackbarsThatWriteTheTags) {
             at = end;
         }
         EXPECT_EQ(calls, c.hookCalls);
+        const std::string lines = log.Since();
+        for (const char* line : {"AREADIALOG_start() start", "AREADIALOG_start() end", "OrvAreaHelpFunc() start",
+                                 "AREADIALOG_exit() start", "AREADIALOG_exit() end"})
+            EXPECT_NE(lines.find(Line(1, line)), std::string::npos) << line;
         End();
         m_driver = {};
         FreeLibrary(m_double);
+        m_double = nullptr;
+    }
+}
+
+// The fresh hooks ask the core for its UI hook at each call. Without a core
+// they do nothing; a refused query is logged (at the error level for the About
+// box's hooks, as a trace line for the others) and answered 0. The dialogs
+// open and close all the same.
+TEST_F(DialogHooks, FreshHooksWithoutCoreOrWithTheQueryRefused) {
+    struct Case {
+        const char* what;
+        const char* name;
+        bool withCore;
+        int errorLines;  // "error 0x80004002" at the error level
+        int traceLines;  // ... as trace lines
+    } cases[] = {
+        {"no core", "PXNDLGN", false, 0, 0},
+        // About: start twice, exit, exitcancel; configure the same, and the log settings button.
+        {"query refused", "PXNDLGQ", true, 4, 5},
+    };
+    struct Dialog {
+        uint16_t msg;
+        const char* title;
+        int button;  // pressed first (0: none)
+        int closing;
+    } dialogs[] = {
+        {PIX_DRV_ABOUT, "About", 1073, IDOK},
+        {PIX_DRV_ABOUT, "About", 0, IDCANCEL},
+        {PIX_DRV_CONFIGURE, "Configure", 0, IDOK},
+        {PIX_DRV_CONFIGURE, "Configure", 0, IDCANCEL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InstallAs(c.name, c.withCore);
+        Load();
+        ASSERT_EQ(Send(PIX_DRV_NDRIVER, 0, 0), 0);
+        if (c.withCore) {
+            ASSERT_EQ(Send(PIX_DRV_SDRIVER, 0, 0), 0);
+            m_set("noUIHook", 1);  // from now on the core refuses the UI hook
+        }
+        const std::string before = Record();
+        const LogWatch log;
+        for (const Dialog& dialog : dialogs) {
+            SCOPED_TRACE(dialog.title + std::string(dialog.closing == IDOK ? " OK" : " Cancel"));
+            DialogDriver driver;
+            int32_t answer = 1;
+            bool shown = false;
+            driver.Drive([&] { answer = Send(dialog.msg, 0, 0); },
+                         [&](DialogDriver& d) {
+                             HWND window = d.WaitWindow(dialog.title);
+                             if (!window) return;
+                             shown = true;
+                             if (dialog.button) {
+                                 d.Click(window, dialog.button);
+                                 Sleep(300);
+                             }
+                             // The About box has no Cancel button: closing its window cancels.
+                             if (DialogDriver::Item(window, dialog.closing)) d.Click(window, dialog.closing);
+                             else PostMessageA(window, WM_CLOSE, 0, 0);
+                             d.WaitGone(window);
+                         });
+            EXPECT_TRUE(shown);
+            EXPECT_EQ(answer, kOk);
+        }
+        EXPECT_EQ(Record().substr(before.size()).find("UIHook "), std::string::npos) << Record();
+        const std::string lines = log.Since();
+        auto count = [&](const std::string& what) {
+            int n = 0;
+            for (size_t at = 0; (at = lines.find(what, at)) != std::string::npos; at += what.size()) ++n;
+            return n;
+        };
+        EXPECT_EQ(count(Line(3, "error 0x80004002 ")), c.errorLines) << lines;
+        EXPECT_EQ(count(Line(1, "error 0x80004002 ")), c.traceLines) << lines;
+        EXPECT_EQ(count(Line(1, "ABOUTDIALOG_start start")), 2) << lines;
+        EXPECT_EQ(count(Line(1, "ABOUTDIALOG_exitcancel() end")), 1) << lines;
+        EXPECT_EQ(count(Line(1, "CONFIGUREDIALOG_exit end")), 1) << lines;
+        End();
+        m_driver = {};
+        if (m_double) FreeLibrary(m_double);
         m_double = nullptr;
     }
 }

@@ -113,41 +113,25 @@ TEST(CalibrationBlocks, AsicRegistersFirmwareStatusAndThePrnuSetup) {
     EXPECT_EQ("02 58 01 01 01 00 00 00 04 00 01 00 00 00 00 00", ToHex(setup, sizeof setup));
 }
 
-TEST(FlashRecords, SizesAndTheAreasTheyAllow) {
+TEST(FlashRecords, SizesTurnToHostOrderAndTheDebugLogFitsOneRead) {
     auto record = Hex("00 08 00 00 00 10 00 00 00 50 00 00 09 00 00 00 20 00"
                       " 00 00 00 05 00 00 00 06 00 00 00 07 00 00 00 08 00 00 00 00 00 00");
     ASSERT_EQ(kFlashInfoRecordBytes, record.size());
-    const FlashSizes s = FlashInfoToHost(record.data());
+    const FlashSizes s = ParseFlashSizes(record.data());
+    FlashInfoToHost(record.data());
     EXPECT_EQ(0x08, s.flags);
-    EXPECT_EQ(0x10u, s.panel);
-    EXPECT_EQ(0x50u, s.lcdText);
     EXPECT_EQ(0x900u, s.prnu);
-    EXPECT_EQ(0x2000u, s.debugLog);
+    EXPECT_EQ(0x2000u, s.debug);
     // The record now holds the sizes in host order.
     EXPECT_EQ("00 08 10 00 00 00 50 00 00 00 00 09 00 00 00 20 00 00", ToHex(record.data(), 18));
     EXPECT_EQ("05 00 00 00", ToHex(record.data() + 18, 4));
 
-    struct Case {
-        uint32_t panel, text;
-        bool fits;
-    } cases[] = {
-        {3, 0, true},       {2, 80, false},               // the three parameters must be there
-        {3, 0xFFFFFC, true}, {3, 0xFFFFFD, false},        // one READ's 24 bits
-        {0xFFFFFFFF, 2, false},                           // a sum that wraps 32 bits
-    };
-    for (const Case& c : cases) {
-        FlashSizes f;
-        f.panel = c.panel;
-        f.lcdText = c.text;
-        uint32_t total = 0;
-        EXPECT_EQ(c.fits, PanelAreaBytes(f, total)) << c.panel << " + " << c.text;
-        if (c.fits) {
-            EXPECT_EQ(c.panel + c.text, total);
-        }
-    }
-    FlashSizes log;
-    log.debugLog = 0x1000000;
+    FlashSizes log{};
     uint32_t total = 0;
+    log.debug = 0xFFFFFF;
+    EXPECT_TRUE(DebugLogBytes(log, total));
+    EXPECT_EQ(0xFFFFFFu, total);
+    log.debug = 0x1000000;  // one READ cannot carry it
     EXPECT_FALSE(DebugLogBytes(log, total));
 }
 

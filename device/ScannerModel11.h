@@ -1,0 +1,27 @@
+// Models 11 and 19 of the second family: the root's operations under their
+// own ability suffix.
+#pragma once
+
+#include "ScannerModel7.h"
+
+namespace kestrel {
+
+class CScannerModel11 : public CScannerModel7 {
+public:
+    using CScannerModel7::CScannerModel7;
+    ~CScannerModel11() override;
+
+protected:
+    const char* AbilitySuffix() const override { return "-12"; }
+};
+
+class CScannerModel19 : public CScannerModel7 {
+public:
+    using CScannerModel7::CScannerModel7;
+    ~CScannerModel19() override;
+
+protected:
+    const char* AbilitySuffix() const override { return "-20"; }
+};
+
+}  // namespace kestrel

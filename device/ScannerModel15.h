@@ -1,0 +1,29 @@
+// Model 15 of the second family (cases 15 and 21): no enlargement; the device
+// resolution is resampled over the batch ring's block descriptors.
+#pragma once
+
+#include <vector>
+
+#include "ScannerModel7.h"
+
+namespace kestrel {
+
+class CScannerModel15 : public CScannerModel7 {
+public:
+    using CScannerModel7::CScannerModel7;
+    ~CScannerModel15() override;
+
+    // ScannerModel7Scan.cpp.
+    BOOL SetScanParameter(orv::LldScanParameter* record) override;
+    BOOL StartScan() override;
+    BOOL ReadScan(uint32_t first, uint8_t* buffer, uint32_t count) override;
+    BOOL StopScan() override;
+    BOOL AllocateScanBuffer() override;
+
+protected:
+    const char* AbilitySuffix() const override { return "-30"; }
+
+    Model15ScanState m_scan15;
+};
+
+}  // namespace kestrel
