@@ -26,6 +26,7 @@ constexpr char kPrnuFileName[] = "Prnu.dat";
 // The refusal of a size the unit gave that cannot be read or used.
 constexpr uint8_t kErrSizeRefused = kErrNoPaper;  // 151
 constexpr uint32_t kPrnuStatusBytes = 8;  // READ 0x90
+constexpr uint32_t kMaxQualifier = 0xFFFF;
 
 // The folder "SAVEPATH" names (the Windows folder without it) and the file
 // name, joined by one backslash.
@@ -57,10 +58,16 @@ void WritePrnuFile(const uint8_t* header, const uint8_t* data, uint32_t bytes) {
 
 }  // namespace
 
-bool CGenericScanner::SendInPieces(uint8_t dataType, uint16_t qualifier, const uint8_t* data, uint32_t size) {
+bool CGenericScanner::SendInPieces(uint8_t dataType, uint32_t qualifier, const uint8_t* data, uint32_t size) {
+    // A qualifier past its 16 bits is refused, not cut.
+    if (qualifier > kMaxQualifier) {
+        orv::LogError("flash area or mode 0x%x does not fit a qualifier", qualifier);
+        SetError(kErrBadParameter, kDetailBadField);
+        return false;
+    }
     for (uint32_t i = 0, n = FlashPieceCount(size); i < n; ++i) {
         const FlashPiece piece = FlashPieceAt(size, i);
-        if (!Send(dataType, qualifier, data + piece.offset, piece.bytes)) return false;
+        if (!Send(dataType, uint16_t(qualifier), data + piece.offset, piece.bytes)) return false;
     }
     return true;
 }

@@ -25,7 +25,6 @@ constexpr uint32_t kRearPieceLines = 60;
 constexpr uint32_t kButtonStatusBytes = 16;
 constexpr uint32_t kButtonStatusCopied = 7;
 constexpr uint32_t kFlashWholeImage = 0xFF;
-constexpr uint32_t kMaxQualifier = 0xFFFF;
 constexpr uint8_t kFlashWholeQualifier = 2;
 constexpr uint32_t kFlashWholeMode = 3;
 constexpr uint32_t kRawSetupBytes = 16;
@@ -467,13 +466,8 @@ BOOL CFlatbedModel::ReadPushButton(orv::ButtonStatus* status) {
 
 BOOL CFlatbedModel::WriteFlashRAMData(const uint8_t* data, uint32_t size, uint32_t mode) {
     if (mode == kFlashWholeImage) return Send(kSendFirmware, kFlashWholeQualifier, data, size) ? TRUE : FALSE;
-    // Any other mode is the pieces' qualifier: one that does not fit its 16 bits is refused, not cut.
-    if (mode > kMaxQualifier) {
-        orv::LogError("flash block mode 0x%x does not fit a qualifier", mode);
-        SetError(kErrBadParameter, kDetailBadField);
-        return FALSE;
-    }
-    return SendInPieces(kSendFirmware, static_cast<uint16_t>(mode), data, size) ? TRUE : FALSE;
+    // Any other mode is the pieces' qualifier.
+    return SendInPieces(kSendFirmware, mode, data, size) ? TRUE : FALSE;
 }
 
 BOOL CFlatbedModel::ReadFlashRAMData(uint8_t* buffer, uint32_t size, uint32_t mode) {

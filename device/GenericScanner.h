@@ -221,8 +221,9 @@ protected:
     void SetError(uint8_t error, int32_t detail = -1);
 
     // Flash, PRNU and shading steps the flatbed model and the second family
-    // share (FlashAccess.cpp). SEND or READ in pieces of at most 0x8000 bytes.
-    bool SendInPieces(uint8_t dataType, uint16_t qualifier, const uint8_t* data, uint32_t size);
+    // share (FlashAccess.cpp). SEND or READ in pieces of at most 0x8000 bytes;
+    // a qualifier past 16 bits is refused (117).
+    bool SendInPieces(uint8_t dataType, uint32_t qualifier, const uint8_t* data, uint32_t size);
     bool ReadInPieces(uint8_t dataType, uint8_t byte3, uint8_t* buffer, uint32_t size);
     // READ 0x6A turned to host order, then READ 0x70: the PRNU size the format
     // stands for replaces a differing third size; `prnuSize` keeps the unit's.

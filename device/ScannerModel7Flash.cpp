@@ -23,7 +23,6 @@ constexpr uint8_t kErrSizeRefused = kErrNoPaper;  // 151: a record or size that 
 constexpr uint8_t kErrNoDownload = 167;           // the unit takes no firmware
 constexpr uint8_t kErrNoFirmwareFile = 166;
 constexpr uint16_t kQualifierNone = 0;
-constexpr uint32_t kMaxQualifier = 0xFFFF;
 constexpr uint32_t kMaxAreaByte = 0xFF;
 constexpr uint32_t kAsicRegisterLimit = 0xFFFF;
 constexpr char kDebugFolder[] = "\\fennel";
@@ -92,12 +91,7 @@ BOOL CScannerModel7::GetColorMatrix(void* matrix) {
 }
 
 BOOL CScannerModel7::WriteFlashRAMData(const uint8_t* data, uint32_t size, uint32_t area) {
-    if (area > kMaxQualifier) {
-        orv::LogError("flash area %u does not fit a qualifier", area);
-        SetError(kErrBadParameter, kDetailBadField);
-        return FALSE;
-    }
-    return SendInPieces(kM7SendFlash, static_cast<uint16_t>(area), data, size) ? TRUE : FALSE;
+    return SendInPieces(kM7SendFlash, area, data, size) ? TRUE : FALSE;
 }
 
 BOOL CScannerModel7::ReadFlashRAMData(uint8_t* buffer, uint32_t size, uint32_t area) {

@@ -12,6 +12,11 @@ constexpr std::uint8_t kFeeder = 0x04;
 constexpr std::uint8_t kSilentRearKind = 128;  // the rear page comes from the front page's pass
 constexpr int kSecondTransportSet = 5;
 constexpr unsigned kRampRecordBytes = 24;
+// The second family's sensor at 1200 dpi: odd pixels four lines behind.
+constexpr std::uint16_t kStaggerResolution = 1200;
+constexpr std::uint8_t kStaggerLines = 4;
+// The second family scans at these resolutions only (its driver resamples the rest).
+constexpr std::uint16_t kSecondFamilyResolutions[] = {75, 100, 150, 200, 300, 600, 1200};
 
 // Three ramps of 40 steps, flat for 10, from 200 down to 20; the second skipped.
 std::vector<Bytes> defaultRampRecords()
@@ -48,6 +53,8 @@ bool applyModel(UnitConfig& config, unsigned model)
         config.lineFormat = {true, false, true};
     else if (kind == orv::ModelClass::Model10)
         config.lineFormat = {true, false, false};
+    else if (orv::IsSecondFamily(kind))
+        config.lineFormat = {false, false, false, kStaggerResolution, kStaggerLines};
     // The sheet-fed models of the first family have a feeder.
     if (kind == orv::ModelClass::Model5 || kind == orv::ModelClass::Model9 || kind == orv::ModelClass::Model10 ||
         kind == orv::ModelClass::Model17 || kind == orv::ModelClass::Model18)
@@ -88,6 +95,12 @@ bool flatbedResolutions(unsigned model)
 bool modelResolution(unsigned model, std::uint16_t dpi)
 {
     const orv::ModelEntry* entry = orv::FindModel(static_cast<int>(model));
+    if (entry && orv::IsSecondFamily(entry->kind)) {
+        for (std::uint16_t listed : kSecondFamilyResolutions)
+            if (dpi == listed)
+                return true;
+        return false;
+    }
     const std::uint16_t lowest = entry && entry->kind == orv::ModelClass::Model18 ? 75 : 50;
     return dpi >= lowest && dpi <= 1200;
 }

@@ -342,6 +342,14 @@ Bytes SimulatedUnit::nvm() const
     return core_.nvm();
 }
 
+std::optional<FamilyFlash> SimulatedUnit::familyFlash() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (const FamilyFlash* flash = core_.familyFlash())
+        return *flash;
+    return std::nullopt;
+}
+
 Bytes SimulatedUnit::firmware() const
 {
     std::lock_guard<std::mutex> guard(lock_);

@@ -75,6 +75,8 @@ public:
     // --- state ---
     Bytes nvm() const;
     Bytes firmware() const;
+    // The second family's flash and calibration state, when the unit acts as one of its models.
+    std::optional<FamilyFlash> familyFlash() const;
     Bytes gammaTable(unsigned qualifier) const;
     Bytes shading(unsigned qualifier) const;
     std::uint8_t lampState() const;

@@ -85,6 +85,8 @@ CommandResult UnitCore::execute(const std::uint8_t* cdb, const Bytes& dataOut)
         command.fail(sense::kKeyUnitAttention, sense::kAscPowerOn);
     } else if (!alwaysAnswered && lockSwitch_) {
         command.fail(config_.lockSwitchSenseKey, sense::kAscLockSwitch, sense::kAscqLockSwitch);
+    } else if (familyCommand(command)) {
+        // the second family's flash and calibration state answered
     } else if (const CommandEntry* entry = findCommand(opcode)) {
         (this->*entry->handler)(command);
     } else {

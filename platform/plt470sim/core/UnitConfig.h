@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "FamilyFlash.h"
 #include "PageSource.h"
 #include "Relay.h"
 
@@ -28,6 +29,10 @@ struct LineFormat {
     bool channelPlanes = false;   // 8-bit colour: all red, then all green, then all blue
     bool invertLineart = false;   // 1-bit line art: 1 is white
     bool invertHalftone = false;  // 1-bit halftone: 1 is white
+    // At this resolution (0: none) the sensor's odd pixels trail the even ones
+    // by `staggerLines` lines: line m carries the odd pixels of line m - staggerLines.
+    std::uint16_t staggerResolution = 0;
+    std::uint8_t staggerLines = 0;
 };
 
 struct UnitConfig {
@@ -84,6 +89,8 @@ struct UnitConfig {
     std::uint32_t dataInPiece = 0;
     // Ramp records (24 bytes each) READ 0x6C hands out in turn; none: 5/20.
     std::vector<Bytes> rampRecords;
+    // The second family's flash, firmware and calibration state (FamilyFlash.h).
+    FamilyFlashSetup familyFlash;
 
     UnitConfig();
 };

@@ -66,6 +66,8 @@ public:
     void raiseAttention() { attentionPending_ = true; }
 
     const Bytes& nvm() const { return nvm_; }
+    // The second family's flash and calibration state; null for other models.
+    const FamilyFlash* familyFlash() const { return familyFlash_.get(); }
     const Bytes& firmware() const { return firmware_; }
     unsigned firmwareWrites() const { return firmwareWrites_; }
     Bytes gammaTable(unsigned qualifier) const;
@@ -127,6 +129,9 @@ public:
     void sendRampTable(Command& command);
 
 private:
+    // The second family's flash, firmware and calibration commands
+    // (FamilyFlash.cpp); false when the command is not one of them.
+    bool familyCommand(Command& command);
     void saveNvm() const;
     // The gamma tables and shading sent so far, as the next scan applies them.
     Tone currentTone() const;
@@ -158,6 +163,9 @@ private:
     std::uint16_t powerSave_ = 0;
     std::uint16_t powerOff_ = 0;
     std::array<std::uint8_t, 2> button_{};  // byte 0 bit 7 pressed, byte 1 number
+    std::unique_ptr<FamilyFlash> familyFlash_;
+    unsigned familyFlashModel_ = 0;
+    FamilyFlashSetup familyFlashSetup_;
 };
 
 }  // namespace plt470sim
