@@ -99,7 +99,7 @@ BOOL CGenericScanner::ReadWholePrnu(uint8_t* buffer, uint32_t size, uint32_t prn
     }
     if (prnuSize > kMaxTransferLength) {
         orv::LogError("PRNU data of %u bytes does not fit one READ", prnuSize);
-        SetError(kErrSizeRefused, kDetailBadField);
+        SetError(kErrSizeRefused, kDetailNone);
         return FALSE;
     }
     std::vector<uint8_t> whole;
@@ -123,7 +123,7 @@ BOOL CGenericScanner::SendShadingSteps(const uint8_t* rawControl, int32_t& lastP
     // A move the delta's 23 bits cannot say would reach the unit as another one.
     if (!BuildPositionDelta(int64_t(position) - lastPosition, delta)) {
         orv::LogError("scan position %d is too far from %d for one delta", position, lastPosition);
-        SetError(kErrSizeRefused, kDetailBadField);
+        SetError(kErrSizeRefused, kDetailNone);
         return FALSE;
     }
     if (!Send(kSendRawSetup, 0, setup, kRawControlBlockBytes)) return FALSE;
@@ -144,7 +144,7 @@ BOOL CGenericScanner::ReadPrnuRawDataInfo(uint8_t* result) {
     uint32_t bytes = 0;
     if (!PrnuDataBytes(g, bytes)) {
         orv::LogError("PRNU data of %u x %u x %u cannot be read or averaged", g.width, g.channels, g.lines);
-        SetError(kErrSizeRefused, kDetailBadField);
+        SetError(kErrSizeRefused, kDetailNone);
         return FALSE;
     }
     std::vector<uint8_t> raw;

@@ -117,7 +117,7 @@ BOOL CScannerModel7::SetColorMatrix(void* matrix) {
     // A count other than 3, or a coefficient whose integer part would reach the sign bit.
     if (!EncodeColorMatrix(record, wire)) {
         orv::LogError("colour matrix of count %u refused", record.Count);
-        SetError(kErrSizeRefused);
+        SetError(kErrSizeRefused, kDetailNone);
         return FALSE;
     }
     m_colorMatrixSet = 1;
@@ -229,7 +229,7 @@ BOOL CScannerModel7::SaveFirmDebug() {
     if (!(sizes.flags & kFlashInfoDebugLog)) return TRUE;
     uint32_t total = 0;
     if (!DebugLogBytes(sizes, total)) {
-        SetError(kErrSizeRefused, kDetailBadField);
+        SetError(kErrSizeRefused, kDetailNone);
         return FALSE;
     }
     char temp[MAX_PATH + 1] = {};

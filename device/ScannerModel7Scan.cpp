@@ -72,13 +72,13 @@ BOOL CScannerModel7::SetFamilyScanParameter(orv::LldScanParameter* record, ScanP
     if (result != PlanResult::Ready) {
         orv::LogError("no window for %u dpi, %u x %u pixels in mode %u (%d)", record->XRes, record->PixelNum,
                       record->LineNum, record->ScanMode, int(result));
-        SetError(kErrBadParameter, kDetailBadField);
+        SetError(kErrBadParameter, kDetailNone);
         return FALSE;
     }
     // Packed pixels cannot be averaged or repeated.
     if (plan.window.BitsPerPixel < 8 && (plan.rescale || plan.areaFactor)) {
         orv::LogError("halftone at %u dpi would have to be resampled", record->XRes);
-        SetError(kErrBadParameter, kDetailBadField);
+        SetError(kErrBadParameter, kDetailNone);
         return FALSE;
     }
     m_param = plan.window;

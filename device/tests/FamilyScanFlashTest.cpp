@@ -35,6 +35,8 @@ namespace {
 
 constexpr unsigned kModel = 7;
 constexpr uint8_t kInquiryGlassMode = 92;
+constexpr uint8_t kInquiryFeederBits = 62;
+constexpr uint8_t kInquiryFeeder = 0x04;
 
 #pragma pack(push, 1)
 struct MatrixRecord {
@@ -68,10 +70,12 @@ protected:
             EXPECT_TRUE(plt470sim::applyModel(c, kModel));
             c.feederPaper = true;
             c.feederPages = 10;
+            c.inquiry[kInquiryFeederBits] |= kInquiryFeeder;
             if (more) more(c);
         });
         unit().clearFaults();
         g_Shared.DevicePath[0] = '\0';
+
         CGenericScanner* scanner = nullptr;
         if (CreateScannerObject(int(kModel), scanner) != 0 || !scanner) return nullptr;
         std::unique_ptr<CScannerModel7> model(dynamic_cast<CScannerModel7*>(scanner));
@@ -108,7 +112,7 @@ TEST_F(FamilyOnUnit, TheColourMatrixGoesOutAsSignIntegerAndFractionAndComesBack)
     ASSERT_TRUE(scanner->SetColorMatrix(&m));
     auto sends = Logged(op::kSend10, 0x83);
     ASSERT_EQ(1u, sends.size());
-    EXPECT_EQ("04 00 15 00 00 00 00 00 04 00 00 00 00 00 00 00 0F FF", ToHex(sends[0].dataOut));
+    EXPECT_EQ("04 00 15 00 00 00 00 00 04 00 00 00 00 00 00 00 0F FF", ToHex(sends[0].data));
     MatrixRecord back{};
     ASSERT_TRUE(scanner->GetColorMatrix(&back));
     EXPECT_EQ(3, back.count);
@@ -130,7 +134,7 @@ TEST_F(FamilyOnUnit, ConvolutionShadingAndAsicRegistersAsExactBlocks) {
     ASSERT_NE(nullptr, scanner);
     ASSERT_TRUE(scanner->SetConvolution(1, 2, 0x80, 0xFF, 127, 9));
     ASSERT_EQ(1u, Logged(op::kSend10, 0x89).size());
-    EXPECT_EQ("7F 81 80 02 01 09", ToHex(Logged(op::kSend10, 0x89)[0].dataOut));
+    EXPECT_EQ("7F 81 80 02 01 09", ToHex(Logged(op::kSend10, 0x89)[0].data));
     // The answer is the send's: a refused send is FALSE.
     unit().injectSense(5, 0x24, 0, op::kSend10, 0x89);
     EXPECT_FALSE(scanner->SetConvolution(1, 2, 3, 4, 5, 0));
@@ -146,16 +150,16 @@ TEST_F(FamilyOnUnit, ConvolutionShadingAndAsicRegistersAsExactBlocks) {
     unit().clearCommandLog();
     ASSERT_TRUE(scanner->ShadingCalibration(5));
     ASSERT_EQ(1u, Logged(op::kSend10, 0x93).size());
-    EXPECT_EQ("02 58 07 00 00 00 00 00 44 05 00 00 00 00 00 00", ToHex(Logged(op::kSend10, 0x93)[0].dataOut));
-    EXPECT_EQ("00 00 00 00 00 03 E8 00 00 00", ToHex(Logged(op::kSend10, 0x88)[0].dataOut));
+    EXPECT_EQ("02 58 07 00 00 00 00 00 44 05 00 00 00 00 00 00", ToHex(Logged(op::kSend10, 0x93)[0].data));
+    EXPECT_EQ("00 00 00 00 00 03 E8 00 00 00", ToHex(Logged(op::kSend10, 0x88)[0].data));
     const int32_t second = 400;
     std::memcpy(record + 8, &second, 4);
     ASSERT_TRUE(scanner->SendRawDataControl(record));
     ASSERT_TRUE(scanner->ShadingCalibration(5));
-    EXPECT_EQ("00 00 00 00 80 02 58 00 00 00", ToHex(Logged(op::kSend10, 0x88)[1].dataOut));
+    EXPECT_EQ("00 00 00 00 80 02 58 00 00 00", ToHex(Logged(op::kSend10, 0x88)[1].data));
     // A move past 23 bits would arrive as another one: refused before anything is sent.
-    const int32_t far = 400 + 0x800000;
-    std::memcpy(record + 8, &far, 4);
+    const int32_t distant = 400 + 0x800000;
+    std::memcpy(record + 8, &distant, 4);
     ASSERT_TRUE(scanner->SendRawDataControl(record));
     unit().clearCommandLog();
     EXPECT_FALSE(scanner->ShadingCalibration(5));
@@ -164,7 +168,7 @@ TEST_F(FamilyOnUnit, ConvolutionShadingAndAsicRegistersAsExactBlocks) {
 
     unit().clearCommandLog();
     ASSERT_TRUE(scanner->WriteAsicRegister(0x1234, 0x56));
-    EXPECT_EQ("12 34 56", ToHex(Logged(op::kSend10, 0xB0)[0].dataOut));
+    EXPECT_EQ("12 34 56", ToHex(Logged(op::kSend10, 0xB0)[0].data));
     uint8_t value = 0;
     ASSERT_TRUE(scanner->ReadAsicRegister(0x1234, &value));
     EXPECT_EQ(0x56, value);
@@ -190,7 +194,7 @@ TEST_F(FamilyOnUnit, FlashGoesInPiecesAndTheInformationTakesTheFormatsSize) {
     ASSERT_EQ(3u, sends.size());
     const size_t pieces[] = {32768, 32768, 4464};
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(pieces[i], sends[i].dataOut.size());
+        EXPECT_EQ(pieces[i], sends[i].dataLength);
         EXPECT_EQ(5, sends[i].cdb[5]);  // the area as qualifier
     }
     EXPECT_TRUE(unit().familyFlash()->area(5) == data);
@@ -252,9 +256,9 @@ TEST_F(FamilyOnUnit, GetRawDataInfoFindsEachColoursExtremesAndWritesPrnuDat) {
     uint16_t result[20];
     std::memset(result, 0xEE, sizeof result);
     ASSERT_TRUE(scanner->GetRawDataInfo(result));
-    EXPECT_EQ("02 58 01 01 01 00 00 00 04 00 01 00 00 00 00 00", ToHex(Logged(op::kSend10, 0x93)[0].dataOut));
+    EXPECT_EQ("02 58 01 01 01 00 00 00 04 00 01 00 00 00 00 00", ToHex(Logged(op::kSend10, 0x93)[0].data));
     ASSERT_EQ(1u, Logged(op::kRead10, 0x71).size());
-    EXPECT_EQ(96u, Logged(op::kRead10, 0x71)[0].dataIn.size());
+    EXPECT_EQ(96u, Logged(op::kRead10, 0x71)[0].dataLength);
 
     // Worked from the unit's data: W 16, one channel, 6 lines (two groups of
     // 48 bytes, the same in both), from pixel 2 on.
@@ -354,14 +358,15 @@ TEST_F(FamilyOnUnit, FirmwareGoesOnlyWhenNewerWithTheSumTheUnitChecks) {
         EXPECT_TRUE(scanner->DownLoadFirmware(nullptr));
         const auto sends = Logged(op::kSend10, 0x90);
         ASSERT_EQ(1u, sends.size());
-        const auto& image = sends[0].dataOut;
+        const auto& image = sends[0].data;
         ASSERT_EQ(file.bytes().size() + 4, image.size());
         uint32_t sum = 0;
         for (uint8_t b : file.bytes()) sum += b;
         EXPECT_EQ(sum, uint32_t(image[image.size() - 4]) << 24 | uint32_t(image[image.size() - 3]) << 16 |
                            uint32_t(image[image.size() - 2]) << 8 | image.back());
         EXPECT_EQ(1u, unit().familyFlash()->firmwareLoads());
-        EXPECT_EQ("1.30", std::string(unit().config().inquiry.begin() + 32, unit().config().inquiry.begin() + 36));
+        const plt470sim::UnitConfig now = unit().config();
+        EXPECT_EQ("1.30", std::string(now.inquiry.begin() + 32, now.inquiry.begin() + 36));
     }
 }
 
@@ -404,8 +409,8 @@ TEST_F(FamilyOnUnit, TheUnitGetsTheWindowOfTheResolutionTable) {
     orv::LldScanParameter p = kestreltest::Param(4, 24, 1200, 96, 50);
     EXPECT_FALSE(scanner->SetScanParameter(&p));
     ASSERT_EQ(1u, Logged(op::kSetWindow).size());
-    EXPECT_EQ(0, Logged(op::kSetWindow)[0].dataOut[8 + 2]);
-    EXPECT_EQ(0, Logged(op::kSetWindow)[0].dataOut[8 + 3]);
+    EXPECT_EQ(0, Logged(op::kSetWindow)[0].data[8 + 2]);
+    EXPECT_EQ(0, Logged(op::kSetWindow)[0].data[8 + 3]);
     // No resolution, or one above 1200: refused before any window (117).
     for (uint16_t dpi : {0, 2400}) {
         unit().clearCommandLog();

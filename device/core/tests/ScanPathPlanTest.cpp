@@ -197,15 +197,15 @@ TEST(ScanPathPlan, WindowsWorkedByHand) {
         EXPECT_EQ(c.width, plan.window.Width);
         EXPECT_EQ(c.length, plan.window.Length);
         EXPECT_EQ(c.area, plan.areaFactor);
-        EXPECT_EQ(c.outPixels, plan.enlarge.Pixels);
-        EXPECT_EQ(c.outLines, plan.enlarge.Lines);
+        EXPECT_EQ(c.outPixels, uint32_t(plan.enlarge.Pixels));
+        EXPECT_EQ(c.outLines, uint32_t(plan.enlarge.Lines));
         EXPECT_EQ(c.rescale, plan.rescale);
         EXPECT_EQ(c.leftCut, plan.leftCut);
         EXPECT_EQ(c.rightCut, plan.rightCut);
         const uint32_t bits = plan.window.BitsPerPixel;
         EXPECT_EQ(c.pixels * bits / 8, plan.deviceBytesPerLine);
         if (c.area) {
-            EXPECT_EQ(c.outPixels * bits / 8, plan.enlarge.BytesPerLine);
+            EXPECT_EQ(c.outPixels * bits / 8, uint32_t(plan.enlarge.BytesPerLine));
         }
     }
 }
@@ -221,9 +221,9 @@ TEST(ScanPathPlan, LineartIsAskedAsGrayAndDeliveredAsBits) {
     EXPECT_EQ(8, plan.window.BitsPerPixel);
     EXPECT_EQ(104, plan.window.LineNum);
     EXPECT_EQ(100, plan.callerLines);
-    EXPECT_EQ(1u, plan.lineart.Active);
-    EXPECT_EQ(101u, plan.lineart.BytesPerLine);  // 801 bits
-    EXPECT_EQ(801u, plan.lineart.Pixels);
+    EXPECT_EQ(1u, uint32_t(plan.lineart.Active));
+    EXPECT_EQ(101u, uint32_t(plan.lineart.BytesPerLine));  // 801 bits
+    EXPECT_EQ(801u, uint32_t(plan.lineart.Pixels));
     EXPECT_EQ(101u, plan.callerBytesPerLine);
     EXPECT_EQ(3u, plan.leftCut);
 
@@ -231,7 +231,7 @@ TEST(ScanPathPlan, LineartIsAskedAsGrayAndDeliveredAsBits) {
     EXPECT_EQ(100, plan.window.LineNum);  // 4 more lines only at 1200
     EXPECT_EQ(0u, plan.leftCut);
     PrepareScanPath(plan, Caller(4, 0, 600, 800, 100), false);
-    EXPECT_EQ(0u, plan.lineart.Active);
+    EXPECT_EQ(0u, uint32_t(plan.lineart.Active));
     EXPECT_EQ(2400u, plan.callerBytesPerLine);
 }
 
