@@ -61,8 +61,8 @@ void AnalysePrnu(const uint8_t* raw, const PrnuGeometry& g, uint16_t result[kPrn
     const uint64_t span = uint64_t(kColours) * g.width;  // one line of three colours
     const uint64_t total = uint64_t(g.width) * g.channels * g.lines;
     const uint32_t divisor = g.lines / kColours;
-    if (span == 0 || divisor == 0) return;
-    const uint64_t groups = total / span;
+    if (divisor == 0) return;  // nothing can be averaged: the status stays "started"
+    const uint64_t groups = span ? total / span : 0;
     std::vector<uint64_t> sums(size_t(span), 0);
     for (uint64_t group = 0; group < groups; ++group) {
         const uint8_t* row = raw + group * span;

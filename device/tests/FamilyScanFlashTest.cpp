@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ColorMatrix.h"
 #include "DriverState.h"
 #include "ModelPersonality.h"
 #include "ModelSwitch.h"
@@ -38,12 +39,7 @@ constexpr uint8_t kInquiryGlassMode = 92;
 constexpr uint8_t kInquiryFeederBits = 62;
 constexpr uint8_t kInquiryFeeder = 0x04;
 
-#pragma pack(push, 1)
-struct MatrixRecord {
-    uint16_t count;
-    int32_t c[9];
-};
-#pragma pack(pop)
+using MatrixRecord = ColorMatrixRecord;
 
 class FamilyOnUnit : public ::testing::Test {
 protected:
@@ -115,10 +111,10 @@ TEST_F(FamilyOnUnit, TheColourMatrixGoesOutAsSignIntegerAndFractionAndComesBack)
     EXPECT_EQ("04 00 15 00 00 00 00 00 04 00 00 00 00 00 00 00 0F FF", ToHex(sends[0].data));
     MatrixRecord back{};
     ASSERT_TRUE(scanner->GetColorMatrix(&back));
-    EXPECT_EQ(3, back.count);
-    EXPECT_EQ(-12500, back.c[1]);
-    EXPECT_EQ(10000, back.c[4]);
-    EXPECT_EQ(39991, back.c[8]);  // 1023/1024 of a unit, rounded up
+    EXPECT_EQ(3, back.Count);
+    EXPECT_EQ(-12500, back.Coefficient[1]);
+    EXPECT_EQ(10000, back.Coefficient[4]);
+    EXPECT_EQ(39991, back.Coefficient[8]);  // 1023/1024 of a unit, rounded up
 
     // A wrong count, or a coefficient that would reach the sign bit: 151, nothing sent.
     unit().clearCommandLog();

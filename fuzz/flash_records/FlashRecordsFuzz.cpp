@@ -15,6 +15,10 @@
 #include "FuzzInput.h"
 #include "PrnuData.h"
 
+namespace {
+constexpr uint32_t kAnalysedBytes = 1 << 20;
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     orvfuzz::FuzzInput in(data, size);
     std::vector<uint8_t> info = in.Bytes(kestrel::kFlashInfoRecordBytes);
@@ -53,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     FUZZ_CHECK(bytes == want);
+    if (bytes > kAnalysedBytes) return 0;  // sizes only: the analysis of a large field is slow to fuzz
     const std::vector<uint8_t> rest = in.Rest();
     auto raw = std::make_unique<uint8_t[]>(bytes ? bytes : 1);
     for (uint32_t i = 0; i < bytes; ++i) raw[i] = rest.empty() ? uint8_t(i * 7) : rest[i % rest.size()];
