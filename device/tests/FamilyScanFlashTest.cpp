@@ -60,10 +60,11 @@ protected:
 
     static plt470sim::SimulatedUnit& unit() { return s_fixture->unit(); }
     // Model 7's unit (paper in its feeder, `more` on top) and its scanner object, abilities read.
-    static std::unique_ptr<CScannerModel7> Ready(const std::function<void(plt470sim::UnitConfig&)>& more = {}) {
+    static std::unique_ptr<CScannerModel7> Ready(const std::function<void(plt470sim::UnitConfig&)>& more = {},
+                                                 unsigned modelNumber = kModel) {
         unit().configure([&](plt470sim::UnitConfig& c) {
             c = plt470sim::UnitConfig();
-            EXPECT_TRUE(plt470sim::applyModel(c, kModel));
+            EXPECT_TRUE(plt470sim::applyModel(c, modelNumber));
             c.feederPaper = true;
             c.feederPages = 10;
             c.inquiry[kInquiryFeederBits] |= kInquiryFeeder;
@@ -73,7 +74,7 @@ protected:
         g_Shared.DevicePath[0] = '\0';
 
         CGenericScanner* scanner = nullptr;
-        if (CreateScannerObject(int(kModel), scanner) != 0 || !scanner) return nullptr;
+        if (CreateScannerObject(int(modelNumber), scanner) != 0 || !scanner) return nullptr;
         std::unique_ptr<CScannerModel7> model(dynamic_cast<CScannerModel7*>(scanner));
         orv::LldScannerAbility ability{};
         if (!model || !model->InitializeScanner() || !model->GetScannerAbilityEx(&ability)) return nullptr;
@@ -373,6 +374,7 @@ struct WindowCase {
     uint16_t dpi, pixels, lines;
     uint8_t glassMode;
     uint16_t xres, windowPixels, windowLines;
+    unsigned model = kModel;
 };
 }  // namespace
 
@@ -384,10 +386,12 @@ TEST_F(FamilyOnUnit, TheUnitGetsTheWindowOfTheResolutionTable) {
         {"glass gray 300", 2, 8, 0, 300, 100, 50, 0, 300, 104, 51},
         {"glass colour 1200, glass mode 1", 4, 24, 0, 1200, 96, 50, 1, 1200, 96, 54},
         {"glass colour 99 unchanged", 4, 24, 0, 99, 96, 40, 0, 100, 96, 41},
+        // Model 13's gray pixel step is 1: 101 pixels, Width 102, 68 -> 69, Width 105, 70.5 -> 70.
+        {"model 13, feeder gray 300: 200 dpi enlarged to 400", 2, 8, 1, 300, 100, 50, 0, 200, 70, 34, 13},
     };
     for (const WindowCase& c : cases) {
         SCOPED_TRACE(c.name);
-        auto scanner = Ready([&](plt470sim::UnitConfig& u) { u.inquiry[kInquiryGlassMode] = c.glassMode; });
+        auto scanner = Ready([&](plt470sim::UnitConfig& u) { u.inquiry[kInquiryGlassMode] = c.glassMode; }, c.model);
         ASSERT_NE(nullptr, scanner);
         orv::LldScanParameter p = kestreltest::Param(c.mode, c.bits, c.dpi, c.pixels, c.lines);
         p.Source = c.source;
