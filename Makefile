@@ -25,7 +25,7 @@ test: build
 	@bash scripts/native-test.sh
 	@FUZZ_SECONDS=$(FUZZ_SMOKE_SECONDS) bash scripts/fuzz.sh
 	@bash scripts/test.sh
-	@SOAK_PAGES=$(SOAK_SMOKE_PAGES) SOAK_FAULTS=all SOAK_SHORT=1 SOAK_ALLOW_KNOWN=1 bash scripts/soak.sh
+	@SOAK_PAGES=$(SOAK_SMOKE_PAGES) SOAK_FAULTS=all SOAK_SHORT=1 bash scripts/soak.sh
 
 native-test: setup
 	@bash scripts/native-test.sh

@@ -16,44 +16,29 @@
 #include "FlashRecords.h"
 #include "GenericScanner.h"
 #include "InfoLog.h"
-#include "PrnuData.h"
+#include "PrnuFile.h"
+#include "SpoolFile.h"
 
 namespace kestrel {
 
 namespace {
 
-constexpr char kPrnuFileName[] = "Prnu.dat";
 // The refusal of a size the unit gave that cannot be read or used.
 constexpr uint8_t kErrSizeRefused = kErrNoPaper;  // 151
-constexpr uint32_t kPrnuStatusBytes = 8;  // READ 0x90
 constexpr uint32_t kMaxQualifier = 0xFFFF;
+constexpr UINT kFolderChars = MAX_PATH;
 
-// The folder "SAVEPATH" names (the Windows folder without it) and the file
-// name, joined by one backslash.
-std::string PrnuFilePath() {
-    std::string folder = ReadBatchString("SAVEPATH");
-    if (folder.empty()) {
-        char windows[MAX_PATH + 1] = {};
-        const UINT n = GetWindowsDirectoryA(windows, MAX_PATH);
-        folder.assign(windows, n <= MAX_PATH ? n : 0);
-    }
-    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
-    return folder + kPrnuFileName;
+std::string WindowsFolder() {
+    char folder[kFolderChars + 1] = {};
+    const UINT n = GetWindowsDirectoryA(folder, kFolderChars);
+    return n > 0 && n <= kFolderChars ? std::string(folder, n) : std::string();
 }
 
-// A file that cannot be written is left out: the diagnostic's result stands without it.
-void WritePrnuFile(const uint8_t* header, const uint8_t* data, uint32_t bytes) {
-    const std::string path = PrnuFilePath();
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        orv::LogError("\"%s\" cannot be created (%lu): not written", path.c_str(), GetLastError());
-        return;
-    }
-    DWORD written = 0;
-    if (!WriteFile(file, header, kPrnuHeaderBytes, &written, nullptr) || written != kPrnuHeaderBytes ||
-        !WriteFile(file, data, bytes, &written, nullptr) || written != bytes)
-        orv::LogError("\"%s\" could not be written whole (%lu)", path.c_str(), GetLastError());
-    CloseHandle(file);
+// A file that cannot be created or written is left out: the result stands without it.
+void KeepPrnuFile(const uint8_t* header, const uint8_t* data, uint32_t bytes) {
+    const std::string path = PrnuFilePath(ReadBatchString("SAVEPATH"), WindowsFolder());
+    if (!TruncateFile(path) || !AppendToFile(header, kPrnuHeaderBytes, path) || !AppendToFile(data, bytes, path))
+        orv::LogError("\"%s\" cannot be written: skipped", path.c_str());
 }
 
 }  // namespace
@@ -132,35 +117,37 @@ BOOL CGenericScanner::SendShadingSteps(const uint8_t* rawControl, int32_t& lastP
 }
 
 BOOL CGenericScanner::ReadPrnuRawDataInfo(uint8_t* result) {
-    uint8_t setup[kRawControlBlockBytes];
-    BuildPrnuSetupBlock(setup);
-    uint8_t format[kCalibrationFormatBytes] = {};
-    uint8_t status[kPrnuStatusBytes] = {};
-    if (!Send(kSendRawSetup, 0, setup, kRawControlBlockBytes) ||
-        !Read(kReadFlashSizeInfo, 0, format, kCalibrationFormatBytes) ||
-        !Read(kReadFirmwareStatus, 0, status, kPrnuStatusBytes))
+    // Until the data is analysed the record says "working", the smallest levels at their top.
+    std::memset(result, 0, kPrnuRecordBytes);
+    result[0] = uint8_t(kPrnuStatusWorking);
+    for (int c = 0; c < 3; ++c) {
+        result[10 + 2 * c] = uint8_t(kPrnuLevelTop);  // little-endian
+        result[11 + 2 * c] = uint8_t(kPrnuLevelTop >> 8);
+    }
+    const auto request = PrnuRequest();
+    uint8_t format[kPrnuFormatBytes] = {}, status[kPrnuStatusBytes] = {};
+    if (!Send(kSendRawSetup, 0, request.data(), kPrnuRequestBytes) ||
+        !Read(kReadFlashSizeInfo, 0, format, kPrnuFormatBytes) || !Read(kReadFirmwareStatus, 0, status, kPrnuStatusBytes))
         return FALSE;
-    const PrnuGeometry g = PrnuGeometryFrom(ParseCalibrationFormat(format), status);
-    uint32_t bytes = 0;
-    if (!PrnuDataBytes(g, bytes)) {
+    const PrnuGeometry g = PrnuGeometryFrom(format, status);
+    // The unit's sizes decide the READ, the buffer and the file: refused before any is used.
+    if (CheckPrnuGeometry(g) != PrnuCheck::Ok) {
         orv::LogError("PRNU data of %u x %u x %u cannot be read or averaged", g.width, g.channels, g.lines);
         SetError(kErrSizeRefused, kDetailNone);
         return FALSE;
     }
+    const uint32_t bytes = static_cast<uint32_t>(PrnuDataBytes(g));
     std::vector<uint8_t> raw;
     try {
-        raw.assign(size_t(bytes) + 1, 0);
+        raw.assign(bytes, 0);
     } catch (const std::bad_alloc&) {
         SetError(kErrAllocation, kDetailAllocation);
         return FALSE;
     }
-    if (bytes && !Read(kReadFlashWhole, 0, raw.data(), bytes)) return FALSE;
-    uint8_t header[kPrnuHeaderBytes];
-    BuildPrnuHeader(g, header);
-    WritePrnuFile(header, raw.data(), bytes);
-    uint16_t fields[kPrnuResultFields];
-    AnalysePrnu(raw.data(), g, fields);
-    std::memcpy(result, fields, kPrnuResultBytes);
+    if (!Read(kReadFlashWhole, 0, raw.data(), bytes)) return FALSE;
+    KeepPrnuFile(PrnuHeader(g).data(), raw.data(), bytes);
+    const auto analysed = AnalysePrnuData(raw.data(), g);
+    std::memcpy(result, analysed.data(), kPrnuRecordBytes);
     return TRUE;
 }
 

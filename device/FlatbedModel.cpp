@@ -115,6 +115,13 @@ bool CFlatbedModel::InitVerticalScaling() {
                          m_callerBytesPerLine);
 }
 
+bool CFlatbedModel::RestartPageResampling() {
+    m_rearChunk = nullptr;
+    m_rearChunkLines = 0;
+    m_scaleY.Free();
+    return InitVerticalScaling();
+}
+
 /* StartScan: vertical scaling, rear buffer, background, then the generic start. */
 BOOL CFlatbedModel::StartScan() {
     if (RearPass()) return TRUE;

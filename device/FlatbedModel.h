@@ -42,6 +42,9 @@ protected:
     uint32_t LineStride() const { return m_deviceBytesPerLine - m_padBytes; }
     // Moves `lines` padded device lines together, dropping their pad bytes.
     void DropPadBytes(uint8_t* lines, uint32_t count) const;
+    // The next page of a batch: the rear lines from the start of their buffer
+    // and the vertical resampling anew. False when its state cannot be had.
+    bool RestartPageResampling();
 
     uint32_t m_padPixels = 0;
     uint32_t m_padBytes = 0;

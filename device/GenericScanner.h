@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "CommandBlock.h"
@@ -162,13 +163,22 @@ protected:
 
     // The reading thread and its parts.
     static DWORD WINAPI ReadingThreadEntry(void* self);
-    void ReadingThread();
+    // The reading thread's work; it ends with FinishReadingThread.
+    virtual void ReadingThread();
+    void FinishReadingThread();
+    // A model that starts its reading thread itself (at its first ReadScan) says so.
+    virtual bool DefersReadingThread() const { return false; }
+    // False (error 250) when the thread cannot be made.
+    bool StartReadingThread();
     bool ReadPage(bool interleaved);
     bool ReadBatch();
     bool ReadSegment(uint32_t bytes, uint32_t lines, bool rear);
     bool BuildRing(uint32_t segmentCount);
     // A ring of `segments` over `size` bytes (plus the spare bytes) from the heap.
     BOOL AllocateRing(uint32_t size, uint32_t segments);
+    // Batch mode's ring: an even count of segments of `segmentBytes` (whole
+    // lines) over half the physical memory, halved until it can be had, at least 6.
+    BOOL AllocateBatchRing(uint64_t segmentBytes);
     void FreeScanBuffer();
     void CloseScanHandles();
     // Wakes the reading thread and waits until it has ended.
@@ -206,6 +216,29 @@ protected:
     // ring; what is left of the front page is dropped. False when no rear page is due.
     bool TurnToRearPage();
     const uint8_t* TakeRingLine(void (*prepare)(CGenericScanner&, ScanSegment&) = nullptr);
+    // The spooled rear page of two-sided scans (models 5, 10, 17): while the
+    // front page is read, the rear segments met in the ring (prepared) go to
+    // "RearRaw.raw", emptied at the start of each sheet; the rear page is read
+    // back from it. Each returns false when the spool cannot be written.
+    bool StartRearSpool();
+    bool SpoolRearSegment(const ScanSegment& segment);
+    // The rear segments still in the ring, up to the rear page's end, to the spool.
+    bool DrainRearToSpool(void (*prepare)(CGenericScanner&, ScanSegment&));
+    // The rear page's next `lines` from the spool, once the ring's rear
+    // segments are in it; `got` receives the whole lines the spool had.
+    bool ReadSpooledRear(uint8_t* buffer, uint32_t lines, uint32_t& got,
+                         void (*prepare)(CGenericScanner&, ScanSegment&) = nullptr);
+    // A two-sided page of the spooling models: the front from the ring (the
+    // rear segments met go to the spool), the rear from the spool. Lines of a
+    // rear page the spool lacks, and with `fillFront` those of a front page the
+    // unit ended early, are made by `fill`. Segments are put in pixel order
+    // first when `convert` says so.
+    BOOL ReadSpooledSides(uint8_t* buffer, uint32_t lines, bool convert, bool fillFront,
+                          void (*fill)(CGenericScanner&, uint8_t*, uint32_t bytes));
+    // The next sheet of a two-sided batch starts a new spool.
+    void EndRearSpool() { m_rearSpoolStarted = 0; }
+    // A two-sided batch page ended: the next page is the other side.
+    void TurnBatchSide();
 
     // Each stores the transport's result as the last device result.
     bool Run(const CommandBlock10& block);
@@ -297,6 +330,15 @@ protected:
     uint8_t* m_chunk = nullptr;
     uint32_t m_chunkLines = 0;
     bool m_chunkPrepared = false;
+    // The page's last segment (the unit reported its end) was taken.
+    int32_t m_takenPageEnd = 0;
+    // The rear spool: its path, started for this sheet, the bytes handed out,
+    // the device lines in it; whether the front reader spools rear segments.
+    std::string m_rearSpoolPath;
+    int32_t m_rearSpoolStarted = 0;
+    uint64_t m_rearSpoolOffset = 0;
+    uint32_t m_rearLinesSpooled = 0;
+    bool m_spoolRearSegments = false;
     HANDLE m_eventCancel = nullptr;
     HANDLE m_eventImage2Mem = nullptr;
     HANDLE m_eventReadScan = nullptr;

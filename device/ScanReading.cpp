@@ -53,8 +53,11 @@ void CGenericScanner::ResetPageState() {
     m_chunk = nullptr;
     m_chunkLines = 0;
     m_chunkPrepared = false;
+    m_takenPageEnd = 0;
     m_endOfData = 0;
     m_padLines = 0;
+    m_rearSpoolStarted = 0;
+    m_spoolRearSegments = false;
 }
 
 /* StartScan: events, buffer, RESERVE UNIT and SCAN, then the reading thread. */
@@ -91,14 +94,17 @@ BOOL CGenericScanner::StartScan() {
 
     m_writePosition = m_readPosition = &m_segments.front();
     m_lastResult = kResultGood;
-    m_thread = CreateThread(nullptr, 0, ReadingThreadEntry, this, 0, &m_threadId);
-    if (!m_thread) {
-        SetError(kErrTransfer, kErrTransfer);
-        m_lastResult = kErrTransfer;
-        return FALSE;
-    }
+    if (!DefersReadingThread() && !StartReadingThread()) return FALSE;
     orv::LogTrace("CGenericScanner::StartScan() end");
     return TRUE;
+}
+
+bool CGenericScanner::StartReadingThread() {
+    m_thread = CreateThread(nullptr, 0, ReadingThreadEntry, this, 0, &m_threadId);
+    if (m_thread) return true;
+    SetError(kErrTransfer, kErrTransfer);
+    m_lastResult = kErrTransfer;
+    return false;
 }
 
 BOOL CGenericScanner::AllocateScanBuffer() {
@@ -130,20 +136,23 @@ BOOL CGenericScanner::AllocateRing(uint32_t size, uint32_t segments) {
 
 BOOL CGenericScanner::AllocateBatchBuffer() {
     if (m_deviceBytesPerLine == 0) return FALSE;
+    const int type = m_transport ? m_transport->GetInterfaceType() : 0;
+    uint32_t base = m_scanMode > 1 ? kBatchBaseGray : kBatchBaseLineart;
+    if (type == kIfAspi || type == kIfScsi) base = kSegmentBaseOldBus;
+    return AllocateBatchRing(uint64_t(m_deviceBytesPerLine) * (base / m_deviceBytesPerLine));
+}
+
+BOOL CGenericScanner::AllocateBatchRing(uint64_t segmentBytes) {
     MEMORYSTATUSEX memory{};
     memory.dwLength = sizeof(memory);
     GlobalMemoryStatusEx(&memory);
     const uint64_t target = memory.ullTotalPhys / 10 * 5 - kAllocationSlack;
-    const int type = m_transport ? m_transport->GetInterfaceType() : 0;
-    uint32_t base = m_scanMode > 1 ? kBatchBaseGray : kBatchBaseLineart;
-    if (type == kIfAspi || type == kIfScsi) base = kSegmentBaseOldBus;
-    const uint32_t unit = m_deviceBytesPerLine * (base / m_deviceBytesPerLine);
-    if (unit == 0) return FALSE;
-    uint64_t count = (target / unit) & ~uint64_t(1);
+    if (segmentBytes == 0 || segmentBytes > 0xFFFFFFFFu) return FALSE;
+    uint64_t count = (target / segmentBytes) & ~uint64_t(1);
     FreeScanBuffer();
     // A 32-bit process cannot hold more than its address space: start below that.
     while (count >= kBatchMinimumSegments) {
-        const uint64_t bytes = uint64_t(unit) * count;
+        const uint64_t bytes = segmentBytes * count;
         if (bytes + kAllocationSlack < 0x7FFFFFFF) {
             m_scanBuffer = static_cast<uint8_t*>(std::calloc(size_t(bytes) + kAllocationSlack, 1));
             if (m_scanBuffer) {
@@ -202,6 +211,10 @@ void CGenericScanner::ReadingThread() {
         ReadBatch();
     else
         ReadPage((m_modelFlags & kModelInterleavedDuplex) != 0);
+    FinishReadingThread();
+}
+
+void CGenericScanner::FinishReadingThread() {
     InterlockedExchange(&m_stop, 1);
     InterlockedExchange(&m_threadEnded, 1);
     SetEvent(m_eventReadScan);
@@ -399,6 +412,7 @@ bool CGenericScanner::TurnToRearPage() {
     m_frontPass = 0;
     m_frontPage = 0;
     m_linesTaken = 0;
+    m_takenPageEnd = 0;
     return true;
 }
 
@@ -425,6 +439,14 @@ const uint8_t* CGenericScanner::TakeRingLine(void (*prepare)(CGenericScanner&, S
             continue;
         }
         if (prepare) prepare(*this, segment);
+        if (m_spoolRearSegments && !RearPass() && segment.rear) {
+            const bool kept = SpoolRearSegment(segment);
+            ReleaseSegment(segment);
+            m_readPosition = segment.next;
+            if (!kept) return nullptr;
+            continue;
+        }
+        if (segment.pageEnd) m_takenPageEnd = 1;
         m_chunkSegment = &segment;
         m_chunk = segment.data;
         m_chunkLines = segment.bytes / m_deviceBytesPerLine;

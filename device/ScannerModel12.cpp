@@ -59,12 +59,6 @@ bool WriteWholeFile(const char* path, const uint8_t* data, uint32_t length) {
     return std::fclose(file) == 0 && written;
 }
 
-NvmDate LocalDate() {
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    return {now.wMonth, now.wDay, now.wYear};
-}
-
 }  // namespace
 
 CScannerModel12::CScannerModel12(const char* modelName, uint16_t vendorId, uint16_t productId, int interfaceType)
@@ -80,12 +74,8 @@ BOOL CScannerModel12::GetScannerAbilityEx(orv::LldScannerAbility* record) {
 
 BOOL CScannerModel12::InitializeNVM(const orv::NvmData* record) {
     NvmInitRecord parsed;
-    if (!ParseNvmInitRecord(reinterpret_cast<const uint8_t*>(record), parsed)) {
-        orv::LogError("InitializeNVM: the record's size is neither 40 nor 41");
-        if (m_transport) m_transport->GetStatus()->SetDetailCode(kDetailBadField);
-        return FALSE;
-    }
-    const NvmImage image = BuildFaxNvramImage(ReadFaxSettings(), LocalDate(), parsed.text);
+    if (!TakeNvmRecord(record, parsed)) return FALSE;
+    const NvmImage image = BuildFaxNvramImage(ReadFaxSettings(), Today(), parsed.text);
     if (!WriteNvmImage(image.data(), nvm7::kBytes)) return FALSE;
     DWORD dump = 0;
     ReadBatchDword(kNvramDumpSwitch, dump);
@@ -132,6 +122,8 @@ bool CScannerModel12::LoadPanelTable() {
     g_panelTable.loaded = true;
     return true;
 }
+
+void CScannerModel12::ForgetPanelTable() { g_panelTable = PanelTableCache(); }
 
 BOOL CScannerModel12::SendButtonID(uint32_t code) {
     if (!LoadPanelTable() || !m_transport) return FALSE;

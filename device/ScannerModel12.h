@@ -21,6 +21,10 @@ public:
     BOOL SendButtonID(uint32_t code) override;
     BOOL GetLCDText(void* text) override;
 
+    // The panel key table is read again by the next object that needs it (a
+    // unit replaced while the process runs).
+    static void ForgetPanelTable();
+
 protected:
     const char* AbilitySuffix() const override { return "-14"; }
 

@@ -16,6 +16,11 @@ BOOL CScannerModel17::StartScan() {
     return StartResampling();
 }
 
+void CScannerModel17::EndBatchPage() {
+    CGenericScanner::EndBatchPage();
+    TurnBatchSide();
+}
+
 void CScannerModel17::PadLines(uint8_t* buffer, uint32_t lines) {
     const uint32_t bpl = m_callerBytesPerLine;
     FillPadLines(m_param.ScanMode, m_param.BitsPerPixel, bpl, buffer, lines * bpl, Background(RearPass()), 0);
@@ -26,6 +31,14 @@ BOOL CScannerModel17::ReadScan(uint32_t first, uint8_t* buffer, uint32_t count) 
     if (!m_scanBuffer || m_callerBytesPerLine == 0 || m_callerBytesPerLine > m_deviceBytesPerLine) return FALSE;
     uint32_t lines = count / m_callerBytesPerLine;
     if (m_batchMode) m_pageLineCount += lines;
+    if (m_source == 4) {
+        // Two sides: the rear from the spool; a side the unit ended early is the lid.
+        auto lid = [](CGenericScanner& self, uint8_t* out, uint32_t bytes) {
+            auto& model = static_cast<CScannerModel17&>(self);
+            model.PadLines(out, bytes / model.m_callerBytesPerLine);
+        };
+        return ReadSpooledSides(buffer, lines, false, true, +lid);
+    }
     const int32_t side = RearPass() ? 2 : 1;
     while (lines > 0) {
         // The page's last lines are taken: the rest is the lid.

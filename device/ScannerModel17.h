@@ -14,6 +14,8 @@ public:
 
     BOOL ReadScan(uint32_t first, uint8_t* buffer, uint32_t count) override;
     BOOL StartScan() override;
+    // A page of a two-sided batch ended: the other side is next.
+    void EndBatchPage() override;
 
 private:
     void PadLines(uint8_t* buffer, uint32_t lines);

@@ -1,6 +1,15 @@
 #include "ScannerModel18.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "AbilityParser.h"
+#include "BatchSettings.h"
+#include "ErrorNumbers.h"
+#include "InfoLog.h"
+#include "SpoolFile.h"
 
 namespace kestrel {
 
@@ -11,6 +20,7 @@ constexpr uint16_t kWhite = 0xFF;
 constexpr uint16_t kLowest = 75;          // the unit's lowest resolution
 constexpr uint16_t kBelowLowest = 100;    // scanned instead, both ways, and resampled
 constexpr uint32_t kLineBytesMultiple = 32;
+constexpr uint32_t kOldBusSlotBytes = 0xFFFF;  // ASPI and SCSI: whole lines in 64 KB
 }  // namespace
 
 CScannerModel18::~CScannerModel18() = default;
@@ -68,6 +78,26 @@ BOOL CScannerModel18::AllocateScanBuffer() {
     if (m_batchMode) return AllocateBatchBuffer();
     if (m_deviceBytesPerLine == 0) return FALSE;
     return AllocateRing(kLinesPerSlot * m_deviceBytesPerLine * kSlots, kSlots);
+}
+
+BOOL CScannerModel18::AllocateBatchBuffer() {
+    if (m_deviceBytesPerLine == 0) return FALSE;
+    const int type = m_transport ? m_transport->GetInterfaceType() : 0;
+    const uint64_t slot = (type == kIfAspi || type == kIfScsi)
+                              ? uint64_t(kOldBusSlotBytes / m_deviceBytesPerLine) * m_deviceBytesPerLine
+                              : uint64_t(kLinesPerSlot) * m_deviceBytesPerLine;
+    return AllocateBatchRing(slot);
+}
+
+void CScannerModel18::EndBatchPage() {
+    CFlatbedModel::EndBatchPage();
+    if (!RestartPageResampling()) SetError(kErrAllocation, kDetailAllocation);
+}
+
+/* GetRawDataInfo: the second family's PRNU diagnostic. */
+BOOL CScannerModel18::GetRawDataInfo(void* record) {
+    if (!record) return FALSE;
+    return ReadPrnuRawDataInfo(static_cast<uint8_t*>(record));
 }
 
 }  // namespace kestrel

@@ -18,6 +18,12 @@ public:
     BOOL StartScan() override;
     BOOL StopScan() override;
     BOOL AllocateScanBuffer() override;
+    BOOL AllocateBatchBuffer() override;
+    // The sensor's raw data (SEND 0x93, READ 0x70, 0x90, 0x71), kept in
+    // "Prnu.dat" and averaged into the 40-byte result record.
+    BOOL GetRawDataInfo(void* record) override;
+    // Each page of a batch starts its rear lines and its resampling afresh.
+    void EndBatchPage() override;
 
 protected:
     void ScanResolutions(const orv::LldScanParameter& p, uint16_t& x, uint16_t& y) const override;

@@ -1,5 +1,7 @@
 #include "ScannerModel4.h"
 
+#include <cstring>
+
 #include "InfoLog.h"
 
 namespace kestrel {
@@ -38,18 +40,55 @@ BOOL CScannerModel5::SetScanParameter(orv::LldScanParameter* record) {
 
 BOOL CScannerModel5::StartScan() {
     if (RearPass()) return TRUE;
+    m_endOfSheet = 0;
     return CGenericScanner::StartScan();
 }
 
 BOOL CScannerModel5::StopScan() {
     if (TurnToRearPage()) return TRUE;
+    m_endOfSheet = 0;
     const BOOL stopped = CGenericScanner::StopScan();
     if (m_transport) m_transport->SetEndOfData(0);
     return stopped;
 }
 
+void CScannerModel5::ReadingThread() {
+    if (m_batchMode) {
+        CGenericScanner::ReadingThread();
+        return;
+    }
+    ReadSlots();
+    FinishReadingThread();
+}
+
+void CScannerModel5::ReadSlots() {
+    const bool twoSided = m_source == 4;
+    uint32_t left[2] = {m_deviceLines, twoSided ? m_deviceLines : 0u};
+    for (uint32_t slot = 0; !m_stop && (left[0] > 0 || left[1] > 0); ++slot) {
+        const uint32_t side = twoSided ? slot % 2 : 0;
+        if (left[side] == 0) continue;  // that side's page has ended: the unit goes on with the other
+        const uint32_t lines = left[side] < m_linesPerSegment ? left[side] : m_linesPerSegment;
+        m_pageEnded = 0;
+        if (!ReadSegment(lines * m_deviceBytesPerLine, lines, side == 1)) return;
+        if (m_pageEnded) {
+            InterlockedExchange(&m_endOfSheet, 1);
+            left[side] = 0;
+        } else {
+            left[side] -= lines;
+        }
+    }
+}
+
+// The fill step: the transport's fill byte, turned like the unit's own line art.
 BOOL CScannerModel5::ReadScan(uint32_t, uint8_t* buffer, uint32_t count) {
-    return CopyRingLines(buffer, count, true);
+    if (m_callerBytesPerLine == 0 || !m_scanBuffer) return FALSE;
+    if (!m_thread && !StartReadingThread()) return FALSE;
+    auto fill = [](CGenericScanner& self, uint8_t* out, uint32_t bytes) {
+        auto& model = static_cast<CScannerModel5&>(self);
+        std::memset(out, model.m_transport ? int(model.m_transport->GetFillByte()) : 0xFF, bytes);
+        if (model.m_param.ScanMode < 2) model.ConvertLineOrder(out, bytes);
+    };
+    return ReadSpooledSides(buffer, count / m_callerBytesPerLine, true, true, +fill);
 }
 
 }  // namespace kestrel

@@ -29,8 +29,19 @@ public:
     BOOL StartScan() override;
     BOOL StopScan() override;
 
+protected:
+    // Its own reading thread, started by the first ReadScan: whole slots in
+    // turn, the odd ones the rear side of a two-sided sheet.
+    bool DefersReadingThread() const override { return m_batchMode == 0; }
+    void ReadingThread() override;
+
 private:
     bool SilentRearPass() const;
+    void ReadSlots();
+
+    // The unit ended the sheet (a side's page came short): the rest of that
+    // page is the fill byte.
+    volatile LONG m_endOfSheet = 0;
 };
 
 }  // namespace kestrel

@@ -45,16 +45,12 @@ struct DefaultMatrix {
 #pragma pack(pop)
 constexpr DefaultMatrix kUnityMatrix = {3, {10000, 0, 0, 0, 10000, 0, 0, 0, 10000}};
 
-NvmDate LocalDate() {
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    return {now.wMonth, now.wDay, now.wYear};
-}
-
 }  // namespace
 
 CScannerModel7::CScannerModel7(const char* modelName, uint16_t vendorId, uint16_t productId, int interfaceType)
     : CGenericScanner(modelName, vendorId, productId, interfaceType) {}
+
+CScannerModel7::CScannerModel7(std::unique_ptr<CDeviceTransport> transport) : CGenericScanner(std::move(transport)) {}
 
 CScannerModel7::~CScannerModel7() = default;
 
@@ -115,18 +111,27 @@ BOOL CScannerModel7::SetSpeedMode(uint32_t flag) {
     return 1;
 }
 
+NvmDate CScannerModel7::Today() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    return {now.wMonth, now.wDay, now.wYear};
+}
+
+bool CScannerModel7::TakeNvmRecord(const orv::NvmData* record, NvmInitRecord& parsed) {
+    if (ParseNvmInitRecord(reinterpret_cast<const uint8_t*>(record), parsed)) return true;
+    orv::LogError("InitializeNVM: the record's size is neither 40 nor 41");
+    if (m_transport) m_transport->GetStatus()->SetDetailCode(kDetailBadField);
+    return false;
+}
+
 /* InitializeNVM: the record is checked before anything is written. */
 BOOL CScannerModel7::InitializeNVM(const orv::NvmData* record) {
     NvmInitRecord parsed;
-    if (!ParseNvmInitRecord(reinterpret_cast<const uint8_t*>(record), parsed)) {
-        orv::LogError("InitializeNVM: the record's size is neither 40 nor 41");
-        if (m_transport) m_transport->GetStatus()->SetDetailCode(kDetailBadField);
-        return FALSE;
-    }
+    if (!TakeNvmRecord(record, parsed)) return FALSE;
     const NvmImage image = FreshNvmImage();
     if (!WriteNvmImage(image.data(), nvm7::kBytes)) return FALSE;
     uint8_t date[6];
-    StoreNvmDate(date, LocalDate(), true);
+    StoreNvmDate(date, Today(), true);
     return WriteNvm(nvm7::kDate, date, sizeof(date)) && WriteNvm(nvm7::kText, parsed.text, nvm7::kTextBytes)
                ? TRUE
                : FALSE;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "GenericScanner.h"
+#include "Model7Nvm.h"
 #include "Model7Panel.h"
 #include "ScannerModel7State.h"
 
@@ -53,6 +54,8 @@ class CScannerModel7 : public CGenericScanner {
 public:
     // The model name is not used.
     CScannerModel7(const char* modelName, uint16_t vendorId, uint16_t productId, int interfaceType);
+    // On a transport made elsewhere (a networked unit's).
+    explicit CScannerModel7(std::unique_ptr<CDeviceTransport> transport);
     ~CScannerModel7() override;
 
     // NVM, panel, application list, buttons, registration (ScannerModel7.cpp).
@@ -123,6 +126,10 @@ protected:
     virtual const char* AbilitySuffix() const { return "-20"; }
     // The family's ability record: suffix, capability bit 4 cleared, the glass mode.
     BOOL FamilyAbility(orv::LldScannerAbility* record);
+
+    // The InitializeNVM record's text; a size other than 40 or 41 sets detail 2005.
+    bool TakeNvmRecord(const orv::NvmData* record, NvmInitRecord& parsed);
+    static NvmDate Today();
 
     // One NVM write: SEND 0xD0 with the address, then SEND 0x85 (qualifier 2)
     // with the data, the pair under the transport's command lock.

@@ -12,7 +12,6 @@
 #include "FirmwareFile.h"
 #include "FlashRecords.h"
 #include "InfoLog.h"
-#include "PrnuData.h"
 #include "ScannerModel7.h"
 
 namespace kestrel {
@@ -76,10 +75,8 @@ BOOL CScannerModel7::ShadingCalibration(uint32_t value) {
 
 /* GetRawDataInfo: the PRNU data to "Prnu.dat" and the extremes of its colours. */
 BOOL CScannerModel7::GetRawDataInfo(void* record) {
-    uint8_t result[kPrnuResultBytes] = {};
-    if (!ReadPrnuRawDataInfo(result)) return FALSE;
-    std::memcpy(record, result, kPrnuResultBytes);
-    return TRUE;
+    if (!record) return FALSE;
+    return ReadPrnuRawDataInfo(static_cast<uint8_t*>(record));
 }
 
 BOOL CScannerModel7::GetColorMatrix(void* matrix) {

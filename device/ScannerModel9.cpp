@@ -1,6 +1,7 @@
 #include "ScannerModel9.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -112,8 +113,21 @@ bool CScannerModel10::ReadPlaneBackground() {
 
 // Only colour arrives in planes.
 BOOL CScannerModel10::ReadScan(uint32_t, uint8_t* buffer, uint32_t count) {
-    if (m_callerBytesPerLine) m_pageLinesRead += count / m_callerBytesPerLine;
-    return CopyRingLines(buffer, count, m_param.ScanMode > 2);
+    if (m_callerBytesPerLine == 0) return FALSE;
+    const uint32_t lines = count / m_callerBytesPerLine;
+    m_pageLinesRead += lines;
+    const bool convert = m_param.ScanMode > 2;
+    if (m_source != 4) return CopyRingLines(buffer, count, convert);
+    auto fillByte = [](CGenericScanner& self, uint8_t* out, uint32_t bytes) {
+        std::memset(out, self.Transport() ? int(self.Transport()->GetFillByte()) : 0xFF, bytes);
+    };
+    return ReadSpooledSides(buffer, lines, convert, false, +fillByte);
+}
+
+void CScannerModel10::EndBatchPage() {
+    CGenericScanner::EndBatchPage();
+    TurnBatchSide();
+    m_pageLinesRead = 0;
 }
 
 }  // namespace kestrel

@@ -29,8 +29,12 @@ public:
     ~CScannerModel10() override;
 
     BOOL SetScanParameter(orv::LldScanParameter* record) override;
+    // Two-sided: the rear page comes back from the spool, and what the spool
+    // lacks of it is the transport's fill byte.
     BOOL ReadScan(uint32_t first, uint8_t* buffer, uint32_t count) override;
     BOOL StartScan() override;
+    // A page of a two-sided batch ended: the other side is next.
+    void EndBatchPage() override;
 
 private:
     // READ 0x9B once for the sheet sources (front, then rear behind it): each

@@ -82,12 +82,15 @@ BOOL CUsbScanTransport::FindDevice(uint16_t vendorId, uint16_t productId) {
             Status->SetErrorCode(kErrNoDevice);
             return FALSE;
         }
+        // The path found last may be another model's unit (another object in
+        // this process): taken only when it is this identity, else searched.
         SearchHandle = OpenPath(g_Shared.DevicePath, FILE_ATTRIBUTE_SYSTEM);
-        if (SearchHandle) {
+        if (SearchHandle && MatchesIdentity(SearchHandle)) {
             lstrcpynA(DeviceName, g_Shared.DevicePath, kDevicePathChars);
             CloseSearchHandle();
             return TRUE;
         }
+        CloseSearchHandle();
     }
     // Systems before NT 5 also list imaging devices in the class registry, but
     // only under identities of other products; the unit is found by number,

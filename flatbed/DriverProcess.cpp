@@ -6,6 +6,7 @@
 
 #include "FlatbedSettings.h"
 #include "InfoLog.h"
+#include "PageHolding.h"
 #include "TagWriters.h"
 #include "orv/HResultMap.h"
 #include "orv/IsisErrors.h"
@@ -23,10 +24,7 @@ constexpr const char* kTwainBridgeModule = "twpix32.dll";
 }  // namespace
 
 int SpoolReason(orv::IOrvAlmanac* scanInformation) {
-    if (GetModuleHandleA(kTwainBridgeModule) != nullptr && scanInformation->get_xres(orv::ALMANAC_APP) > 600 &&
-        scanInformation->get_spp(orv::ALMANAC_APP) == 3 &&
-        scanInformation->get_value(orv::ALMANAC_APP, orv::AV_COMPRESSION_JPEG) == 0)
-        return 1;
+    if (GetModuleHandleA(kTwainBridgeModule) != nullptr && IsLargeColourPage(scanInformation)) return 1;
     if (LowMemoryMode()) return 2;
     return 0;
 }

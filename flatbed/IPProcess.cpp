@@ -4,6 +4,7 @@
 
 #include "AlmanacDll.h"
 #include "InfoLog.h"
+#include "WorkerLibraries.h"
 #include "orv/HResultMap.h"
 #include "orv/IsisErrors.h"
 
@@ -27,7 +28,10 @@ constexpr int kLineEmptyList = 384;
 
 CBlockIPProcess::CBlockIPProcess(CMsgOrvQueue* input, CMsgOrvQueue* output, IUnknown* driver,
                                  orv::IOrvAlmanac* scanInformation)
-    : COrvProcess(input, output), m_pDriver(driver), m_psinfo(ComRef<orv::IOrvAlmanac>::share(scanInformation)) {}
+    : COrvProcess(input, output),
+      m_pDriver(driver),
+      m_psinfo(ComRef<orv::IOrvAlmanac>::share(scanInformation)),
+      m_modules_before(LoadedModules()) {}
 
 CBlockIPProcess::~CBlockIPProcess() { m_pip.reset(); }
 
@@ -46,8 +50,14 @@ void CBlockIPProcess::create_image_process() {
     LogTrace("CBlockIPProcess::create_image_process() end");
 }
 
+void CBlockIPProcess::uninit_image_process() {
+    KeepModulesLoadedSince(m_modules_before);
+    m_pip->UnInit();
+}
+
 void CBlockIPProcess::delete_image_process() {
     LogTrace("CBlockIPProcess::delete_image_process() start");
+    if (m_pip) KeepModulesLoadedSince(m_modules_before);
     m_pip.reset();
     m_ipdll.reset();
     m_psinfo.reset();
@@ -109,7 +119,7 @@ void CBlockIPProcess::OnImageDone(COrvMsg* message) {
             if (image == nullptr) break;
             push_img(image);
         }
-        m_pip->UnInit();
+        uninit_image_process();
     }
     push_image_end();
     LogTrace("CBlockIPProcess::OnImageDone() end");
@@ -276,7 +286,7 @@ void CPageIPProcess::OnImageDone_Inprocess() {
         LogError("m_ip->execute(&pIn, &pOut) error %d", result);
         if (out) out->Release();
         push_error(result);
-        m_pip->UnInit();
+        uninit_image_process();
         return;
     }
     push_image_start();
@@ -285,7 +295,7 @@ void CPageIPProcess::OnImageDone_Inprocess() {
     push_information_start();
     push_information();
     push_information_end();
-    m_pip->UnInit();
+    uninit_image_process();
     LogTrace("CPageIPProcess::OnImageDone_Inprocess() end");
 }
 

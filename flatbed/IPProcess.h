@@ -7,6 +7,7 @@
 #include <unknwn.h>
 
 #include <memory>
+#include <vector>
 
 #include "ComRef.h"
 #include "OrvProcess.h"
@@ -33,12 +34,17 @@ protected:
     // Loads Retouch.dll and makes this page's processing object; throws the
     // mapped ISIS code on failure (the stage's loop then ends the page below).
     void create_image_process();
+    // Ends the page's processing; what it loaded stays loaded.
+    void uninit_image_process();
     void delete_image_process();
 
     IUnknown* m_pDriver;
     ComRef<orv::IOrvAlmanac> m_psinfo;
     ComRef<orv::IOrvRetouch> m_pip;
     std::unique_ptr<COrvRetouchDll> m_ipdll;
+    // The modules before this page: what the page's processing loads on the
+    // worker is kept loaded (WorkerLibraries.h) before the worker lets go of it.
+    std::vector<HMODULE> m_modules_before;
 };
 
 class CPageIPProcess final : public CBlockIPProcess {

@@ -35,14 +35,14 @@ void CPieceImgIterator::set_images(orv::IOrvEnumImage* bands) {
 }
 
 bool CPieceImgIterator::select_band(int32_t index) {
-    m_band.reset();
+    m_left_band.reset(m_band.release());
     m_position = nullptr;
     m_left = 0;
     if (!m_bands || index >= m_bands->get_count()) return false;
     if (FAILED(m_bands->get_image(index, m_band.put())) || !m_band) return false;
     m_position = m_band->get_data();
-    m_left = ImageByteCount(m_band.get());
-    return true;
+    m_left = m_position ? ImageByteCount(m_band.get()) : 0;
+    return m_position != nullptr;
 }
 
 int CPieceImgIterator::forward_tags() { return WriteForwardTags(m_driver.get(), m_psinfo.get(), m_image); }
@@ -50,6 +50,8 @@ int CPieceImgIterator::forward_tags() { return WriteForwardTags(m_driver.get(), 
 BOOL CPieceImgIterator::has_next() { return m_bands && m_index < m_bands->get_count(); }
 
 CImgPiece* CPieceImgIterator::next() {
+    // A band whose lines cannot be had ends the page (ScanReadData: -4500).
+    if (m_position == nullptr) return nullptr;
     CPageImgPiece* piece = TakePiece(&m_position, &m_left);
     if (piece == nullptr) return nullptr;
     // The piece points into the band just left; the list still holds it.

@@ -54,6 +54,9 @@ private:
     ComRef<orv::IOrvAlmanac> m_psinfo;
     ComRef<orv::IOrvInformationStore> m_store;
     ComRef<orv::IOrvImage> m_band;
+    // The band just left: the last piece handed out points into it, and a
+    // list may hand out bands that hold their lines only while referenced.
+    ComRef<orv::IOrvImage> m_left_band;
     uint8_t* m_position = nullptr;
     int32_t m_left = 0;
     int32_t m_index = 0;

@@ -107,8 +107,14 @@ void CPieceImageList::read_bytes(uint8_t* destination, int32_t* length) {
             LogError("error %s %d", kSourceName, kLineNothingLeft);
             return;
         }
+        const uint8_t* data = m_images.front()->get_data();
+        if (data == nullptr) {
+            // Lines that cannot be had (a spooled band that cannot be read) end the page.
+            *length = 0;
+            return;
+        }
         const int32_t n = std::min(room, left);
-        std::memcpy(destination, m_images.front()->get_data() + m_position, n);
+        std::memcpy(destination, data + m_position, n);
         m_position += n;
         *length = n;
         return;
@@ -118,7 +124,9 @@ void CPieceImageList::read_bytes(uint8_t* destination, int32_t* length) {
         orv::IOrvImage* image = m_images.front();
         const int32_t size = std::max(ImageByteCount(image), 0);
         const int32_t n = std::min(size - m_position, room - copied);
-        if (n > 0) std::memcpy(destination + copied, image->get_data() + m_position, n);
+        const uint8_t* data = n > 0 ? image->get_data() : nullptr;
+        if (n > 0 && data == nullptr) break;  // lines that cannot be had end the page
+        if (n > 0) std::memcpy(destination + copied, data + m_position, n);
         copied += std::max(n, 0);
         m_position += std::max(n, 0);
         if (m_position >= size) {

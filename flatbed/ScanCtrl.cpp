@@ -6,6 +6,7 @@
 #include "InfoLog.h"
 #include "ScanCoreFactory.h"
 #include "TagAccess.h"
+#include "WorkerLibraries.h"
 #include "orv/HResultMap.h"
 #include "orv/IsisErrors.h"
 #include "orv/IsisTags.h"
@@ -37,6 +38,7 @@ CScanCtrl::CScanCtrl(CFlatbedScanner* flatbed, IUnknown* driver) : m_pflatbed(fl
 CScanCtrl::~CScanCtrl() {
     m_iiter.reset();
     m_core.reset();
+    ReleaseKeptModules();
     if (m_psinfo) m_psinfo->Release();
     m_psinfo = nullptr;
 }
@@ -70,7 +72,9 @@ int CScanCtrl::Init() {
 void CScanCtrl::Uninit() {
     LogTrace("CScanCtrl::Uninit() start");
     m_iiter.reset();
+    // The pages' threads have ended with the core: their libraries may go.
     m_core.reset();
+    ReleaseKeptModules();
     LogTrace("CScanCtrl::Uninit() end");
 }
 

@@ -9,6 +9,7 @@
 #include "FlatbedScanner.h"
 #include "FlatbedSettings.h"
 #include "IPProcess.h"
+#include "PageHolding.h"
 #include "InfoLog.h"
 #include "ScanProcess.h"
 #include "WorkerThreads.h"
@@ -25,8 +26,6 @@ namespace glassbed {
 
 namespace {
 
-// Whole images of a page alive at once in the pipeline: scanned and processed.
-constexpr int kPageCopies = 2;
 // How often the stop looks at queue B while it waits for the threads.
 constexpr DWORD kStopPollMs = 20;
 
@@ -54,27 +53,6 @@ FlatbedScanSettings MakeFlatbedScanSettings(orv::IOrvAlmanac* s) {
     r.back = s->get_value(orv::ALMANAC_APP, orv::AV_REMOVE_LAMP) > 0 ? 1 : 0;
     r.unit = s->get_unit();
     return r;
-}
-
-int CheckPageFits(orv::IOrvAlmanac* s) {
-    const int64_t width = s->get_width(orv::ALMANAC_SCANNER, 0);
-    const int64_t lines = s->get_length(orv::ALMANAC_SCANNER, 0);
-    const int32_t bpp = s->get_bpp(orv::ALMANAC_SCANNER);
-    const int64_t bytes = static_cast<int64_t>(ScanLineBytes(static_cast<int32_t>(width), bpp)) * lines;
-    // The scanned page and the processed one are whole images at once, each
-    // in one piece of the address space; both must find room together.
-    bool fits = bytes > 0 && bytes <= INT32_MAX;
-    void* held[kPageCopies] = {};
-    for (int i = 0; fits && i < kPageCopies; ++i) {
-        held[i] = VirtualAlloc(nullptr, static_cast<SIZE_T>(bytes), MEM_RESERVE, PAGE_NOACCESS);
-        fits = held[i] != nullptr;
-    }
-    for (void* region : held)
-        if (region) VirtualFree(region, 0, MEM_RELEASE);
-    if (fits || bytes <= 0) return 0;
-    LogError("a page of %lld bytes (%lld x %lld, %d bit) cannot be held", static_cast<long long>(bytes),
-             static_cast<long long>(width), static_cast<long long>(lines), bpp);
-    return isis::kOutOfMemory;
 }
 
 bool DriverSimulates(IUnknown* driver) {
@@ -116,12 +94,10 @@ int CScanCtrlBase::scan_start(CImgIterator** out) {
     LogTrace("CScanCtrlBase::scan_start() start");
     if (out == nullptr) return isis::kBadArgument;
     if (m_pflatbed == nullptr || !m_psinfo) return isis::kBadArgument;
-    // A page that cannot be held is refused before the unit scans, not after
-    // (a page that goes out of process comes in blocks and is not held whole).
-    if (!AlwaysOutprocess()) {
-        const int fits = CheckPageFits(m_psinfo.get());
-        if (fits != 0) return fits;
-    }
+    // Decided before the unit scans: a page that cannot be held goes out of
+    // process, one that cannot be delivered at all is refused here.
+    const int holding = DecidePageHolding(m_psinfo.get(), &m_holding);
+    if (holding != 0) return holding;
     const FlatbedScanSettings settings = MakeFlatbedScanSettings(m_psinfo.get());
     int result = m_pflatbed->set_scanparam(&settings);
     if (result != 0) return result;
@@ -183,6 +159,7 @@ int CScanCtrlBase::create_scan_process() {
     else
         stage = new (std::nothrow) CScanProcess(&m_queueA, m_pflatbed, m_pDriver, m_psinfo.get());
     if (stage == nullptr) return isis::kOutOfMemory;
+    static_cast<CScanProcess*>(stage)->set_out_of_process(m_holding == PageHolding::OutOfProcess);
     m_pscan_process.reset(stage);
     LogTrace("CPageScanCtrl::create_scan_process() end");
     return 0;

@@ -13,6 +13,7 @@
 #include "FlatbedScanSettings.h"
 #include "MsgOrvQueue.h"
 #include "OrvProcess.h"
+#include "PageHolding.h"
 #include "mfc/WinThread.h"
 #include "orv/OrvAlmanac.h"
 
@@ -22,10 +23,6 @@ class CFlatbedScanner;
 
 // The device request of the current batch from the scan information's merged side.
 FlatbedScanSettings MakeFlatbedScanSettings(orv::IOrvAlmanac* scanInformation);
-
-// 0 when the page of the scan information's merged side can be held whole
-// in this process (scanned and processed at once), else -4500, logged.
-int CheckPageFits(orv::IOrvAlmanac* scanInformation);
 
 // Whether the driver adapter reports simulation (no adapter or interface: no).
 bool DriverSimulates(IUnknown* driver);
@@ -72,6 +69,8 @@ protected:
     std::unique_ptr<COrvProcess> m_pip_process;
     CMsgOrvQueue m_queueA;
     CMsgOrvQueue m_queueB;
+    // How the current page is held, decided at its scan_start.
+    PageHolding m_holding = PageHolding::InProcess;
     // Set when a thread must end without running its stage (its partner could not be made).
     volatile LONG m_abandon = 0;
 };

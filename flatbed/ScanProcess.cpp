@@ -1,17 +1,17 @@
 #include "ScanProcess.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "BlockGeometry.h"
-#include "EnumImage.h"
 #include "FlatbedScanner.h"
 #include "FlatbedSettings.h"
 #include "GlassbedFolder.h"
 #include "ImageFactory.h"
 #include "InfoLog.h"
 #include "SimulationImage.h"
+#include "SpooledPage.h"
 #include "TagAccess.h"
+#include "orv/HResultMap.h"
 #include "orv/IsisErrors.h"
 
 using orv::LogError;
@@ -28,6 +28,8 @@ constexpr int kLineBlockRead = 439;
 // The end of a page waits this long at most for the button mutex.
 constexpr DWORD kButtonMutexWaitMs = 10000;
 constexpr int32_t kBackResolution = 150;
+// Lines of one unit read up to 600 dpi (the [PFS] key "ReadLine"'s default).
+constexpr int32_t kReadLines = 100;
 
 bool g_pageImageFailing = false;
 
@@ -179,7 +181,7 @@ void CScanProcess::scan_read_block() {
 }
 
 void CScanProcess::scan_read_page() {
-    if (AlwaysOutprocess()) {
+    if (m_outOfProcess || AlwaysOutprocess()) {
         scan_for_outprocess();
         return;
     }
@@ -205,35 +207,45 @@ void CScanProcess::scan_read_page() {
 
 void CScanProcess::scan_for_outprocess() {
     LogError("CScanProcess::scan_for_outprocess() start");
-    auto* list = new (std::nothrow) orv::CEnumImage();
-    if (list == nullptr) {
-        push_error(isis::kOutOfMemory);
+    // The blocks go to a spool file as they are read: a page that is
+    // processed out of process is one this process does not hold whole.
+    const ScanGeometry& g = m_geometry;
+    orv::ImageInfo info = image_info(g.lines);
+    info.sync = g.line_bytes;
+    orv::CSpooledPage* page = nullptr;
+    const HRESULT made = orv::CSpooledPage::create(info, &page);
+    if (FAILED(made)) {
+        LogError("spool error 0x%x", static_cast<unsigned>(made));
+        push_error(orv::IsisErrorFromHresult(made, isis::kOutOfMemory));
         return;
     }
     const bool upsideDown = UpsideDown();
-    const int32_t block = std::max(m_geometry.block_lines, 1);
-    // A page read upside down comes bottom block first, each block turned:
-    // the list holds them from the page's top.
-    std::vector<orv::IOrvImage*> blocks;
+    int32_t block = std::max(std::min(g.block_lines, orv::CSpooledPage::kBandBytes / std::max(g.line_bytes, 1)), 1);
+    if (block > kReadLines) block -= block % kReadLines;  // whole reads of the unit
     int result = 0;
-    for (int32_t remaining = m_geometry.lines; remaining > 0 && result == 0; remaining -= block) {
+    for (int32_t done = 0; done < g.lines && result == 0; done += block) {
+        const int32_t lines = std::min(block, g.lines - done);
         orv::IOrvImage* image = nullptr;
-        result = read_block(std::min(block, remaining), upsideDown, &image);
-        if (result == 0) blocks.push_back(image);
+        result = read_block(lines, upsideDown, &image);
+        if (result != 0) break;
+        // A page read upside down comes bottom block first, each block turned.
+        const int32_t first = upsideDown ? g.lines - done - lines : done;
+        const HRESULT written = image->get_sync() == page->sync()
+                                    ? page->write_lines(first, image->get_data(), lines)
+                                    : E_INVALIDARG;
+        image->Release();
+        if (FAILED(written)) {
+            LogError("spool error 0x%x", static_cast<unsigned>(written));
+            result = orv::IsisErrorFromHresult(written, isis::kOutOfMemory);
+        }
     }
-    if (upsideDown) std::reverse(blocks.begin(), blocks.end());
-    size_t added = 0;
-    for (; result == 0 && added < blocks.size(); ++added) {
-        if (FAILED(list->add(blocks[added]))) result = isis::kOutOfMemory;  // the list released that block
-    }
-    for (size_t i = added; i < blocks.size(); ++i) blocks[i]->Release();
     if (result != 0) {
-        list->Release();
-        list = nullptr;
+        page->Release();
+        page = nullptr;
         push_error(result);
     }
     // After a failure the message carries no list; the stage below adds its error.
-    push_img(static_cast<orv::IOrvEnumImage*>(list));
+    push_img(static_cast<orv::IOrvEnumImage*>(page));
     LogError("CScanProcess::scan_for_outprocess() end");
 }
 

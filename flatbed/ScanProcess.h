@@ -43,6 +43,9 @@ public:
     void execute();
 
     const ScanGeometry& geometry() const { return m_geometry; }
+    // Page mode reads the page in blocks to a spool file for the
+    // out-of-process host instead of into one image.
+    void set_out_of_process(bool outOfProcess) { m_outOfProcess = outOfProcess; }
 
 protected:
     void pre_scan();
@@ -65,6 +68,7 @@ protected:
     IUnknown* m_pDriver;
     ComRef<orv::IOrvAlmanac> m_psinfo;
     ScanGeometry m_geometry;
+    bool m_outOfProcess = false;
 };
 
 class CScanProcessSimulation : public CScanProcess {

@@ -14,6 +14,7 @@
 #include "LongData.h"
 #include "OriginalImageStore.h"
 #include "PipeProtocol.h"
+#include "SpooledPage.h"
 #include "orv/IsisErrors.h"
 #include "orv/OrvOriginalImageStore.h"
 
@@ -41,14 +42,19 @@ void ReleaseRef(T*& p) {
     p = nullptr;
 }
 
-// The result images as they arrive: one JPEG image, or one image per band.
+// The result images as they arrive: one JPEG image; or one image per band,
+// except that a raw page larger than one spooled band goes to a spool file
+// piece by piece: the page is out of process so that this process does not
+// hold it whole.
 class ResultList final : public toolpipe::ResultSink {
 public:
     ~ResultList() override {
         ReleaseRef(list);
+        ReleaseRef(spool);
     }
     uint8_t* jpeg_buffer(const toolpipe::PipeImageHeader& h) override {
-        list = new (std::nothrow) CEnumImage;
+        auto* images = new (std::nothrow) CEnumImage;
+        list = images;
         uint8_t* stream = static_cast<uint8_t*>(std::malloc(size_t(h.data_size)));
         CJpegImg* image = list && stream ? new (std::nothrow) CJpegImg(h.width, h.length, h.sync, h.xres, h.yres) : nullptr;
         if (!image) {
@@ -58,11 +64,43 @@ public:
         }
         image->set_samples(h.spp, h.bps);
         image->set_stream(stream, h.data_size);
-        if (FAILED(list->add(image))) return nullptr;
+        if (FAILED(images->add(image))) return nullptr;
         return stream;
     }
+    int32_t piece_lines(const toolpipe::PipeImageHeader& h, int32_t left) override {
+        if (toolpipe::HeaderLineBytes(h) <= uint32_t(CSpooledPage::kBandBytes)) return left;
+        return std::min(left, std::max<int32_t>(1, CSpooledPage::kBandBytes / h.sync));
+    }
     uint8_t* band_buffer(const toolpipe::PipeImageHeader& h, int32_t lines) override {
+        if (toolpipe::HeaderLineBytes(h) > uint32_t(CSpooledPage::kBandBytes)) return spool_buffer(h, lines);
         if (!list) list = new (std::nothrow) CEnumImage;
+        ImageInfo info = band_info(h, lines);
+        CImg* band = list ? create_image(info) : nullptr;
+        if (!band) {
+            LogError("no memory %s %d", kSource, __LINE__);
+            return nullptr;
+        }
+        uint8_t* data = band->get_data();
+        if (FAILED(static_cast<CEnumImage*>(list)->add(band))) return nullptr;
+        return data;
+    }
+    int32_t piece_filled(int32_t lines) override {
+        if (!spool) return 0;
+        const HRESULT hr = spool->write_lines(spooled, piece.data(), lines);
+        spooled += lines;
+        if (FAILED(hr)) LogError("error 0x%x %s %d", unsigned(hr), kSource, __LINE__);
+        return hr;
+    }
+    // The list, once the whole result is read.
+    IOrvEnumImage* take() {
+        IOrvEnumImage* taken = spool ? static_cast<IOrvEnumImage*>(spool) : list;
+        if (spool) spool = nullptr;
+        else list = nullptr;
+        return taken;
+    }
+
+private:
+    static ImageInfo band_info(const toolpipe::PipeImageHeader& h, int32_t lines) {
         ImageInfo info;
         info.width = h.width;
         info.length = lines;
@@ -71,16 +109,28 @@ public:
         info.yres = h.yres;
         info.bpp = toolpipe::HeaderBitsPerPixel(h);
         info.color_layout = h.color_layout;
-        CImg* band = list ? create_image(info) : nullptr;
-        if (!band) {
+        return info;
+    }
+    uint8_t* spool_buffer(const toolpipe::PipeImageHeader& h, int32_t lines) {
+        if (!spool) {
+            if (HRESULT hr = CSpooledPage::create(band_info(h, h.length), &spool); FAILED(hr)) {
+                LogError("error 0x%x %s %d", unsigned(hr), kSource, __LINE__);
+                return nullptr;
+            }
+        }
+        try {
+            piece.resize(size_t(lines) * size_t(h.sync));
+        } catch (const std::bad_alloc&) {
             LogError("no memory %s %d", kSource, __LINE__);
             return nullptr;
         }
-        uint8_t* data = band->get_data();
-        if (FAILED(list->add(band))) return nullptr;
-        return data;
+        return piece.data();
     }
-    CEnumImage* list = nullptr;
+
+    IOrvEnumImage* list = nullptr;
+    CSpooledPage* spool = nullptr;
+    std::vector<uint8_t> piece;
+    int32_t spooled = 0;
 };
 
 }  // namespace
@@ -242,10 +292,10 @@ int32_t CallbackServer::receive_result() {
         LogError("error 0x%x %s %d", unsigned(r), kSource, __LINE__);
         return r;
     }
-    if (!sink.list) return E_OUTOFMEMORY;
+    IOrvEnumImage* list = sink.take();
+    if (!list) return E_OUTOFMEMORY;
     ReleaseRef(m_result);
-    m_result = sink.list;
-    sink.list = nullptr;
+    m_result = list;
     return 0;
 }
 
@@ -255,7 +305,8 @@ int32_t CallbackServer::send_source() {
         m_refusal = E_FAIL;
         return E_FAIL;
     }
-    std::vector<IOrvImage*> images;
+    // The sizes first, then each image's lines one image at a time: a
+    // spooled page reads its bands only while they are sent.
     std::vector<int32_t> lengths, syncs;
     int32_t r = 0;
     for (int32_t i = 0; i < m_source->get_count() && r == 0; ++i) {
@@ -265,9 +316,13 @@ int32_t CallbackServer::send_source() {
             LogTrace("source image %d: %d x %d, %d bits, %d x %d dpi, sync %d, planes %d", int(i), image->get_width(),
                      image->get_length(), image->get_bpp(), image->get_xres(), image->get_yres(), image->get_sync(),
                      image->is_plane_sequential());
-            images.push_back(image);
-            lengths.push_back(image->get_length());
-            syncs.push_back(image->get_sync());
+            try {
+                lengths.push_back(image->get_length());
+                syncs.push_back(image->get_sync());
+            } catch (const std::bad_alloc&) {
+                r = E_OUTOFMEMORY;  // no exception leaves the call-back thread
+            }
+            image->Release();
         }
     }
     toolpipe::PipeImageHeader header;
@@ -275,18 +330,26 @@ int32_t CallbackServer::send_source() {
         r = toolpipe::SourceHeader(m_info->get_width(ALMANAC_SCANNER, 0), m_info->get_spp(ALMANAC_SCANNER),
                                    m_info->get_bps(ALMANAC_SCANNER), m_info->get_xres(ALMANAC_SCANNER),
                                    m_info->get_yres(ALMANAC_SCANNER), lengths, syncs, &header);
+    // The page cannot go: that, not sparrow's view of the closed pipe, is the answer.
+    bool refused = r != 0;
     if (r == 0) {
         toolpipe::GatherWriter out(m_pipe);
         r = out.put(&header, sizeof header);
-        for (size_t i = 0; i < images.size() && r == 0; ++i)
-            r = out.put(images[i]->get_data(), size_t(lengths[i]) * size_t(syncs[i]));
+        for (int32_t i = 0; i < m_source->get_count() && r == 0; ++i) {
+            IOrvImage* image = nullptr;
+            r = m_source->get_image(i, &image);
+            if (r != 0 || !image) continue;
+            const uint8_t* lines = image->get_data();
+            refused = lines == nullptr;
+            r = lines ? out.put(lines, size_t(lengths[i]) * size_t(syncs[i])) : E_OUTOFMEMORY;
+            image->Release();
+        }
         if (r == 0) r = out.flush();
-    } else {
-        // The page cannot go: that, not sparrow's view of the closed pipe, is the answer.
+    }
+    if (refused) {
         LogError("error 0x%x %s %d", unsigned(r), kSource, __LINE__);
         m_refusal = r;
     }
-    for (IOrvImage* image : images) image->Release();
     ReleaseRef(m_source);
     return r;
 }

@@ -10,8 +10,6 @@
 #                killed-mid, cancel-mid)
 #   SOAK_SHORT   1: the short form of `make test` (two sense keys, one on the
 #                first READ and one mid-page)
-#   SOAK_ALLOW_KNOWN  1: the known open faults below are reported, not failed
-#                (what `make test` sets until they are mended)
 # After every page isisscan --probe prints what the process holds; the run
 # fails when any of it grows after the tenth page by more than the bounds
 # below, when a page differs from the first page of its settings, when a fault
@@ -31,7 +29,7 @@ bound_handles=8 bound_threads=2 bound_gdi=2 bound_user=2 bound_private_kb=2048 b
 # Unplugged before the batch the scanner information still names the unit,
 # robin's InitializeDriver fails, Glassbed's Init answers 251 and the flatbed
 # wrapper turns that positive result into -4405.
-readonly kOk=0 kCancelled=-4526 kStartFailed=-4405 kLocked=-4803 kReadDefault=-4431
+readonly kOk=0 kCancelled=-4526 kStartFailed=-4405 kLocked=-4803 kReadDefault=-4431 kDiskFull=-4509
 
 orv_session_start
 "$ORV_ROOT/scripts/prefix.sh" >/dev/null
@@ -65,11 +63,19 @@ now() { date +%s.%N; }
 since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
 
 # isisscan in the background: start_scan NAME settings... ; sets scan_pid.
+# With scan_file_limit_kb set, no file of the process grows beyond that many
+# KB (the full-disk row): the write that crosses it is cut short, as on a
+# full volume, and the ones after it fail.
 start_scan() {
   local name=$1
   shift
-  wine "$tools/isisscan.exe" --driver PLT470 "$@" --probe --quiet --prefix "$name-" --out "$out_w" \
-    >"$out/$name.log" 2>&1 </dev/null &
+  (
+    if [ -n "${scan_file_limit_kb:-}" ]; then
+      trap '' XFSZ
+      ulimit -f "$scan_file_limit_kb"
+    fi
+    exec wine "$tools/isisscan.exe" --driver PLT470 "$@" --probe --quiet --prefix "$name-" --out "$out_w"
+  ) >"$out/$name.log" 2>&1 </dev/null &
   scan_pid=$!
 }
 
@@ -138,8 +144,9 @@ leaks_of() {
       n = v["page"]
       # Page 10 is the base (or the first page of a shorter run).
       if (n == 10 || !have) { for (k in v) { base[k] = v[k]; delete low[k] } have = 1 }
-      # Threads and private bytes come and go within a page: the lowest of
-      # the last five pages counts; the others count as they end.
+      # Threads, their handles and private bytes come and go within a page
+      # (the last batch'"'"'s threads may still be ending at a probe): the lowest
+      # of the last five pages counts; the others count as they end.
       for (k in v) { last[k] = v[k]; hist[k, n % 5] = v[k] }
       lastpage = n
     }
@@ -153,7 +160,7 @@ leaks_of() {
         for (j = 0; j < 5; ++j) if ((k, j) in hist && hist[k, j] < low[k]) low[k] = hist[k, j]
       }
       for (i = 1; i <= 6; ++i) {
-        k = names[i]; g = (k == "threads" ? low[k] : last[k]) - base[k]
+        k = names[i]; g = (k == "threads" || k == "handles" ? low[k] : last[k]) - base[k]
         if (g > bounds[i]) msg = msg sprintf("%s +%d ", k, g)
       }
       g = (low["private"] - base["private"]) / 1024
@@ -199,18 +206,6 @@ finish_row() {
   fi
 }
 
-# Known open fault: every page leaves one thread handle and one event handle
-# behind in the scanning process, and its private bytes grow by about 100 KB
-# (README "Long batches and faults"); nothing else may grow.
-known_leak() {
-  [ "$1" = none ] && return 0
-  if [ "${SOAK_ALLOW_KNOWN:-0}" = 1 ] && [[ "$1" =~ ^(handles\ \+[0-9]+\ )?(private\ \+[0-9]+\ KB\ )?$ ]]; then
-    note "known open fault, not failed: $1"
-    return 0
-  fi
-  return 1
-}
-
 wanted() {
   [ "$faults" = all ] && return 0
   [[ ",${faults// /,}," == *",$1,"* ]]
@@ -230,7 +225,7 @@ if [ "$scan_rc" != 0 ] || [ "$got" -ne "$pages" ]; then
 fi
 pages_equal "$ref_small" long || failed=1
 long_leaks=$(leaks_of "$out/long.log")
-known_leak "$long_leaks" || failed=1
+[ "$long_leaks" = none ] || failed=1
 first=$(grep '^probe:' "$out/long.log" | sed -n '10p;1p' | tail -1)
 base_temp=$(probe_field "$first" temp)
 base_spool=$(probe_field "$first" spool)
@@ -247,7 +242,7 @@ jpeg_ref=$(ls "$out"/longjpeg-0001.* 2>/dev/null | head -1)
 # The encoder is deterministic: equal input gives equal bytes (within any PSNR).
 pages_equal "$jpeg_ref" longjpeg || failed=1
 jpeg_leaks=$(leaks_of "$out/longjpeg.log")
-known_leak "$jpeg_leaks" || failed=1
+[ "$jpeg_leaks" = none ] || failed=1
 note "JPEG batch: $got pages, leaks: $jpeg_leaks"
 
 # --- the fault rows ---------------------------------------------------------
@@ -394,10 +389,27 @@ if wanted power-on; then
   finish_row power-on $kOk "$seen" "$took"
 fi
 
+# Full disk at the spool. "LowMemoryMode" spools every page to a "big*.tmp"
+# file in the temporary folder (the spool's other reason, a colour page above
+# 600 dpi under the TWAIN bridge, is not on this road). The scanning process
+# may write no file beyond 512 KB: the A4 page (1 MB and more spooled) is cut
+# short there, as on a full volume. Its code is -4509, the spool file is
+# gone, and the driver's box with the file error was shown (and answered).
 if wanted full-disk; then
-  # Needs a small volume (mount, no root here) or a seam that fails the
-  # spool's writes (none yet): listed, not run.
-  row full-disk -4509 "not run" - - -
+  low_memory='HKCU\SOFTWARE\Norvi Electronics Inc.\XB360'
+  wine reg add "$low_memory" /v LowMemoryMode /t REG_DWORD /d 1 /f >/dev/null 2>&1
+  temp_u="$(winepath -u "$(wine cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')")"
+  spools_before=$(ls "$temp_u" 2>/dev/null | grep -ci '^big.*\.tmp$')
+  t=$(now)
+  scan_file_limit_kb=512 start_scan full-disk --answer-boxes "${big[@]}"
+  wait_scan 180
+  seen=$(scan_code full-disk)
+  took=$(since "$t")
+  wine reg delete "$low_memory" /v LowMemoryMode /f >/dev/null 2>&1
+  spools_after=$(ls "$temp_u" 2>/dev/null | grep -ci '^big.*\.tmp$')
+  [ "$spools_after" -le "$spools_before" ] || seen="$seen/spool-left"
+  grep -q '^box: .*big.*\.tmp: ' "$out/full-disk.log" || seen="$seen/no-box"
+  finish_row full-disk $kDiskFull "$seen" "$took"
 fi
 
 wanted killed-mid && mid_page_fault killed-mid killed kill

@@ -6,4 +6,14 @@ orv_session_start
 "$ORV_ROOT/scripts/prefix.sh"
 cd "$ORV_BUILD"
 jobs="${ORV_TEST_JOBS:-$(nproc)}"
+# CTest starts the programs it knows to be long first (longest first packs the
+# run best; the long network waits mostly sleep and overlap the rest). A fresh
+# build has no timings of its own yet: it gets those of scripts/test-costs.txt
+# (refresh that file from build/Testing/Temporary/CTestCostData.txt after a
+# whole run: `awk 'NF==3 {print $1, $3}'`).
+costs="$ORV_BUILD/Testing/Temporary/CTestCostData.txt"
+if [ ! -s "$costs" ]; then
+  mkdir -p "$(dirname "$costs")"
+  awk '!/^#/ && NF == 2 {print $1, 1, $2}' "$ORV_ROOT/scripts/test-costs.txt" >"$costs"
+fi
 ctest --output-on-failure -j"$jobs" "$@"

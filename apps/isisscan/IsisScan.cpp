@@ -231,6 +231,7 @@ int main(int argc, char** argv) {
     }
     SetConsoleCtrlHandler(OnConsoleBreak, TRUE);
     g_probe = options.probe;
+    if (options.answerBoxes) StartBoxAnswerer();
     OpenInfoLog(GetModuleHandleA(nullptr));
     const int result = Run(options);
     CloseInfoLog();

@@ -39,7 +39,8 @@ bool ParseTag(const std::string& text, TagSetting* out) {
 
 const char* Usage() {
     return "usage: isisscan --driver NAME [settings] [--tag N=VALUE]... [--out FOLDER] [--prefix NAME]\n"
-           "                [--pages N] [--batches N] [--probe] [--quiet] [--list] [--dialog NAME] [--help]\n"
+           "                [--pages N] [--batches N] [--probe] [--answer-boxes] [--quiet] [--list] [--dialog NAME]\n"
+           "                [--help]\n"
            "  --driver NAME          ISIS driver module (name without .pxn, or its path)\n"
            "  --resolution DPI       scan resolution (tags 282 and 283)\n"
            "  --mode colour|gray|lineart\n"
@@ -56,6 +57,8 @@ const char* Usage() {
            "  --batches N            N batches one after the other (a flatbed batch is one page)\n"
            "  --probe                after each page a line of what the process holds\n"
            "  --cancel-after BYTES   cancel the page once it brought BYTES (tests)\n"
+           "  --answer-boxes         press OK on every message box the driver shows, printing\n"
+           "                         \"box: TITLE: TEXT\" (unattended runs)\n"
            "  --quiet                no progress line per page\n"
            "  --list                 list the driver's tags, values and choices instead of scanning\n"
            "  --dialog NAME          show the driver's dialog (about, settings, more, area, configure) instead\n"
@@ -132,6 +135,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
                 o->cancelAfter = static_cast<unsigned long>(n);
         } else if (a == "--probe") {
             o->probe = true;
+        } else if (a == "--answer-boxes") {
+            o->answerBoxes = true;
         } else if (a == "--list") {
             o->list = true;
         } else if (a == "--dialog") {

@@ -32,6 +32,7 @@ struct Options {
     int batches = 1;
     bool probe = false;
     unsigned long cancelAfter = 0;  // 0: never
+    bool answerBoxes = false;       // press OK on the process's message boxes, each one logged
     std::string dialog;             // --dialog about|settings|more|area|configure: show it, scan nothing
 };
 

@@ -135,6 +135,46 @@ std::string HandleTypes() {
     return text;
 }
 
+namespace {
+// Message boxes (dialog class) of this process that are shown.
+BOOL CALLBACK AnswerBox(HWND window, LPARAM answered) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    char kind[16] = {};
+    if (pid != GetCurrentProcessId() || !IsWindowVisible(window) || !GetClassNameA(window, kind, sizeof kind) ||
+        std::string(kind) != "#32770")
+        return TRUE;
+    auto& seen = *reinterpret_cast<std::vector<HWND>*>(answered);
+    if (std::find(seen.begin(), seen.end(), window) == seen.end()) {
+        seen.push_back(window);
+        char title[512] = {}, text[1024] = {};
+        GetWindowTextA(window, title, sizeof title);
+        constexpr int kBoxTextId = 0xFFFF;  // the message box's text
+        GetDlgItemTextA(window, kBoxTextId, text, sizeof text);
+        std::string line = std::string("box: ") + title + ": " + text;
+        std::replace(line.begin(), line.end(), '\r', ' ');
+        std::replace(line.begin(), line.end(), '\n', ' ');
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    }
+    PostMessageA(window, WM_COMMAND, IDOK, 0);
+    return TRUE;
+}
+
+DWORD WINAPI AnswerBoxes(LPVOID) {
+    std::vector<HWND> answered;
+    for (;;) {
+        EnumWindows(AnswerBox, reinterpret_cast<LPARAM>(&answered));
+        Sleep(100);
+    }
+}
+}  // namespace
+
+void StartBoxAnswerer() {
+    HANDLE thread = CreateThread(nullptr, 0, AnswerBoxes, nullptr, 0, nullptr);
+    if (thread) CloseHandle(thread);
+}
+
 std::string ProbeLine(int page, const ProcessHoldings& h) {
     char line[200];
     std::snprintf(line, sizeof line, "probe: page %d handles %lu private %llu threads %lu gdi %lu user %lu temp %lu spool %lu",

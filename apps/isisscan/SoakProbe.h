@@ -20,4 +20,8 @@ ProcessHoldings MeasureHoldings();
 // "probe: page N handles H private P threads T gdi G user U temp F spool S"
 std::string ProbeLine(int page, const ProcessHoldings& h);
 
+// From now on, a thread of its own presses OK on every message box of this
+// process and prints "box: TITLE: TEXT" for it: a run nobody watches goes on.
+void StartBoxAnswerer();
+
 }  // namespace isisscan

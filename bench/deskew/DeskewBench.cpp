@@ -20,8 +20,10 @@
 
 #include <unistd.h>
 
+#include "OutlineFont.h"
 #include "SkewMeter.h"
 #include "Straighten.h"
+#include "TestPages.h"
 #include "TextPage.h"
 
 namespace {
@@ -149,6 +151,140 @@ std::vector<uint8_t> Unpadded(const std::vector<uint8_t>& lines, int32_t length,
     return out;
 }
 
+// Real pages: set in TrueType fonts by the direction tests' rasteriser
+// (platform/morrel/core/textpages), a dithered photo, a ruled form, text
+// beside a large dark picture, and a page of a few lines. Each is made
+// straight at twice the resolution and turned here by a known angle, each
+// pixel of the turned page averaging nine points of the straight one, so
+// the angle comes from the page's making alone; the core is judged by the
+// known angle.
+namespace real {
+
+const double kAngles[] = {-6.5, -3.25, -1.5, -0.25, 0.75, 2, 4.5, 7};
+constexpr double kGoalMean = 0.05, kGoalMax = 0.15;  // degrees off the known angle, pages with lines of ink
+
+struct Kind {
+    const char* name;
+    bool judged;  // lines of ink (text or rules) the angle must come from
+};
+
+const Kind kKinds[] = {{"text, Liberation Serif 10 pt", true}, {"text, DejaVu Sans 12 pt", true},
+                       {"ruled form", true},                   {"text beside a large dark picture", true},
+                       {"little text (three lines)", true},    {"dithered photo", false}};
+
+morreltest::BitPage Straight(size_t kind, int32_t dpi, bool& fontFound) {
+    auto font = [&](const char* file, double points) {
+        morreltest::OutlineFont f;
+        if (!f.Load(morreltest::FontPath(file))) {
+            std::fprintf(stderr, "font %s not found\n", file);
+            fontFound = false;
+            return morreltest::BlankPage(8.27, 11.69, dpi);
+        }
+        return morreltest::TextPage(f, points, dpi, 8.27, 11.69);
+    };
+    switch (kind) {
+        case 0: return font("LiberationSerif-Regular.ttf", 10);
+        case 1: return font("DejaVuSans.ttf", 12);
+        case 2: return morreltest::RuledFormPage(8.27, 11.69, dpi);
+        case 3: {
+            // A picture of dark gray (solid ink at this depth) over the middle
+            // of the page, text around it.
+            morreltest::BitPage page = font("LiberationSerif-Regular.ttf", 10);
+            for (int32_t y = page.length / 4; y < page.length * 3 / 5; ++y)
+                for (int32_t x = page.width / 8; x < page.width * 7 / 8; ++x) page.SetBlack(x, y);
+            return page;
+        }
+        case 4: {
+            // Three lines at the top of a white page.
+            morreltest::BitPage page = font("DejaVuSans.ttf", 11);
+            const int32_t keep = int32_t(0.75 * dpi + 3 * 1.2 * 11 / 72.0 * dpi);
+            std::fill(page.bits.begin() + ptrdiff_t(keep) * page.sync, page.bits.end(), 0);
+            return page;
+        }
+        default: return morreltest::DitheredPhotoPage(8.27, 11.69, dpi);
+    }
+}
+
+// The straight page (at twice the resolution) turned by `degrees` about its
+// centre, at the resolution asked, paper and ink as the generated pages.
+GrayPage Turn(const morreltest::BitPage& straight, double degrees) {
+    GrayPage page;
+    page.width = straight.width / 2;
+    page.length = straight.length / 2;
+    page.pixels.resize(size_t(page.width) * size_t(page.length));
+    const double radians = degrees * 3.14159265358979323846 / 180;
+    const double c = std::cos(radians), s = std::sin(radians);
+    const double cx = page.width / 2.0, cy = page.length / 2.0;
+    for (int32_t y = 0; y < page.length; ++y)
+        for (int32_t x = 0; x < page.width; ++x) {
+            int inked = 0;
+            for (int j = 0; j < 3; ++j)
+                for (int i = 0; i < 3; ++i) {
+                    const double qx = x + (i + 0.5) / 3 - cx, qy = y + (j + 0.5) / 3 - cy;
+                    const int64_t px = int64_t(std::floor(2 * (cx + qx * c + qy * s)));
+                    const int64_t py = int64_t(std::floor(2 * (cy - qx * s + qy * c)));
+                    inked += px >= 0 && py >= 0 && px < straight.width && py < straight.length &&
+                             straight.Black(int32_t(px), int32_t(py));
+                }
+            page.pixels[size_t(y) * size_t(page.width) + size_t(x)] =
+                uint8_t(skew::samples::kPaper - (skew::samples::kPaper - skew::samples::kInk) * inked / 9);
+        }
+    return page;
+}
+
+// Every kind at 200 and 300 dpi, 8 bits (rm_slant, slice 128) and 1 bit
+// (RotateImage, 1 = black); true when the judged kinds meet the goal.
+bool Run(int repeat) {
+    std::printf("\nReal pages (A4, fonts set by the TrueType rasteriser, a photo, a form), turned by %zu known angles "
+                "from -6.5 to 7 degrees; the core's angle against the known one\n\n",
+                std::size(kAngles));
+    std::printf("| page | dpi | depth | angle error, mean | angle error, max | not straightened | time per page | goal |\n"
+                "|---|---|---|---|---|---|---|---|\n");
+    bool met = true, fontFound = true;
+    for (size_t kind = 0; kind < std::size(kKinds); ++kind)
+        for (const int dpi : {200, 300}) {
+            const morreltest::BitPage straight = Straight(kind, 2 * dpi, fontFound);
+            Tally eight, one;
+            int missed8 = 0, missed1 = 0;
+            for (const double known : kAngles) {
+                const GrayPage page = Turn(straight, known);
+                const int32_t w = page.width, l = page.length, sync = skew::samples::AlignedSync(w, 1);
+                const std::vector<uint8_t> bits = skew::samples::ToOneBit(page, sync, true);
+                for (const bool oneBit : {false, true}) {
+                    const std::vector<uint8_t>& lines = oneBit ? bits : page.pixels;
+                    const skew::PageLayout layout{w, l, oneBit ? sync : w, oneBit ? 1 : 8};
+                    std::vector<uint8_t> out(lines.size());
+                    skew::Result result;
+                    double best = 1e30;
+                    for (int run = 0; run < repeat; ++run) {
+                        const double start = Now();
+                        result = skew::Straighten(lines.data(), out.data(), layout, {true, 128});
+                        best = std::min(best, Now() - start);
+                    }
+                    // A page left as it was counts as found straight.
+                    const bool turned = result.outcome == skew::Outcome::Straightened;
+                    (oneBit ? missed1 : missed8) += turned ? 0 : 1;
+                    (oneBit ? one : eight).Add((turned ? result.degrees : 0) - known, 0, best);
+                }
+            }
+            for (const bool oneBit : {false, true}) {
+                const Tally& t = oneBit ? one : eight;
+                const bool rowMet = !kKinds[kind].judged ||
+                                    (Tally::Mean(t.angleError) <= kGoalMean && Tally::Max(t.angleError) <= kGoalMax);
+                met = met && rowMet;
+                std::printf("| %s | %d | %s | %.4f° | %.4f° | %d of %zu | %.1f ms | %s |\n", kKinds[kind].name, dpi,
+                            oneBit ? "1-bit" : "8-bit", Tally::Mean(t.angleError), Tally::Max(t.angleError),
+                            oneBit ? missed1 : missed8, std::size(kAngles), t.TimePerPage() * 1e3,
+                            kKinds[kind].judged ? (rowMet ? "met" : "MISSED") : "(shown only)");
+            }
+        }
+    std::printf("\nGoal on real pages with lines of ink (angle error: mean at most %.2f°, max at most %.2f°): %s\n",
+                kGoalMean, kGoalMax, met && fontFound ? "met" : "NOT met");
+    return met && fontFound;
+}
+
+}  // namespace real
+
 struct Row {
     std::string page, method;
     Tally tally;
@@ -159,6 +295,9 @@ struct Row {
 int main() {
     const char* repeatText = std::getenv("BENCH_REPEAT");
     const int repeat = repeatText && std::atoi(repeatText) > 0 ? std::atoi(repeatText) : 5;
+    // DESKEW_REAL_ONLY=1: the real pages alone (convert takes minutes on the generated ones).
+    if (const char* only = std::getenv("DESKEW_REAL_ONLY"); only && std::strcmp(only, "1") == 0)
+        return real::Run(repeat) ? 0 : 1;
     char folderName[] = "/tmp/deskew-bench-XXXXXX";
     if (!mkdtemp(folderName)) return 1;
     const std::string folder = folderName;
@@ -232,5 +371,6 @@ int main() {
     }
     std::printf("\nGoal (skew left: mean at most %.2f°, max at most %.2f°; at 300 dpi at most %.0f%% of convert's time): %s\n",
                 kGoalMean, kGoalMax, kGoalTimeShare * 100, met ? "met" : "NOT met");
-    return met ? 0 : 1;
+    const bool realMet = real::Run(repeat);
+    return met && realMet ? 0 : 1;
 }

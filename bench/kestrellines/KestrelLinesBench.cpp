@@ -4,12 +4,14 @@
 // buffer, smoothing), 64 lines a call as kestrel_read_bench reads them. The
 // unit's lines are the simulated unit's rendering of its test page, made
 // before the clock starts; each page is worked through BENCH_REPEAT times
-// (default 5) and the fastest run counts.
+// (default 5) and the fastest run counts. Times are this thread's processor
+// time, so that they stay those of the work while other programs share the
+// machine's cores.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,6 +30,13 @@ constexpr uint32_t kLinesPerCall = 64;
 constexpr uint8_t kBinariseThreshold = 128;  // as the flatbed model binarises
 constexpr uint16_t kDeviceDpi = 300;
 constexpr double kGoalMBps = 800;  // the reduction's bytes delivered per second (10^6)
+
+// This thread's processor time in seconds.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 struct Page {
     const char* name;
@@ -267,10 +276,9 @@ bool Run(int repeat) {
             for (int run = 0; run < repeat; ++run)
                 for (int which = 0; which < 2; ++which) {
                     std::vector<uint8_t>& out = which == 0 ? a : b;
-                    const auto start = std::chrono::steady_clock::now();
+                    const double start = ThreadSeconds();
                     (which == 0 ? e.core : e.reference)(page, channels, e.n, out);
-                    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-                    best[which] = std::min(best[which], took.count());
+                    best[which] = std::min(best[which], ThreadSeconds() - start);
                 }
             a.resize(size_t(kLines) * kPixels * channels);
             b.resize(a.size());
@@ -291,7 +299,7 @@ bool Run(int repeat) {
 int main() {
     const char* repeatText = std::getenv("BENCH_REPEAT");
     const int repeat = repeatText && std::atoi(repeatText) > 0 ? std::atoi(repeatText) : 5;
-    std::printf("kestrel line work per page (ReadScan's share, %u lines a call), fastest of %d runs\n\n", kLinesPerCall,
+    std::printf("kestrel line work per page (ReadScan's share, %u lines a call), processor time, fastest of %d runs\n\n", kLinesPerCall,
                 repeat);
     std::printf("| page | work | unit's lines | bytes delivered | time | MB/s delivered |\n");
     std::printf("|---|---|---|---|---|---|\n");
@@ -303,10 +311,9 @@ int main() {
         double best = 1e30;
         for (int run = 0; run < repeat; ++run) {
             std::memcpy(ring.data(), device.data(), device.size());  // the unit's READs, not timed
-            const auto start = std::chrono::steady_clock::now();
+            const double start = ThreadSeconds();
             ReadPage(p, ring, out);
-            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-            best = std::min(best, took.count());
+            best = std::min(best, ThreadSeconds() - start);
         }
         char unitLines[48];
         std::snprintf(unitLines, sizeof unitLines, "%u x %u", p.devicePixels, p.deviceLines);

@@ -1,8 +1,9 @@
 // orvbar's reader against zbarimg and ZXingReader: letter pages of text with
 // a zint-drawn symbol (Code 39, Code 128, Interleaved 2 of 5, EAN-13) on a
 // label, at 200 and 300 dpi, turned 0, 90, 180 and 270 degrees, upright or
-// skewed 3 degrees, clean or soft with noise, 1 bit; and pages without a
-// symbol. The core runs both passes (directions 1 and 2) as the pipeline
+// skewed 3 degrees, clean or soft with noise, 1 bit; the same symbols with
+// 0.25 mm modules (2 pixels at 200 dpi), soft with noise, every quarter turn,
+// upright and skewed 3 degrees either way; and pages without a symbol. The core runs both passes (directions 1 and 2) as the pipeline
 // does, on the packed page, timed in-process (the fastest of BENCH_REPEAT
 // runs); the peers run as programs on the same page as a PGM file, timed
 // once, less their start-up on a tiny page. A peer that aborts has missed.
@@ -85,6 +86,28 @@ std::vector<BenchPage> MakePages(const std::string& dir) {
                     p.name = name;
                     pages.push_back(std::move(p));
                 }
+            }
+        }
+    }
+    // Modules of 0.25 mm at 200 dpi (about 2 pixels), soft with noise, every
+    // quarter turn, upright and skewed: the reader must read every such page
+    // zbarimg reads.
+    for (const auto& [group, texts] : symbologies) {
+        for (int quarter = 0; quarter < 4; ++quarter) {
+            for (const double skew : {0.0, 3.0, -3.0}) {
+                ++n;
+                const std::string text = texts[n % texts.size()];
+                Page upright(8.5, 11.0, 200);
+                upright.AddTextLines(0.7, 0.7, 7.8, 10.3, 11, n);
+                const double cx = 2.5 + (n % 4) * 1.0, cy = 2.0 + (n % 7) * 1.1;
+                upright.Clear(cx - 1.4, cy - 0.6, cx + 1.4, cy + 0.6);
+                upright.PasteSymbol(Symbol(text), cx, cy, skew, 0.25, 15.0);
+                upright.BlurWithNoise(0.2, n);
+                BenchPage p{"", group + " 0.25 mm", text, "", upright.Turned(quarter)};
+                char name[160];
+                std::snprintf(name, sizeof name, "%s 0.25 mm 200 dpi %d%+g deg soft", group.c_str(), quarter * 90, skew);
+                p.name = name;
+                pages.push_back(std::move(p));
             }
         }
     }
@@ -203,7 +226,9 @@ int main(int, char** argv) {
     for (const Peer& p : peers) names.push_back(p.name);
     std::vector<Tally> tallies(names.size());
     std::vector<std::string> notes;
+    std::vector<std::string> zbarOnly;  // pages zbarimg read and the core did not
     for (const BenchPage& page : pages) {
+        bool coreRead = false;
         for (size_t t = 0; t < names.size(); ++t) {
             Reading r = t == 0 ? RunCore(page.page, repeat) : RunProgram(peers[t - 1].command + page.file, peers[t - 1].prefix);
             if (t > 0) r.ms = std::max(0.0, r.ms - startup[t - 1]);
@@ -230,6 +255,8 @@ int main(int, char** argv) {
                 }
             }
             if (!read && t == 0) notes.push_back("orvbar core missed " + page.name);
+            if (t == 0) coreRead = read;
+            if (names[t] == "zbarimg" && read && !coreRead) zbarOnly.push_back(page.name);
         }
     }
 
@@ -273,9 +300,10 @@ int main(int, char** argv) {
     if (core.wrong > 0) missed.push_back(std::to_string(core.wrong) + " wrong texts");
     if (core.falseCodes > 0) missed.push_back(std::to_string(core.falseCodes) + " codes on pages without one");
     if (core.ms >= fastestPeerMs) missed.push_back("not faster than the faster peer");
+    for (const std::string& name : zbarOnly) missed.push_back("zbarimg read " + name + " and the core did not");
     if (missed.empty()) {
-        std::printf("\nGoal met: at least as many pages as the better peer, no wrong text, nothing on a page "
-                    "without a symbol, faster than the faster peer.\n");
+        std::printf("\nGoal met: at least as many pages as the better peer, every page zbarimg reads, no wrong "
+                    "text, nothing on a page without a symbol, faster than the faster peer.\n");
         return 0;
     }
     std::printf("\nGoal NOT met:");

@@ -2,7 +2,7 @@
 // the scan information selects (imaging/ListBuilders.cpp), built from the
 // portable cores in the list's order, on the simulated unit's A4 page at 300
 // and at 200 dpi (its test page rendered before the clock starts). Each step
-// is timed alone; a list's time is its steps' sum. Every run starts from a
+// is timed alone (this thread's processor time); a list's time is its steps' sum. Every run starts from a
 // fresh copy of the page (copied outside the clock); the fastest of
 // BENCH_REPEAT runs (default 5) counts, per step and per list.
 //
@@ -13,12 +13,12 @@
 // The goal: every list under 120 ms per A4 300 dpi page. The program exits 1
 // when a list misses it and names the steps that take the most.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -439,7 +439,14 @@ std::vector<List> Lists() {
     return lists;
 }
 
-double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+// This thread's processor time in ms: the figures stay those of the work
+// while other programs share the machine's cores (every step runs on this
+// one thread).
+double ThreadMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 }  // namespace
 
@@ -448,7 +455,7 @@ int main() {
     const int repeat = env && std::atoi(env) > 0 ? std::atoi(env) : 5;
     const Image pages[2][2] = {{UnitPage(300, false), UnitPage(300, true)}, {UnitPage(200, false), UnitPage(200, true)}};
 
-    std::printf("Retouch.dll's lists from the cores, the unit's A4 page, one thread, fastest of %d runs\n\n", repeat);
+    std::printf("Retouch.dll's lists from the cores, the unit's A4 page, one thread (its processor time), fastest of %d runs\n\n", repeat);
     std::printf("| list | page | step | time |\n|---|---|---|---|\n");
     std::vector<std::string> missed;
     bool failed = false;
@@ -464,9 +471,9 @@ int main() {
                 double whole = 0;
                 for (size_t s = 0; s < list.steps.size(); ++s) {
                     if (!list.steps[s].work) continue;
-                    const auto start = std::chrono::steady_clock::now();
+                    const double start = ThreadMs();
                     const bool ok = list.steps[s].work(image);
-                    const double ms = Ms(std::chrono::steady_clock::now() - start);
+                    const double ms = ThreadMs() - start;
                     if (!ok) {
                         std::fprintf(stderr, "%s: %s failed\n", list.name.c_str(), list.steps[s].name.c_str());
                         failed = true;

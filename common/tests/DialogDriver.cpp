@@ -62,9 +62,15 @@ std::vector<HWND> DialogDriver::TopWindows() const {
 }
 
 HWND DialogDriver::FindWindowNow(const char* title, const char* className) const {
+    const std::vector<HWND> found = FindWindowsNow(title, className);
+    return found.empty() ? nullptr : found.front();
+}
+
+std::vector<HWND> DialogDriver::FindWindowsNow(const char* title, const char* className) const {
+    std::vector<HWND> found;
     for (HWND window : TopWindows())
-        if (Matches(window, title, className)) return window;
-    return nullptr;
+        if (Matches(window, title, className)) found.push_back(window);
+    return found;
 }
 
 HWND DialogDriver::WaitWindow(const char* title, const char* className) {

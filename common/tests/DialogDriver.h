@@ -37,6 +37,8 @@ public:
     HWND WaitWindow(const char* title, const char* className = nullptr);
     // A window that is visible at once, or nullptr (no wait, no failure).
     HWND FindWindowNow(const char* title, const char* className = nullptr) const;
+    // Every such window visible now (no wait, no failure).
+    std::vector<HWND> FindWindowsNow(const char* title, const char* className = nullptr) const;
     // True once `window` is gone; false (and a failure) after the bound.
     bool WaitGone(HWND window);
 

@@ -1,39 +1,25 @@
 #include "ProgramRun.h"
 
-#include <cstring>
 #include <fstream>
 #include <iterator>
+
+#include "DialogDriver.h"
 
 namespace orvtest {
 
 namespace {
 
 constexpr DWORD kPollMs = 250;
-
-struct BoxSearch {
-    DWORD pid;
+// "[title] text text" of every dialog box the process shows now.
+std::string BoxTexts(DWORD process) {
+    const DialogDriver boxes(0, process);
     std::string texts;
-};
-
-BOOL CALLBACK AddChildText(HWND child, LPARAM texts) {
-    char text[512] = "";
-    GetWindowTextA(child, text, sizeof text);
-    if (text[0]) *reinterpret_cast<std::string*>(texts) += std::string(" ") + text;
-    return TRUE;
-}
-
-BOOL CALLBACK FindBox(HWND window, LPARAM param) {
-    auto* search = reinterpret_cast<BoxSearch*>(param);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    char cls[64] = "";
-    GetClassNameA(window, cls, sizeof cls);
-    if (pid != search->pid || std::strcmp(cls, "#32770") != 0 || !IsWindowVisible(window)) return TRUE;
-    char title[256] = "";
-    GetWindowTextA(window, title, sizeof title);
-    search->texts += std::string("[") + title + "]";
-    EnumChildWindows(window, AddChildText, reinterpret_cast<LPARAM>(&search->texts));
-    return TRUE;
+    for (HWND box : boxes.FindWindowsNow(nullptr, "#32770")) {
+        texts += "[" + DialogDriver::Text(box) + "]";
+        for (const ControlFacts& control : DialogDriver::Controls(box))
+            if (!control.text.empty()) texts += " " + control.text;
+    }
+    return texts;
 }
 
 std::string ReadText(const std::string& path) {
@@ -43,8 +29,11 @@ std::string ReadText(const std::string& path) {
 
 }  // namespace
 
-ProgramRun RunProgram(const std::string& command, const std::string& outputFile, DWORD timeoutMs) {
+ProgramRun RunProgram(const std::string& command, const std::string& outputFile, DWORD timeoutMs, bool endAtBox) {
     ProgramRun run;
+    // Taken without slack: the file clock lags the system time, so a file
+    // the last run wrote before it ended is never newer than this.
+    GetSystemTimeAsFileTime(&run.startedAt);
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
     HANDLE out = CreateFileA(outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
     if (out == INVALID_HANDLE_VALUE) return run;
@@ -59,13 +48,13 @@ ProgramRun RunProgram(const std::string& command, const std::string& outputFile,
     const BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
     CloseHandle(out);
     if (!started) return run;
+    run.processId = pi.dwProcessId;
     for (DWORD waited = 0;; waited += kPollMs) {
         if (WaitForSingleObject(pi.hProcess, kPollMs) == WAIT_OBJECT_0) break;
-        BoxSearch search{pi.dwProcessId, ""};
-        EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
-        if (!search.texts.empty() || waited >= timeoutMs) {
-            run.boxes = search.texts;
-            run.hung = search.texts.empty();
+        const std::string boxes = endAtBox ? BoxTexts(pi.dwProcessId) : std::string();
+        if (!boxes.empty() || waited >= timeoutMs) {
+            run.boxes = boxes;
+            run.hung = boxes.empty();
             TerminateProcess(pi.hProcess, 99);
             WaitForSingleObject(pi.hProcess, 10000);
             break;

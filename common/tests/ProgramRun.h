@@ -14,10 +14,15 @@ struct ProgramRun {
     std::string output;  // stdout and stderr
     std::string boxes;   // the texts of the boxes it showed (it was ended)
     bool hung = false;   // ended at the time limit
+    DWORD processId = 0;
+    FILETIME startedAt{};  // just before the process was made: what it writes is newer
 };
 
 // `command` is the whole command line (the program's path quoted by the caller).
-ProgramRun RunProgram(const std::string& command, const std::string& outputFile, DWORD timeoutMs);
+// With `endAtBox` false a dialog of the program is left to the test that
+// answers it, and only the time limit ends the run.
+ProgramRun RunProgram(const std::string& command, const std::string& outputFile, DWORD timeoutMs,
+                      bool endAtBox = true);
 
 // The exit code, why the run was ended if it was, and the output.
 std::string Describe(const ProgramRun& run);

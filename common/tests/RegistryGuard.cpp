@@ -54,6 +54,22 @@ void SetHklmString(const std::string& keyPath, const char* valueName, const std:
     RegCloseKey(key);
 }
 
+HkcuDwordSwitch::HkcuDwordSwitch(const char* keyPath, const char* valueName, DWORD value) : m_value(valueName) {
+    RegCreateKeyExA(HKEY_CURRENT_USER, keyPath, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &m_key, nullptr);
+    DWORD size = sizeof m_saved;
+    m_existed = m_key && RegQueryValueExA(m_key, valueName, nullptr, nullptr, reinterpret_cast<BYTE*>(&m_saved), &size) == 0;
+    if (m_key) RegSetValueExA(m_key, valueName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+}
+
+HkcuDwordSwitch::~HkcuDwordSwitch() {
+    if (!m_key) return;
+    if (m_existed)
+        RegSetValueExA(m_key, m_value.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&m_saved), sizeof m_saved);
+    else
+        RegDeleteValueA(m_key, m_value.c_str());
+    RegCloseKey(m_key);
+}
+
 void SetHklmDword(const std::string& keyPath, const char* valueName, DWORD value) {
     HKEY key = CreateKey(keyPath);
     RegSetValueExA(key, valueName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));

@@ -26,6 +26,22 @@ private:
     std::vector<Value> m_values;
 };
 
+// A current user's DWORD value set for the guard's life and put back as it
+// was (removed when it did not exist).
+class HkcuDwordSwitch {
+public:
+    HkcuDwordSwitch(const char* keyPath, const char* valueName, DWORD value);
+    ~HkcuDwordSwitch();
+    HkcuDwordSwitch(const HkcuDwordSwitch&) = delete;
+    HkcuDwordSwitch& operator=(const HkcuDwordSwitch&) = delete;
+
+private:
+    std::string m_value;
+    HKEY m_key = nullptr;
+    DWORD m_saved = 0;
+    bool m_existed = false;
+};
+
 void SetHklmString(const std::string& keyPath, const char* valueName, const std::string& text);
 void SetHklmDword(const std::string& keyPath, const char* valueName, DWORD value);
 void DeleteHklmValue(const std::string& keyPath, const char* valueName);

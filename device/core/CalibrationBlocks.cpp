@@ -12,7 +12,6 @@ constexpr uint32_t kRawControlByte8Source = 16;
 constexpr uint32_t kRawControlPositionOffset = 8;
 constexpr uint8_t kDeltaNegative = 0x80;
 constexpr uint8_t kConvolutionSign = 0x80;
-constexpr uint16_t kPrnuResolution = 600;  // dpi
 }  // namespace
 
 void BuildRawControlBlock(const uint8_t* record, uint8_t value, uint8_t* block) {
@@ -58,12 +57,6 @@ void FirmwareStatusToHost(uint8_t* status) {
     const uint8_t first = status[0];
     status[0] = status[2];
     status[2] = first;
-}
-
-void BuildPrnuSetupBlock(uint8_t* block) {
-    static const uint8_t kSetup[kRawControlBlockBytes] = {0, 0, 1, 1, 1, 0, 0, 0, 4, 0, 1};
-    std::memcpy(block, kSetup, kRawControlBlockBytes);
-    StoreBe16(block, kPrnuResolution);
 }
 
 }  // namespace kestrel

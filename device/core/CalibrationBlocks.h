@@ -45,7 +45,4 @@ void FirmwareStatusToHost(uint8_t* status /* 8 bytes */);
 // Byte 0 of the status: 0 means the unit takes no firmware.
 inline bool FirmwareDownloadPossible(const uint8_t* status) { return status[0] != 0; }
 
-// SEND 0x93 that GetRawDataInfo sends before reading the PRNU data.
-void BuildPrnuSetupBlock(uint8_t* block /* 16 bytes */);
-
 }  // namespace kestrel

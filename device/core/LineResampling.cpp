@@ -14,6 +14,7 @@ namespace kestrel {
 #define KESTREL_WIDE_VECTORS 1
 #define KESTREL_INLINE inline __attribute__((always_inline))
 #define KESTREL_WIDE __attribute__((target("avx2")))
+#include <immintrin.h>
 #else
 #define KESTREL_WIDE_VECTORS 0
 #define KESTREL_INLINE inline
@@ -99,9 +100,31 @@ KESTREL_INLINE void FinishLineExact(uint32_t* sums, const uint8_t* in, uint8_t* 
 KESTREL_WIDE void GatherLineWide(uint32_t* sums, const uint8_t* in, uint32_t n, uint32_t unit) {
     GatherLine(sums, in, n, unit);
 }
+// The same 32 samples at a time: the 64-bit products of the even lanes and
+// of the odd lanes (shifted 32 less) put together by a blend, the quotients
+// packed to bytes; each block is read whole before it is written.
 KESTREL_WIDE void FinishLineExactWide(uint32_t* sums, const uint8_t* in, uint8_t* out, uint32_t n, uint32_t share,
                                       uint32_t carry, uint32_t magic, uint32_t shift) {
-    FinishLineExact(sums, in, out, n, share, carry, magic, shift);
+    const __m256i vShare = _mm256_set1_epi32(int(share)), vCarry = _mm256_set1_epi32(int(carry));
+    const __m256i vMagic = _mm256_set1_epi32(int(magic));
+    const __m128i evenShift = _mm_cvtsi32_si128(int(shift)), oddShift = _mm_cvtsi32_si128(int(shift - 32));
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    uint32_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        __m256i q[4];
+        for (uint32_t j = 0; j < 4; ++j) {
+            const __m256i value = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i + 8 * j)));
+            __m256i* at = reinterpret_cast<__m256i*>(sums + i + 8 * j);
+            const __m256i sum = _mm256_add_epi32(_mm256_loadu_si256(at), _mm256_mullo_epi32(value, vShare));
+            const __m256i even = _mm256_srl_epi64(_mm256_mul_epu32(sum, vMagic), evenShift);
+            const __m256i odd = _mm256_srl_epi64(_mm256_mul_epu32(_mm256_srli_epi64(sum, 32), vMagic), oddShift);
+            q[j] = _mm256_blend_epi32(even, odd, 0xAA);
+            _mm256_storeu_si256(at, _mm256_mullo_epi32(value, vCarry));
+        }
+        const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(q[0], q[1]), _mm256_packus_epi32(q[2], q[3]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permutevar8x32_epi32(bytes, order));
+    }
+    if (i < n) FinishLineExact(sums + i, in + i, out + i, n - i, share, carry, magic, shift);
 }
 #endif
 
@@ -244,6 +267,7 @@ template void AverageSamplesX<uint16_t>(const uint16_t*, uint16_t*, uint32_t, ui
 
 bool ReducePlanX::Prepare(uint32_t inPixels, uint32_t outPixels, uint32_t firstSummed) {
     m_ready = m_inPlaceSafe = false;
+    m_gray = m_colour = ReduceLanes();
     m_inPixels = inPixels;
     m_outPixels = outPixels;
     m_firstSummed = firstSummed;
@@ -323,6 +347,10 @@ bool ReducePlanX::Prepare(uint32_t inPixels, uint32_t outPixels, uint32_t firstS
         for (uint32_t t = 0; t < kMaxTaps; ++t) m_weights[size_t(t) * outPixels + k] = weights[size_t(k) * kMaxTaps + t];
     m_inPlaceSafe = inPlace;
     m_ready = true;
+    const uint32_t* rows[kMaxTaps];
+    for (uint32_t t = 0; t < kMaxTaps; ++t) rows[t] = m_weights.data() + size_t(t) * m_outPixels;
+    m_gray.Prepare(1, inPixels, outPixels, m_taps, m_first.data(), rows, m_magic.data(), m_shift);
+    m_colour.Prepare(3, inPixels, outPixels, m_taps, m_first.data(), rows, m_magic.data(), m_shift);
     return true;
 }
 
@@ -509,6 +537,10 @@ void ReducePlanX::Apply(const uint8_t* in, uint8_t* out, uint32_t stride) const 
     for (uint32_t c = 0; c < stride; ++c) out[c] = in[c];
     const uint32_t* weights[kMaxTaps];
     for (uint32_t t = 0; t < kMaxTaps; ++t) weights[t] = m_weights.data() + size_t(t) * m_outPixels;
+    if (const ReduceLanes* lanes = stride == 1 ? &m_gray : stride == 3 ? &m_colour : nullptr; lanes && lanes->ready()) {
+        lanes->Apply(in, out, m_first.data(), weights, m_magic.data());
+        return;
+    }
 #if KESTREL_WIDE_VECTORS
     if (WideVectors()) {
         ApplyTapsWide(m_taps, in, out, stride, m_inPixels, m_outPixels, m_first.data(), weights, m_magic.data(), m_shift);

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "ReduceLanes.h"
+
 namespace kestrel {
 
 constexpr uint32_t kAverageUnit = 1000000;
@@ -80,6 +82,7 @@ private:
     std::vector<uint32_t> m_weights;  // kMaxTaps rows (tap t of every output pixel), from m_first
     std::vector<uint32_t> m_magic;    // per output pixel: ceil(2^m_shift / the sum of its weights)
     uint32_t m_shift = 32;
+    ReduceLanes m_gray, m_colour;  // the wide path for strides 1 and 3, where the host has it
 };
 
 // `lines` lines of `inPixels` reduced to `outPixels` (one byte per sample;

@@ -210,7 +210,7 @@ TEST_F(FamilyOnUnit, FlashGoesInPiecesAndTheInformationTakesTheFormatsSize) {
     std::vector<uint8_t> prnu(64, 0xEE);
     ASSERT_TRUE(scanner->ReadFlashRAMData(prnu.data(), 64, 3));
     ASSERT_EQ(1u, Logged(op::kRead10, 0x71).size());
-    const plt470sim::Bytes unitPrnu = unit().familyFlash()->prnuData();
+    const plt470sim::Bytes unitPrnu = unit().config().sensorRaw.data;
     EXPECT_TRUE(std::equal(prnu.begin(), prnu.end(), unitPrnu.begin()));
 
     // The debug log in pieces of area 8, then saved piece by piece.
@@ -259,7 +259,7 @@ TEST_F(FamilyOnUnit, GetRawDataInfoFindsEachColoursExtremesAndWritesPrnuDat) {
 
     // Worked from the unit's data: W 16, one channel, 6 lines (two groups of
     // 48 bytes, the same in both), from pixel 2 on.
-    const plt470sim::Bytes raw = unit().familyFlash()->prnuData();
+    const plt470sim::Bytes raw = unit().config().sensorRaw.data;
     uint16_t largest[3] = {0, 0, 0}, smallest[3] = {1023, 1023, 1023}, largestAt[3] = {}, smallestAt[3] = {};
     for (uint16_t pixel = 2; pixel < 16; ++pixel)
         for (int c = 0; c < 3; ++c) {
@@ -290,7 +290,7 @@ TEST_F(FamilyOnUnit, GetRawDataInfoFindsEachColoursExtremesAndWritesPrnuDat) {
     DeleteFileA(prnuPath.c_str());
 
     // Fewer than three lines: nothing to average by, refused before the data is read.
-    auto short_ = Ready([](plt470sim::UnitConfig& c) { c.familyFlash.prnuLines = 2; });
+    auto short_ = Ready([](plt470sim::UnitConfig& c) { c.sensorRaw.lines = 2; });
     ASSERT_NE(nullptr, short_);
     EXPECT_FALSE(short_->GetRawDataInfo(result));
     EXPECT_EQ(151, LastError(*short_));

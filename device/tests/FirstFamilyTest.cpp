@@ -5,6 +5,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <functional>
 #include <memory>
 #include <typeinfo>
@@ -27,6 +30,7 @@
 #include "TestPage.h"
 #include "UsbScanTransport.h"
 #include "UsbScanTransport2.h"
+#include "orv/LldScanRecords.h"
 #include "orv/ModelTable.h"
 
 using namespace kestrel;
@@ -112,6 +116,20 @@ protected:
         unit().clearCommandLog();
         if (!scanner || !scanner->SetScanParameter(&p) || !scanner->StartScan()) return nullptr;
         return scanner;
+    }
+    // Model 1 at 49 dpi with the low-resolution option over an inch of `page`
+    // (the unit scans 75 dpi): the averaged gray page, or nothing when a step failed.
+    static constexpr uint32_t kLowPixels = 48, kLowLines = 49;
+    static std::vector<uint8_t> ModelOneAt49Dpi(std::shared_ptr<const plt470sim::PageSource> page) {
+        auto scanner = Ready(1, [&](plt470sim::UnitConfig& c) { c.page = page; });
+        orv::LldScanParameter p = kestreltest::Param(2, 8, 49, kLowPixels, kLowLines);
+        p.Width = p.Length = 300;
+        p.ExtScanParam = orv::kExtScanValid | orv::kExtScanControlOption;
+        std::vector<uint8_t> out(kLowPixels * kLowLines, 0xEE);
+        if (!scanner || !scanner->SetScanParameter(&p) || !scanner->StartScan() ||
+            !scanner->ReadScan(0, out.data(), static_cast<uint32_t>(out.size())) || !scanner->StopScan())
+            return {};
+        return out;
     }
     static int32_t LastError(CGenericScanner& scanner) {
         uint8_t a = 0, b = 0, c = 0;
@@ -510,17 +528,9 @@ public:
 // Model 1 below 50 dpi: inside each block the averaged page holds the level
 // the unit gives that block at 75 dpi (an average of a flat block is the block).
 TEST_F(FirstFamilyOnUnit, ModelOneAveragesThe75DpiPageToTheBlocksOfTheDesignedPage) {
-    auto scanner = Ready(1, [](plt470sim::UnitConfig& c) { c.page = std::make_shared<GrayBlocks>(); });
-    ASSERT_NE(nullptr, scanner);
-    constexpr uint32_t kPixels = 48, kLines = 49;
-    orv::LldScanParameter p = kestreltest::Param(2, 8, 49, kPixels, kLines);
-    p.Width = p.Length = 300;
-    p.ExtScanParam = orv::kExtScanValid | orv::kExtScanControlOption;
-    ASSERT_TRUE(scanner->SetScanParameter(&p));
-    ASSERT_TRUE(scanner->StartScan());
-    std::vector<uint8_t> page(kPixels * kLines, 0xEE);
-    ASSERT_TRUE(scanner->ReadScan(0, page.data(), static_cast<uint32_t>(page.size())));
-    EXPECT_TRUE(scanner->StopScan());
+    constexpr uint32_t kPixels = kLowPixels, kLines = kLowLines;
+    const std::vector<uint8_t> page = ModelOneAt49Dpi(std::make_shared<GrayBlocks>());
+    ASSERT_EQ(size_t(kPixels) * kLines, page.size()) << "the scan failed";
     const auto window = unit().window();
     ASSERT_TRUE(window.has_value());
     const size_t stride = window->pixelsPerLine();
@@ -627,4 +637,464 @@ TEST_F(FirstFamilyOnUnit, ModelSeventeenPadsAShortDocumentInTheLidColour) {
     for (size_t i = document.size(); i < page.size(); ++i)
         ASSERT_EQ(DocumentOnLid::kLid, page[i]) << "padding at byte " << i;
     for (uint8_t b : later) ASSERT_EQ(DocumentOnLid::kLid, b) << "a later request";
+}
+
+// The path the last object found is tried first, but only a unit of the
+// asking model's identity is taken from it.
+TEST_F(FirstFamilyOnUnit, AStoredPathToAnotherModelsUnitIsNotTaken) {
+    ActAs(16);
+    int32_t error = -1;
+    ASSERT_NE(nullptr, Make(16, error)) << error;
+    ASSERT_NE('\0', g_Shared.DevicePath[0]);
+    EXPECT_EQ(nullptr, Make(1, error)) << "a model 1 object found the flatbed unit";
+    EXPECT_EQ(129, error);
+    EXPECT_NE(nullptr, Make(16, error)) << "the stored path of the right unit";
+}
+
+namespace {
+
+// HKLM "Software\Holmvard\TWAIN" "SAVEPATH" for one test, restored after.
+class SavePathSetting {
+public:
+    SavePathSetting() {
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kBatchSettings, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+        char text[MAX_PATH + 1] = {};
+        DWORD size = MAX_PATH, type = 0;
+        if (RegQueryValueExA(key, kName, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) == ERROR_SUCCESS) {
+            m_had = true;
+            m_old = text;
+        }
+        RegCloseKey(key);
+    }
+    ~SavePathSetting() {
+        if (m_had)
+            Set(m_old);
+        else
+            Clear();
+    }
+    void Set(const std::string& folder) {
+        HKEY key = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, kBatchSettings, 0, nullptr, 0, KEY_ALL_ACCESS,
+                                                 nullptr, &key, nullptr));
+        RegSetValueExA(key, kName, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                       static_cast<DWORD>(folder.size() + 1));
+        RegCloseKey(key);
+    }
+    void Clear() {
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kBatchSettings, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
+        RegDeleteValueA(key, kName);
+        RegCloseKey(key);
+    }
+
+private:
+    static constexpr const char* kBatchSettings = "Software\\Holmvard\\TWAIN";
+    static constexpr const char* kName = "SAVEPATH";
+    bool m_had = false;
+    std::string m_old;
+};
+
+std::string TempFolder(const char* name) {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    std::string folder = std::string(temp) + name;
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return folder;
+}
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return bytes;
+    uint8_t buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0) bytes.insert(bytes.end(), buffer, buffer + got);
+    CloseHandle(file);
+    return bytes;
+}
+
+bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+uint16_t RecordField(const uint8_t* record, size_t offset) { return uint16_t(record[offset] | (record[offset + 1] << 8)); }
+
+// Eight pixels of one channel, six lines (two groups of 24 bytes, both the
+// same), the valid area from pixel 2. Each colour has one brightest and one
+// darkest pixel there; pixel 0 is brighter and darker still, but before the area.
+plt470sim::UnitConfig::SensorRaw DesignedRaw() {
+    plt470sim::UnitConfig::SensorRaw raw;
+    raw.width = 8;
+    raw.channels = 1;
+    raw.lines = 6;
+    raw.start = 2;
+    std::vector<uint8_t> group(24, 100);
+    group[0] = 250, group[1] = 1, group[2] = 250;  // pixel 0
+    group[3 * 3 + 0] = 200;                        // red brightest: pixel 3
+    group[7 * 3 + 0] = 10;                         // red darkest: pixel 7, the last
+    group[5 * 3 + 1] = 180;                        // green brightest: pixel 5
+    group[2 * 3 + 1] = 20;                         // green darkest: pixel 2, the first looked at
+    group[6 * 3 + 2] = 170;                        // blue brightest: pixel 6
+    group[4 * 3 + 2] = 30;                         // blue darkest: pixel 4
+    raw.data = group;
+    raw.data.insert(raw.data.end(), group.begin(), group.end());
+    return raw;
+}
+
+}  // namespace
+
+// Model 18's raw data: the request, the unit's geometry, the data in one
+// READ, kept in "Prnu.dat" under SAVEPATH behind its "ILAC" header, and the
+// extremes of each colour's average (times 4) in the record.
+TEST_F(FirstFamilyOnUnit, ModelEighteenKeepsTheSensorsRawDataInPrnuDatAndFindsEachColoursExtremes) {
+    const auto raw = DesignedRaw();
+    auto scanner = Ready(18, [&](plt470sim::UnitConfig& c) { c.sensorRaw = raw; });
+    ASSERT_NE(nullptr, scanner);
+    SavePathSetting setting;
+    const std::string folder = TempFolder("prnu41");
+    const std::string file = folder + "\\Prnu.dat";
+    DeleteFileA(file.c_str());
+    setting.Set(folder + "\\");  // one backslash between, not two
+    unit().clearCommandLog();
+    orv::RawDataInfo record{};
+    ASSERT_TRUE(scanner->GetRawDataInfo(&record)) << LastError(*scanner);
+
+    const auto log = unit().commandLog();
+    std::vector<std::string> steps;
+    for (const CommandRecord& r : log) {
+        if (r.opcode() != op::kRead10 && r.opcode() != op::kSend10) continue;
+        steps.push_back(testing::PrintToString(int(r.opcode())) + "/" + testing::PrintToString(int(r.dataType())) +
+                        "/" + testing::PrintToString(r.dataLength));
+    }
+    const std::vector<std::string> expectedSteps = {"42/147/16", "40/112/32", "40/144/8", "40/113/48"};
+    EXPECT_EQ(expectedSteps, steps);
+    const auto setup = Logged(op::kSend10, 0x93);
+    ASSERT_EQ(1u, setup.size());
+    EXPECT_EQ((plt470sim::Bytes{0x02, 0x58, 1, 1, 1, 0, 0, 0, 4, 0, 1, 0, 0, 0, 0, 0}), setup[0].data);
+
+    const uint8_t* r = reinterpret_cast<const uint8_t*>(&record);
+    EXPECT_EQ(3, RecordField(r, 0));
+    const uint16_t expected[][2] = {{4, 800}, {6, 720}, {8, 680},   // brightest r g b
+                                    {10, 40}, {12, 80}, {14, 120},  // darkest
+                                    {22, 3},  {24, 5},  {26, 6},    // their pixels
+                                    {28, 7},  {30, 2},  {32, 4},    {2, 0}, {16, 0}, {18, 0}, {20, 0}, {34, 0},
+                                    {36, 0},  {38, 0}};
+    for (const auto& e : expected) EXPECT_EQ(e[1], RecordField(r, e[0])) << "field at " << e[0];
+
+    // 44 bytes of header, little-endian, then the unit's data as it came.
+    const std::vector<uint8_t> header = {'I', 'L', 'A', 'C', 3, 0, 8, 0, 2, 0, 8, 0, 24, 0, 8, 0, 48, 0, 0, 0, 1, 0, 0, 0};
+    std::vector<uint8_t> expectedFile = header;
+    expectedFile.resize(44, 0);
+    expectedFile.insert(expectedFile.end(), raw.data.begin(), raw.data.end());
+    EXPECT_EQ(expectedFile, FileBytes(file));
+    DeleteFileA(file.c_str());
+
+    // Without SAVEPATH the Windows folder.
+    setting.Clear();
+    char windows[MAX_PATH] = {};
+    ASSERT_NE(0u, GetWindowsDirectoryA(windows, MAX_PATH));
+    const std::string windowsFile = std::string(windows) + "\\Prnu.dat";
+    DeleteFileA(windowsFile.c_str());
+    ASSERT_TRUE(scanner->GetRawDataInfo(&record));
+    EXPECT_EQ(expectedFile, FileBytes(windowsFile));
+    DeleteFileA(windowsFile.c_str());
+
+    // A folder that is not there: no file, the record all the same.
+    setting.Set(folder + "\\missing\\deeper");
+    std::memset(&record, 0, sizeof(record));
+    ASSERT_TRUE(scanner->GetRawDataInfo(&record));
+    EXPECT_EQ(800, RecordField(r, 4));
+    EXPECT_FALSE(FileExists(folder + "\\missing\\deeper\\Prnu.dat"));
+    RemoveDirectoryA(folder.c_str());
+}
+
+// Sizes from the unit are checked before anything is read or written.
+TEST_F(FirstFamilyOnUnit, ModelEighteenRefusesRawDataItCannotAverageOrCarry) {
+    struct Case {
+        uint16_t width;
+        uint8_t channels, lines;
+    };
+    // Two lines (L / 3 is 0), no channels, and 30 MB (past one READ and the header's 16 bits).
+    const Case cases[] = {{8, 1, 2}, {8, 0, 6}, {60000, 2, 255}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << int(c.channels) << " x " << int(c.lines));
+        auto scanner = Ready(18, [&](plt470sim::UnitConfig& u) {
+            u.sensorRaw.width = c.width;
+            u.sensorRaw.channels = c.channels;
+            u.sensorRaw.lines = c.lines;
+        });
+        ASSERT_NE(nullptr, scanner);
+        SavePathSetting setting;
+        const std::string folder = TempFolder("prnu41bad");
+        setting.Set(folder);
+        unit().clearCommandLog();
+        orv::RawDataInfo record{};
+        EXPECT_FALSE(scanner->GetRawDataInfo(&record));
+        EXPECT_EQ(151, LastError(*scanner));
+        EXPECT_TRUE(Logged(op::kRead10, 0x71).empty());
+        EXPECT_FALSE(FileExists(folder + "\\Prnu.dat"));
+        EXPECT_EQ(1, RecordField(reinterpret_cast<const uint8_t*>(&record), 0)) << "still working";
+        RemoveDirectoryA(folder.c_str());
+    }
+}
+
+// Two-channel data: the file's kind is 12, and no extremes are taken.
+TEST_F(FirstFamilyOnUnit, ModelEighteenTakesNoExtremesOfTwoChannelData) {
+    auto scanner = Ready(18, [](plt470sim::UnitConfig& c) {
+        c.sensorRaw.channels = 2;
+        c.sensorRaw.data.assign(size_t(c.sensorRaw.width) * 2 * c.sensorRaw.lines, 0x55);
+    });
+    ASSERT_NE(nullptr, scanner);
+    SavePathSetting setting;
+    const std::string folder = TempFolder("prnu41two");
+    setting.Set(folder);
+    orv::RawDataInfo record{};
+    ASSERT_TRUE(scanner->GetRawDataInfo(&record));
+    const uint8_t* r = reinterpret_cast<const uint8_t*>(&record);
+    EXPECT_EQ(3, RecordField(r, 0));
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(0, RecordField(r, 4 + 2 * c));
+        EXPECT_EQ(1023, RecordField(r, 10 + 2 * c));
+    }
+    const auto bytes = FileBytes(folder + "\\Prnu.dat");
+    ASSERT_GE(bytes.size(), 44u);
+    EXPECT_EQ(12, bytes[6]);
+    EXPECT_EQ(64u * 2 * 6 + 44, bytes.size());
+    DeleteFileA((folder + "\\Prnu.dat").c_str());
+    RemoveDirectoryA(folder.c_str());
+}
+
+namespace {
+
+std::string RearSpoolFile() {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    std::string path = temp;
+    if (!path.empty() && path.back() != '\\') path += '\\';
+    return path + "RearRaw.raw";
+}
+
+// A unit able to batch with `sheets` in its feeder; its status answers paper
+// only while sheets are left.
+std::function<void(plt470sim::UnitConfig&)> BatchFeeder(uint32_t sheets) {
+    return [sheets](plt470sim::UnitConfig& c) {
+        c.feederPages = sheets;
+        c.feederPaper = false;
+        c.inquiry[plt470sim::inquiry::kBatch] |= 0x01;
+    };
+}
+
+// Emulates the API's StopScan: a page of a running batch only ends that page.
+bool StopPage(CGenericScanner& scanner) {
+    if (scanner.IsBatchActive()) {
+        scanner.EndBatchPage();
+        if (scanner.IsBatchActive()) return true;
+    }
+    return scanner.StopScan() != FALSE;
+}
+
+}  // namespace
+
+// Models 5 and 10 on units that deliver the two sides in turn, in small
+// segments (the scan-control option's buffer): the rear segments met while
+// the front page is read go to "RearRaw.raw", and the rear page read back
+// from it is the unit's rear side, in pixel order.
+TEST_F(FirstFamilyOnUnit, InterleavedRearSegmentsAreSpooledAndTheRearPageReadBack) {
+    for (int model : {5, 10}) {
+        SCOPED_TRACE(model);
+        auto scanner = Ready(model);
+        ASSERT_NE(nullptr, scanner);
+        constexpr uint32_t kPixels = 1200, kLines = 40, kBpl = kPixels * 3;
+        orv::LldScanParameter p = kestreltest::Param(4, 24, 150, kPixels, kLines);
+        p.Source = 4;
+        p.ExtScanParam = orv::kExtScanValid | orv::kExtScanControlOption;  // 11 lines a segment
+        ASSERT_TRUE(scanner->SetScanParameter(&p)) << LastError(*scanner);
+        unit().clearCommandLog();
+        ASSERT_TRUE(scanner->StartScan()) << LastError(*scanner);
+        plt470sim::Bytes front(kLines * kBpl, 0xEE), rear(kLines * kBpl, 0xEE);
+        for (uint32_t line = 0; line < kLines; line += 10)
+            ASSERT_TRUE(scanner->ReadScan(0, front.data() + line * kBpl, 10 * kBpl)) << line;
+        // Read in pieces of 10 lines: by now the rear segments read so far are in the spool.
+        const auto spooled = FileBytes(RearSpoolFile());
+        EXPECT_GE(spooled.size(), 3u * 11 * kBpl) << "rear segments spooled during the front page";
+        ASSERT_TRUE(scanner->StopScan());
+        ASSERT_TRUE(scanner->StartScan());
+        for (uint32_t line = 0; line < kLines; line += 10)
+            ASSERT_TRUE(scanner->ReadScan(0, rear.data() + line * kBpl, 10 * kBpl)) << line;
+        EXPECT_TRUE(scanner->StopScan());
+        // The unit turned sides after each segment.
+        const auto reads = Logged(op::kRead10, 0x00);
+        EXPECT_GE(reads.size(), 8u);
+        const auto window = unit().window();
+        ASSERT_TRUE(window.has_value());
+        const auto& page = plt470sim::TestPage::instance();
+        const plt470sim::Bytes expectedRear = plt470sim::renderLines(page, *window, plt470sim::Side::Rear, 0, kLines);
+        EXPECT_TRUE(front == plt470sim::renderLines(page, *window, plt470sim::Side::Front, 0, kLines)) << "front";
+        EXPECT_TRUE(rear == expectedRear) << "rear";
+        EXPECT_TRUE(FileBytes(RearSpoolFile()) == expectedRear) << "the spool holds the rear page";
+    }
+}
+
+// A sheet shorter than the window on both sides (model 5, USB): the front
+// page is completed in the fill byte (its fill step), and so is the part of
+// the rear page the spool lacks: not left as the caller's bytes were.
+TEST_F(FirstFamilyOnUnit, ModelFiveFillsWhatTheSheetAndTheSpoolLackInTheFillByte) {
+    constexpr uint32_t kPixels = 80, kLines = 16, kDocumentLines = 10, kBpl = kPixels * 3;
+    auto scanner = Ready(5, [](plt470sim::UnitConfig& c) { c.documentLines = kDocumentLines; });
+    ASSERT_NE(nullptr, scanner);
+    orv::LldScanParameter p = kestreltest::Param(4, 24, 150, kPixels, kLines);
+    p.Source = 4;
+    ASSERT_TRUE(scanner->SetScanParameter(&p));
+    std::vector<uint8_t> table(256);
+    for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(i);
+    ASSERT_TRUE(scanner->SetGammaTable(table.data(), 1, 256));  // fill byte: entry 199
+    ASSERT_TRUE(scanner->StartScan());
+    plt470sim::Bytes front(kLines * kBpl, 0xEE), rear(kLines * kBpl, 0xEE);
+    ASSERT_TRUE(scanner->ReadScan(0, front.data(), static_cast<uint32_t>(front.size())));
+    ASSERT_TRUE(scanner->StopScan());
+    ASSERT_TRUE(scanner->StartScan());
+    ASSERT_TRUE(scanner->ReadScan(0, rear.data(), static_cast<uint32_t>(rear.size())));
+    EXPECT_TRUE(scanner->StopScan());
+    const auto window = unit().window();
+    ASSERT_TRUE(window.has_value());
+    const auto& page = plt470sim::TestPage::instance();
+    const size_t document = size_t(kDocumentLines) * kBpl;
+    for (auto side : {plt470sim::Side::Front, plt470sim::Side::Rear}) {
+        const plt470sim::Bytes& got = side == plt470sim::Side::Front ? front : rear;
+        SCOPED_TRACE(side == plt470sim::Side::Front ? "front" : "rear");
+        const plt470sim::Bytes expected = plt470sim::renderLines(page, *window, side, 0, kDocumentLines);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), got.begin())) << "the sheet's lines";
+        for (size_t i = document; i < got.size(); ++i) ASSERT_EQ(199, got[i]) << "byte " << i;
+    }
+}
+
+// Model 10's two-sided batch: after each page the other side is next (front,
+// rear, the next sheet's front, its rear), each equal to the unit's side.
+TEST_F(FirstFamilyOnUnit, ModelTenTwoSidedBatchTurnsSidesPageByPage) {
+    auto scanner = Ready(10, BatchFeeder(2));
+    ASSERT_NE(nullptr, scanner);
+    constexpr uint32_t kPixels = kSidePixels, kLines = kSideLines, kBpl = kPixels * 3;
+    orv::LldScanParameter p = kestreltest::Param(4, 24, 150, kPixels, kLines);
+    p.Source = 4;
+    p.BatchRequest = 1;
+    ASSERT_TRUE(scanner->SetScanParameter(&p));
+    unit().clearCommandLog();
+    ASSERT_TRUE(scanner->StartScan());
+    for (int pageNumber = 0; pageNumber < 4; ++pageNumber) {
+        SCOPED_TRACE(pageNumber);
+        plt470sim::Bytes lines(kLines * kBpl, 0xEE);
+        ASSERT_TRUE(scanner->ReadScan(0, lines.data(), static_cast<uint32_t>(lines.size())));
+        const auto window = unit().window();
+        ASSERT_TRUE(window.has_value());
+        const auto side = pageNumber % 2 ? plt470sim::Side::Rear : plt470sim::Side::Front;
+        EXPECT_TRUE(lines == plt470sim::renderLines(plt470sim::TestPage::instance(), *window, side, 0, kLines));
+        ASSERT_TRUE(StopPage(*scanner));
+    }
+    EXPECT_FALSE(scanner->IsBatchActive());
+    EXPECT_EQ(2u, Logged(op::kScan).size());
+}
+
+// Model 17 reads two sides only as a batch (its StopScan is the generic one):
+// each page of the sheet in turn, a short sheet completed in the lid's
+// colour on both sides, the rear one beyond what the spool holds.
+TEST_F(FirstFamilyOnUnit, ModelSeventeenTwoSidedBatchPadsBothSidesOfAShortSheetInTheLidColour) {
+    constexpr uint32_t kPixels = 64, kLines = 16, kDocumentLines = 10;
+    auto scanner = Ready(17, [](plt470sim::UnitConfig& c) {
+        BatchFeeder(1)(c);
+        c.page = std::make_shared<DocumentOnLid>();
+        c.documentLines = kDocumentLines;
+    });
+    ASSERT_NE(nullptr, scanner);
+    orv::LldScanParameter p = kestreltest::Param(2, 8, 150, kPixels, kLines);
+    p.Source = 4;
+    p.BatchRequest = 1;
+    ASSERT_TRUE(scanner->SetScanParameter(&p)) << LastError(*scanner);
+    ASSERT_TRUE(scanner->StartScan()) << LastError(*scanner);
+    for (auto side : {plt470sim::Side::Front, plt470sim::Side::Rear}) {
+        SCOPED_TRACE(side == plt470sim::Side::Front ? "front" : "rear");
+        plt470sim::Bytes lines(kLines * kPixels, 0xEE);
+        ASSERT_TRUE(scanner->ReadScan(0, lines.data(), static_cast<uint32_t>(lines.size())));
+        const auto window = unit().window();
+        ASSERT_TRUE(window.has_value());
+        const plt470sim::Bytes document = plt470sim::renderLines(DocumentOnLid(), *window, side, 0, kDocumentLines);
+        EXPECT_TRUE(std::equal(document.begin(), document.end(), lines.begin())) << "the sheet's lines";
+        for (size_t i = document.size(); i < lines.size(); ++i) ASSERT_EQ(DocumentOnLid::kLid, lines[i]) << i;
+        ASSERT_TRUE(StopPage(*scanner));
+    }
+    EXPECT_FALSE(scanner->IsBatchActive());
+}
+
+// Model 18's batch: slots of 32 device lines (no image READ longer), and each
+// page resampled afresh (60 dpi scanned at 100): both pages alike and whole.
+TEST_F(FirstFamilyOnUnit, ModelEighteenBatchPagesUse32LineSlotsAndResampleEachPageAfresh) {
+    auto scanner = Ready(18, BatchFeeder(2));
+    ASSERT_NE(nullptr, scanner);
+    constexpr uint32_t kPixels = 64, kLines = 35;
+    orv::LldScanParameter p = kestreltest::Param(2, 8, 60, kPixels, kLines);
+    p.Source = 1;
+    p.BatchRequest = 1;
+    ASSERT_TRUE(scanner->SetScanParameter(&p)) << LastError(*scanner);
+    const auto window = unit().window();
+    ASSERT_TRUE(window.has_value());
+    const uint32_t deviceLine = window->bytesPerLine;
+    unit().clearCommandLog();
+    ASSERT_TRUE(scanner->StartScan()) << LastError(*scanner);
+    std::vector<plt470sim::Bytes> pages;
+    for (int page = 0; page < 2; ++page) {
+        plt470sim::Bytes lines(kLines * kPixels, 0xEE);
+        for (uint32_t line = 0; line < kLines; line += 7)
+            ASSERT_TRUE(scanner->ReadScan(0, lines.data() + line * kPixels, 7 * kPixels)) << page << " " << line;
+        pages.push_back(lines);
+        ASSERT_TRUE(StopPage(*scanner)) << page;
+    }
+    EXPECT_FALSE(scanner->IsBatchActive());
+    EXPECT_EQ(2u, Logged(op::kScan).size());
+    for (const CommandRecord& r : Logged(op::kRead10, 0x00)) EXPECT_LE(r.dataLength, 32 * deviceLine);
+    EXPECT_EQ(pages[0].end(), std::find(pages[0].begin(), pages[0].end(), 0xEE));
+    EXPECT_TRUE(pages[0] == pages[1]) << "the second page resampled like the first";
+}
+
+// A gray ramp: one level per 75 dpi pixel across, half a level per line down.
+class GrayRamp : public plt470sim::PageSource {
+public:
+    plt470sim::Rgb at(plt470sim::Side, std::int32_t x, std::int32_t y) const override {
+        const uint8_t v = static_cast<uint8_t>(40 + std::max(0, x) / 16 + std::max(0, y) / 32);
+        return plt470sim::Rgb{v, v, v};
+    }
+};
+
+// Model 1 below 50 dpi against an average computed here: each 49 dpi pixel
+// is the mean of the unit's 75 dpi pixels its area covers (weighted by the
+// share covered). The driver's weights place its pixels a little otherwise,
+// so a ramp of one level per device pixel may differ by a few levels, never more.
+TEST_F(FirstFamilyOnUnit, ModelOnesAveragedRampIsTheAreaAverageOfTheUnitsPixels) {
+    constexpr uint32_t kPixels = kLowPixels, kLines = kLowLines;
+    const std::vector<uint8_t> page = ModelOneAt49Dpi(std::make_shared<GrayRamp>());
+    ASSERT_EQ(size_t(kPixels) * kLines, page.size()) << "the scan failed";
+    const auto window = unit().window();
+    ASSERT_TRUE(window.has_value());
+    const uint32_t stride = window->pixelsPerLine(), deviceLines = 75;
+    const plt470sim::Bytes device = plt470sim::renderLines(GrayRamp(), *window, plt470sim::Side::Front, 0, deviceLines);
+    // The share of device pixel i (of width 1) that output pixel j covers, both in device units.
+    const double scale = 75.0 / 49.0;
+    auto share = [&](uint32_t j, uint32_t i) {
+        const double from = std::max(double(i), j * scale), to = std::min(i + 1.0, (j + 1) * scale);
+        return std::max(0.0, to - from);
+    };
+    for (uint32_t k = 0; k < kLines; ++k)
+        for (uint32_t j = 0; j < kPixels; ++j) {
+            double sum = 0, weight = 0;
+            // Only the device pixels under the output pixel's area.
+            const uint32_t x0 = uint32_t(j * scale), x1 = std::min(stride, uint32_t((j + 1) * scale) + 1);
+            const uint32_t y0 = uint32_t(k * scale), y1 = std::min(deviceLines, uint32_t((k + 1) * scale) + 1);
+            for (uint32_t y = y0; y < y1; ++y)
+                for (uint32_t x = x0; x < x1; ++x) {
+                    const double w = share(j, x) * share(k, y);
+                    if (w == 0) continue;
+                    sum += w * device[size_t(y) * stride + x];
+                    weight += w;
+                }
+            ASSERT_GT(weight, 0) << j << " " << k;
+            const int expected = int(sum / weight + 0.5);
+            ASSERT_LE(std::abs(expected - int(page[k * kPixels + j])), 3) << "pixel " << j << " line " << k;
+        }
 }

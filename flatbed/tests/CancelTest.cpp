@@ -1,18 +1,23 @@
 // A page stopped before its end: a cancel (or a page end before the last
 // byte) ends the unit's read at its next piece, the page's calls return with
 // the cancel, the unit is told to stop and the threads end; the next page
-// then scans whole. A page too large to hold is refused before the unit scans. The device object runs over the scriptable robin, whose
-// read hook stops the page while the unit is being read.
+// then scans whole. A page too large to hold goes out of process through a
+// spool file, and one that cannot be delivered at all is refused before the
+// unit scans. The device object runs over the scriptable robin, whose read
+// hook stops the page while the unit is being read.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ControlDoubles.h"
 #include "DeviceTestSupport.h"
 #include "FlatbedScanner.h"
+#include "PageHolding.h"
 #include "PageDoubles.h"
 #include "ProcessLog.h"
 #include "RobinDoubleControl.h"
@@ -187,6 +192,98 @@ TEST_F(PipelinePage, APageThatCannotBeHeldIsRefusedBeforeTheUnitScans) {
     ASSERT_EQ(0, controller.scan_start(&iterator));
     std::unique_ptr<CImgIterator> page(iterator);
     EXPECT_EQ(static_cast<size_t>(kWidth) * kLines, ReadThrough(*page));
+}
+
+// How a page is held, by its size and kind: only a page whose bytes cannot
+// be counted in 32 bits is refused.
+TEST(PageHolding, LargeColourPagesAndPagesThatCannotBeHeldGoOutOfProcess) {
+    struct Case {
+        const char* what;
+        int32_t width, length, dpi, bpp, jpeg;
+        int result;
+        PageHolding holding;
+    };
+    const Case cases[] = {
+        {"600 dpi A4 colour", 4960, 7016, 600, 24, 0, 0, PageHolding::InProcess},
+        {"1200 dpi A4 colour", 9920, 14032, 1200, 24, 0, 0, PageHolding::OutOfProcess},
+        {"601 dpi colour, small", 100, 100, 601, 24, 0, 0, PageHolding::OutOfProcess},
+        {"1200 dpi colour with JPEG", 9920, 14032, 1200, 24, 1, 0, PageHolding::InProcess},
+        {"1200 dpi gray glass", 10368, 14032, 1200, 8, 0, 0, PageHolding::InProcess},
+        // 1.2e9 bytes: countable, but two copies do not fit a 32-bit process.
+        {"1.2 GB of 600 dpi colour", 20000, 20000, 600, 24, 0, 0, PageHolding::OutOfProcess},
+        {"2.7 GB of 600 dpi colour", 30000, 30000, 600, 24, 0, isis::kOutOfMemory, PageHolding::InProcess},
+    };
+    for (const Case& c : cases) {
+        ScanInfoDouble info;
+        info.width = c.width;
+        info.length = c.length;
+        info.xres = info.yres = c.dpi;
+        info.bpp = c.bpp;
+        info.values[orv::AV_COMPRESSION_JPEG] = c.jpeg;
+        PageHolding holding = PageHolding::OutOfProcess;
+        EXPECT_EQ(c.result, DecidePageHolding(&info, &holding)) << c.what;
+        EXPECT_EQ(c.holding, holding) << c.what;
+    }
+}
+
+// A colour page above 600 dpi is read to a spool file block by block and
+// goes out of process (the scripted host hands its bands back unchanged); it
+// arrives byte for byte as the unit's page turned by 180 degrees, over three
+// blocks. With JPEG on the same page is held and processed in process.
+TEST_F(PipelinePage, ALargeColourPageGoesThroughTheSpoolOutOfProcessAndArrivesWhole) {
+    constexpr int32_t kWide = 8, kTall = 9500;  // blocks of 4700, 4700 and 100 lines at 1200 dpi
+    constexpr size_t kLineBytes = kWide * 3;
+    auto takeCalls = reinterpret_cast<void(WINAPI*)(char*, int)>(
+        reinterpret_cast<void*>(GetProcAddress(m_retouch, "RetouchTakeCalls")));
+    ASSERT_NE(nullptr, takeCalls);
+    std::vector<uint8_t> unitLines(kLineBytes * kTall);
+    for (size_t i = 0; i < unitLines.size(); ++i) unitLines[i] = static_cast<uint8_t>(i * 31 % 251 + i / 9973);
+    // The page turned: its line y is the unit's line kTall - 1 - y, its pixels
+    // in reverse order, the three bytes of each pixel as they were.
+    std::vector<uint8_t> expected(unitLines.size());
+    for (int32_t y = 0; y < kTall; ++y)
+        for (int32_t x = 0; x < kWide; ++x)
+            for (int32_t b = 0; b < 3; ++b)
+                expected[y * kLineBytes + x * 3 + b] = unitLines[(kTall - 1 - y) * kLineBytes + (kWide - 1 - x) * 3 + b];
+    m_info.width = kWide;
+    m_info.length = kTall;
+    m_info.xres = m_info.yres = 1200;
+    m_info.bpp = 24;
+    for (int jpeg : {0, 1}) {
+        const std::string mode = jpeg ? "JPEG on" : "JPEG off";
+        m_info.values[orv::AV_COMPRESSION_JPEG] = jpeg;
+        m_robin->SetPage(unitLines);
+        char calls[4096] = {};
+        takeCalls(calls, sizeof calls);
+        CPageScanCtrl controller(m_device.get(), &m_adapter, &m_info);
+        CImgIterator* iterator = nullptr;
+        ASSERT_EQ(0, controller.scan_start(&iterator)) << mode;
+        std::unique_ptr<CImgIterator> page(iterator);
+        ASSERT_EQ(0, page->forward_tags()) << mode;
+        std::vector<uint8_t> delivered;
+        while (page->has_next()) {
+            std::unique_ptr<CImgPiece> piece(page->next());
+            ASSERT_NE(nullptr, piece) << mode;
+            delivered.insert(delivered.end(), piece->get_data(), piece->get_data() + piece->get_size());
+        }
+        EXPECT_EQ(isis::kEndOfZone, page->reason_of_no_next()) << mode;
+        ASSERT_EQ(expected.size(), delivered.size()) << mode;
+        const auto differs = std::mismatch(expected.begin(), expected.end(), delivered.begin());
+        EXPECT_TRUE(differs.first == expected.end())
+            << mode << ": first difference at byte " << (differs.first - expected.begin()) << " (line "
+            << (differs.first - expected.begin()) / kLineBytes << ")";
+        page.reset();
+        controller.stop_page();
+        std::fill(calls, calls + sizeof calls, 0);
+        takeCalls(calls, sizeof calls);
+        const std::string processing = calls;
+        if (jpeg)
+            EXPECT_EQ(std::string::npos, processing.find("OutprocessExecute")) << mode << ":\n" << processing;
+        else
+            EXPECT_NE(std::string::npos, processing.find("OutprocessExecute")) << mode << ":\n" << processing;
+    }
+    m_info.values[orv::AV_COMPRESSION_JPEG] = 0;
+    m_robin->SetPage({});
 }
 
 TEST_F(PipelinePage, TheDriverStageIsMadeUnderItsControllersName) {

@@ -106,12 +106,14 @@ public:
 };
 
 // An uncompressed image that states its size; its bytes (at most 64) are a
-// buffer of its own, never read past them.
+// buffer of its own, never read past them. Without lines it has no data (a
+// band whose lines cannot be had).
 class SizedImage final : public TestOwned<orv::IOrvImage> {
 public:
-    SizedImage(int32_t sync, int32_t length) : m_sync(sync), m_length(length) {}
+    SizedImage(int32_t sync, int32_t length, bool withLines = true)
+        : m_sync(sync), m_length(length), m_withLines(withLines) {}
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-    uint8_t* STDMETHODCALLTYPE get_data() override { return m_bytes; }
+    uint8_t* STDMETHODCALLTYPE get_data() override { return m_withLines ? m_bytes : nullptr; }
     int32_t STDMETHODCALLTYPE get_width() override { return m_sync; }
     int32_t STDMETHODCALLTYPE get_length() override { return m_length; }
     int32_t STDMETHODCALLTYPE get_sync() override { return m_sync; }
@@ -125,6 +127,7 @@ public:
 
 private:
     int32_t m_sync, m_length;
+    bool m_withLines;
     uint8_t m_bytes[64] = {};
 };
 

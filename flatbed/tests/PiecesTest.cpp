@@ -17,6 +17,7 @@
 #include "PageImgIterator.h"
 #include "PieceImage.h"
 #include "RobinDoubleControl.h"
+#include "SpooledPage.h"
 #include "orv/IsisErrors.h"
 #include "orv/IsisTags.h"
 
@@ -166,6 +167,36 @@ TEST(BandIterator, HandsOutEachBandInPiecesAndShowsThePageAsOneImage) {
     EXPECT_EQ(isis::kLibraryLoadFailed, iterator.get_store(nullptr));
 }
 
+// A spooled page's bands hold their lines only while referenced: the last
+// piece of a band must stay readable after the iterator moved to the next.
+TEST(BandIterator, ASpooledPagesBandsStayWhileTheirLastPieceIsOut) {
+    constexpr int32_t kSync = 1 << 20, kLines = 6;  // bands of 4 and 2 lines
+    orv::ImageInfo info;
+    info.width = info.sync = kSync;
+    info.length = kLines;
+    info.xres = info.yres = 600;
+    info.bpp = 8;
+    orv::CSpooledPage* page = nullptr;
+    ASSERT_EQ(S_OK, orv::CSpooledPage::create(info, &page));
+    std::vector<uint8_t> lines(static_cast<size_t>(kSync) * kLines);
+    for (size_t i = 0; i < lines.size(); ++i) lines[i] = static_cast<uint8_t>(i / 8192 + i % 7);
+    ASSERT_EQ(S_OK, page->write_lines(0, lines.data(), kLines));
+    ASSERT_EQ(2, page->get_count());
+    ScanInfoDouble scan;
+    AdapterDouble adapter;
+    CPieceImgIterator iterator(&adapter, &scan, nullptr);
+    iterator.set_images(page);
+    std::vector<uint8_t> delivered;
+    while (iterator.has_next()) {
+        std::unique_ptr<CImgPiece> piece(iterator.next());
+        ASSERT_TRUE(piece);
+        delivered.insert(delivered.end(), piece->get_data(), piece->get_data() + piece->get_size());
+    }
+    EXPECT_EQ(isis::kEndOfZone, iterator.reason_of_no_next());
+    ASSERT_EQ(lines.size(), delivered.size());
+    EXPECT_TRUE(lines == delivered) << "the page as it was spooled";
+}
+
 // The driver stage over a queue B that the test fills as the stage above would.
 class DriverStage : public ::testing::Test {
 protected:
@@ -233,6 +264,24 @@ TEST_F(DriverStage, TwoImagesMakeOnePageOfPieces) {
     EXPECT_EQ(std::vector<LONG>{0}, Values(m_adapter, isis::TAG_LASTPAGE_SIDE));
 }
 
+// An image whose lines cannot be had (a spooled band that cannot be read)
+// ends the page with the memory code after the bytes before it.
+TEST_F(DriverStage, AnImageWithoutItsLinesEndsThePage) {
+    SizedImage missing(3000, 10, false);
+    PushPage({CountingImage(3000, 10, 0), &missing});
+    ASSERT_EQ(0, m_driver->forward_tags());
+    size_t bytes = 0;
+    std::unique_ptr<CImgPiece> piece;
+    while (m_driver->has_next()) {
+        piece.reset(m_driver->next());
+        if (!piece) break;
+        bytes += piece->get_size();
+    }
+    EXPECT_EQ(nullptr, piece) << "a piece that would have come from nowhere";
+    EXPECT_EQ(30000u, bytes) << "the first image whole";
+    EXPECT_EQ(isis::kOutOfMemory, m_driver->reason_of_no_next());
+}
+
 TEST_F(DriverStage, AJpegPageIsExactlyItsStream) {
     PushPage({new CompressedImageDouble(10000)});
     ASSERT_EQ(0, m_driver->forward_tags());
@@ -276,6 +325,8 @@ TEST_F(DriverStage, TheBarcodeTagsWaitForThePagesStore) {
     EXPECT_EQ(0, m_driver->get_store(&kept));
     EXPECT_EQ(&store, kept);
     if (kept) kept->Release();
+    // The stage holds the store, which lives on this stack: it goes first.
+    m_driver.reset();
 }
 
 TEST_F(DriverStage, LargeColourPagesUnderTheTwainBridgeAndLowMemoryModeAreSpooled) {
@@ -353,6 +404,30 @@ BOOL FailingWrite(HANDLE, const void*, DWORD, DWORD* written) {
 BOOL EmptyRead(HANDLE, void*, DWORD, DWORD* read) {
     *read = 0;
     return TRUE;
+}
+
+// What a volume that fills during a write does: the write takes what fits,
+// reports success with fewer bytes, and the next one fails.
+BOOL WriteWhatFits(HANDLE file, const void* data, DWORD size, DWORD* written) {
+    return WriteFile(file, data, size / 2, written, nullptr);
+}
+
+TEST_F(DriverStage, ASpoolWriteCutShortFailsThePageAsAFullDiskAndTheFileGoesWithIt) {
+    SetLowMemoryMode(true);
+    BoxWatcher watcher;
+    const SpoolFileCalls cutShort{WriteWhatFits, nullptr};
+    SetSpoolFileCalls(&cutShort);
+    PushPage({CountingImage(3000, 10, 0), CountingImage(3000, 10, 0x30)});
+    EXPECT_EQ(isis::kDiskFull, m_driver->forward_tags()) << "a page with lines missing is not whole";
+    SetSpoolFileCalls(nullptr);
+    auto* list = dynamic_cast<CPieceImageListFor1200dpi*>(m_driver->piece_list());
+    ASSERT_NE(nullptr, list);
+    const std::string path = list->path();
+    ASSERT_FALSE(path.empty());
+    m_driver.reset();  // the page ends
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.c_str())) << path;
+    ASSERT_EQ(1u, watcher.titles().size()) << "the disk-full error is shown";
+    EXPECT_EQ(path, watcher.titles()[0]);
 }
 
 TEST_F(DriverStage, ASpoolFileThatCannotBeWrittenOrReadFailsThePage) {

@@ -287,6 +287,34 @@ TEST_F(RoadWithRetouch, TwoWindowsOfATurnedPageAreEachTheirWindowTurned) {
     }
 }
 
+// Handles the process holds: every value the handle table answers for.
+size_t OpenHandles() {
+    size_t count = 0;
+    DWORD flags = 0;
+    for (uintptr_t value = 4; value < 0x10000; value += 4)
+        count += GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags) ? 1 : 0;
+    return count;
+}
+
+// Each page runs its image stage on a thread of its own, which loads the
+// image libraries the installed Retouch.dll finds beside itself. Page after
+// page the process holds no more than before: once freed on that thread, a
+// library left the thread's handle and an event of its runtime behind.
+TEST_F(RoadWithRetouch, PagesLeaveNoHandlesBehind) {
+    Start();
+    ASSERT_FALSE(HasFatalFailure());
+    m_tags.set_windows({{300, 300, 300, 300, 640, 100, 1, 8}});
+    for (int batch = 0; batch < 2; ++batch) ASSERT_EQ(1u, ScanBatch(1).size());
+    const size_t before = OpenHandles();
+    constexpr int kPages = 6;
+    for (int batch = 0; batch < kPages; ++batch) ASSERT_EQ(1u, ScanBatch(1).size()) << "page " << batch + 1;
+    EXPECT_LE(OpenHandles(), before + 1) << "after " << kPages << " more pages";
+    // The libraries kept for the pages go with the driver.
+    const std::string orvip = m_folder.path() + "orvip.dll";
+    m_object->UnInit();
+    EXPECT_EQ(nullptr, GetModuleHandleA(orvip.c_str()));
+}
+
 // A 1-bit window through the installed Retouch.dll from the unit's sensor
 // levels (linear in light, the paper near 105): the page's ink is 1 (black)
 // and its paper 0, at the designed page's places.

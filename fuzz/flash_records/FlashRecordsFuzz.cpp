@@ -13,7 +13,7 @@
 
 #include "FlashRecords.h"
 #include "FuzzInput.h"
-#include "PrnuData.h"
+#include "PrnuFile.h"
 
 namespace {
 constexpr uint32_t kAnalysedBytes = 1 << 20;
@@ -49,23 +49,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(prnu == f.channels * 3 * f.width);
     FUZZ_CHECK(info[1] & kestrel::kFlashInfoDriverFlag);
 
-    const kestrel::PrnuGeometry g = kestrel::PrnuGeometryFrom(f, status.data());
-    uint32_t bytes = 0;
+    const kestrel::PrnuGeometry g = kestrel::PrnuGeometryFrom(format.data(), status.data());
+    FUZZ_CHECK(g.width == f.width && g.channels == f.channels && g.lines == f.lines);
     const uint64_t want = uint64_t(g.width) * g.channels * g.lines;
-    if (!kestrel::PrnuDataBytes(g, bytes)) {
-        FUZZ_CHECK(g.lines < 3 || want > 0xFFFFFF);
+    FUZZ_CHECK(kestrel::PrnuDataBytes(g) == want);
+    if (kestrel::CheckPrnuGeometry(g) != kestrel::PrnuCheck::Ok) {
+        FUZZ_CHECK(g.lines < 3 || g.width == 0 || g.channels == 0 || want > 0xFFFFFF ||
+                   uint64_t(g.width) * g.channels * 3 > 0xFFFF);
         return 0;
     }
-    FUZZ_CHECK(bytes == want);
+    const uint32_t bytes = uint32_t(want);
     if (bytes > kAnalysedBytes) return 0;  // sizes only: the analysis of a large field is slow to fuzz
     const std::vector<uint8_t> rest = in.Rest();
     auto raw = std::make_unique<uint8_t[]>(bytes ? bytes : 1);
     for (uint32_t i = 0; i < bytes; ++i) raw[i] = rest.empty() ? uint8_t(i * 7) : rest[i % rest.size()];
-    uint8_t header[kestrel::kPrnuHeaderBytes];
-    kestrel::BuildPrnuHeader(g, header);
-    FUZZ_CHECK(std::memcmp(header, "ILAC", 4) == 0);
-    uint16_t result[kestrel::kPrnuResultFields];
-    kestrel::AnalysePrnu(raw.get(), g, result);
+    const auto header = kestrel::PrnuHeader(g);
+    FUZZ_CHECK(std::memcmp(header.data(), "ILAC", 4) == 0);
+    const auto record = kestrel::AnalysePrnuData(raw.get(), g);
+    uint16_t result[kestrel::kPrnuRecordBytes / 2];
+    for (size_t i = 0; i < kestrel::kPrnuRecordBytes / 2; ++i)
+        result[i] = uint16_t(record[2 * i] | (record[2 * i + 1] << 8));
     FUZZ_CHECK(result[0] == kestrel::kPrnuStatusDone);
     for (int c = 0; c < 3; ++c) {
         FUZZ_CHECK(result[2 + c] <= 1020);

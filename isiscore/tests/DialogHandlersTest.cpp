@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "DialogDriver.h"
 #include "ScannerNames.h"
 #include "TagTestSupport.h"
 #include "TestRecorder.h"
@@ -250,6 +251,27 @@ TEST_F(DialogHandlers, HostDialogUnderTheBridge) {
     EXPECT_TRUE(HasEvent("Hopper.hostDialog title=Properties for " + name));
     EXPECT_TRUE(HasEvent("Hopper.hostDialog button=OK"));
     EXPECT_EQ(0, lastDefault->runs);
+
+    // Held open for a user: seen as a window, captured and pressed.
+    ClearEvents();
+    SetEnvironmentVariableA("ORVTEST_HOST_HOLD", "1");
+    std::string button;
+    orvtest::DialogDriver driver;
+    int32_t answer = 1;
+    driver.Drive([&] { answer = Send(PIX_DRV_SET_MORE, 0, static_cast<LONG>(0x80000000u)); },
+                 [&](orvtest::DialogDriver& d) {
+                     HWND dialog = d.WaitWindow(("Properties for " + name).c_str());
+                     if (!dialog) return;
+                     // The watcher renames the button while the dialog is open.
+                     for (int i = 0; i < 100 && button != "OK"; ++i, Sleep(50))
+                         button = orvtest::DialogDriver::Text(orvtest::DialogDriver::Item(dialog, IDOK));
+                     d.Screenshot(dialog, "host_dialog_double");
+                     d.Click(dialog, IDOK);
+                 });
+    SetEnvironmentVariableA("ORVTEST_HOST_HOLD", nullptr);
+    EXPECT_EQ(0, answer);
+    EXPECT_EQ("OK", button);
+    EXPECT_TRUE(HasEvent("Hopper.hostDialog button=OK"));
     ClearValues();
 }
 

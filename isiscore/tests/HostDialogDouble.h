@@ -2,7 +2,7 @@
 // it for PIX_DRV_SET_MORE with 0x80000000: "Properties for <name>" (the name
 // from the process's environment variable ORVTEST_HOST_NAME) with a "Scan" button. It
 // waits a bounded time for the button's text to change, records the text it
-// then reads and presses the button.
+// then reads and presses the button (or waits for a test to press it).
 #pragma once
 
 #include <windows.h>
@@ -19,7 +19,26 @@ constexpr WORD kHostScanButton = 1;
 constexpr UINT kHostDialogPollMs = 50;
 constexpr int kHostDialogPolls = 60;  // 3 s
 
-inline INT_PTR CALLBACK HostDialogProc(HWND window, UINT message, WPARAM, LPARAM) {
+// With ORVTEST_HOST_HOLD set the dialog waits for a user (a test's dialog
+// driver) to press its button, up to this bound.
+constexpr int kHostDialogHoldPolls = 600;  // 30 s
+
+inline bool HostDialogHeld() { return GetEnvironmentVariableA("ORVTEST_HOST_HOLD", nullptr, 0) != 0; }
+
+inline void EndHostDialog(HWND window) {
+    char text[64] = {};
+    GetDlgItemTextA(window, kHostScanButton, text, sizeof text);
+    KillTimer(window, 1);
+    Record("Hopper.hostDialog title=%s", [&] {
+        static char title[256];
+        GetWindowTextA(window, title, sizeof title);
+        return title;
+    }());
+    Record("Hopper.hostDialog button=%s", text);
+    EndDialog(window, IDOK);
+}
+
+inline INT_PTR CALLBACK HostDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
     if (message == WM_INITDIALOG) {
         char name[200] = "Host scanner";
         GetEnvironmentVariableA("ORVTEST_HOST_NAME", name, sizeof name);
@@ -35,16 +54,13 @@ inline INT_PTR CALLBACK HostDialogProc(HWND window, UINT message, WPARAM, LPARAM
         GetDlgItemTextA(window, kHostScanButton, text, sizeof text);
         const LONG_PTR polls = GetWindowLongPtrA(window, DWLP_USER) + 1;
         SetWindowLongPtrA(window, DWLP_USER, polls);
-        if (lstrcmpA(text, "Scan") != 0 || polls >= kHostDialogPolls) {
-            KillTimer(window, 1);
-            Record("Hopper.hostDialog title=%s", [&] {
-                static char title[256];
-                GetWindowTextA(window, title, sizeof title);
-                return title;
-            }());
-            Record("Hopper.hostDialog button=%s", text);
-            EndDialog(window, IDOK);
-        }
+        const bool changed = lstrcmpA(text, "Scan") != 0;
+        if (HostDialogHeld() ? polls >= kHostDialogHoldPolls : (changed || polls >= kHostDialogPolls))
+            EndHostDialog(window);
+        return TRUE;
+    }
+    if (message == WM_COMMAND && LOWORD(wParam) == kHostScanButton) {
+        EndHostDialog(window);
         return TRUE;
     }
     return FALSE;

@@ -223,4 +223,78 @@ TEST_F(DialogHooks, FreshHooksWithoutCoreOrWithTheQueryRefused) {
     }
 }
 
+// The core's registry switch "NotUseQuarnel" (read once per process by each
+// core) sends every message to the kit: the settings message then opens the
+// kit's own settings dialog instead of the core's. Each case has a core copy
+// of its own, so that each reads the switch afresh.
+TEST_F(DialogHooks, UnderNotUseQuarnelTheSettingsMessageOpensTheKitsDialog) {
+    constexpr const char* kSwitchKey = "SOFTWARE\\Norvi Electronics Inc.\\Norvi Scanner Driver";
+    struct Case {
+        const char* what;
+        const char* name;
+        bool switchOn;
+        int closing;     // the kit dialog's closing button (0: no kit dialog expected)
+        int32_t answer;  // 1: any error
+    } cases[] = {
+        {"switch on, OK", "PXNQUARNA", true, IDOK, kOk},
+        {"switch on, Cancel", "PXNQUARNB", true, IDCANCEL, kCancelled},
+        // The core's own handler answers: without a settings UI library, an error.
+        {"switch off", "PXNQUARNC", false, 0, 1},
+    };
+    const std::string profile = WindowsFolder() + "setscan.ini";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InstallAs(c.name, false);
+        const std::string folder = kInstallFolder + m_name;
+        CreateDirectoryA(folder.c_str(), nullptr);
+        ASSERT_TRUE(CopyFileA((kInstallFolder + std::string("PLT470\\magpie.dll")).c_str(), CorePath().c_str(), FALSE));
+        ASSERT_TRUE(CopyFileA((kInstallFolder + std::string("PLT470\\PFS.ini")).c_str(), (folder + "\\PFS.ini").c_str(), FALSE));
+        WritePrivateProfileStringA(m_name.c_str(), "Simulation", "1", profile.c_str());
+        const DWORD on = 1;
+        if (c.switchOn) {
+            ASSERT_EQ(RegSetKeyValueA(HKEY_CURRENT_USER, kSwitchKey, "NotUseQuarnel", REG_DWORD, &on, sizeof on), ERROR_SUCCESS);
+        } else {
+            RegDeleteKeyValueA(HKEY_CURRENT_USER, kSwitchKey, "NotUseQuarnel");
+        }
+        Load();
+        ASSERT_EQ(Send(PIX_DRV_NDRIVER, 0, 0), 0);
+        DialogDriver driver;
+        int32_t answer = 1;
+        bool kitDialog = false;
+        driver.Drive([&] { answer = Send(PIX_DRV_SET_DIALOG, 0, 0); },
+                     [&](DialogDriver& d) {
+                         if (!c.closing) {
+                             // Nothing of the kit's may show: look for a while, close it if it does.
+                             for (int i = 0; i < 40 && !kitDialog; ++i, Sleep(50))
+                                 if (HWND dialog = d.FindWindowNow("Scanner Settings")) {
+                                     kitDialog = true;
+                                     d.Click(dialog, IDCANCEL);
+                                 }
+                             return;
+                         }
+                         HWND dialog = d.WaitWindow("Scanner Settings");
+                         if (!dialog) return;
+                         kitDialog = true;
+                         d.Click(dialog, c.closing);
+                         d.WaitGone(dialog);
+                     });
+        RegDeleteKeyValueA(HKEY_CURRENT_USER, kSwitchKey, "NotUseQuarnel");
+        EXPECT_EQ(kitDialog, c.closing != 0);
+        if (c.answer == 1) {
+            EXPECT_NE(answer, kOk);
+        } else {
+            EXPECT_EQ(answer, c.answer);
+        }
+        End();
+        m_driver = {};
+        DeleteFileA((folder + "\\PFS.ini").c_str());
+        WritePrivateProfileStringA(m_name.c_str(), nullptr, nullptr, profile.c_str());
+        if (&c != &cases[std::size(cases) - 1]) {  // the last case is the fixture's to clear
+            DeleteFileA((orvtest::ProgramFolder() + m_name + ".pxn").c_str());
+            DeleteFileA(CorePath().c_str());
+            RemoveDirectoryA(folder.c_str());
+        }
+    }
+}
+
 }  // namespace

@@ -34,14 +34,18 @@ CFeederStandIn::~CFeederStandIn() { DeleteCriticalSection(&m_cs); }
 
 // "tag=value" or "tag[index]=value" lines of [HostTags]; a line the table
 // cannot take is logged and left out.
-void CFeederStandIn::Seed(const char* settingsFile) {
+void CFeederStandIn::Seed(const char* settingsFile) { SeedSection(kSettingsSection, settingsFile, false); }
+
+void CFeederStandIn::SeedSection(const char* sectionName, const char* settingsFile, bool sharedSection) {
     std::vector<char> section(32768, '\0');
-    const DWORD length = GetPrivateProfileSectionA(kSettingsSection, section.data(),
+    const DWORD length = GetPrivateProfileSectionA(sectionName, section.data(),
                                                    static_cast<DWORD>(section.size()), settingsFile);
     for (const char* line = section.data(); line < section.data() + length && *line; line += std::strlen(line) + 1) {
         const char* eq = std::strchr(line, '=');
         uint16_t tag = 0, index = 0;
-        if (!eq || !HostTagTable::ParseKey(std::string(line, eq), &tag, &index) || !m_table.Seed(tag, index, eq + 1)) {
+        const bool hostKey = eq && HostTagTable::ParseKey(std::string(line, eq), &tag, &index);
+        if (!hostKey && sharedSection) continue;  // the kit's values go by name
+        if (!hostKey || !m_table.Seed(tag, index, eq + 1)) {
             LogError("Hopper stand-in: %s: line \"%s\" left out", settingsFile, line);
             continue;
         }
@@ -89,11 +93,13 @@ int CFeederStandIn::DrvSend(WORD msg, LONG p1, LONG p2) {
         }
         rc = m_table.GetLong(TagOf(p1), IndexOf(p1), Out<int32_t>(p2));
         break;
-    case PIX_TAG_GET_LENGTH:  // of tag 0: the number of tags
+    case PIX_TAG_GET_LENGTH:  // of tag 0: the number of tags; of a tag: its values
         rc = kBadArgument;
         if (TagOf(p1) == TAG_ALL && Out<int32_t>(p2)) {
             *Out<int32_t>(p2) = static_cast<int32_t>(m_table.TagCount());
             rc = kOk;
+        } else if (TagOf(p1) != TAG_ALL) {
+            rc = m_table.ValueCount(TagOf(p1), Out<int32_t>(p2));
         }
         break;
     case PIX_TAG_GET_TYPE: {
@@ -153,6 +159,34 @@ int CFeederStandIn::DrvSend(WORD msg, LONG p1, LONG p2) {
         break;
     case PIX_TAG_GET_ASCII_DEF:  // a non-zero high word bounds the copy
         rc = m_table.GetDefaultText(TagOf(p1), Out<char>(p2), IndexOf(p1));
+        break;
+    // The value transactions of the whole table (tag 0): they nest.
+    case PIX_TAG_SAVE_VALUE:
+    case PIX_TAG_FLUSH_VALUE:
+    case PIX_TAG_RESTORE_VALUE:
+        if (p1 != 0) break;
+        rc = kOk;
+        if (msg == PIX_TAG_SAVE_VALUE) {
+            m_saved.push_back(m_table);
+        } else if (!m_saved.empty()) {
+            if (msg == PIX_TAG_RESTORE_VALUE) m_table = m_saved.back();
+            m_saved.pop_back();
+        }
+        break;
+    // A settings section of a file: p1 the section, p2 the file.
+    case PIX_TAG_SAVE_FILE: {
+        const char* section = Out<const char>(p1);
+        const char* file = Out<const char>(p2);
+        if (!section || !file) break;
+        rc = kOk;
+        for (const auto& [key, text] : m_table.Lines())
+            if (!WritePrivateProfileStringA(section, key.c_str(), text.c_str(), file)) rc = kDiskFull;
+        break;
+    }
+    case PIX_TAG_RESTORE_FILE:
+        if (!Out<const char>(p1) || !Out<const char>(p2)) break;
+        SeedSection(Out<const char>(p1), Out<const char>(p2), true);
+        rc = kOk;
         break;
     case PIX_DRV_STACK:  // the feeder is empty
         if (int32_t* answer = Out<int32_t>(p2)) {

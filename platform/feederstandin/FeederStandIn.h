@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "HostTagTable.h"
 #include "orv/IsisCore.h"
 
@@ -46,10 +48,14 @@ public:
 
 private:
     void Seed(const char* settingsFile);
+    // The "tag=value" lines of one section of a settings file; a shared
+    // section also holds the kit's values, by name, which are passed over.
+    void SeedSection(const char* section, const char* settingsFile, bool sharedSection);
 
     volatile LONG m_refs = 1;
     CRITICAL_SECTION m_cs;  // the table: the core's threads and the application's
     HostTagTable m_table;
+    std::vector<HostTagTable> m_saved;  // the open value transactions, newest last
 };
 
 // The settings file beside Hopper.dll.

@@ -201,9 +201,14 @@ int32_t ReadResultImage(ByteStream& stream, ResultSink& sink, PipeImageHeader* h
     for (int32_t band = 0; band < count; ++band) {
         int32_t lines = 0;
         if (int32_t r = ReadBandLines(stream, remaining, &lines); r != kResultOk) return r;
-        uint8_t* to = sink.band_buffer(h, lines);
-        if (!to) return kResultOutOfMemory;
-        if (int32_t r = ReadBytes(stream, to, uint64_t(lines) * uint64_t(h.sync)); r < 0) return r;
+        for (int32_t left = lines; left > 0;) {
+            const int32_t piece = std::min(std::max(sink.piece_lines(h, left), 1), left);
+            uint8_t* to = sink.band_buffer(h, piece);
+            if (!to) return kResultOutOfMemory;
+            if (int32_t r = ReadBytes(stream, to, uint64_t(piece) * uint64_t(h.sync)); r < 0) return r;
+            if (int32_t r = sink.piece_filled(piece); r != kResultOk) return r;
+            left -= piece;
+        }
         remaining -= lines;
     }
     return kResultOk;

@@ -103,8 +103,14 @@ public:
     virtual ~ResultSink() = default;
     // header.data_size bytes.
     virtual uint8_t* jpeg_buffer(const PipeImageHeader& header) = 0;
-    // lines x header.sync bytes for the next band.
+    // lines x header.sync bytes for the next piece of a band: the whole band
+    // unless piece_lines takes less.
     virtual uint8_t* band_buffer(const PipeImageHeader& header, int32_t lines) = 0;
+    // How many of the `left` lines of the current band the next piece holds
+    // (1 to left); the whole rest by default.
+    virtual int32_t piece_lines(const PipeImageHeader& header, int32_t left) { return left; }
+    // The piece given by band_buffer is filled: 0, or an error that ends the read.
+    virtual int32_t piece_filled(int32_t /*lines*/) { return kResultOk; }
 };
 int32_t ReadResultImage(ByteStream& stream, ResultSink& sink, PipeImageHeader* header);
 

@@ -4,7 +4,8 @@
 // simulated unit served by this process. The application clears the scan
 // ahead in the middle of a page; the call comes back with the unit stopped
 // and the page's worker threads ended, and the next batch of the same driver
-// instance delivers its whole page.
+// instance delivers its whole page. With barcodes on the page end waits for
+// the page's barcodes: the cancel still comes back at once.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -55,7 +56,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_unit.start()) << m_unit.error();
         OpenRuntime();
-        m_settings.Write({"277=3", "258=8", "259=1"});  // colour, uncompressed
+        m_settings.Write(FeederValues());
         ASSERT_EQ(m_load(nullptr, "PLT470", &m_driver, kLoadByName), 0);
         ASSERT_EQ(m_init(&m_driver, nullptr, 0), 0);
         for (const auto& [tag, value] : std::vector<std::pair<uint16_t, int32_t>>{
@@ -72,6 +73,9 @@ protected:
         CloseRuntime();
         m_unit.stop();
     }
+
+    // The feeder side's host values: colour, uncompressed.
+    virtual std::vector<std::string> FeederValues() const { return {"277=3", "258=8", "259=1"}; }
 
     // Sends a message on a thread of its own and waits for its answer within
     // the road's bound; a call that never comes back ends the program.
@@ -121,18 +125,9 @@ protected:
         return false;
     }
 
-    plt470sim::SimulatedUnitFixture m_unit;
-    orvtest::FeederSettingsFile m_settings;
-    size_t m_cancelledReads = 0;  // image READs of the page cancelled mid-page
-};
-
-// Cancelled while the unit is read, and cancelled after the application took
-// the page's first piece: each time the clear comes back with the page's
-// threads ended, and the next batch is whole.
-TEST_F(CancelOnTheRoad, ACancelledPageStopsTheUnitAndTheNextBatchIsWhole) {
-    orvtest::ProcessLog log;
-    // 1: mid-page, during the unit's image READs.
-    {
+    // A page cancelled while the unit is read: the clear comes back with the
+    // page's threads ended and the unit released after its last image READ.
+    void CancelMidPage(orvtest::ProcessLog& log) {
         m_unit.unit().configure([](plt470sim::UnitConfig& config) { config.readDelayMs = kSlowReadMs; });
         m_unit.unit().clearCommandLog();
         const size_t mark = log.Size();
@@ -160,6 +155,36 @@ TEST_F(CancelOnTheRoad, ACancelledPageStopsTheUnitAndTheNextBatchIsWhole) {
         EXPECT_NE(std::string::npos, text.find("ScanForwardTags error -4526"));
         EXPECT_NE(std::string::npos, text.find("ScanCancel() error -4526"));
     }
+
+    // A batch after the cancel: the whole page, read by more image READs
+    // than the cancelled one had.
+    void GoodBatch() {
+        m_unit.unit().configure([](plt470sim::UnitConfig& config) { config.readDelayMs = 0; });
+        m_unit.unit().clearCommandLog();
+        ASSERT_EQ(kStackPageLoaded, PageLoaded());
+        int end = 0;
+        const std::vector<uint8_t> whole = ReadPage(&end);
+        EXPECT_EQ(kEndOfZone, end);
+        EXPECT_EQ(kPageBytes, whole.size());
+        EXPECT_EQ(0, Send(PIX_DRV_SCANAHEADCLEAR, 0, 0));
+        const size_t wholeReads = ImageReads(m_unit.unit().commandLog(plt470sim::op::kRead10));
+        EXPECT_LT(m_cancelledReads, wholeReads) << "the cancelled page was read " << m_cancelledReads
+                                                    << " times, a whole one " << wholeReads << " times";
+    }
+
+    plt470sim::SimulatedUnitFixture m_unit;
+    orvtest::FeederSettingsFile m_settings;
+    size_t m_cancelledReads = 0;  // image READs of the page cancelled mid-page
+};
+
+// Cancelled while the unit is read, and cancelled after the application took
+// the page's first piece: each time the clear comes back with the page's
+// threads ended, and the next batch is whole.
+TEST_F(CancelOnTheRoad, ACancelledPageStopsTheUnitAndTheNextBatchIsWhole) {
+    orvtest::ProcessLog log;
+    // 1: mid-page, during the unit's image READs.
+    CancelMidPage(log);
+    if (HasFatalFailure()) return;
     // 2: after the page's first piece (the unit has scanned the whole page).
     {
         m_unit.unit().configure([](plt470sim::UnitConfig& config) { config.readDelayMs = 0; });
@@ -179,16 +204,26 @@ TEST_F(CancelOnTheRoad, ACancelledPageStopsTheUnitAndTheNextBatchIsWhole) {
         ClosePage(handles);
     }
     // 3: a good batch in the same driver instance delivers the whole page.
-    m_unit.unit().clearCommandLog();
-    ASSERT_EQ(kStackPageLoaded, PageLoaded());
-    int end = 0;
-    const std::vector<uint8_t> whole = ReadPage(&end);
-    EXPECT_EQ(kEndOfZone, end);
-    EXPECT_EQ(kPageBytes, whole.size());
-    EXPECT_EQ(0, Send(PIX_DRV_SCANAHEADCLEAR, 0, 0));
-    const size_t wholeReads = ImageReads(m_unit.unit().commandLog(plt470sim::op::kRead10));
-    EXPECT_LT(m_cancelledReads, wholeReads) << "the cancelled page was read " << m_cancelledReads
-                                                << " times, a whole one " << wholeReads << " times";
+    GoodBatch();
+}
+
+// Barcodes on: the page end's tags wait for the page's barcodes, which a
+// cancelled page never gets; the cancel must not wait for the whole page.
+class CancelWithBarcodesOnTheRoad : public CancelOnTheRoad {
+protected:
+    std::vector<std::string> FeederValues() const override {
+        return {"277=3", "258=8", "259=1", "1691=1", "1692=23"};  // every barcode type
+    }
+};
+
+TEST_F(CancelWithBarcodesOnTheRoad, ACancelledPageStopsTheUnitAndTheNextBatchIsWholeWithItsBarcodes) {
+    orvtest::ProcessLog log;
+    CancelMidPage(log);
+    if (HasFatalFailure()) return;
+    const size_t mark = log.Size();
+    GoodBatch();
+    EXPECT_NE(std::string::npos, log.TextSince(mark).find("CDriverProcess::get_barcode_information() start"))
+        << "barcodes were on for the page";
 }
 
 }  // namespace

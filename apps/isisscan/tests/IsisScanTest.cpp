@@ -12,6 +12,7 @@
 
 #include "DialogDriver.h"
 #include "Options.h"
+#include "ProgramRun.h"
 #include "TestDriver.h"
 
 namespace {
@@ -25,47 +26,16 @@ std::string ProgramFolder() {
     return s.substr(0, s.find_last_of('\\') + 1);
 }
 
-struct RunResult {
-    DWORD exitCode = 0xFFFFFFFF;
-    std::string output;  // stdout and stderr
-    DWORD processId = 0;
-    FILETIME startedAt{};  // before the process was made: its log is not older
-};
+using RunResult = orvtest::ProgramRun;
 
-RunResult RunIsisScan(const std::string& arguments) {
-    RunResult run;
-    GetSystemTimeAsFileTime(&run.startedAt);
-    // File times come from a coarser clock than this one: allow it 20 ms.
-    ULARGE_INTEGER start{{run.startedAt.dwLowDateTime, run.startedAt.dwHighDateTime}};
-    start.QuadPart -= 20 * 10000ull;
-    run.startedAt = {start.LowPart, start.HighPart};
-    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-    HANDLE readEnd, writeEnd;
-    if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) return run;
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = writeEnd;
-    si.hStdError = writeEnd;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION pi{};
-    std::string command = std::string("\"") + kIsisScan + "\" " + arguments;
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
-        CloseHandle(readEnd);
-        CloseHandle(writeEnd);
-        return run;
-    }
-    CloseHandle(writeEnd);
-    run.processId = pi.dwProcessId;
-    char buf[4096];
-    DWORD n;
-    while (ReadFile(readEnd, buf, sizeof buf, &n, nullptr) && n) run.output.append(buf, n);
-    CloseHandle(readEnd);
-    WaitForSingleObject(pi.hProcess, kRunTimeoutMs);
-    GetExitCodeProcess(pi.hProcess, &run.exitCode);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
+// isisscan with its output in a file of its own; a box it shows ends it,
+// unless the test answers its dialogs.
+RunResult RunIsisScan(const std::string& arguments, bool endAtBox = true) {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    const std::string output = std::string(temp) + "isisscan-test-" + std::to_string(GetCurrentThreadId()) + ".txt";
+    RunResult run = orvtest::RunProgram(std::string("\"") + kIsisScan + "\" " + arguments, output, kRunTimeoutMs, endAtBox);
+    DeleteFileA(output.c_str());
     return run;
 }
 
@@ -75,20 +45,21 @@ std::string ProcessLog(const RunResult& run) {
     const std::string folder = "C:\\NorviLogs\\";
     const std::string pattern = folder + "isisscan_*_" + std::to_string(run.processId) + ".log";
     // Process ids come back under Wine: earlier runs may have left files with
-    // the same id, so only the newest one, written since the run began, is this run's.
+    // the same id. Only a file written since this run began is its log.
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(pattern.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return "";
-    std::string newest = found.cFileName;
-    FILETIME newestTime = found.ftLastWriteTime;
-    while (FindNextFileA(search, &found)) {
-        if (CompareFileTime(&found.ftLastWriteTime, &newestTime) > 0) {
+    std::string newest;
+    FILETIME newestTime{};
+    do {
+        if (CompareFileTime(&found.ftLastWriteTime, &run.startedAt) < 0) continue;
+        if (newest.empty() || CompareFileTime(&found.ftLastWriteTime, &newestTime) > 0) {
             newest = found.cFileName;
             newestTime = found.ftLastWriteTime;
         }
-    }
+    } while (FindNextFileA(search, &found));
     FindClose(search);
-    if (CompareFileTime(&newestTime, &run.startedAt) < 0) return "";
+    if (newest.empty()) return "";
     std::string text;
     FILE* f = std::fopen((folder + newest).c_str(), "rb");
     if (!f) return "";
@@ -312,7 +283,7 @@ struct DialogRun {
 };
 DWORD WINAPI RunInThread(void* param) {
     auto* run = static_cast<DialogRun*>(param);
-    run->result = RunIsisScan(run->arguments);
+    run->result = RunIsisScan(run->arguments, false);
     return 0;
 }
 }  // namespace

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "FeederSettingsFile.h"
+#include "InstalledDriverRoad.h"
 #include "JpegCases.h"
 #include "ProgramRun.h"
 #include "RegistryGuard.h"
@@ -164,95 +165,11 @@ bool LevelMatches(int designed, int delivered) {
     return delivered <= 40;
 }
 
-using orvtest::FeederSettingsFile;
-
-class Road : public plt470sim::SimulatedUnitTest {
-protected:
-    void SetUp() override {
-        SimulatedUnitTest::SetUp();
-        if (HasFatalFailure()) return;
-        m_out = TempFolder("isisscan-road");
-        for (const char* name : {"page0001.tif", "page0001.jpg", "page0002.tif", "page0002.jpg", "run.txt"})
-            DeleteFileA((m_out + name).c_str());
-    }
-    // The feeder side's host values for the next run.
-    void FeederSettings(const std::vector<std::string>& lines) { m_settings.Write(lines); }
-    RunResult Scan(const std::string& arguments) {
-        return RunIsisScan("--driver PLT470 --out \"" + m_out.substr(0, m_out.size() - 1) + "\" " + arguments,
-                           m_out + "run.txt");
-    }
-
-    FeederSettingsFile m_settings;
-    std::string m_out;
-};
-
-// An uncompressed colour page: the window's size and tags, the unit's page
-// turned by 180 degrees; the page request after it ends the batch.
-TEST_F(Road, AColourA4PageIsTheUnitsPageTurned) {
-    FeederSettings({"277=3", "258=8", "259=1"});
-    unit().clearCommandLog();
-    const RunResult run = Scan(kA4Window + "--pages 3");
-    ASSERT_EQ(0u, run.exitCode) << Describe(run);
-    EXPECT_NE(std::string::npos, run.output.find("1 page(s)")) << "the batch ends after one page\n" << run.output;
-    EXPECT_FALSE(Exists(m_out + "page0002.tif"));
-    EXPECT_EQ(1u, unit().commandLog(plt470sim::op::kScan).size()) << "one scan of the unit";
-
-    const Tiff t = ReadTiff(m_out + "page0001.tif");
-    ASSERT_TRUE(t.ok) << run.output;
-    EXPECT_EQ(kWidth, t.Field(256));
-    EXPECT_EQ(kLength, t.Field(257));
-    EXPECT_EQ(3u, t.Field(277));
-    EXPECT_EQ(1u, t.Field(259)) << "uncompressed";
-    EXPECT_EQ(2u, t.Field(262)) << "RGB";
-    EXPECT_EQ(kDpi, t.Rational(282));
-    EXPECT_EQ(kDpi, t.Rational(283));
-    ASSERT_EQ(static_cast<uint32_t>(kWidth * kLength * 3), t.Field(279));
-
-    const auto windows = FrontWindows(unit().commandLog());
-    ASSERT_EQ(1u, windows.size());
-    const plt470sim::ScanWindow& window = windows[0];
-    EXPECT_EQ(kDpi, window.xResolution);
-    EXPECT_EQ(0u, window.left);
-    EXPECT_EQ(0u, window.top);
-    EXPECT_EQ(0u, window.pixelsPerLine() % 8) << "the 192-unit blocks of change_area_mode 470";
-    EXPECT_GE(window.pixelsPerLine(), kWidth);
-    EXPECT_EQ(kLength, window.linesPerSide());
-
-    // The page's features: where the paper ends against the lid (the top
-    // once turned) and where the gray ramp runs, falling from left to right
-    // once turned.
-    const uint32_t edge = kLength - plt470sim::TestPage::kPaperLength * kDpi / 1200;  // first paper line
-    const uint32_t ramp = kLength - 1 - (plt470sim::TestPage::kRampTop + plt470sim::TestPage::kRampBottom) / 2 * kDpi / 1200;
-    // Columns of the page: column x shows the window's pixel kWidth - 1 - x
-    // (the unit scans whole blocks, wider than the window: the extra columns
-    // must not shift the page).
-    const uint32_t rampLeft = kWidth - 1 - plt470sim::TestPage::kRampRight * kDpi / 1200;
-    const uint32_t rampRight = kWidth - 1 - plt470sim::TestPage::kRampLeft * kDpi / 1200;
-    const uint8_t* p = t.Strip();
-    EXPECT_LT(Mean(p, kWidth, 600, edge - 1, 1200, 1), Mean(p, kWidth, 600, edge, 1200, 1) - 20.0)
-        << "the lid's last line against the paper's first";
-    EXPECT_LT(Mean(p, kWidth, 600, edge - 40, 1200, 1), Mean(p, kWidth, 600, edge + 40, 1200, 1) - 20.0)
-        << "the lid above the paper";
-    EXPECT_NEAR(Mean(p, kWidth, 600, edge + 40, 1200, 1), Mean(p, kWidth, 600, edge, 1200, 1), 10.0) << "paper";
-    int rises = 0;
-    std::string where;
-    for (uint32_t x = rampLeft + 8; x + 8 < rampRight; x += 8) {
-        const double here = Mean(p, kWidth, x, ramp, 1, 1), next = Mean(p, kWidth, x + 8, ramp, 1, 1);
-        // One sensor level is several levels of the page in the ramp's dark
-        // half: a sample may lie up to the levels' tolerance above its left neighbour.
-        if (next > here + 10.0) {
-            ++rises;
-            where += " " + std::to_string(x) + ":" + std::to_string(int(here)) + "->" + std::to_string(int(next));
-        }
-    }
-    EXPECT_EQ(0, rises) << "the ramp falls from left to right;" << where;
-    EXPECT_GT(Mean(p, kWidth, rampRight + 8, ramp, 8, 1), Mean(p, kWidth, rampRight - 12, ramp, 8, 1) + 60.0)
-        << "paper right of the ramp's dark end";
-    EXPECT_GT(Mean(p, kWidth, rampLeft + 200, ramp, 8, 1), Mean(p, kWidth, rampRight - 12, ramp, 8, 1) + 100.0);
-
-    // Levels: every page pixel on a grid whose surroundings are of one colour
-    // in the designed page (paper, lid, ink, ramp, the colour block) comes
-    // back at the designed level of each channel, within LevelMatches.
+// Levels of the road's A4 window p (packed RGB, turned): every page pixel on
+// a grid whose surroundings are of one colour in the designed page (paper,
+// lid, ink, ramp, the colour block) comes back at the designed level of each
+// channel, within LevelMatches; and the designed levels at points chosen for them.
+void ExpectTheDesignedLevels(const uint8_t* p) {
     const plt470sim::TestPage& design = plt470sim::TestPage::instance();
     int checked = 0, wrong = 0;
     std::string first;
@@ -293,28 +210,132 @@ TEST_F(Road, AColourA4PageIsTheUnitsPageTurned) {
             << point.what << ": designed " << int(want.r) << "/" << int(want.g) << "/" << int(want.b) << ", delivered "
             << int(got[0]) << "/" << int(got[1]) << "/" << int(got[2]);
     }
+}
 
-    // Positions: the barcode's first bar (its left edge at kBarcodeLeft) ends
-    // the run of paper that comes from the right of the page, turned, in the
-    // column the window puts it in.
-    const uint32_t barRow = 3508 - 1 - (plt470sim::TestPage::kBarcodeTop + plt470sim::TestPage::kBarcodeBottom) / 2 / kStep;
-    uint32_t firstDark = kWidth;
-    for (uint32_t x = kWidth - 1; x > 0; --x) {
-        if (p[(static_cast<size_t>(barRow) * kWidth + x) * 3 + 1] < 100) {
-            firstDark = x;
-            break;
-        }
+using orvtest::FeederSettingsFile;
+
+class Road : public plt470sim::SimulatedUnitTest {
+protected:
+    void SetUp() override {
+        SimulatedUnitTest::SetUp();
+        if (HasFatalFailure()) return;
+        m_out = TempFolder("isisscan-road");
+        for (const char* name : {"page0001.tif", "page0001.jpg", "page0002.tif", "page0002.jpg", "run.txt"})
+            DeleteFileA((m_out + name).c_str());
     }
-    EXPECT_EQ(2480u - 1 - plt470sim::TestPage::kBarcodeLeft / kStep, firstDark) << "the barcode's left edge, turned";
-    // The paper's bottom edge against the lid.
-    uint32_t paperRow = 0;
-    for (uint32_t y = 0; y < kLength; ++y) {
-        if (Mean(p, kWidth, 600, y, 1200, 1) > 200.0) {
-            paperRow = y;
-            break;
-        }
+    // The feeder side's host values for the next run.
+    void FeederSettings(const std::vector<std::string>& lines) { m_settings.Write(lines); }
+    RunResult Scan(const std::string& arguments) {
+        return RunIsisScan("--driver PLT470 --out \"" + m_out.substr(0, m_out.size() - 1) + "\" " + arguments,
+                           m_out + "run.txt");
     }
-    EXPECT_EQ(3508u - plt470sim::TestPage::kPaperLength / kStep, paperRow) << "the paper's last line, turned";
+
+    FeederSettingsFile m_settings;
+    std::string m_out;
+};
+
+// The current user's switch that sends every page through sparrow.exe, set
+// for the guard's life and put back as it was.
+struct AlwaysOutprocessSwitch : orvtest::HkcuDwordSwitch {
+    explicit AlwaysOutprocessSwitch(DWORD value)
+        : HkcuDwordSwitch("SOFTWARE\\Norvi Electronics Inc.\\XB360", "AlwaysOutprocess", value) {}
+};
+
+// An uncompressed colour page: the window's size and tags, the unit's page
+// turned by 180 degrees; the page request after it ends the batch. Processed
+// in the scanning process, and out of process ("AlwaysOutprocess"), where the
+// page goes through a spool file block by block, to sparrow.exe band by band
+// and back through a spool file: the same page, whole, at the designed levels.
+TEST_F(Road, AColourA4PageIsTheUnitsPageTurned) {
+    for (bool outOfProcess : {false, true}) {
+        SCOPED_TRACE(outOfProcess ? "out of process" : "in process");
+        AlwaysOutprocessSwitch on(outOfProcess);
+        DeleteFileA((m_out + "page0001.tif").c_str());
+        FeederSettings({"277=3", "258=8", "259=1"});
+        unit().clearCommandLog();
+        const RunResult run = Scan(kA4Window + "--pages 3");
+        ASSERT_EQ(0u, run.exitCode) << Describe(run);
+        EXPECT_NE(std::string::npos, run.output.find("1 page(s)")) << "the batch ends after one page\n" << run.output;
+        EXPECT_FALSE(Exists(m_out + "page0002.tif"));
+        EXPECT_EQ(1u, unit().commandLog(plt470sim::op::kScan).size()) << "one scan of the unit";
+
+        const Tiff t = ReadTiff(m_out + "page0001.tif");
+        ASSERT_TRUE(t.ok) << run.output;
+        EXPECT_EQ(kWidth, t.Field(256));
+        EXPECT_EQ(kLength, t.Field(257));
+        EXPECT_EQ(3u, t.Field(277));
+        EXPECT_EQ(1u, t.Field(259)) << "uncompressed";
+        EXPECT_EQ(2u, t.Field(262)) << "RGB";
+        EXPECT_EQ(kDpi, t.Rational(282));
+        EXPECT_EQ(kDpi, t.Rational(283));
+        ASSERT_EQ(static_cast<uint32_t>(kWidth * kLength * 3), t.Field(279));
+
+        const auto windows = FrontWindows(unit().commandLog());
+        ASSERT_EQ(1u, windows.size());
+        const plt470sim::ScanWindow& window = windows[0];
+        EXPECT_EQ(kDpi, window.xResolution);
+        EXPECT_EQ(0u, window.left);
+        EXPECT_EQ(0u, window.top);
+        EXPECT_EQ(0u, window.pixelsPerLine() % 8) << "the 192-unit blocks of change_area_mode 470";
+        EXPECT_GE(window.pixelsPerLine(), kWidth);
+        EXPECT_EQ(kLength, window.linesPerSide());
+
+        // The page's features: where the paper ends against the lid (the top
+        // once turned) and where the gray ramp runs, falling from left to right
+        // once turned.
+        const uint32_t edge = kLength - plt470sim::TestPage::kPaperLength * kDpi / 1200;  // first paper line
+        const uint32_t ramp = kLength - 1 - (plt470sim::TestPage::kRampTop + plt470sim::TestPage::kRampBottom) / 2 * kDpi / 1200;
+        // Columns of the page: column x shows the window's pixel kWidth - 1 - x
+        // (the unit scans whole blocks, wider than the window: the extra columns
+        // must not shift the page).
+        const uint32_t rampLeft = kWidth - 1 - plt470sim::TestPage::kRampRight * kDpi / 1200;
+        const uint32_t rampRight = kWidth - 1 - plt470sim::TestPage::kRampLeft * kDpi / 1200;
+        const uint8_t* p = t.Strip();
+        EXPECT_LT(Mean(p, kWidth, 600, edge - 1, 1200, 1), Mean(p, kWidth, 600, edge, 1200, 1) - 20.0)
+            << "the lid's last line against the paper's first";
+        EXPECT_LT(Mean(p, kWidth, 600, edge - 40, 1200, 1), Mean(p, kWidth, 600, edge + 40, 1200, 1) - 20.0)
+            << "the lid above the paper";
+        EXPECT_NEAR(Mean(p, kWidth, 600, edge + 40, 1200, 1), Mean(p, kWidth, 600, edge, 1200, 1), 10.0) << "paper";
+        int rises = 0;
+        std::string where;
+        for (uint32_t x = rampLeft + 8; x + 8 < rampRight; x += 8) {
+            const double here = Mean(p, kWidth, x, ramp, 1, 1), next = Mean(p, kWidth, x + 8, ramp, 1, 1);
+            // One sensor level is several levels of the page in the ramp's dark
+            // half: a sample may lie up to the levels' tolerance above its left neighbour.
+            if (next > here + 10.0) {
+                ++rises;
+                where += " " + std::to_string(x) + ":" + std::to_string(int(here)) + "->" + std::to_string(int(next));
+            }
+        }
+        EXPECT_EQ(0, rises) << "the ramp falls from left to right;" << where;
+        EXPECT_GT(Mean(p, kWidth, rampRight + 8, ramp, 8, 1), Mean(p, kWidth, rampRight - 12, ramp, 8, 1) + 60.0)
+            << "paper right of the ramp's dark end";
+        EXPECT_GT(Mean(p, kWidth, rampLeft + 200, ramp, 8, 1), Mean(p, kWidth, rampRight - 12, ramp, 8, 1) + 100.0);
+
+        ExpectTheDesignedLevels(p);
+
+        // Positions: the barcode's first bar (its left edge at kBarcodeLeft) ends
+        // the run of paper that comes from the right of the page, turned, in the
+        // column the window puts it in.
+        const uint32_t barRow = 3508 - 1 - (plt470sim::TestPage::kBarcodeTop + plt470sim::TestPage::kBarcodeBottom) / 2 / kStep;
+        uint32_t firstDark = kWidth;
+        for (uint32_t x = kWidth - 1; x > 0; --x) {
+            if (p[(static_cast<size_t>(barRow) * kWidth + x) * 3 + 1] < 100) {
+                firstDark = x;
+                break;
+            }
+        }
+        EXPECT_EQ(2480u - 1 - plt470sim::TestPage::kBarcodeLeft / kStep, firstDark) << "the barcode's left edge, turned";
+        // The paper's bottom edge against the lid.
+        uint32_t paperRow = 0;
+        for (uint32_t y = 0; y < kLength; ++y) {
+            if (Mean(p, kWidth, 600, y, 1200, 1) > 200.0) {
+                paperRow = y;
+                break;
+            }
+        }
+        EXPECT_EQ(3508u - plt470sim::TestPage::kPaperLength / kStep, paperRow) << "the paper's last line, turned";
+    }
 }
 
 // Deskew and JPEG from the feeder side's values. A deskew on the feeder side
@@ -415,31 +436,16 @@ TEST_F(Road, ADeskewThroughTheApplicationScansTheLargestPage) {
 }
 
 // The installed PLT470.pxn in this process through the runtime.
-class RoadInProcess : public orvtest::RuntimeApplicationTest {
+class RoadInProcess : public orvtest::InstalledDriverRoad {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_unit.start()) << m_unit.error();
-        OpenRuntime();
-        // A small colour window one inch in from the glass corner.
-        m_settings.Write({"277=3", "258=8", "259=1"});
-    }
-    void TearDown() override {
-        if (m_driver.entry) EndDriver();
-        CloseRuntime();
-        m_unit.stop();
-    }
+    // A small colour window one inch in from the glass corner.
     void StartDriver() {
-        ASSERT_EQ(m_load(nullptr, "PLT470", &m_driver, orv::isis::kLoadByName), 0);
-        ASSERT_EQ(m_init(&m_driver, nullptr, 0), 0);
+        LoadDriver();
+        ASSERT_FALSE(HasFatalFailure());
         for (const auto& [tag, value] : std::vector<std::pair<uint16_t, int32_t>>{
                  {256, 640}, {257, 296}, {286, 300}, {287, 300}}) {
             ASSERT_EQ(Send(orv::isis::PIX_TAG_SET_LONG, tag, value), 0) << tag;
         }
-    }
-    void EndDriver() {
-        Send(orv::isis::PIX_DRV_SCANAHEADCLEAR, 0, 0);
-        EXPECT_EQ(m_unload(&m_driver), 0);
-        m_driver = {};
     }
     // One batch: the pages it gave (each page's bytes) until the driver had none.
     std::vector<std::vector<uint8_t>> Batch() {
@@ -452,8 +458,6 @@ protected:
         EXPECT_EQ(Send(orv::isis::PIX_DRV_SCANAHEADCLEAR, 0, 0), 0);
         return pages;
     }
-    plt470sim::SimulatedUnitFixture m_unit;
-    FeederSettingsFile m_settings;
 };
 
 // One driver instance, two batches: each has its one flatbed page (the page
@@ -558,35 +562,6 @@ TEST_F(RoadInProcess, UnpluggedBatchesGoToTheFeederAndAfterTheReturnToTheFlatbed
     EXPECT_EQ(static_cast<size_t>(640 * 296 * 3), pages[0].size());
     EXPECT_EQ(1u, m_unit.unit().commandLog(plt470sim::op::kScan).size());
 }
-
-// The current user's switch that sends every page through sparrow.exe, set
-// for the guard's life and put back as it was.
-class AlwaysOutprocessSwitch {
-public:
-    explicit AlwaysOutprocessSwitch(DWORD value) {
-        RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &m_key, nullptr);
-        DWORD size = sizeof m_saved;
-        m_existed = m_key && RegQueryValueExA(m_key, kValue, nullptr, nullptr, reinterpret_cast<BYTE*>(&m_saved), &size) == 0;
-        if (m_key) RegSetValueExA(m_key, kValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-    }
-    ~AlwaysOutprocessSwitch() {
-        if (!m_key) return;
-        if (m_existed)
-            RegSetValueExA(m_key, kValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&m_saved), sizeof m_saved);
-        else
-            RegDeleteValueA(m_key, kValue);
-        RegCloseKey(m_key);
-    }
-    AlwaysOutprocessSwitch(const AlwaysOutprocessSwitch&) = delete;
-    AlwaysOutprocessSwitch& operator=(const AlwaysOutprocessSwitch&) = delete;
-
-private:
-    static constexpr const char* kKey = "SOFTWARE\\Norvi Electronics Inc.\\XB360";
-    static constexpr const char* kValue = "AlwaysOutprocess";
-    HKEY m_key = nullptr;
-    DWORD m_saved = 0;
-    bool m_existed = false;
-};
 
 // A small colour window scanned with "AlwaysOutprocess" on and off: the page
 // processed in sparrow.exe is the page processed in the scanning process.

@@ -83,6 +83,32 @@ TEST(ReductionReference, ScaleLinesXMatchesThePlainRuleOnEveryGeometryAndFill) {
             }
 }
 
+// Every reduction of lines up to 110 pixels (3, 2 and 1.5 to 1 and all in
+// between): the wide path works 32 samples a block, 16 input bytes a half,
+// and hands back blocks whose inputs spread wider and the line's last
+// samples; each of those seams falls somewhere in this sweep.
+TEST(ReductionReference, ScaleLinesXMatchesThePlainRuleOnEveryReductionOfShortLines) {
+    std::mt19937 random(42);
+    for (uint32_t in = 3; in <= 110; ++in)
+        for (uint32_t out = 2; out < in; ++out)
+            for (uint32_t spp : {1u, 3u}) {
+                const size_t inLine = size_t(in) * spp, outLine = size_t(out) * spp;
+                std::vector<uint8_t> source(inLine);
+                for (uint8_t& b : source) b = uint8_t(random());
+                std::vector<uint8_t> expected(outLine);
+                for (uint32_t c = 0; c < spp; ++c) ReferenceX(source.data(), expected.data(), in, out, spp, c, 0);
+                std::vector<uint8_t> apart(outLine + 1, 0xA5);
+                ScaleLinesX(in, out, source.data(), apart.data(), spp, 1, kScaleReduce);
+                std::vector<uint8_t> inPlace = source;
+                ScaleLinesX(in, out, inPlace.data(), inPlace.data(), spp, 1, kScaleReduce);
+                ASSERT_TRUE(std::equal(expected.begin(), expected.end(), apart.begin()))
+                    << in << " to " << out << ", " << spp << " samples";
+                ASSERT_EQ(apart[outLine], 0xA5) << in << " to " << out << ", " << spp << " samples";
+                ASSERT_TRUE(std::equal(expected.begin(), expected.end(), inPlace.begin()))
+                    << in << " to " << out << ", " << spp << " samples, in place";
+            }
+}
+
 TEST(ReductionReference, AverageLinesXMatchesThePlainRuleColourSumsFromTheSecondPixel) {
     for (const Geometry& g : kGeometries)
         for (uint32_t channels : {1u, 3u})

@@ -1,5 +1,7 @@
 #include "HostTagTable.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -192,6 +194,15 @@ size_t HostTagTable::TagCount() const {
     return count;
 }
 
+int HostTagTable::ValueCount(uint16_t tag, int32_t* count) const {
+    if (!Knows(tag)) return kHostNoSuchTag;
+    if (!count) return kHostBadArgument;
+    *count = 0;
+    for (const auto& entry : m_values)
+        if (entry.first.first == tag) *count = std::max<int32_t>(*count, entry.first.second + 1);
+    return kHostOk;
+}
+
 bool HostTagTable::TagAt(size_t index, uint16_t* tag) const {
     for (const auto& entry : m_values) {
         if (entry.first.second != 0) continue;
@@ -239,6 +250,32 @@ bool HostTagTable::ParseKey(const std::string& key, uint16_t* tag, uint16_t* ind
     *tag = static_cast<uint16_t>(t);
     *index = static_cast<uint16_t>(i);
     return true;
+}
+
+std::vector<std::pair<std::string, std::string>> HostTagTable::Lines() const {
+    // The tags whose set changes others come first: the resolution (282 sets
+    // 283), then the page size (1294 sets the area); the values they set
+    // follow and stand.
+    std::vector<std::pair<std::pair<uint16_t, uint16_t>, const HostValue*>> order;
+    for (const uint16_t first : {uint16_t{282}, uint16_t{1294}})
+        for (const auto& [key, value] : m_values)
+            if (key.first == first) order.emplace_back(key, &value);
+    for (const auto& [key, value] : m_values)
+        if (key.first != 282 && key.first != 1294) order.emplace_back(key, &value);
+    std::vector<std::pair<std::string, std::string>> lines;
+    for (const auto& [key, valuePointer] : order) {
+        const HostValue& value = *valuePointer;
+        std::string name = std::to_string(key.first);
+        if (key.second != 0) name += "[" + std::to_string(key.second) + "]";
+        std::string text;
+        switch (value.kind) {
+        case HostKind::Long: text = std::to_string(value.numerator); break;
+        case HostKind::Rational: text = std::to_string(value.numerator) + "/" + std::to_string(value.denominator); break;
+        case HostKind::Text: text = value.text; break;
+        }
+        lines.emplace_back(name, text);
+    }
+    return lines;
 }
 
 bool HostTagTable::Seed(uint16_t tag, uint16_t index, const std::string& rawText) {

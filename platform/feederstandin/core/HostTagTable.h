@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace feederstandin {
 
@@ -35,6 +36,10 @@ public:
     // at an index (ascending); false past the end.
     size_t TagCount() const;
     bool TagAt(size_t index, uint16_t* tag) const;
+    // PIX_TAG_GET_LENGTH of a tag: how many values it holds (its highest
+    // index set, plus one), as a multi-valued tag such as the barcode types
+    // (1692) is read value by value.
+    int ValueCount(uint16_t tag, int32_t* count) const;
     // The ISIS type of a tag (2 text, 4 number, 5 rational); false when unknown.
     bool TypeOf(uint16_t tag, uint16_t* type) const;
     // A value from the settings file: "N" for a number, "N/D" for a rational
@@ -43,6 +48,8 @@ public:
     bool Seed(uint16_t tag, uint16_t index, const std::string& text);
     // A settings file line's key: "N" or "N[I]" (I the index).
     static bool ParseKey(const std::string& key, uint16_t* tag, uint16_t* index);
+    // Every value as a settings file line's key and text, which Seed takes back.
+    std::vector<std::pair<std::string, std::string>> Lines() const;
 
     // The tag messages. A number read from a rational is its quotient; a
     // text tag refuses number reads and writes (-4433) and a number tag text

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RegistryGuard.h"
@@ -84,6 +85,13 @@ TEST_F(FeederStandIn, TheSettingsFileSeedsTheHostValues) {
     EXPECT_STREQ("Halftone 1", text);
     EXPECT_EQ(0, m_hopper->DrvSend(PIX_TAG_GET_ASCII, TagArg(1280, 5), Ptr(text)));
     EXPECT_STREQ("Half", text) << "the high word bounds the copy";
+    // A tag's length is the count of its values, read value by value (the
+    // barcode types, 1692, are such a list).
+    for (const auto& [tag, values] : std::vector<std::pair<uint16_t, int32_t>>{{1387, 4}, {1691, 1}}) {
+        int32_t count = -1;
+        EXPECT_EQ(0, m_hopper->DrvSend(PIX_TAG_GET_LENGTH, tag, Ptr(&count))) << tag;
+        EXPECT_EQ(values, count) << tag;
+    }
 }
 
 TEST_F(FeederStandIn, TagsAreSetAndReadBackAndUnknownTagsRefused) {
@@ -113,12 +121,58 @@ TEST_F(FeederStandIn, TagsAreSetAndReadBackAndUnknownTagsRefused) {
         {PIX_TAG_GET_LONG, 277, 0, kBadArgument},
         {PIX_TAG_GET_LONG, 1280, Ptr(&v), kBadArgument},
         {PIX_TAG_SET_ASCII, 277, Ptr("1"), kBadArgument},
-        {PIX_TAG_GET_LENGTH, 1692, Ptr(&v), kBadArgument},
+        {PIX_TAG_GET_LENGTH, 1692, 0, kBadArgument},
+        {PIX_TAG_GET_LENGTH, 6000, Ptr(&v), kNoSuchTag},
         {PIX_CHOICE_GET_LONG, static_cast<LONG>(0xFFFE0781), Ptr(&v), kBadArgument},
         {PIX_DRV_SET_MORE, 0, static_cast<LONG>(0x80000000), kBadArgument},
     };
     for (const Case& c : refusals)
         EXPECT_EQ(c.expected, m_hopper->DrvSend(c.msg, c.p1, c.p2)) << std::hex << c.msg << " " << c.p1;
+}
+
+// The core keeps the feeder in step with the kit: value transactions of the
+// whole table that nest, and a settings section shared with the kit's
+// values (by name), written and read back.
+TEST_F(FeederStandIn, ValueTransactionsNestAndASettingsSectionRoundTrips) {
+    Create();
+    ASSERT_FALSE(HasFatalFailure());
+    auto set = [&](int32_t window) { EXPECT_EQ(0, m_hopper->DrvSend(PIX_TAG_SET_LONG, 1690, window)); };
+    EXPECT_EQ(0, m_hopper->DrvSend(PIX_TAG_RESTORE_VALUE, 0, 0)) << "none saved: nothing to do";
+    EXPECT_EQ(1, Long(1690));
+    EXPECT_EQ(0, m_hopper->DrvSend(PIX_TAG_SAVE_VALUE, 0, 0));
+    set(2);
+    EXPECT_EQ(0, m_hopper->DrvSend(PIX_TAG_SAVE_VALUE, 0, 0));
+    set(3);
+    EXPECT_EQ(0, m_hopper->DrvSend(PIX_TAG_RESTORE_VALUE, 0, 0));
+    EXPECT_EQ(2, Long(1690)) << "the newest save";
+    EXPECT_EQ(0, m_hopper->DrvSend(PIX_TAG_SAVE_VALUE, 0, 0));
+    set(4);
+    EXPECT_EQ(0, m_hopper->DrvSend(PIX_TAG_FLUSH_VALUE, 0, 0));
+    EXPECT_EQ(4, Long(1690)) << "a flush keeps the values";
+    EXPECT_EQ(0, m_hopper->DrvSend(PIX_TAG_RESTORE_VALUE, 0, 0));
+    EXPECT_EQ(1, Long(1690)) << "the first save";
+
+    const std::string file = orvtest::ProgramFolder() + "standin-profile.ini";
+    DeleteFileA(file.c_str());
+    WritePrivateProfileStringA("Mine", "XResolution_flatbed", "150", file.c_str());
+    EXPECT_EQ(0, m_hopper->DrvSend(PIX_TAG_SET_ASCII, 1294, Ptr("Letter")));
+    set(5);
+    EXPECT_EQ(0, m_hopper->DrvSend(PIX_TAG_SAVE_FILE, Ptr("Mine"), Ptr(file.c_str())));
+    char text[32] = "";
+    GetPrivateProfileStringA("Mine", "1690", "", text, sizeof text, file.c_str());
+    EXPECT_STREQ("5", text);
+    GetPrivateProfileStringA("Mine", "XResolution_flatbed", "", text, sizeof text, file.c_str());
+    EXPECT_STREQ("150", text) << "the kit's value beside";
+    set(1);
+    EXPECT_EQ(0, m_hopper->DrvSend(PIX_TAG_SET_ASCII, 1294, Ptr("A4")));
+    EXPECT_EQ(0, m_hopper->DrvSend(PIX_TAG_RESTORE_FILE, Ptr("Mine"), Ptr(file.c_str())));
+    EXPECT_EQ(5, Long(1690));
+    EXPECT_EQ(2550, Long(256)) << "Letter at 300 dpi";
+    EXPECT_EQ(0, m_hopper->DrvSend(PIX_TAG_GET_ASCII, 1294, Ptr(text)));
+    EXPECT_STREQ("Letter", text);
+    EXPECT_EQ(kBadArgument, m_hopper->DrvSend(PIX_TAG_SAVE_FILE, 0, Ptr(file.c_str())));
+    EXPECT_EQ(kBadArgument, m_hopper->DrvSend(PIX_TAG_RESTORE_FILE, Ptr("Mine"), 0));
+    DeleteFileA(file.c_str());
 }
 
 // The host's page: A4 at 300 dpi by default; the area's limits run to the

@@ -7,6 +7,7 @@
 
 #include <commctrl.h>
 
+#include <set>
 #include <string>
 
 #include "DialogDriver.h"
@@ -55,9 +56,13 @@ protected:
     TestDriverLogFn m_log = nullptr;
 };
 
-// Each dialog message, its template and the hooks it calls, in order. Start
-// hooks set the contrast to 70: OK keeps it, Cancel puts 100 back.
+// Each dialog message, its template and the hooks it calls, in order: start
+// once the controls are bound, exit or exitcancel while they still exist,
+// with the dialog state {1, p2} throughout. Start hooks set the contrast to
+// 70 inside the dialog's value transaction: OK keeps it, Cancel puts 100 back.
+// Each template's first case leaves a screen capture.
 TEST_F(KitDialogs, EachTemplateCallsItsHooksInOrder) {
+    constexpr uint16_t kByName = 0;  // a dialog no message opens: run by its template name
     struct Case {
         uint16_t msg;
         int32_t p2;
@@ -71,22 +76,30 @@ TEST_F(KitDialogs, EachTemplateCallsItsHooksInOrder) {
         {PIX_DRV_SET_DIALOG, 0, "Scanner Settings", "SETDIALOG", 0, IDOK, kOk, 70},
         {PIX_DRV_SET_DIALOG, 0, "Scanner Settings", "SETDIALOG", 0, IDCANCEL, kCancelled, 100},
         {PIX_DRV_ABOUT, 0, "About", "ABOUTDIALOG", kLogSettingsButton, IDOK, kOk, 70},
+        {PIX_DRV_ABOUT, 1, "About", "ABOUTDIALOG", 0, IDOK, kOk, 70},
         {PIX_DRV_ABOUT, 2, "ISIS Certified", "CERTIFIEDDIALOG", 0, IDOK, kOk, 70},
         {PIX_DRV_CONFIGURE, 0, "Configure", "CONFIGUREDIALOG", 0, IDCANCEL, kOk, 100},
+        {PIX_DRV_CONFIGURE, 0, "Configure", "CONFIGUREDIALOG", 0, IDOK, kOk, 70},
         {PIX_DRV_SET_MORE, 0, "More Settings", "MOREDIALOG", 0, IDOK, kOk, 70},
         {PIX_DRV_AREA_DIALOG, 0, "Scan Area", "AREADIALOG", kHelpButton, IDCANCEL, kOk, 100},
+        {kByName, 0, "Page Size", "PAGESIZEDIALOG", 0, IDOK, kOk, 70},
+        {kByName, 0, "Page Size", "PAGESIZEDIALOG", 0, IDCANCEL, kCancelled, 100},
     };
+    auto runByName =
+        reinterpret_cast<TestDriverRunDialogFn>(reinterpret_cast<void*>(GetProcAddress(m_module, "TestDriverRunDialog")));
+    ASSERT_NE(runByName, nullptr);
+    std::set<std::string> captured;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name + std::string(c.closing == IDOK ? " OK" : " Cancel"));
+        SCOPED_TRACE(c.name + std::string(c.closing == IDOK ? " OK" : " Cancel") + " p2 " + std::to_string(c.p2));
         ASSERT_EQ(Send(PIX_TAG_SET_LONG, TAG_CONTRAST, 100), 0);
         reinterpret_cast<TestDriverResetFn>(reinterpret_cast<void*>(GetProcAddress(m_module, "TestDriverReset")))();
         DialogDriver driver;
         int32_t answer = 1;
-        driver.Drive([&] { answer = Send(c.msg, 0, c.p2); },
+        driver.Drive([&] { answer = c.msg == kByName ? runByName(c.name, c.p2) : Send(c.msg, 0, c.p2); },
                      [&](DialogDriver& d) {
                          HWND dialog = d.WaitWindow(c.title);
                          if (!dialog) return;
-                         if (c.closing == IDOK) d.Screenshot(dialog, std::string("kit_") + c.name);
+                         if (captured.insert(c.name).second) d.Screenshot(dialog, std::string("kit_") + c.name);
                          if (c.button) {
                              d.Click(dialog, c.button);
                              Sleep(500);
@@ -96,11 +109,49 @@ TEST_F(KitDialogs, EachTemplateCallsItsHooksInOrder) {
                      });
         EXPECT_EQ(answer, c.answer);
         EXPECT_EQ(Contrast(), c.contrastAfter);
-        std::string expected = std::string(c.name) + " start window state 1 contrast 100\n";
-        if (c.button == kLogSettingsButton) expected += "OrvSDKRunScannerUtility window state 1 contrast 70\n";
-        if (c.button == kHelpButton) expected += "OrvAreaHelpFunc window state 1 contrast 70\n";
-        expected += std::string(c.name) + (c.closing == IDOK ? " exit" : " exitcancel") + " window state 1 contrast 70\n";
+        const std::string state = " window state 1," + std::to_string(c.p2) + " bound contrast ";
+        std::string expected = std::string(c.name) + " start" + state + "100\n";
+        if (c.button == kLogSettingsButton) expected += "OrvSDKRunScannerUtility" + state + "70\n";
+        if (c.button == kHelpButton) expected += "OrvAreaHelpFunc" + state + "70\n";
+        expected += std::string(c.name) + (c.closing == IDOK ? " exit" : " exitcancel") + state + "70\n";
         EXPECT_EQ(std::string(m_log()), expected);
+    }
+    EXPECT_EQ(captured.size(), 7u);  // every template of the kit
+}
+
+// A fault a window procedure hands to the engine during a dialog is the
+// dialog's answer; the values follow the closing button as ever, and the
+// next dialog starts without it.
+TEST_F(KitDialogs, AFaultHandedToTheEngineIsTheDialogsAnswer) {
+    auto startFault =
+        reinterpret_cast<TestDriverStartFaultFn>(reinterpret_cast<void*>(GetProcAddress(m_module, "TestDriverStartFault")));
+    ASSERT_NE(startFault, nullptr);
+    struct Case {
+        int fault;
+        int closing;
+        int32_t answer;
+        int32_t contrastAfter;
+    } cases[] = {
+        {kBadArgument, IDOK, kBadArgument, 70},
+        {kBadArgument, IDCANCEL, kBadArgument, 100},
+        {0, IDOK, kOk, 70},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fault) + (c.closing == IDOK ? " OK" : " Cancel"));
+        ASSERT_EQ(Send(PIX_TAG_SET_LONG, TAG_CONTRAST, 100), 0);
+        startFault(c.fault);
+        DialogDriver driver;
+        int32_t answer = 1;
+        driver.Drive([&] { answer = Send(PIX_DRV_SET_DIALOG, 0, 0); },
+                     [&](DialogDriver& d) {
+                         HWND dialog = d.WaitWindow("Scanner Settings");
+                         if (!dialog) return;
+                         d.Click(dialog, c.closing);
+                         d.WaitGone(dialog);
+                     });
+        startFault(0);
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(Contrast(), c.contrastAfter);
     }
 }
 
@@ -140,7 +191,7 @@ TEST_F(KitDialogs, TrackbarOfAScrollControlWritesItsTag) {
     EXPECT_EQ(contrastPos, 70);      // as the start hook left it
     EXPECT_EQ(moved, 200);
     EXPECT_EQ(Contrast(), 200);
-    EXPECT_NE(std::string(m_log()).find("SETDIALOG exit window state 1 contrast 200"), std::string::npos);
+    EXPECT_NE(std::string(m_log()).find("SETDIALOG exit window state 1,0 bound contrast 200"), std::string::npos);
 }
 
 }  // namespace

@@ -21,6 +21,8 @@ using namespace orv::kit;
 namespace {
 std::mutex g_logLock;
 std::string g_log;
+// The newest driver object, for the dialogs no message opens.
+orv::kit::SDKDriverBaseC* g_newest = nullptr;
 
 void Note(const std::string& line) {
     std::lock_guard<std::mutex> lock(g_logLock);
@@ -147,6 +149,10 @@ public:
                   [] { return new SDKChoiceRangeC(Rational{0, 1}, Rational{255, 1}, Rational{1, 1}, Rational{0, 1}, 256); }),
           m_gammaLength(this, "GammaTableBufferLength", 0, [] { return new SDKChoiceAnyLongC(0); }) {}
 
+    ~CTestDriver() override {
+        if (g_newest == this) g_newest = nullptr;
+    }
+
     const SDKCapabilityC* GetCapabilities() override { return kCapabilities; }
 
     void NewDriver() override {
@@ -238,7 +244,7 @@ private:
 };
 }  // namespace
 
-SDKDriverBaseC* NewSDKDriver() { return new CTestDriver(); }
+SDKDriverBaseC* NewSDKDriver() { return g_newest = new CTestDriver(); }
 
 extern "C" const char* __stdcall TestDriverLog() {
     static std::string copy;
@@ -254,20 +260,43 @@ extern "C" void __stdcall TestDriverReset() {
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
 
+extern "C" int __stdcall TestDriverRunDialog(const char* name, int32_t p2) {
+    return g_newest ? g_newest->RunDialog(name, 0, p2) : orv::isis::kBadArgument;
+}
+
 // The kit's dialog hooks, by the names the engine looks up: each notes the
 // template, the event, whether the dialog window exists, the dialog state
-// and the contrast the dialog shows.
+// and its argument, whether every control of the dialog carries its control
+// object, and the contrast the dialog shows.
 namespace {
+int g_startFault = 0;
+
+bool ControlsBound(HWND dialog) {
+    int controls = 0;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        const int id = GetDlgCtrlID(child);
+        if (id <= 0 || id == 0xFFFF) continue;  // labels the engine leaves alone
+        if (!GetWindowLongPtrA(child, GWLP_USERDATA)) return false;
+        ++controls;
+    }
+    return controls > 0;
+}
+
 LONG NoteHook(const char* name, SDKDriverBaseC* driver, HWND dialog) {
     SDKTagBaseC* contrast = driver->FindTag(orv::isis::TAG_CONTRAST);
     Note(std::string(name) + (IsWindow(dialog) ? " window" : " no window") + " state " +
-         std::to_string(driver->m_dwDialogState[0]) + " contrast " +
+         std::to_string(driver->m_dwDialogState[0]) + "," + std::to_string(driver->m_dwDialogState[1]) +
+         (ControlsBound(dialog) ? " bound" : " unbound") + " contrast " +
          std::to_string(contrast ? contrast->GetLong(0) : -1));
     // Start hooks change a value: Cancel must put it back, OK keep it.
     if (std::strstr(name, "start") && contrast) contrast->SetLong(0, 70);
+    // A fault a window procedure hands to the engine.
+    if (std::strstr(name, "start") && g_startFault) driver->SetDialogFault(g_startFault);
     return 0;
 }
 }  // namespace
+
+extern "C" void __stdcall TestDriverStartFault(int code) { g_startFault = code; }
 
 #define TEST_DIALOG_HOOKS(NAME)                                                                                    \
     extern "C" LONG __stdcall NAME##_start(SDKDriverBaseC* d, HWND w) { return NoteHook(#NAME " start", d, w); } \

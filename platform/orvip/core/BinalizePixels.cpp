@@ -4,6 +4,14 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// x86 builds for Linux (the native benchmarks and tests) also compile the
+// threshold for AVX2 and pick it at run time.
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32) && (defined(__clang__) || defined(__GNUC__))
+#define ORVIP_WIDE_THRESHOLD 1
+#include <immintrin.h>
+#else
+#define ORVIP_WIDE_THRESHOLD 0
+#endif
 #include <cstring>
 #include <new>
 #include <vector>
@@ -104,6 +112,30 @@ inline void PackBelow16(const uint8_t* in, uint8_t slice, uint8_t* out) {
 
 #endif
 
+#if ORVIP_WIDE_THRESHOLD
+// Thirty-two pixels a compare: each eight turned round by a byte shuffle
+// first, so that the compare's mask is already four packed bytes (first
+// pixel in the top bit). Returns the pixels done, a multiple of 32.
+__attribute__((target("avx2"))) int32_t PackBelowWide(const uint8_t* in, uint8_t slice, uint8_t* out,
+                                                      int32_t pixels) {
+    const __m256i top = _mm256_set1_epi8(static_cast<char>(slice - 1));
+    const __m256i turn = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1,
+                                          0, 15, 14, 13, 12, 11, 10, 9, 8);
+    int32_t x = 0;
+    for (; x + 32 <= pixels; x += 32) {
+        const __m256i v = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x)), turn);
+        const uint32_t mask = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(v, top), top)));
+        std::memcpy(out + x / 8, &mask, 4);  // little-endian: the first pixels' byte first
+    }
+    return x;
+}
+
+bool WideThreshold() {
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
+#endif
+
 void Threshold(const IPImageDesc& dest, const IPImageDesc& source, int32_t slice) {
     for (int32_t y = 0; y < source.length; ++y) {
         const uint8_t* in = LineOf(source, y);
@@ -115,6 +147,9 @@ void Threshold(const IPImageDesc& dest, const IPImageDesc& source, int32_t slice
         uint8_t* out = LineOf(dest, y);
         const int32_t wide = source.width / 16 * 16;
         int32_t x0 = 0;
+#if ORVIP_WIDE_THRESHOLD
+        if (WideThreshold()) x0 = PackBelowWide(in, static_cast<uint8_t>(slice), out, wide);
+#endif
 #if defined(__SSE2__)
         for (; x0 + 64 <= wide; x0 += 64) PackBelow64(in + x0, static_cast<uint8_t>(slice), out + x0 / 8);
 #endif
@@ -163,6 +198,51 @@ int32_t Diffuse(const IPImageDesc& dest, const IPImageDesc& source, int32_t slic
     return ip::kOk;
 }
 
+// One 1-bit line from flags of 0 or 1 a pixel: eight flags read as a word,
+// one multiplication gathers them into a byte, first pixel in the top bit
+// (flag k, at bit 8 k of the word, meets bit 9 (7 - k) of the factor at bit
+// 63 - k; no other products reach the top byte or carry into it).
+void PackFlags(const IPImageDesc& dest, int32_t y, const uint8_t* flags) {
+    uint8_t* out = LineOf(dest, y);
+    const int32_t full = dest.width / 8;
+    for (int32_t k = 0; k < full; ++k) {
+        uint64_t word = 0;
+        for (int32_t j = 0; j < 8; ++j) word |= uint64_t{flags[8 * k + j]} << (8 * j);
+        out[k] = static_cast<uint8_t>((word * 0x8040201008040201ull) >> 56);
+    }
+    int32_t used = full;
+    if (dest.width % 8) {
+        uint32_t byte = 0;
+        for (int32_t x = 8 * full; x < dest.width; ++x) byte = byte << 1 | flags[x];
+        out[full] = static_cast<uint8_t>(byte << (8 - dest.width % 8));
+        used = full + 1;
+    }
+    std::memset(out + used, 0, static_cast<size_t>(dest.sync - used));
+}
+
+// pre[x + 1] = col[0] + ... + col[x] (modulo 2^32, as the differences need):
+// the line's quarters summed side by side, four chains of additions at once
+// instead of one, then each quarter raised by the sums of those before it.
+void RunningSums(const int32_t* col, uint32_t* pre, int32_t w) {
+    const int32_t q = w / 4;
+    uint32_t a = 0, b = 0, c = 0, d = 0;
+    pre[0] = 0;
+    for (int32_t i = 0; i < q; ++i) {
+        a += static_cast<uint32_t>(col[i]);
+        b += static_cast<uint32_t>(col[q + i]);
+        c += static_cast<uint32_t>(col[2 * q + i]);
+        d += static_cast<uint32_t>(col[3 * q + i]);
+        pre[i + 1] = a;
+        pre[q + i + 1] = b;
+        pre[2 * q + i + 1] = c;
+        pre[3 * q + i + 1] = d;
+    }
+    for (int32_t i = 4 * q; i < w; ++i) pre[i + 1] = d += static_cast<uint32_t>(col[i]);
+    for (int32_t i = q + 1; i <= 2 * q; ++i) pre[i] += a;
+    for (int32_t i = 2 * q + 1; i <= 3 * q; ++i) pre[i] += a + b;
+    for (int32_t i = 3 * q + 1; i <= w; ++i) pre[i] += a + b + c;
+}
+
 // Black below the slice, or darker than the mean of the window around the
 // pixel by more than the contrast. Column sums over the window's lines slide
 // down the page, so the work is linear in its size. The mean is the floor of
@@ -201,7 +281,7 @@ int32_t Enhance(const IPImageDesc& dest, const IPImageDesc& source, int32_t slic
         if (y + half < source.length) addLine(y + half, 1);
         if (y - half - 1 >= 0) addLine(y - half - 1, -1);
         const int32_t lines = std::min(source.length - 1, y + half) - std::max(0, y - half) + 1;
-        for (int32_t x = 0; x < w; ++x) pre[x + 1] = pre[x] + static_cast<uint32_t>(col[x]);
+        RunningSums(col, pre, w);
         const uint8_t* in = LineOf(source, y);
         auto edge = [&](int32_t x) {
             const int32_t left = std::max(0, x - half);
@@ -219,7 +299,7 @@ int32_t Enhance(const IPImageDesc& dest, const IPImageDesc& source, int32_t slic
             dark[x] = static_cast<uint8_t>((in[x] < slice) | (!never & (always | (sum >= (in[x] + step) * area))));
         }
         for (int32_t x = std::max(inner, end); x < w; ++x) edge(x);
-        WriteLine(dest, y, [&](int32_t x) { return dark[x] != 0; });
+        PackFlags(dest, y, dark);
     }
     return ip::kOk;
 }

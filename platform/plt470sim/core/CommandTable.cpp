@@ -39,6 +39,7 @@ const CommandEntry kReadTypes[] = {
     {0xA0, "lamp", &UnitCore::readLamp},
     {0xA1, "button", &UnitCore::readButton},
     {0x6C, "ramp record", &UnitCore::readRampRecord},
+    {0x90, "firmware status", &UnitCore::readFirmwareStatus},
 };
 
 const CommandEntry kSendTypes[] = {

@@ -8,21 +8,17 @@
 #include "BigEndian.h"
 #include "CommandRecord.h"
 #include "UnitCore.h"
-#include "orv/ModelTable.h"
 
 namespace plt470sim {
 
 namespace {
 constexpr std::uint8_t kDebugLogFlag = 0x08;
 constexpr std::uint32_t kPieceMax = 0x8000;   // READ 0x6B / SEND 0x86 pieces
-constexpr std::uint32_t kReadMax = 0xFFFFFF;
 constexpr std::size_t kMatrixBytes = 18;
 constexpr std::size_t kConvolutionBytes = 6;
 constexpr std::size_t kDeltaBytes = 10;
 constexpr std::size_t kRawControlBytes = 16;
 constexpr std::size_t kRegisterBytes = 3;
-constexpr std::size_t kStatusBytes = 8;
-constexpr std::size_t kFormatBytes = 32;
 constexpr std::size_t kSumBytes = 4;
 constexpr std::size_t kFirmwareMax = 524288 + kSumBytes;
 constexpr std::size_t kIdOffset = 16, kIdBytes = 16, kRevisionOffset = 32, kVersionAfterId = 16;
@@ -68,20 +64,11 @@ FamilyFlash::FamilyFlash(FamilyFlashSetup setup)
 {
 }
 
-Bytes FamilyFlash::prnuData() const
-{
-    Bytes data(std::size_t(setup_.prnuWidth) * setup_.prnuChannels * setup_.prnuLines);
-    // Each sample's level rises along the line and differs per colour.
-    for (std::size_t i = 0; i < data.size(); ++i)
-        data[i] = std::uint8_t(0x60 + (i % (3u * setup_.prnuWidth)) * 5 % 0x80);
-    return data;
-}
-
-void FamilyFlash::fillFlashInfo(std::uint8_t* info)
+void FamilyFlash::fillFlashInfo(std::uint8_t* info, std::uint32_t prnuBytes)
 {
     if (!setup_.debugLog.empty())
         info[1] |= kDebugLogFlag;
-    writeBe32(info + 10, std::uint32_t(prnuData().size()));
+    writeBe32(info + 10, prnuBytes);
     writeBe32(info + 14, std::uint32_t(setup_.debugLog.size()));
     cursors_.clear();
 }
@@ -120,41 +107,12 @@ bool FamilyFlash::read(Command& command)
             byte = cursor < source.size() ? source[cursor++] : 0xFF;  // erased flash past the data
         return true;
     }
-    case 0x70:  // calibration format
-        if (in.size() != kFormatBytes) {
-            refuse(command);
-            return true;
-        }
-        std::fill(in.begin(), in.end(), 0);
-        writeBe16(&in[0], setup_.prnuWidth);
-        in[2] = setup_.prnuChannels;
-        in[3] = setup_.prnuLines;
-        return true;
-    case 0x71: {  // PRNU data
-        const Bytes data = prnuData();
-        if (in.size() > kReadMax) {
-            refuse(command);
-            return true;
-        }
-        for (std::size_t i = 0; i < in.size(); ++i)
-            in[i] = i < data.size() ? data[i] : 0;
-        return true;
-    }
     case 0x83:  // colour matrix
         if (in.size() != kMatrixBytes) {
             refuse(command);
             return true;
         }
         in = matrix_;
-        return true;
-    case 0x90:  // firmware status: download flag, the PRNU start pixel
-        if (in.size() != kStatusBytes) {
-            refuse(command);
-            return true;
-        }
-        std::fill(in.begin(), in.end(), 0);
-        in[0] = setup_.downloadPossible ? 1 : 0;
-        writeBe16(&in[1], setup_.prnuStart);
         return true;
     case 0xB0: {  // one ASIC register, named big-endian in bytes 4-5
         if (in.size() != 1) {
@@ -228,27 +186,20 @@ bool FamilyFlash::send(Command& command, Bytes& inquiry)
     }
 }
 
-/* The second family's flash and calibration commands; READ 0x6A is the
-   family's panel record with the PRNU and debug-log sizes added. */
+/* The second family's flash and calibration commands, before the family's
+   other data types (SecondFamily) and the unit's general ones: READ 0x6A is the
+   family's panel record with the PRNU and debug-log sizes added. The sensor's
+   raw data (READ 0x70, 0x71 and the firmware status READ 0x90) is the general
+   handlers', as for model 18. */
 bool UnitCore::familyCommand(Command& command)
 {
     const std::uint8_t opcode = command.cdb[0];
-    if (opcode != op::kRead10 && opcode != op::kSend10)
+    if ((opcode != op::kRead10 && opcode != op::kSend10) || !familyFlash_)
         return false;
-    const orv::ModelEntry* entry = orv::FindModel(int(config_.model));
-    if (!entry || !orv::IsSecondFamily(entry->kind)) {
-        familyFlash_.reset();
-        return false;
-    }
-    if (!familyFlash_ || familyFlashModel_ != config_.model || !(familyFlashSetup_ == config_.familyFlash)) {
-        familyFlash_ = std::make_unique<FamilyFlash>(config_.familyFlash);
-        familyFlashModel_ = config_.model;
-        familyFlashSetup_ = config_.familyFlash;
-    }
     if (opcode == op::kRead10 && command.cdb[2] == 0x6A) {
         read10(command);
         if (!command.failed && command.dataIn.size() >= 18)
-            familyFlash_->fillFlashInfo(command.dataIn.data());
+            familyFlash_->fillFlashInfo(command.dataIn.data(), std::uint32_t(config_.sensorRaw.data.size()));
         return true;
     }
     return opcode == op::kRead10 ? familyFlash_->read(command) : familyFlash_->send(command, config_.inquiry);

@@ -1,8 +1,6 @@
 // The second model family's flash, firmware and calibration state: the flash
-// information's PRNU and debug-log sizes, the flash areas, the calibration
-// format and PRNU data, the colour matrix, the convolution filter, the ASIC
-// registers, the raw-data control and position delta, the firmware status,
-// and a firmware SEND whose sum the unit checks before the file's version
+// information's PRNU and debug-log sizes, the flash areas, the colour matrix, the convolution filter, the ASIC
+// registers, the raw-data control and position delta, and a firmware SEND whose sum the unit checks before the file's version
 // becomes its revision.
 #pragma once
 
@@ -18,12 +16,6 @@ using Bytes = std::vector<std::uint8_t>;
 struct Command;
 
 struct FamilyFlashSetup {
-    // PRNU data: W pixels, C channels, L lines, and the first pixel S the
-    // firmware status names.
-    std::uint16_t prnuWidth = 16;
-    std::uint8_t prnuChannels = 1;
-    std::uint8_t prnuLines = 6;
-    std::uint16_t prnuStart = 2;
     // Flash area 1 and the debug log (area 8); an empty log clears flag bit 3.
     Bytes areaOne;
     Bytes debugLog;
@@ -36,15 +28,16 @@ class FamilyFlash {
 public:
     explicit FamilyFlash(FamilyFlashSetup setup = FamilyFlashSetup());
 
-    // READ 0x6A's flag bit 3 and sizes C (bytes 10-13) and D (14-17).
-    void fillFlashInfo(std::uint8_t* info /* 40 bytes */);
+    // READ 0x6A's flag bit 3 and sizes C (bytes 10-13: `prnuBytes`, the
+    // sensor's raw data) and D (14-17).
+    void fillFlashInfo(std::uint8_t* info /* 40 bytes */, std::uint32_t prnuBytes);
     // The family's data types of this state; false for any other.
     bool read(Command& command);
     // `inquiry`: the unit's INQUIRY data, whose revision a new firmware sets.
     bool send(Command& command, Bytes& inquiry);
 
-    // The PRNU data READ 0x71 hands out.
-    Bytes prnuData() const;
+    // Firmware status byte 0.
+    bool downloadPossible() const { return setup_.downloadPossible; }
     const Bytes& matrix() const { return matrix_; }
     const Bytes& convolution() const { return convolution_; }
     const Bytes& positionDelta() const { return delta_; }

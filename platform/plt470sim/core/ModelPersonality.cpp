@@ -9,6 +9,8 @@ namespace {
 constexpr unsigned kDeviceKind = 91;
 constexpr unsigned kFeederBits = 62;
 constexpr std::uint8_t kFeeder = 0x04;
+constexpr unsigned kInterleaveBits = 94;
+constexpr std::uint8_t kInterleave = 0x10;
 constexpr std::uint8_t kSilentRearKind = 128;  // the rear page comes from the front page's pass
 constexpr int kSecondTransportSet = 5;
 constexpr unsigned kRampRecordBytes = 24;
@@ -36,6 +38,36 @@ std::vector<Bytes> defaultRampRecords()
     }
     return records;
 }
+// One channel over six lines from `start` on; the data is the caller's.
+UnitConfig::SensorRaw sixLineRaw(std::uint16_t width, std::uint16_t start)
+{
+    UnitConfig::SensorRaw raw;
+    raw.width = width;
+    raw.channels = 1;
+    raw.lines = 6;
+    raw.start = start;
+    raw.data.resize(std::size_t(raw.width) * raw.channels * raw.lines);
+    return raw;
+}
+
+// 64 pixels from pixel 4 on: a ramp of levels.
+UnitConfig::SensorRaw defaultSensorRaw()
+{
+    UnitConfig::SensorRaw raw = sixLineRaw(64, 4);
+    for (std::size_t i = 0; i < raw.data.size(); ++i)
+        raw.data[i] = std::uint8_t(0x80 + i % 61);
+    return raw;
+}
+
+// The second family's PRNU data: 16 pixels of three colours from pixel 2 on,
+// each sample's level rising along the line and differing per colour.
+UnitConfig::SensorRaw familySensorRaw()
+{
+    UnitConfig::SensorRaw raw = sixLineRaw(16, 2);
+    for (std::size_t i = 0; i < raw.data.size(); ++i)
+        raw.data[i] = std::uint8_t(0x60 + (i % (3u * raw.width)) * 5 % 0x80);
+    return raw;
+}
 }  // namespace
 
 bool applyModel(UnitConfig& config, unsigned model)
@@ -60,10 +92,20 @@ bool applyModel(UnitConfig& config, unsigned model)
         kind == orv::ModelClass::Model17 || kind == orv::ModelClass::Model18)
         config.inquiry[kFeederBits] |= kFeeder;
     config.inquiry[kDeviceKind] = entry->kind == orv::ModelClass::Model5 ? kSilentRearKind : 0;
+    // The units whose driver spools the rear page deliver the sides in turn.
+    if (kind == orv::ModelClass::Model5 || kind == orv::ModelClass::Model10 || kind == orv::ModelClass::Model17)
+        config.inquiry[kInterleaveBits] |= kInterleave;
+    else
+        config.inquiry[kInterleaveBits] &= std::uint8_t(~kInterleave);
     if (entry->kind == orv::ModelClass::Model1)
         config.rampRecords = defaultRampRecords();
     else
         config.rampRecords.clear();
+    config.sensorRaw = UnitConfig::SensorRaw();
+    if (kind == orv::ModelClass::Model18)
+        config.sensorRaw = defaultSensorRaw();
+    else if (orv::IsSecondFamily(kind))
+        config.sensorRaw = familySensorRaw();
     return true;
 }
 

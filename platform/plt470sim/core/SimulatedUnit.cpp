@@ -66,6 +66,12 @@ void SimulatedUnit::unplug()
     bumpGeneration();
 }
 
+bool SimulatedUnit::withdraw(unsigned timeoutMs)
+{
+    unplug();
+    return waitForDriver(timeoutMs);
+}
+
 void SimulatedUnit::replug()
 {
     std::lock_guard<std::mutex> guard(lock_);
@@ -217,6 +223,7 @@ void SimulatedUnit::configure(const std::function<void(UnitConfig&)>& change)
 {
     std::lock_guard<std::mutex> guard(lock_);
     change(core_.config());
+    core_.syncSecondFamily();
 }
 
 UnitConfig SimulatedUnit::config() const
@@ -347,6 +354,14 @@ std::optional<FamilyFlash> SimulatedUnit::familyFlash() const
     std::lock_guard<std::mutex> guard(lock_);
     if (const FamilyFlash* flash = core_.familyFlash())
         return *flash;
+    return std::nullopt;
+}
+
+std::optional<SecondFamily> SimulatedUnit::secondFamily() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (const SecondFamily* family = core_.secondFamily())
+        return *family;
     return std::nullopt;
 }
 

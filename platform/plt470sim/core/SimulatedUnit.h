@@ -45,6 +45,9 @@ public:
     // Waits until the relay driver has made the device files match the
     // present plugging (after start, unplug, replug). False on time-out.
     bool waitForDriver(unsigned timeoutMs) const;
+    // Unplugs and waits until the relays have removed the device files, so
+    // the next user of the prefix finds none of this unit's.
+    bool withdraw(unsigned timeoutMs);
 
     // --- conditions ---
     void pressButton(std::uint8_t number);
@@ -77,6 +80,8 @@ public:
     Bytes firmware() const;
     // The second family's flash and calibration state, when the unit acts as one of its models.
     std::optional<FamilyFlash> familyFlash() const;
+    // The second family's state (a copy); none when the unit acts as another model.
+    std::optional<SecondFamily> secondFamily() const;
     Bytes gammaTable(unsigned qualifier) const;
     Bytes shading(unsigned qualifier) const;
     std::uint8_t lampState() const;

@@ -9,6 +9,7 @@
 #include "CommandTable.h"
 #include "TestPage.h"
 #include "UnitCore.h"
+#include "orv/ModelTable.h"
 
 namespace plt470sim {
 
@@ -55,6 +56,26 @@ UnitCore::UnitCore(UnitConfig config) : config_(std::move(config))
     powerOff_ = std::uint16_t(readBe16(&nvm_[nvm::kPowerOffTime]));
     lamp_ = config_.lampState;
     attentionPending_ = config_.powerOnAttention;
+    syncSecondFamily();
+}
+
+void UnitCore::syncSecondFamily()
+{
+    const orv::ModelEntry* entry = orv::FindModel(int(config_.model));
+    if (!entry || !orv::IsSecondFamily(entry->kind)) {
+        family_.reset();
+        familyFlash_.reset();
+        return;
+    }
+    if (!family_ || familyModel_ != config_.model || !(familySetup_ == config_.secondFamily)) {
+        family_ = std::make_unique<SecondFamily>(config_.secondFamily, config_.model);
+        familySetup_ = config_.secondFamily;
+    }
+    if (!familyFlash_ || familyModel_ != config_.model || !(familyFlashSetup_ == config_.familyFlash)) {
+        familyFlash_ = std::make_unique<FamilyFlash>(config_.familyFlash);
+        familyFlashSetup_ = config_.familyFlash;
+    }
+    familyModel_ = config_.model;
 }
 
 const PageSource& UnitCore::page() const
@@ -201,6 +222,14 @@ void UnitCore::setWindow(Command& command)
 /* READ(10): by data type code. */
 void UnitCore::read10(Command& command)
 {
+    if (family_) {
+        if (!family_->knowsRead(command.cdb[2])) {
+            command.fail(sense::kKeyIllegalRequest, sense::kAscInvalidOpcode);
+            return;
+        }
+        if (family_->read(command))
+            return;
+    }
     if (const CommandEntry* entry = findReadType(command.cdb[2]))
         (this->*entry->handler)(command);
     else
@@ -210,6 +239,14 @@ void UnitCore::read10(Command& command)
 /* SEND(10): by data type code. */
 void UnitCore::send10(Command& command)
 {
+    if (family_) {
+        if (!family_->knowsSend(command.cdb[2])) {
+            command.fail(sense::kKeyIllegalRequest, sense::kAscInvalidOpcode);
+            return;
+        }
+        if (family_->send(command))
+            return;
+    }
     if (const CommandEntry* entry = findSendType(command.cdb[2]))
         (this->*entry->handler)(command);
     else

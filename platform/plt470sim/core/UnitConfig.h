@@ -10,6 +10,7 @@
 #include "FamilyFlash.h"
 #include "PageSource.h"
 #include "Relay.h"
+#include "SecondFamilySetup.h"
 
 namespace plt470sim {
 
@@ -89,6 +90,20 @@ struct UnitConfig {
     std::uint32_t dataInPiece = 0;
     // Ramp records (24 bytes each) READ 0x6C hands out in turn; none: 5/20.
     std::vector<Bytes> rampRecords;
+    // The sensor's raw (PRNU) data of model 18's and the second family's
+    // units: READ 0x70 answers its width, channels and lines, READ 0x90 bytes
+    // 1-2 its first pixel, READ 0x71 the data (width x channels x lines
+    // bytes), the second family's READ 0x6A its size. Width 0: the flash data
+    // instead.
+    struct SensorRaw {
+        std::uint16_t width = 0;
+        std::uint8_t channels = 0;
+        std::uint8_t lines = 0;
+        std::uint16_t start = 0;
+        Bytes data;
+    } sensorRaw;
+    // The second family's NVM, flash sizes, panel and application list (SecondFamily.h).
+    SecondFamilySetup secondFamily;
     // The second family's flash, firmware and calibration state (FamilyFlash.h).
     FamilyFlashSetup familyFlash;
 

@@ -11,6 +11,7 @@
 
 #include "ImageStream.h"
 #include "ScanWindow.h"
+#include "SecondFamily.h"
 #include "Sense.h"
 #include "UnitConfig.h"
 
@@ -68,6 +69,12 @@ public:
     const Bytes& nvm() const { return nvm_; }
     // The second family's flash and calibration state; null for other models.
     const FamilyFlash* familyFlash() const { return familyFlash_.get(); }
+    // The second family's state; null when the unit acts as another model.
+    const SecondFamily* secondFamily() const { return family_.get(); }
+    // After a change of the configuration: the second family's states (panel
+    // and NVM; flash and calibration) start anew when the model or their
+    // setup changed.
+    void syncSecondFamily();
     const Bytes& firmware() const { return firmware_; }
     unsigned firmwareWrites() const { return firmwareWrites_; }
     Bytes gammaTable(unsigned qualifier) const;
@@ -114,6 +121,7 @@ public:
     void readLamp(Command& command);
     void readButton(Command& command);
     void readRampRecord(Command& command);
+    void readFirmwareStatus(Command& command);
 
     // SEND(10) data types
     void sendGamma(Command& command);
@@ -163,8 +171,10 @@ private:
     std::uint16_t powerSave_ = 0;
     std::uint16_t powerOff_ = 0;
     std::array<std::uint8_t, 2> button_{};  // byte 0 bit 7 pressed, byte 1 number
+    std::unique_ptr<SecondFamily> family_;
+    unsigned familyModel_ = 0;
+    SecondFamilySetup familySetup_;
     std::unique_ptr<FamilyFlash> familyFlash_;
-    unsigned familyFlashModel_ = 0;
     FamilyFlashSetup familyFlashSetup_;
 };
 

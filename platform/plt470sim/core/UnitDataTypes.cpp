@@ -146,6 +146,13 @@ void UnitCore::readFlashInfo(Command& command)
 /* READ 0x70: flash data geometry (size = byte 2 × 3 × bytes 0-1) */
 void UnitCore::readFlashGeometry(Command& command)
 {
+    const auto& raw = config_.sensorRaw;
+    if (raw.width != 0 && command.dataIn.size() >= 4) {
+        writeBe16(&command.dataIn[0], raw.width);
+        command.dataIn[2] = raw.channels;
+        command.dataIn[3] = raw.lines;
+        return;
+    }
     if (command.dataIn.size() >= 3) {
         writeBe16(&command.dataIn[0], kFlashPixels);
         command.dataIn[2] = kFlashPlanes;
@@ -155,7 +162,8 @@ void UnitCore::readFlashGeometry(Command& command)
 /* READ 0x71: flash data */
 void UnitCore::readFlashData(Command& command)
 {
-    Bytes data = flashData();
+    const auto& raw = config_.sensorRaw;
+    Bytes data = raw.width != 0 ? raw.data : flashData();
     std::copy_n(data.begin(), std::min(data.size(), command.dataIn.size()), command.dataIn.begin());
 }
 

@@ -107,6 +107,7 @@ int main(int argc, char** argv)
     std::printf("plt470sim: unit on \\\\.\\USBSCAN%u\n", config.deviceNumber);
     std::fflush(stdout);
     bool served = serveControlPipe(unit);
+    unit.withdraw(kDriverWaitMs);
     unit.shutdown();
     server.stop();
     std::printf("plt470sim: stopped\n");

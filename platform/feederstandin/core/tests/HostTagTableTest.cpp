@@ -130,3 +130,37 @@ TEST(HostTagTable, ListsItsTagsOnceEachWithTheirTypes) {
 }
 
 }  // namespace
+
+// A saved settings section brings every value back, also when the page size
+// and the resolution (which set other tags) differ from the area that was
+// saved beside them.
+TEST(HostTagTable, ItsLinesSeedAnEqualTable) {
+    HostTagTable changed;
+    ASSERT_EQ(kHostOk, changed.SetText(1294, "Letter"));
+    ASSERT_EQ(kHostOk, changed.SetRational(282, 0, 200, 1));
+    ASSERT_EQ(kHostOk, changed.SetRational(283, 0, 150, 1));
+    ASSERT_EQ(kHostOk, changed.SetLong(256, 0, 777));
+    ASSERT_EQ(kHostOk, changed.SetLong(1384, 5, 42));
+    ASSERT_EQ(kHostOk, changed.SetText(1280, "Pattern"));
+
+    HostTagTable seeded;
+    for (const auto& [key, text] : changed.Lines()) {
+        uint16_t tag = 0, index = 0;
+        ASSERT_TRUE(HostTagTable::ParseKey(key, &tag, &index)) << key;
+        EXPECT_TRUE(seeded.Seed(tag, index, text)) << key << "=" << text;
+    }
+    struct Case {
+        uint16_t tag, index;
+        int32_t expected;
+    } longs[] = {{256, 0, 777}, {282, 0, 200}, {283, 0, 150}, {1384, 5, 42}, {1384, 0, 0}};
+    for (const Case& c : longs) {
+        int32_t v = -1;
+        EXPECT_EQ(kHostOk, seeded.GetLong(c.tag, c.index, &v)) << c.tag;
+        EXPECT_EQ(c.expected, v) << c.tag << "[" << c.index << "]";
+    }
+    char text[16] = {};
+    EXPECT_EQ(kHostOk, seeded.GetText(1294, text, sizeof text));
+    EXPECT_STREQ("Letter", text);
+    EXPECT_EQ(kHostOk, seeded.GetText(1280, text, sizeof text));
+    EXPECT_STREQ("Pattern", text);
+}

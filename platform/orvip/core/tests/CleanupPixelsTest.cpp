@@ -144,7 +144,9 @@ TEST(EdgeEmphasis, AwkwardPagesFollowTheReferenceSum) {
 }
 
 // Each sample through its channel's table (a missing second or third table
-// is the first), one at a time, on pages of awkward widths.
+// is the first), one at a time, on pages of awkward widths: lines shorter
+// than, equal to and longer than 64 samples, whose 64-sample steps start on
+// each of the three channels.
 TEST(Gamma, EverySampleThroughItsChannelsTable) {
     uint8_t tables[3][256];
     for (int v = 0; v < 256; ++v) {
@@ -153,7 +155,7 @@ TEST(Gamma, EverySampleThroughItsChannelsTable) {
         tables[2][v] = static_cast<uint8_t>(v / 2 + 60);
     }
     for (int32_t bpp : {8, 24})
-        for (int32_t width : {1, 2, 3, 7, 17})
+        for (int32_t width : {1, 2, 3, 7, 17, 22, 64, 65, 150})
             for (bool onlyFirst : {false, true}) {
                 Page page = Patterned(width, 3, bpp);
                 Page expected = page;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -192,10 +193,10 @@ struct GrayCase {
     std::vector<uint8_t> samples;
 };
 
-std::vector<GrayCase> AwkwardGrayPages() {
+std::vector<GrayCase> AwkwardGrayPages(std::initializer_list<int32_t> widths = {1, 7, 8, 9, 15, 16, 17, 31, 33, 70}) {
     std::vector<GrayCase> pages;
     std::mt19937 random(470);
-    for (int32_t width : {1, 7, 8, 9, 15, 16, 17, 31, 33, 70})
+    for (int32_t width : widths)
         for (int32_t length : {1, 2, 23})
             for (int32_t kind = 0; kind < 5; ++kind) {
                 GrayCase c{width, length, {}};
@@ -252,6 +253,26 @@ TEST(BinalizePixels, EveryModeAsThePlainReferenceOnAwkwardPages) {
             ASSERT_EQ(ip::kOk, ipcore::BinalizeRectEx(&bits.desc, &gray.desc, &text));
             ExpectSame(ipref::Text(g.samples, g.width, g.length, 60, w.half, w.contrast), bits,
                        what + ", text, window " + std::to_string(w.half) + ", contrast " + std::to_string(w.contrast));
+        }
+    }
+}
+
+// The threshold packs 32 pixels a compare where the host allows, then 64 and
+// 16 at a time, then one by one: lines whose ends fall in each of those steps.
+TEST(BinalizePixels, ThresholdAsThePlainReferenceWhereLinesEndInEveryStep) {
+    const std::vector<GrayCase> pages = AwkwardGrayPages({48, 80, 95, 113, 161, 2483});
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const GrayCase& g = pages[i];
+        Page gray(g.width, g.length, 8, 1, 0x5A);
+        for (int32_t y = 0; y < g.length; ++y)
+            for (int32_t x = 0; x < g.width; ++x) gray.at(x, y) = g.samples[static_cast<size_t>(y) * g.width + x];
+        for (int32_t slice : {1, 100, 128, 255}) {
+            Page bits(g.width, g.length, 1, 1, 0xFF);
+            BinalizeParams fixed = Binalize(ip::kBinalizeFixed, slice);
+            ASSERT_EQ(ip::kOk, ipcore::BinalizeRectEx(&bits.desc, &gray.desc, &fixed));
+            ExpectSame(ipref::Threshold(g.samples, g.width, g.length, slice), bits,
+                       "page " + std::to_string(i) + " (" + std::to_string(g.width) + " x " +
+                           std::to_string(g.length) + "), threshold at " + std::to_string(slice));
         }
     }
 }

@@ -1,0 +1,470 @@
+// The dialogs, strings and kept settings of the installed PLT470.pxn as an ISIS
+// application meets them: this test (or isisscan in a process of its own)
+// drives the driver through the ISIS runtime, which loads magpie.dll,
+// Glassbed.dll and the rest from the PLT470 folder against the simulated unit
+// served by this process. The dialogs are real windows under Xvfb; each leaves
+// a screen capture in build/screenshots/.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <commctrl.h>
+#include <shlobj.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "DialogDriver.h"
+#include "InstalledDriverRoad.h"
+#include "ProgramRun.h"
+#include "RegistryGuard.h"
+#include "orv/IsisErrors.h"
+#include "orv/IsisMessages.h"
+#include "orv/IsisTags.h"
+
+namespace {
+
+using namespace orv::isis;
+using orvtest::DialogDriver;
+
+constexpr const char* kIsisScan = "C:\\NorviTools\\isisscan.exe";
+constexpr DWORD kRunTimeoutMs = 10 * 60 * 1000;
+// The host scanner's imaging class key (the feeder side) and the core's
+// device-change monitor with the change sent to it.
+constexpr const char* kHostClassKey =
+    "SYSTEM\\CurrentControlSet\\Control\\Class\\{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\\0000";
+constexpr const char* kMonitorClass = "NORVI Flatbed Scanner Unit 470 STI Monitoring class";
+constexpr WPARAM kDevNodesChanged = 7;
+
+// The About box's controls that the core fills.
+enum AboutControl : int {
+    kFlatbedFirmware = 1110,
+    kFlatbedSerial = 1112,
+    kFlatbedCounter = 1113,
+    kFeederFirmware = 1111,
+    kFeederSerial = 1114,
+    kDriverName = 1242,
+    kPowerOffBox = 1075,
+    kLogSettingsButton = 1073,
+    kKitVersion = 1280,
+};
+constexpr const char* kKitVersionText = "QuickDriver Version 1.0.10905.13001";
+
+// The unit of these tests: its firmware revision (INQUIRY) and serial number
+// and counter (NVM), which the About box shows live.
+constexpr char kRevision[] = "2.71";
+constexpr char kSerial[] = "ROAD-470-0042";
+constexpr uint32_t kTotalCounter = 4711;
+
+plt470sim::UnitConfig RoadUnit() {
+    plt470sim::UnitConfig config;
+    std::memcpy(&config.inquiry[plt470sim::inquiry::kRevision], kRevision, 4);
+    std::memset(&config.nvm[plt470sim::nvm::kSerial], ' ', plt470sim::nvm::kSerialLength);
+    std::memcpy(&config.nvm[plt470sim::nvm::kSerial], kSerial, std::strlen(kSerial));
+    for (int i = 0; i < 4; ++i)
+        config.nvm[plt470sim::nvm::kTotalCounter + i] = static_cast<uint8_t>(kTotalCounter >> (24 - 8 * i));
+    // The unit never powers off by itself (big-endian minutes).
+    config.nvm[plt470sim::nvm::kPowerOffTime] = config.nvm[plt470sim::nvm::kPowerOffTime + 1] = 0;
+    return config;
+}
+
+std::string WindowsFolder() {
+    char folder[MAX_PATH] = {};
+    GetWindowsDirectoryA(folder, MAX_PATH);
+    return std::string(folder) + "\\";
+}
+
+std::string TempPath(const char* name) {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    return std::string(temp) + name;
+}
+
+// Keys of one section of a profile file set for the guard's life, put back after.
+class ProfileKeys {
+public:
+    ProfileKeys(std::string file, std::string section, const std::map<std::string, std::string>& keys)
+        : m_file(std::move(file)), m_section(std::move(section)) {
+        for (const auto& [key, value] : keys) {
+            char old[256] = {};
+            GetPrivateProfileStringA(m_section.c_str(), key.c_str(), "\x01", old, sizeof old, m_file.c_str());
+            const bool had = old[0] != '\x01';
+            m_saved.push_back({key, had ? old : "", had});
+            WritePrivateProfileStringA(m_section.c_str(), key.c_str(), value.c_str(), m_file.c_str());
+        }
+    }
+    ~ProfileKeys() {
+        for (const Saved& s : m_saved)
+            WritePrivateProfileStringA(m_section.c_str(), s.key.c_str(), s.had ? s.value.c_str() : nullptr, m_file.c_str());
+    }
+    ProfileKeys(const ProfileKeys&) = delete;
+    ProfileKeys& operator=(const ProfileKeys&) = delete;
+
+private:
+    struct Saved {
+        std::string key, value;
+        bool had;
+    };
+    std::string m_file, m_section;
+    std::vector<Saved> m_saved;
+};
+
+// The kit's profile of the current user (its "ISIS Drivers" folder made).
+std::string KitProfileFile() {
+    char folder[MAX_PATH] = "";
+    SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder);
+    const std::string drivers = std::string(folder) + "\\ISIS Drivers";
+    CreateDirectoryA(drivers.c_str(), nullptr);
+    return drivers + "\\setscan.ini";
+}
+
+// The current user's switch that hands every message to the kit (the core
+// stands aside), so that 0x120 and 0x124 show the kit's own dialogs.
+struct CoreBypass : orvtest::HkcuDwordSwitch {
+    CoreBypass() : HkcuDwordSwitch("SOFTWARE\\Norvi Electronics Inc.\\Norvi Scanner Driver", "NotUseQuarnel", 1) {}
+};
+
+// Every "key=value" line of one section of a settings file.
+std::map<std::string, std::string> SectionOf(const std::string& file, const char* section) {
+    std::vector<char> text(65536, '\0');
+    const DWORD length = GetPrivateProfileSectionA(section, text.data(), static_cast<DWORD>(text.size()), file.c_str());
+    std::map<std::string, std::string> lines;
+    for (const char* line = text.data(); line < text.data() + length && *line; line += std::strlen(line) + 1) {
+        const char* eq = std::strchr(line, '=');
+        if (eq) lines[std::string(line, eq)] = eq + 1;
+    }
+    return lines;
+}
+
+bool IsNumber(const std::string& key) {
+    return !key.empty() && key.find_first_not_of("0123456789[]") == std::string::npos;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+class DialogRoad : public orvtest::InstalledDriverRoad {
+protected:
+    plt470sim::UnitConfig UnitConfig() const override { return RoadUnit(); }
+    void StartDriver() { LoadDriver(); }
+    int32_t Long(uint16_t tag) {
+        int32_t value = -12345;
+        EXPECT_EQ(0, Send(PIX_TAG_GET_LONG, tag, orvtest::Ptr(&value))) << tag;
+        return value;
+    }
+    // The number of a tag's listed choices (the answer's low word).
+    int32_t Choices(uint16_t tag) {
+        uint32_t count = 0xFFFFFFFF;
+        EXPECT_EQ(0, Send(PIX_CHOICE_GET_COUNT, tag, orvtest::Ptr(&count))) << tag;
+        return static_cast<int32_t>(count & 0xFFFF);
+    }
+    // The model name (-150) and the answer.
+    std::pair<int32_t, std::string> ModelName() {
+        char name[128] = "stale";
+        constexpr int32_t kModelNameString = -150;
+        const int32_t answer = Send(PIX_DRV_GET_STRING, kModelNameString, orvtest::Ptr(name));
+        return {answer, answer >= 0 ? std::string(name) : std::string()};
+    }
+
+    // The About box (0x121) shown modally over no window; `script` answers it.
+    void About(const std::function<void(DialogDriver&, HWND)>& script) {
+        DialogDriver driver;
+        int32_t answer = -1;
+        driver.Drive([&] { answer = Send(PIX_DRV_ABOUT, 0, 0); },
+                     [&](DialogDriver& d) {
+                         if (HWND about = d.WaitWindow("About", "#32770")) script(d, about);
+                     });
+        EXPECT_EQ(0, answer);
+    }
+
+};
+
+// Live with the unit: the About box shows the flatbed's firmware, serial
+// number and counter as Glassbed.dll reads them from the unit, and its log
+// settings button opens the logging library's dialog. The power-off box
+// checked there and OK set the unit's power-off time (PFS.ini's, 240 minutes
+// by default).
+TEST_F(DialogRoad, AboutShowsTheUnitLiveAndItsLogSettingsButtonWorks) {
+    StartDriver();
+    ASSERT_FALSE(HasFatalFailure());
+    std::map<int, std::string> texts;
+    bool logBoxShown = false;
+    std::string logBoxText;
+    bool powerOffBefore = true, powerOffAfter = false;
+    About([&](DialogDriver& d, HWND about) {
+        powerOffBefore = DialogDriver::Checked(DialogDriver::Item(about, kPowerOffBox));
+        for (int id : {kFlatbedFirmware, kFlatbedSerial, kFlatbedCounter, kDriverName, kKitVersion})
+            texts[id] = DialogDriver::Text(DialogDriver::Item(about, id));
+        d.Screenshot(about, "road_about_live");
+        HWND button = DialogDriver::Item(about, kLogSettingsButton);
+        if (button && IsWindowVisible(button) && IsWindowEnabled(button)) {
+            d.Click(about, kLogSettingsButton);
+            if (HWND box = d.WaitWindow("Norvi Log Settings", "#32770")) {
+                logBoxShown = true;
+                for (const orvtest::ControlFacts& c : DialogDriver::Controls(box)) logBoxText += c.text + "\n";
+                d.Screenshot(box, "road_about_log_settings");
+                d.Click(box, IDOK);
+                d.WaitGone(box);
+            }
+        }
+        d.Click(about, kPowerOffBox);
+        for (int i = 0; i < 100 && !powerOffAfter; ++i, Sleep(orvtest::kDialogPollMs))
+            powerOffAfter = DialogDriver::Checked(DialogDriver::Item(about, kPowerOffBox));
+        d.Click(about, IDOK);
+    });
+    EXPECT_FALSE(powerOffBefore) << "the unit's power-off time is 0";
+    EXPECT_TRUE(powerOffAfter);
+    const plt470sim::Bytes nvm = m_unit.unit().nvm();
+    EXPECT_EQ(240, nvm[plt470sim::nvm::kPowerOffTime] << 8 | nvm[plt470sim::nvm::kPowerOffTime + 1]);
+    EXPECT_NE(std::string::npos, texts[kFlatbedFirmware].find(kRevision)) << texts[kFlatbedFirmware];
+    // The unit's serial number field is padded with spaces.
+    EXPECT_EQ(kSerial, texts[kFlatbedSerial].substr(0, texts[kFlatbedSerial].find_last_not_of(' ') + 1));
+    EXPECT_EQ(std::to_string(kTotalCounter), texts[kFlatbedCounter]);
+    EXPECT_EQ(kKitVersionText, texts[kKitVersion]);
+    EXPECT_FALSE(texts[kDriverName].empty());
+    EXPECT_TRUE(logBoxShown) << "1073 opens the log settings";
+    EXPECT_NE(std::string::npos, logBoxText.find("Log file:")) << logBoxText;
+}
+
+// With the runtime's language Arabic the About box is laid out right to left,
+// but for the kit's "QuickDriver Version" static.
+TEST_F(DialogRoad, AboutRightToLeft) {
+    HMODULE kitRuntime = GetModuleHandleA(runtime::kKitRuntimeLibrary);
+    if (!kitRuntime) kitRuntime = LoadLibraryA(runtime::kKitRuntimeLibrary);
+    ASSERT_NE(nullptr, kitRuntime);
+    auto setLanguage = orvtest::Ordinal<runtime::SetLanguageFn>(kitRuntime, runtime::kOrdSetLanguage);
+    auto getLanguage = orvtest::Ordinal<runtime::GetLanguageFn>(kitRuntime, runtime::kOrdGetLanguage);
+    ASSERT_TRUE(setLanguage && getLanguage);
+    const uint16_t before = getLanguage();
+    setLanguage(0x401);
+    StartDriver();
+    if (!HasFatalFailure()) {
+        LONG dialogStyle = 0, firmwareStyle = 0;
+        std::string kitVersion;
+        About([&](DialogDriver& d, HWND about) {
+            firmwareStyle = GetWindowLongA(DialogDriver::Item(about, kFlatbedFirmware), GWL_EXSTYLE);
+            dialogStyle = GetWindowLongA(about, GWL_EXSTYLE);
+            kitVersion = DialogDriver::Text(DialogDriver::Item(about, kKitVersion));
+            d.Screenshot(about, "road_about_right_to_left");
+            d.Click(about, IDOK);
+        });
+        EXPECT_TRUE(dialogStyle & WS_EX_LAYOUTRTL) << std::hex << dialogStyle;
+        EXPECT_TRUE(firmwareStyle & WS_EX_LAYOUTRTL) << std::hex << firmwareStyle;
+        EXPECT_EQ(kKitVersionText, kitVersion);
+    }
+    setLanguage(before);
+}
+
+// The kit's configure dialog (0x122), filled through the driver's hooks.
+TEST_F(DialogRoad, ConfigureDialog) {
+    StartDriver();
+    ASSERT_FALSE(HasFatalFailure());
+    DialogDriver driver;
+    int32_t answer = 1;
+    driver.Drive([&] { answer = Send(PIX_DRV_CONFIGURE, 0, 0); },
+                 [&](DialogDriver& d) {
+                     if (HWND dialog = d.WaitWindow("Configure", "#32770")) {
+                         d.Screenshot(dialog, "road_configure");
+                         d.Click(dialog, IDOK);
+                     }
+                 });
+    EXPECT_EQ(0, answer);
+}
+
+// Save, save, change, restore, change, restore: the original values each
+// time, and the core's document place follows the restored tag 2177 (the
+// page-size list is the place's).
+TEST_F(DialogRoad, NestedSavesRestoreTheOriginalAndThePlaceFollows) {
+    StartDriver();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(0, Send(PIX_TAG_SET_LONG, TAG_DOCUMENT_PLACE, 0));  // automatic
+    const int32_t place = Long(TAG_DOCUMENT_PLACE);
+    const int32_t sizes = Choices(1294);
+    EXPECT_EQ(4, sizes) << "the automatic place's sizes: the host's without its maximum";
+    const int32_t window = Long(1690);
+    const int32_t brightness = Long(1282);
+    ASSERT_EQ(0, Send(PIX_TAG_SAVE_VALUE, 0, 0));
+    ASSERT_EQ(0, Send(PIX_TAG_SAVE_VALUE, 0, 0));
+    struct Change {
+        int32_t place, brightness;
+    } changes[] = {{1, brightness + 20}, {2, brightness + 40}};
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.place);
+        ASSERT_EQ(0, Send(PIX_TAG_SET_LONG, TAG_DOCUMENT_PLACE, c.place));
+        ASSERT_EQ(0, Send(PIX_TAG_SET_LONG, 1282, c.brightness));
+        ASSERT_NE(sizes, Choices(1294)) << "the place's own list";
+        ASSERT_EQ(c.brightness, Long(1282));
+        EXPECT_EQ(0, Send(PIX_TAG_RESTORE_VALUE, 0, 0));
+        EXPECT_EQ(place, Long(TAG_DOCUMENT_PLACE));
+        EXPECT_EQ(sizes, Choices(1294)) << "the core's place followed the restore";
+        EXPECT_EQ(window, Long(1690));
+        EXPECT_EQ(brightness, Long(1282));
+    }
+    EXPECT_EQ(0, Send(PIX_TAG_RESTORE_VALUE, 0, 0)) << "none left: nothing to do";
+    EXPECT_EQ(place, Long(TAG_DOCUMENT_PLACE));
+}
+
+// One section of a settings file holds the feeder's values (by tag number)
+// beside the flatbed's ("_flatbed" names). Restored after changes on both
+// sides, it brings both back: a second save writes the same section again.
+TEST_F(DialogRoad, ASettingsSectionHoldsTheFeedersAndTheFlatbedsValues) {
+    StartDriver();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string file = TempPath("dialog-road-profile.ini");
+    DeleteFileA(file.c_str());
+    auto save = [&](const char* section) {
+        EXPECT_EQ(0, Send(PIX_TAG_SAVE_FILE, orvtest::Ptr(section), orvtest::Ptr(file.c_str())));
+        return SectionOf(file, section);
+    };
+    ASSERT_EQ(0, Send(PIX_TAG_SET_LONG, TAG_DOCUMENT_PLACE, 1));
+    ASSERT_EQ(0, Send(PIX_TAG_SET_LONG, 1282, 170));
+    const std::map<std::string, std::string> saved = save("Road");
+    size_t feederKeys = 0, flatbedKeys = 0;
+    for (const auto& [key, value] : saved) {
+        feederKeys += IsNumber(key);
+        flatbedKeys += EndsWith(key, "_flatbed");
+    }
+    EXPECT_GT(feederKeys, 0u) << "the feeder's values";
+    EXPECT_GT(flatbedKeys, 0u) << "the flatbed's values";
+
+    // Changes on both sides: the place and the brightness on each.
+    for (const auto& [place, brightness] : std::vector<std::pair<int32_t, int32_t>>{{2, 40}, {1, 210}, {0, 90}}) {
+        ASSERT_EQ(0, Send(PIX_TAG_SET_LONG, TAG_DOCUMENT_PLACE, place));
+        ASSERT_EQ(0, Send(PIX_TAG_SET_LONG, 1282, brightness));
+    }
+    const std::map<std::string, std::string> changed = save("Changed");
+    size_t feederChanges = 0, flatbedChanges = 0;
+    for (const auto& [key, value] : changed) {
+        const auto before = saved.find(key);
+        if (before != saved.end() && before->second == value) continue;
+        feederChanges += IsNumber(key);
+        flatbedChanges += EndsWith(key, "_flatbed");
+    }
+    ASSERT_GT(feederChanges, 0u) << "a change on the feeder's side";
+    ASSERT_GT(flatbedChanges, 0u) << "a change on the flatbed's side";
+
+    EXPECT_EQ(0, Send(PIX_TAG_RESTORE_FILE, orvtest::Ptr("Road"), orvtest::Ptr(file.c_str())));
+    EXPECT_EQ(1, Long(TAG_DOCUMENT_PLACE));
+    EXPECT_EQ(170, Long(1282));
+    EXPECT_EQ(saved, save("Again")) << "both sides came back";
+    DeleteFileA(file.c_str());
+}
+
+// Through isisscan, an ISIS application of its own, with the core standing
+// aside: the kit's settings dialog (0x120) and its area dialog (0x124) with
+// the driver's trackbars over the area's scroll controls.
+TEST_F(DialogRoad, AnApplicationOpensTheKitsSettingsAndAreaDialogs) {
+    CoreBypass bypass;
+    struct Case {
+        const char* dialog;
+        const char* title;
+        const char* screenshot;
+        bool trackbars;
+    } cases[] = {
+        {"settings", "Scanner Settings", "road_kit_settings", false},
+        {"area", "Scan Area", "road_area_trackbars", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        struct Run {
+            std::string command;
+            orvtest::ProgramRun result;
+            static DWORD WINAPI Go(void* self) {
+                auto* run = static_cast<Run*>(self);
+                run->result = orvtest::RunProgram(run->command, TempPath("dialog-road-isisscan.txt"), kRunTimeoutMs, false);
+                return 0;
+            }
+        } run{std::string("\"") + kIsisScan + "\" --driver PLT470 --dialog " + c.dialog, {}};
+        HANDLE thread = CreateThread(nullptr, 0, Run::Go, &run, 0, nullptr);
+        ASSERT_NE(nullptr, thread);
+        // The driver starts in the other process under emulation: a longer wait.
+        DialogDriver driver(3 * orvtest::kDialogWaitMs, orvtest::kAnyProcess);
+        size_t trackbars = 0, inPlace = 0, scrolls = 0, scrollsAway = 0;
+        if (HWND dialog = driver.WaitWindow(c.title, "#32770")) {
+            RECT client{};
+            GetClientRect(dialog, &client);
+            // The driver's trackbars are the dialog's own children, inside it;
+            // the kit's scroll controls they cover went out of sight.
+            for (int n = 0; HWND bar = DialogDriver::ChildOfClass(dialog, TRACKBAR_CLASSA, n); ++n) {
+                if (GetParent(bar) != dialog) continue;
+                ++trackbars;
+                const RECT r = DialogDriver::Place(bar);
+                inPlace += IsWindowVisible(bar) && r.left >= 0 && r.top >= 0 && r.right <= client.right &&
+                           r.bottom <= client.bottom && r.right > r.left && r.bottom > r.top;
+            }
+            for (int n = 0; HWND scroll = DialogDriver::ChildOfClass(dialog, "SDKHScroll", n); ++n) {
+                ++scrolls;
+                const RECT r = DialogDriver::Place(scroll);
+                scrollsAway += r.left == -1000 && r.top == -1000;
+            }
+            driver.Screenshot(dialog, c.screenshot);
+            driver.Click(dialog, IDOK);
+        }
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, kRunTimeoutMs + 60000));
+        CloseHandle(thread);
+        EXPECT_EQ(0u, run.result.exitCode) << orvtest::Describe(run.result);
+        if (c.trackbars) {
+            EXPECT_EQ(4u, scrolls) << "the area's position and size";
+            EXPECT_EQ(scrolls, scrollsAway);
+            EXPECT_EQ(scrolls, trackbars) << "one trackbar each";
+            EXPECT_EQ(trackbars, inPlace) << "each in place in the dialog";
+        }
+    }
+}
+
+// The model name is the host scanner's with the flatbed; once the host is
+// pulled out and the core's monitor heard of it, the core has none: the
+// composed -4804. Back again, the name is back.
+TEST_F(DialogRoad, TheModelNameGoesWithTheHost) {
+    orvtest::RegistryKeyGuard hostKey(kHostClassKey);
+    StartDriver();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto live = ModelName();
+    EXPECT_EQ(std::make_pair(24, std::string("Norvi KS-3482V w/flatbed")), live);
+    HWND monitor = FindWindowA(kMonitorClass, nullptr);
+    ASSERT_NE(nullptr, monitor);
+    orvtest::DeleteHklmValue(kHostClassKey, "DriverDesc");
+    SendMessageA(monitor, WM_DEVICECHANGE, kDevNodesChanged, 0);
+    const auto unplugged = ModelName();
+    EXPECT_EQ(kFeederNotConnected, static_cast<int16_t>(static_cast<uint32_t>(unplugged.first) >> 16))
+        << unplugged.first << " \"" << unplugged.second << "\"";
+    EXPECT_NE(0, unplugged.first & 0xFFFF) << "composed with the driver's id";
+    orvtest::SetHklmString(kHostClassKey, "DriverDesc", "NORVI KS-3482V USB");
+    SendMessageA(monitor, WM_DEVICECHANGE, kDevNodesChanged, 0);
+    EXPECT_EQ(live, ModelName());
+}
+
+// In simulation (the driver profile's "Simulation" with the host driver's
+// name): the model name of the combined device, and the About box with the
+// simulated firmware and serial number. Last: the core keeps its simulation
+// for the process.
+TEST_F(DialogRoad, InSimulationTheModelNameAndTheAbout) {
+    // The core's simulation (the driver profile) and the kit's (its section
+    // before the scanner id is known), so that the flatbed is simulated too.
+    ProfileKeys core(WindowsFolder() + "setscan.ini", "PLT470", {{"Simulation", "1"}, {"FeederDriverName", "KS3482V"}});
+    ProfileKeys kit(KitProfileFile(), "PLT470-", {{"Simulation", "1"}});
+    StartDriver();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto name = ModelName();
+    EXPECT_EQ(24, name.first);
+    EXPECT_EQ("Norvi KS-3482V w/flatbed", name.second);
+    std::map<int, std::string> texts;
+    About([&](DialogDriver& d, HWND about) {
+        for (int id : {kFlatbedFirmware, kFlatbedSerial, kFeederFirmware, kFeederSerial})
+            texts[id] = DialogDriver::Text(DialogDriver::Item(about, id));
+        d.Screenshot(about, "road_about_simulation");
+        d.Click(about, IDOK);
+    });
+    EXPECT_EQ("9.9", texts[kFlatbedFirmware]);
+    EXPECT_EQ("SERIAL", texts[kFlatbedSerial]);
+    EXPECT_EQ("9.9", texts[kFeederFirmware]);
+    EXPECT_EQ("SERIAL", texts[kFeederSerial]);
+}
+
+}  // namespace

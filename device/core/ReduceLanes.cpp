@@ -1,0 +1,178 @@
+#include "ReduceLanes.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32) && (defined(__clang__) || defined(__GNUC__))
+#define KESTREL_LANES 1
+#include <immintrin.h>
+#define KESTREL_LANES_TARGET __attribute__((target("avx2")))
+#else
+#define KESTREL_LANES 0
+#endif
+
+namespace kestrel {
+
+namespace {
+
+constexpr uint32_t kHalfSamples = 4;    // samples a 16-byte half of a vector serves
+constexpr uint32_t kBlockSamples = 32;  // samples written at once (four vectors of eight)
+
+bool HostHasLanes() {
+#if KESTREL_LANES
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+#else
+    return false;
+#endif
+}
+
+// Sample s of the line (pixel s / stride, channel s % stride) from the
+// plan's per-pixel tables: the same sum and the same exact reciprocal.
+inline uint8_t OneSample(const uint8_t* in, uint32_t s, uint32_t stride, uint32_t taps, const uint32_t* first,
+                         const uint32_t* const* weights, const uint32_t* magic, uint32_t shift) {
+    const uint32_t k = s / stride, c = s % stride;
+    const uint8_t* p = in + size_t(first[k]) * stride + c;
+    uint32_t sum = 0;
+    for (uint32_t t = 0; t < taps; ++t) sum += weights[t][k] * p[size_t(t) * stride];
+    return static_cast<uint8_t>((uint64_t(sum) * magic[k]) >> shift);
+}
+
+struct LaneView {
+    const uint8_t* control;
+    const uint32_t* base;
+    const uint32_t* weights;  // kMaxTaps rows of `samples`
+    const uint32_t* magic;
+    const uint8_t* whole;
+    uint32_t samples, stride, taps, shift;
+    const uint32_t* first;
+    const uint32_t* const* pixelWeights;
+    const uint32_t* pixelMagic;
+};
+
+#if KESTREL_LANES
+KESTREL_LANES_TARGET inline __m256i load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+
+template <uint32_t Taps>
+KESTREL_LANES_TARGET void ApplyWide(const uint8_t* in, uint8_t* out, const LaneView& v) {
+    const __m256i byteMask = _mm256_set1_epi32(0xFF);
+    const __m128i evenShift = _mm_cvtsi32_si128(int(v.shift)), oddShift = _mm_cvtsi32_si128(int(v.shift - 32));
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    uint8_t* o = out + v.stride;
+    const uint32_t blocks = v.samples / kBlockSamples;
+    for (uint32_t b = 0; b < blocks; ++b) {
+        const uint32_t r0 = b * kBlockSamples;
+        if (!v.whole[b]) {
+            for (uint32_t r = r0; r < r0 + kBlockSamples; ++r)
+                o[r] = OneSample(in, v.stride + r, v.stride, Taps, v.first, v.pixelWeights, v.pixelMagic, v.shift);
+            continue;
+        }
+        __m256i q[4];
+        for (uint32_t j = 0; j < 4; ++j) {
+            const uint32_t vector = b * 4 + j, r = r0 + 8 * j;
+            const __m128i lowHalf = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + v.base[2 * vector]));
+            const __m128i highHalf = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + v.base[2 * vector + 1]));
+            const __m256i data = _mm256_inserti128_si256(_mm256_castsi128_si256(lowHalf), highHalf, 1);
+            // Tap t of sample i in byte t of 32-bit lane i.
+            const __m256i x = _mm256_shuffle_epi8(data, load(v.control + size_t(32) * vector));
+            __m256i sum = _mm256_mullo_epi32(_mm256_and_si256(x, byteMask), load(v.weights + r));
+            if constexpr (Taps > 1)
+                sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(x, 8), byteMask),
+                                                               load(v.weights + v.samples + r)));
+            if constexpr (Taps > 2)
+                sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(x, 16), byteMask),
+                                                               load(v.weights + size_t(2) * v.samples + r)));
+            if constexpr (Taps > 3)
+                sum = _mm256_add_epi32(
+                    sum, _mm256_mullo_epi32(_mm256_srli_epi32(x, 24), load(v.weights + size_t(3) * v.samples + r)));
+            // (sum * magic) >> shift in 64 bits: even lanes' quotients land in
+            // their low halves, odd lanes' (shifted 32 less) in their high.
+            const __m256i m = load(v.magic + r);
+            const __m256i even = _mm256_srl_epi64(_mm256_mul_epu32(sum, m), evenShift);
+            const __m256i odd =
+                _mm256_srl_epi64(_mm256_mul_epu32(_mm256_srli_epi64(sum, 32), _mm256_srli_epi64(m, 32)), oddShift);
+            q[j] = _mm256_blend_epi32(even, odd, 0xAA);
+        }
+        const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(q[0], q[1]), _mm256_packus_epi32(q[2], q[3]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + r0), _mm256_permutevar8x32_epi32(bytes, order));
+    }
+    for (uint32_t r = blocks * kBlockSamples; r < v.samples; ++r)
+        o[r] = OneSample(in, v.stride + r, v.stride, Taps, v.first, v.pixelWeights, v.pixelMagic, v.shift);
+}
+#endif
+
+}  // namespace
+
+bool ReduceLanes::Prepare(uint32_t stride, uint32_t inPixels, uint32_t outPixels, uint32_t taps,
+                          const uint32_t* first, const uint32_t* const* weights, const uint32_t* magic,
+                          uint32_t shift) {
+    m_ready = false;
+    if (!HostHasLanes() || stride == 0 || taps == 0 || taps > kMaxTaps || outPixels < 2 || shift < 32) return false;
+    m_stride = stride;
+    m_taps = taps;
+    m_shift = shift;
+    m_samples = stride * (outPixels - 1);
+    const uint32_t blocks = m_samples / kBlockSamples;
+    if (blocks == 0) return false;
+    const uint32_t halves = blocks * (kBlockSamples / kHalfSamples);
+    const size_t lineBytes = size_t(inPixels) * stride;
+    m_control.assign(size_t(halves) * 16, 0x80);  // 0x80: a zero byte
+    m_base.assign(halves, 0);
+    m_weights.assign(size_t(kMaxTaps) * m_samples, 0);
+    m_magic.assign(m_samples, 0);
+    m_whole.assign(blocks, 1);
+    for (uint32_t r = 0; r < m_samples; ++r) {
+        const uint32_t k = (stride + r) / stride;
+        for (uint32_t t = 0; t < kMaxTaps; ++t) m_weights[size_t(t) * m_samples + r] = weights[t][k];
+        m_magic[r] = magic[k];
+    }
+    // Each half reads 16 bytes from the first byte one of its samples
+    // weighs; taps that weigh nothing read a zero.
+    auto byteOf = [&](uint32_t r, uint32_t t) {
+        const uint32_t s = stride + r;
+        return (size_t(first[s / stride]) + t) * stride + s % stride;
+    };
+    auto weighs = [&](uint32_t r, uint32_t t) { return weights[t][(stride + r) / stride] != 0; };
+    for (uint32_t h = 0; h < halves; ++h) {
+        size_t base = lineBytes;
+        for (uint32_t i = 0; i < kHalfSamples; ++i)
+            for (uint32_t t = 0; t < taps; ++t)
+                if (weighs(h * kHalfSamples + i, t)) base = std::min(base, byteOf(h * kHalfSamples + i, t));
+        bool fits = base + 16 <= lineBytes;
+        for (uint32_t i = 0; i < kHalfSamples && fits; ++i)
+            for (uint32_t t = 0; t < taps; ++t) {
+                const uint32_t r = h * kHalfSamples + i;
+                if (!weighs(r, t)) continue;
+                const size_t offset = byteOf(r, t) - base;
+                if (offset >= 16) {
+                    fits = false;
+                    break;
+                }
+                m_control[size_t(h) * 16 + 4 * i + t] = static_cast<uint8_t>(offset);
+            }
+        m_base[h] = fits ? static_cast<uint32_t>(base) : 0;
+        if (!fits) m_whole[h * kHalfSamples / kBlockSamples] = 0;
+    }
+    m_ready = true;
+    return true;
+}
+
+void ReduceLanes::Apply(const uint8_t* in, uint8_t* out, const uint32_t* first, const uint32_t* const* weights,
+                        const uint32_t* magic) const {
+#if KESTREL_LANES
+    const LaneView v{m_control.data(), m_base.data(), m_weights.data(), m_magic.data(), m_whole.data(),
+                     m_samples,        m_stride,      m_taps,           m_shift,         first,
+                     weights,          magic};
+    switch (m_taps) {
+        case 1: ApplyWide<1>(in, out, v); break;
+        case 2: ApplyWide<2>(in, out, v); break;
+        case 3: ApplyWide<3>(in, out, v); break;
+        default: ApplyWide<4>(in, out, v); break;
+    }
+#else
+    for (uint32_t r = 0; r < m_samples; ++r)
+        out[m_stride + r] = OneSample(in, m_stride + r, m_stride, m_taps, first, weights, magic, m_shift);
+#endif
+}
+
+}  // namespace kestrel
