@@ -24,15 +24,10 @@ constexpr uint16_t kBackgroundUnknown = 0xFFFF;  // also the padding of glass sc
 constexpr uint32_t kRearPieceLines = 60;
 constexpr uint32_t kButtonStatusBytes = 16;
 constexpr uint32_t kButtonStatusCopied = 7;
-constexpr uint32_t kFlashPiece = 0x8000;
 constexpr uint32_t kFlashWholeImage = 0xFF;
-constexpr uint32_t kMaxQualifier = 0xFFFF;
 constexpr uint8_t kFlashWholeQualifier = 2;
 constexpr uint32_t kFlashWholeMode = 3;
-constexpr uint32_t kFlashInfoBytes = 40;
-constexpr uint32_t kFlashSizeInfoBytes = 32;
 constexpr uint32_t kRawSetupBytes = 16;
-constexpr uint32_t kOffsetBytes = 10;
 constexpr uint16_t kRawSetupResolution = 600;
 constexpr uint64_t kMaxWorkBuffer = 0x7FFFFFFF;  // bytes a 32-bit process might hold at most
 
@@ -478,63 +473,17 @@ BOOL CFlatbedModel::ReadPushButton(orv::ButtonStatus* status) {
 
 BOOL CFlatbedModel::WriteFlashRAMData(const uint8_t* data, uint32_t size, uint32_t mode) {
     if (mode == kFlashWholeImage) return Send(kSendFirmware, kFlashWholeQualifier, data, size) ? TRUE : FALSE;
-    // Any other mode is the pieces' qualifier: one that does not fit its 16 bits is refused, not cut.
-    if (mode > kMaxQualifier) {
-        orv::LogError("flash block mode 0x%x does not fit a qualifier", mode);
-        SetError(kErrBadParameter, kDetailBadField);
-        return FALSE;
-    }
-    for (uint32_t done = 0; done < size; done += kFlashPiece) {
-        const uint32_t piece = std::min(kFlashPiece, size - done);
-        if (!Send(kSendFirmware, static_cast<uint16_t>(mode), data + done, piece)) return FALSE;
-    }
-    return TRUE;
+    // Any other mode is the pieces' qualifier.
+    return SendInPieces(kSendFirmware, mode, data, size) ? TRUE : FALSE;
 }
 
 BOOL CFlatbedModel::ReadFlashRAMData(uint8_t* buffer, uint32_t size, uint32_t mode) {
-    if (mode == kFlashWholeMode) {
-        // The whole flash is as large as the unit said; the caller's buffer may be smaller.
-        std::memset(buffer, 0, size);
-        if (m_flashDataSize == 0) {
-            SetError(kErrBadParameter);
-            return FALSE;
-        }
-        std::vector<uint8_t> whole;
-        try {
-            whole.assign(m_flashDataSize, 0);
-        } catch (const std::bad_alloc&) {
-            SetError(kErrAllocation, kDetailAllocation);
-            return FALSE;
-        }
-        if (!Read(kReadFlashWhole, 0, whole.data(), m_flashDataSize)) return FALSE;
-        if (size < m_flashDataSize)
-            orv::LogError("flash data of %u bytes cut to the caller's %u", m_flashDataSize, size);
-        std::memcpy(buffer, whole.data(), std::min(size, m_flashDataSize));
-        return TRUE;
-    }
-    for (uint32_t done = 0; done < size; done += kFlashPiece) {
-        const uint32_t piece = std::min(kFlashPiece, size - done);
-        if (!Read(kReadFlashData, static_cast<uint8_t>(mode), buffer + done, piece)) return FALSE;
-    }
-    return TRUE;
+    if (mode == kFlashWholeMode) return ReadWholePrnu(buffer, size, m_flashDataSize);
+    return ReadInPieces(kReadFlashData, static_cast<uint8_t>(mode), buffer, size) ? TRUE : FALSE;
 }
 
 BOOL CFlatbedModel::ReadFlashRAMInfo(void* record) {
-    uint8_t* r = static_cast<uint8_t*>(record);
-    if (!Read(kReadFlashInfo, 0, r, kFlashInfoBytes)) return FALSE;
-    for (int i = 0; i < 8; ++i) {
-        const uint32_t value = LoadBe32(r + 2 + 4 * i);
-        std::memcpy(r + 2 + 4 * i, &value, 4);
-    }
-    std::memcpy(&m_flashDataSize, r + 10, 4);
-    uint8_t reply[kFlashSizeInfoBytes] = {};
-    if (!Read(kReadFlashSizeInfo, 0, reply, kFlashSizeInfoBytes)) return FALSE;
-    r[1] |= orv::kFlashInfoDriverBit;
-    const uint32_t size = uint32_t(reply[2]) * 3 * LoadBe16(reply);
-    uint32_t field;
-    std::memcpy(&field, r + 10, 4);
-    if (size != field) std::memcpy(r + 10, &size, 4);
-    return TRUE;
+    return ReadFlashInformation(static_cast<uint8_t*>(record), m_flashDataSize) ? TRUE : FALSE;
 }
 
 BOOL CFlatbedModel::SendRawDataControl(const uint8_t* block) {
@@ -544,24 +493,7 @@ BOOL CFlatbedModel::SendRawDataControl(const uint8_t* block) {
 
 /* ShadingCalibration: the raw setup from the control block, then the position offset. */
 BOOL CFlatbedModel::ShadingCalibration(uint32_t value) {
-    uint8_t setup[kRawSetupBytes] = {};
-    std::memcpy(setup, m_rawControl, 9);
-    setup[8] = m_rawControl[16];
-    setup[9] = static_cast<uint8_t>(value);
-    uint16_t first;
-    std::memcpy(&first, m_rawControl, 2);
-    StoreBe16(setup, first);
-    if (!Send(kSendRawSetup, 0, setup, kRawSetupBytes)) return FALSE;
-    int32_t position;
-    std::memcpy(&position, m_rawControl + 8, 4);
-    const int32_t d = position - m_lastRawPosition;
-    m_lastRawPosition = position;
-    const uint32_t magnitude = d < 0 ? uint32_t(-int64_t(d)) : uint32_t(d);
-    uint8_t offset[kOffsetBytes] = {};
-    offset[4] = static_cast<uint8_t>((d < 0 ? 0x80 : 0) | ((magnitude >> 16) & 0x7F));
-    offset[5] = static_cast<uint8_t>(magnitude >> 8);
-    offset[6] = static_cast<uint8_t>(magnitude);
-    return Send(kSendOffset, 0, offset, kOffsetBytes) ? TRUE : FALSE;
+    return SendShadingSteps(m_rawControl, m_lastRawPosition, value);
 }
 
 BOOL CFlatbedModel::ReadPRNURaw(uint8_t* buffer, uint32_t* length) {

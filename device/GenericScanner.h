@@ -253,6 +253,23 @@ protected:
     bool ReadImageData(uint8_t* buffer, uint32_t count, uint32_t* before = nullptr);
     void SetError(uint8_t error, int32_t detail = -1);
 
+    // Flash, PRNU and shading steps the flatbed model and the second family
+    // share (FlashAccess.cpp). SEND or READ in pieces of at most 0x8000 bytes;
+    // a qualifier past 16 bits is refused (117).
+    bool SendInPieces(uint8_t dataType, uint32_t qualifier, const uint8_t* data, uint32_t size);
+    bool ReadInPieces(uint8_t dataType, uint8_t byte3, uint8_t* buffer, uint32_t size);
+    // READ 0x6A turned to host order, then READ 0x70: the PRNU size the format
+    // stands for replaces a differing third size; `prnuSize` keeps the unit's.
+    bool ReadFlashInformation(uint8_t* record /* 40 bytes */, uint32_t& prnuSize);
+    // READ 0x71 of the unit's whole PRNU data, cut to the caller's buffer (cleared first).
+    BOOL ReadWholePrnu(uint8_t* buffer, uint32_t size, uint32_t prnuSize);
+    // SEND 0x93 from the raw-data control record, then SEND 0x88 of the move
+    // from the last position.
+    BOOL SendShadingSteps(const uint8_t* rawControl /* 33 bytes */, int32_t& lastPosition, uint32_t value);
+    // The PRNU diagnostic: the raw lines to "Prnu.dat" and the 40-byte result
+    // of each colour's extremes.
+    BOOL ReadPrnuRawDataInfo(uint8_t* result /* 40 bytes */);
+
     std::unique_ptr<CDeviceTransport> m_transport;
     std::unique_ptr<std::array<uint8_t, kInquiryBytes>> m_inquiry;
 

@@ -9,7 +9,6 @@
 #include "BatchSettings.h"
 #include "ErrorNumbers.h"
 #include "InfoLog.h"
-#include "PrnuFile.h"
 #include "SpoolFile.h"
 
 namespace kestrel {
@@ -22,8 +21,6 @@ constexpr uint16_t kLowest = 75;          // the unit's lowest resolution
 constexpr uint16_t kBelowLowest = 100;    // scanned instead, both ways, and resampled
 constexpr uint32_t kLineBytesMultiple = 32;
 constexpr uint32_t kOldBusSlotBytes = 0xFFFF;  // ASPI and SCSI: whole lines in 64 KB
-constexpr uint16_t kRawStatusWorking = 1;
-constexpr uint16_t kSavePathChars = 260;
 }  // namespace
 
 CScannerModel18::~CScannerModel18() = default;
@@ -97,55 +94,10 @@ void CScannerModel18::EndBatchPage() {
     if (!RestartPageResampling()) SetError(kErrAllocation, kDetailAllocation);
 }
 
-namespace {
-std::string WindowsFolder() {
-    char folder[kSavePathChars + 1] = {};
-    const UINT n = GetWindowsDirectoryA(folder, kSavePathChars);
-    return n > 0 && n <= kSavePathChars ? std::string(folder, n) : std::string();
-}
-
-// A file that cannot be created or written is left out: the record does not depend on it.
-void KeepPrnuFile(const uint8_t* header, const uint8_t* data, uint32_t bytes) {
-    const std::string path = PrnuFilePath(ReadBatchString("SAVEPATH"), WindowsFolder());
-    if (!TruncateFile(path) || !AppendToFile(header, kPrnuHeaderBytes, path) || !AppendToFile(data, bytes, path))
-        orv::LogError("%s cannot be written: skipped", path.c_str());
-}
-}  // namespace
-
+/* GetRawDataInfo: the second family's PRNU diagnostic. */
 BOOL CScannerModel18::GetRawDataInfo(void* record) {
     if (!record) return FALSE;
-    uint8_t* result = static_cast<uint8_t*>(record);
-    std::memset(result, 0, kPrnuRecordBytes);
-    result[0] = kRawStatusWorking;
-    for (int c = 0; c < 3; ++c) {  // the smallest values start at 1023
-        result[10 + 2 * c] = 0xFF;
-        result[11 + 2 * c] = 0x03;
-    }
-    const auto request = PrnuRequest();
-    uint8_t format[kPrnuFormatBytes] = {}, status[kPrnuStatusBytes] = {};
-    if (!Send(kSendRawSetup, 0, request.data(), kPrnuRequestBytes) ||
-        !Read(kReadFlashSizeInfo, 0, format, kPrnuFormatBytes) || !Read(kReadFirmwareStatus, 0, status, kPrnuStatusBytes))
-        return FALSE;
-    const PrnuGeometry g = PrnuGeometryFrom(format, status);
-    // The unit's sizes decide the READ, the buffer and the file: refused before any is used.
-    if (CheckPrnuGeometry(g) != PrnuCheck::Ok) {
-        orv::LogError("raw data of %u pixels, %u channels, %u lines refused", g.width, g.channels, g.lines);
-        SetError(kErrNoPaper);
-        return FALSE;
-    }
-    const uint32_t bytes = static_cast<uint32_t>(PrnuDataBytes(g));
-    std::vector<uint8_t> raw;
-    try {
-        raw.assign(bytes, 0);
-    } catch (const std::bad_alloc&) {
-        SetError(kErrAllocation, kDetailAllocation);
-        return FALSE;
-    }
-    if (!Read(kReadFlashWhole, 0, raw.data(), bytes)) return FALSE;
-    KeepPrnuFile(PrnuHeader(g).data(), raw.data(), bytes);
-    const auto analysed = AnalysePrnuData(raw.data(), g);
-    std::memcpy(result, analysed.data(), kPrnuRecordBytes);
-    return TRUE;
+    return ReadPrnuRawDataInfo(static_cast<uint8_t*>(record));
 }
 
 }  // namespace kestrel

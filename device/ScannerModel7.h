@@ -144,6 +144,15 @@ protected:
     // sizes that cannot hold the parameters or fit one READ.
     bool ReadPanelArea(const FlashSizes& sizes, std::vector<uint8_t>& area);
 
+    // The scan path (ScannerModel7Scan.cpp): the family's SetScanParameter
+    // for a variant of the resolution tables, the work of StartScan, and
+    // ReadScan's lines: from the ring (stagger repaired), enlarged, averaged.
+    BOOL SetFamilyScanParameter(orv::LldScanParameter* record, ScanPathVariant variant);
+    BOOL StartDelivery();
+    void ResetDelivery();
+    const uint8_t* NextDeviceLine();
+    bool NextCallerLine(uint8_t* out);
+
     // Scan path state (ScannerModel7Scan.cpp).
     Model7ScanState m_scan;
     // Flash, firmware and calibration state (ScannerModel7Flash.cpp).

@@ -1,19 +1,248 @@
-// The second family's scan path. Not carried yet: each operation fails
-// without effect, as the model interface's defaults do.
+// The second family's scan path: the window chosen by the family's resolution
+// tables (device/core ScanPathPlan), and the lines the ring delivers turned
+// into the caller's: the 1200 dpi stagger repaired, pixels and lines
+// repeated, averaged down to the caller's size, lineart binarised.
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "ErrorNumbers.h"
+#include "InfoLog.h"
+#include "LineFunctions.h"
 #include "ScannerModel13.h"
 #include "ScannerModel15.h"
 #include "ScannerModel7.h"
 
 namespace kestrel {
 
-BOOL CScannerModel7::SetScanParameter(orv::LldScanParameter*) { return FALSE; }
-BOOL CScannerModel7::ReadScan(uint32_t, uint8_t*, uint32_t) { return FALSE; }
-BOOL CScannerModel7::StartScan() { return FALSE; }
-BOOL CScannerModel7::StopScan() { return CGenericScanner::StopScan(); }
-void CScannerModel7::EndBatchPage() { CGenericScanner::EndBatchPage(); }
-BOOL CScannerModel7::AllocateScanBuffer() { return FALSE; }
+namespace {
 
-BOOL CScannerModel13::SetScanParameter(orv::LldScanParameter*) { return FALSE; }
+constexpr uint32_t kFamilyScanBuffer = 8388608;  // bytes: one allocation, used as a ring
+constexpr uint32_t kFamilySlots = 6;
+constexpr uint32_t kLineSlack = 100;              // bytes past a work line (the enlargement reads past its pixels)
+constexpr uint32_t kCapCalibrateAfterWindow = 0x4;
+// INQUIRY bytes with the pixel step models 13 and 14 keep to, by scan mode.
+constexpr uint8_t kModeStepBytes[5] = {57, 58, 55, 54, 54};
+constexpr uint8_t kPadByte = 0xFF;  // lines the unit did not deliver: white paper
+
+// `outBytes` of the line from `inBytes`; a line that comes out short repeats
+// its last pixel (`pixelBytes`, 0 for packed bits: padded white instead).
+void FitLine(uint8_t* out, uint32_t outBytes, const uint8_t* in, uint32_t inBytes, uint32_t pixelBytes) {
+    const uint32_t copied = std::min(inBytes, outBytes);
+    std::memcpy(out, in, copied);
+    if (copied == outBytes) return;
+    if (pixelBytes == 0 || copied < pixelBytes) {
+        std::memset(out + copied, pixelBytes ? kPadByte : 0, outBytes - copied);
+        return;
+    }
+    for (uint32_t at = copied; at < outBytes; ++at) out[at] = out[at - pixelBytes];
+}
+
+}  // namespace
+
+BOOL CScannerModel7::SetScanParameter(orv::LldScanParameter* record) {
+    return SetFamilyScanParameter(record, ScanPathVariant::Model7);
+}
+
+BOOL CScannerModel13::SetScanParameter(orv::LldScanParameter* record) {
+    return SetFamilyScanParameter(record, ScanPathVariant::Model13);
+}
+
+/* SetScanParameter: the caller's copy through the generic checks, the device's window from the tables. */
+BOOL CScannerModel7::SetFamilyScanParameter(orv::LldScanParameter* record, ScanPathVariant variant) {
+    orv::LogTrace("CScannerModel7::SetScanParameter() start");
+    if (!record) return FALSE;
+    m_scan = Model7ScanState();
+    // The family sends its own window: one SET WINDOW per call.
+    m_sendWindow = 0;
+    ScanPathPlan& plan = m_scan.plan;
+    PrepareScanPath(plan, *record, m_noTables != 0);
+    orv::LldScanParameter copy = plan.window;
+    if (!CGenericScanner::SetScanParameter(&copy)) return FALSE;
+    plan.window = m_param;
+
+    ScanPathUnit unit;
+    unit.variant = variant;
+    unit.glassMode = m_glassMode;
+    unit.lowResolution = m_scanControlOption;
+    unit.alignment = m_pixelStep;
+    if (m_inquiry)
+        for (uint32_t mode = 0; mode < 5; ++mode) unit.modeSteps[mode] = (*m_inquiry)[kModeStepBytes[mode]];
+    const PlanResult result = PlanScanPath(plan, unit);
+    if (result != PlanResult::Ready) {
+        orv::LogError("no window for %u dpi, %u x %u pixels in mode %u (%d)", record->XRes, record->PixelNum,
+                      record->LineNum, record->ScanMode, int(result));
+        SetError(kErrBadParameter, kDetailNone);
+        return FALSE;
+    }
+    // Packed pixels cannot be averaged or repeated.
+    if (plan.window.BitsPerPixel < 8 && (plan.rescale || plan.areaFactor)) {
+        orv::LogError("halftone at %u dpi would have to be resampled", record->XRes);
+        SetError(kErrBadParameter, kDetailNone);
+        return FALSE;
+    }
+    m_param = plan.window;
+    m_devicePixels = plan.window.PixelNum;
+    m_deviceLines = plan.window.LineNum;
+    m_deviceBytesPerLine = plan.deviceBytesPerLine;
+    m_requestedPixels = plan.callerPixels;
+    m_requestedLines = plan.callerLines;
+    m_callerBytesPerLine = plan.callerBytesPerLine;
+    if (!SetWindow(m_param)) return FALSE;
+    if ((m_capabilities & kCapCalibrateAfterWindow) && !DoCalibration(0, 0, 0)) return FALSE;
+    m_scan.planned = true;
+    orv::LogTrace("CScannerModel7::SetScanParameter() end");
+    return TRUE;
+}
+
+BOOL CScannerModel7::AllocateScanBuffer() {
+    if (m_batchMode) return AllocateBatchBuffer();
+    if (m_deviceBytesPerLine == 0) return FALSE;
+    const uint32_t size = kFamilyScanBuffer / m_deviceBytesPerLine / kFamilySlots * m_deviceBytesPerLine * kFamilySlots;
+    if (size == 0) return FALSE;  // a line longer than a slot
+    return AllocateRing(size, kFamilySlots);
+}
+
+BOOL CScannerModel7::StartScan() {
+    orv::LogTrace("CScannerModel7::StartScan() start");
+    if (!m_scan.planned) return FALSE;
+    if (!CGenericScanner::StartScan()) return FALSE;
+    return StartDelivery();
+}
+
+/* The work lines of one page and the vertical averaging from the device's lines to the caller's. */
+BOOL CScannerModel7::StartDelivery() {
+    ResetDelivery();
+    const ScanPathPlan& plan = m_scan.plan;
+    const uint32_t n = EnlargeFactor(plan.areaFactor);
+    const bool colour = m_channels == 3;
+    try {
+        if (plan.stagger) m_scan.staggerLines.assign((kStaggerDistance + 1) * m_deviceBytesPerLine + kLineSlack, 0);
+        if (plan.areaFactor) m_scan.enlargeBuffer.assign(n * plan.enlarge.BytesPerLine + kLineSlack, 0);
+        if (plan.rescale) {
+            if (InitAverageY(plan.resampleInputLines(), plan.callerLines, 8, colour ? 3 : 1,
+                             colour ? 3u * plan.callerPixels : plan.callerPixels) != 0)
+                throw std::bad_alloc();
+            m_scan.lineBuffer.assign(m_channels * plan.callerPixels + kLineSlack, 0);
+        }
+        if (plan.lineartActive()) m_scan.grayLine.assign(plan.callerPixels + kLineSlack, 0);
+    } catch (const std::bad_alloc&) {
+        SetError(kErrAllocation, kDetailAllocation);
+        return FALSE;
+    }
+    orv::LogTrace("CScannerModel7::StartScan() end");
+    return TRUE;
+}
+
+void CScannerModel7::ResetDelivery() {
+    m_scan.deviceLinesTaken = 0;
+    m_scan.enlargedNext = m_scan.enlargedLines = 0;
+}
+
+/* The next device line of the page; at 1200 dpi its trailing pixels come from the line the stagger distance on. */
+const uint8_t* CScannerModel7::NextDeviceLine() {
+    const ScanPathPlan& plan = m_scan.plan;
+    if (!plan.stagger) {
+        const uint8_t* line = TakeRingLine();
+        if (line) ++m_scan.deviceLinesTaken;
+        return line;
+    }
+    const uint32_t bytes = m_deviceBytesPerLine;
+    const uint32_t kept = kStaggerDistance + 1;
+    for (;;) {
+        const uint8_t* line = TakeRingLine();
+        if (!line) return nullptr;
+        const uint32_t m = m_scan.deviceLinesTaken++;
+        uint8_t* lead = m_scan.staggerLines.data() + size_t(m % kept) * bytes;
+        std::memcpy(lead, line, bytes);
+        if (m < kStaggerDistance) continue;
+        uint8_t* trail = m_scan.staggerLines.data() + size_t((m - kStaggerDistance) % kept) * bytes;
+        const uint32_t pixelBytes = m_channels;
+        const uint32_t first = pixelBytes == 3 ? kStaggerFirstColourPixel : kStaggerFirstGrayPixel;
+        for (uint32_t j = first; j < m_devicePixels; j += 2)
+            std::memcpy(trail + size_t(j) * pixelBytes, lead + size_t(j) * pixelBytes, pixelBytes);
+        return trail;
+    }
+}
+
+/* One line as the caller asked for it (gray for lineart); false when the page has no more. */
+bool CScannerModel7::NextCallerLine(uint8_t* out) {
+    const ScanPathPlan& plan = m_scan.plan;
+    const uint32_t pixelBytes = m_param.BitsPerPixel >= 8 ? m_channels : 0;
+    const uint32_t outBytes = plan.lineartActive() ? plan.callerPixels : plan.callerBytesPerLine;
+    for (;;) {
+        const uint8_t* source;
+        uint32_t pixels;
+        if (m_scan.enlargedNext < m_scan.enlargedLines) {
+            source = m_scan.enlargeBuffer.data() + size_t(m_scan.enlargedNext++) * plan.enlarge.BytesPerLine;
+            pixels = plan.enlarge.Pixels;
+        } else {
+            const uint8_t* line = NextDeviceLine();
+            if (!line) return false;
+            if (plan.areaFactor) {
+                EnlargeLines(m_scan.enlargeBuffer.data(), line, 1, plan.enlarge.Pixels, plan.areaFactor);
+                m_scan.enlargedNext = 0;
+                m_scan.enlargedLines = EnlargeFactor(plan.areaFactor);
+                continue;
+            }
+            source = line;
+            pixels = m_devicePixels;
+            if (plan.rescale) {
+                source += size_t(plan.leftCut) * pixelBytes;
+                pixels = plan.resampleInputPixels();
+            }
+        }
+        if (!plan.rescale) {
+            const uint32_t bytes = pixelBytes ? pixels * pixelBytes : m_deviceBytesPerLine;
+            FitLine(out, outBytes, source, bytes, pixelBytes);
+            return true;
+        }
+        uint8_t* across = m_scan.lineBuffer.data();
+        if (pixels < plan.callerPixels ||
+            !AverageLinesX(across, source, uint8_t(m_channels), 1, plan.callerPixels, uint16_t(pixels)))
+            FitLine(across, plan.callerPixels * pixelBytes, source, pixels * pixelBytes, pixelBytes);
+        if (AverageLineY(out, across)) return true;
+    }
+}
+
+/* ReadScan: whole caller lines; lines past the page's end are white. */
+BOOL CScannerModel7::ReadScan(uint32_t, uint8_t* buffer, uint32_t count) {
+    const ScanPathPlan& plan = m_scan.plan;
+    if (!m_scanBuffer || plan.callerBytesPerLine == 0 || !buffer) return FALSE;
+    const uint32_t bytes = plan.callerBytesPerLine;
+    uint32_t lines = count / bytes;
+    while (lines > 0) {
+        uint8_t* target = plan.lineartActive() ? m_scan.grayLine.data() : buffer;
+        if (!NextCallerLine(target)) {
+            // A READ that failed ends the call; a page that ended short is padded.
+            const bool endOfPage = m_lastResult == 1 ||
+                                   (m_transport && m_transport->GetStatus()->GetErrorCode() == kErrEndOfPage);
+            if (!m_pageEnded || !endOfPage) return FALSE;
+            orv::LogInfo("the page ended %u lines short", lines);
+            std::memset(buffer, plan.lineartActive() ? 0 : kPadByte, size_t(lines) * bytes);
+            return TRUE;
+        }
+        if (plan.lineartActive()) BinarizeLine(buffer, target, kLineartThreshold, plan.callerPixels);
+        buffer += bytes;
+        --lines;
+    }
+    return TRUE;
+}
+
+BOOL CScannerModel7::StopScan() {
+    const BOOL stopped = CGenericScanner::StopScan();
+    m_scan = Model7ScanState();
+    return stopped;
+}
+
+void CScannerModel7::EndBatchPage() {
+    CGenericScanner::EndBatchPage();
+    ResetDelivery();
+    const ScanPathPlan& plan = m_scan.plan;
+    if (plan.rescale)
+        InitAverageY(plan.resampleInputLines(), plan.callerLines, 8, m_channels == 3 ? 3 : 1,
+                     m_channels == 3 ? 3u * plan.callerPixels : plan.callerPixels);
+}
 
 BOOL CScannerModel15::SetScanParameter(orv::LldScanParameter*) { return FALSE; }
 BOOL CScannerModel15::StartScan() { return FALSE; }

@@ -6,42 +6,24 @@
 #include <cstdint>
 #include <vector>
 
+#include "ScanPathPlan.h"
+
 namespace kestrel {
 
-// The lineart record: the caller's line geometry while lineart is scanned as gray.
-struct Model7LineartRecord {
-    uint8_t first = 0;    // 0
-    uint8_t second = 0;   // 1 when active
-    uint32_t active = 0;  // 1 when active
-    uint32_t callerBytesPerLine = 0;
-    uint32_t callerPixels = 0;
-};
-
-// Output geometry of the pixel replication.
-struct Model7EnlargeRecord {
-    uint16_t outPixels = 0;
-    uint16_t outLines = 0;
-    uint32_t outBytesPerLine = 0;
-};
-
 struct Model7ScanState {
-    uint32_t callerLines = 0;
-    Model7LineartRecord lineart;
-    bool enlarge = false;
-    uint8_t enlargeFactor = 0;  // stored squared: 4, 16, 36 or 64
-    Model7EnlargeRecord enlargeRecord;
-    bool rescale = false;
-    uint32_t skipLines = 0;
-    uint32_t leftCut = 0;
-    uint32_t rightCut = 0;
-    // Ring delivery.
-    uint32_t slotLinesLeft = 0;
-    uint32_t pageLinesTaken = 0;
-    bool lastSlot = false;
-    uint32_t delayedLines = 0;
-    // Work buffers.
-    std::vector<uint8_t> lineBuffer;
+    // What SetScanParameter planned: the device's window, the caller's lines,
+    // the lineart and enlargement records, the rescale flag and the cuts.
+    ScanPathPlan plan;
+    bool planned = false;
+    // Delivery of one page.
+    uint32_t deviceLinesTaken = 0;   // from the ring
+    uint32_t enlargedNext = 0;       // the next line of the enlargement buffer
+    uint32_t enlargedLines = 0;      // lines it holds
+    // Work buffers: the last stagger distance + 1 device lines, one device
+    // line enlarged, one line averaged across, the gray line of lineart.
+    std::vector<uint8_t> staggerLines;
     std::vector<uint8_t> enlargeBuffer;
+    std::vector<uint8_t> lineBuffer;
     std::vector<uint8_t> grayLine;
 };
 

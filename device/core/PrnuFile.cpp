@@ -11,8 +11,6 @@ constexpr uint16_t kRequestResolution = 600;
 constexpr uint64_t kMaxReadBytes = 0xFFFFFF;  // a READ's transfer length has 24 bits
 constexpr uint16_t kHeaderVersion = 3;
 constexpr uint16_t kTwoChannelKind = 12, kOtherKind = 8;
-constexpr uint16_t kNoLowest = 1023;
-constexpr uint16_t kStatusDone = 3;
 
 void StoreLe16(uint8_t* p, uint32_t v) {
     p[0] = uint8_t(v);
@@ -77,9 +75,13 @@ std::string PrnuFilePath(const std::string& folder, const std::string& windowsFo
 
 std::array<uint8_t, kPrnuRecordBytes> AnalysePrnuData(const uint8_t* raw, const PrnuGeometry& g) {
     std::array<uint8_t, kPrnuRecordBytes> record{};
-    StoreLe16(&record[0], kStatusDone);
-    for (int c = 0; c < 3; ++c) StoreLe16(&record[10 + 2 * c], kNoLowest);
-    if (g.channels != 1 || CheckPrnuGeometry(g) != PrnuCheck::Ok) return record;
+    for (int c = 0; c < 3; ++c) StoreLe16(&record[10 + 2 * c], kPrnuLevelTop);
+    if (CheckPrnuGeometry(g) != PrnuCheck::Ok) {
+        StoreLe16(&record[0], kPrnuStatusWorking);
+        return record;
+    }
+    StoreLe16(&record[0], kPrnuStatusDone);
+    if (g.channels != 1) return record;
     // One channel: each group of 3W bytes is W pixels of three colours.
     const uint64_t positions = uint64_t(g.width) * 3;
     const uint64_t groups = PrnuDataBytes(g) / positions;
@@ -87,7 +89,7 @@ std::array<uint8_t, kPrnuRecordBytes> AnalysePrnuData(const uint8_t* raw, const 
     std::vector<uint64_t> sums(size_t(positions), 0);
     for (uint64_t group = 0; group < groups; ++group)
         for (uint64_t p = 0; p < positions; ++p) sums[size_t(p)] += raw[group * positions + p];
-    uint32_t high[3] = {0, 0, 0}, low[3] = {kNoLowest, kNoLowest, kNoLowest};
+    uint32_t high[3] = {0, 0, 0}, low[3] = {kPrnuLevelTop, kPrnuLevelTop, kPrnuLevelTop};
     uint32_t highAt[3] = {0, 0, 0}, lowAt[3] = {0, 0, 0};
     for (uint32_t pixel = g.start; pixel < g.width; ++pixel)
         for (int c = 0; c < 3; ++c) {

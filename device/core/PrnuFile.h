@@ -15,6 +15,10 @@ constexpr uint32_t kPrnuRequestBytes = 16; // SEND 0x93
 constexpr uint32_t kPrnuHeaderBytes = 44;
 constexpr uint32_t kPrnuRecordBytes = 40;
 constexpr const char* kPrnuFileName = "Prnu.dat";
+// The result record's status: working until the data is analysed, then done.
+constexpr uint16_t kPrnuStatusWorking = 1;
+constexpr uint16_t kPrnuStatusDone = 3;
+constexpr uint16_t kPrnuLevelTop = 1023;  // averages are scaled to 10 bits
 
 struct PrnuGeometry {
     uint32_t width = 0;     // W: pixels
@@ -47,7 +51,8 @@ std::string PrnuFilePath(const std::string& folder, const std::string& windowsFo
 // largest (4, 6, 8) and smallest (10, 12, 14) average of each colour and
 // their pixels (22-26, 28-32). Averages are of the sample at each of the 3W
 // positions over every group of 3W bytes, divided by L / 3 and times 4; the
-// extremes only for one-channel data, over the pixels S to W - 1.
+// extremes only for one-channel data, over the pixels S to W - 1. A geometry
+// CheckPrnuGeometry refuses is not analysed: the status stays "working".
 std::array<uint8_t, kPrnuRecordBytes> AnalysePrnuData(const uint8_t* raw, const PrnuGeometry& g);
 
 }  // namespace kestrel

@@ -119,3 +119,93 @@ TEST(PrnuFile, NoExtremesForMoreThanOneChannelOrAStartPastTheLine) {
         }
     }
 }
+
+// The same rules as the second family reads them, worked by hand.
+TEST(PrnuFile, HeaderOfPrnuDat) {
+    PrnuGeometry g;
+    g.width = 4;
+    g.channels = 1;
+    g.lines = 6;
+    auto h = PrnuHeader(g);
+    EXPECT_EQ("49 4C 41 43 03 00 08 00 02 00 04 00 0C 00 04 00 18 00 00 00 01 00 00 00", ToHex(h.data(), 24));
+    for (uint32_t i = 24; i < kPrnuHeaderBytes; ++i) EXPECT_EQ(0, h[i]);
+    g.channels = 2;
+    h = PrnuHeader(g);
+    EXPECT_EQ(12, h[6]);
+    EXPECT_EQ(24, h[12]);  // W x C x 3
+}
+
+TEST(PrnuFile, SizesTheUnitGivesAreCheckedFirst) {
+    struct Case {
+        uint32_t width, channels, lines;
+        bool fits;
+        uint32_t bytes;
+    } cases[] = {
+        {10, 1, 3, true, 30},
+        {10, 1, 2, false, 0},                // averages divide by L / 3
+        {0x1000, 0x10, 0xFF, false, 0},      // fits a READ, but W x C x 3 not the header's 16 bits
+        {0x1550, 0x03, 0xFF, true, 0x3FB010},  // W x C x 3 = 0xBFD0
+        {65535, 255, 255, false, 0},         // past 32 bits, not only 24
+        {0x10000 / 2, 0xFF, 0xFF, false, 0},
+    };
+    for (const Case& c : cases) {
+        PrnuGeometry g;
+        g.width = c.width;
+        g.channels = c.channels;
+        g.lines = c.lines;
+        EXPECT_EQ(c.fits, CheckPrnuGeometry(g) == PrnuCheck::Ok) << c.width << " " << c.channels << " " << c.lines;
+        if (c.fits) {
+            EXPECT_EQ(c.bytes, PrnuDataBytes(g));
+        }
+    }
+    auto format = Hex("00 02 01 06 00 00 00 00");
+    format.resize(kPrnuFormatBytes, 0);
+    const auto status = Hex("00 00 01 00 00 00 00 00");
+    const PrnuGeometry g = PrnuGeometryFrom(format.data(), status.data());
+    EXPECT_EQ(2u, g.width);
+    EXPECT_EQ(1u, g.start);
+}
+
+TEST(PrnuFile, ExtremesOfTheAveragedColours) {
+    // Two pixels of three colours, L = 6: two groups of 3W bytes, divided by 2, times 4.
+    const auto raw = Hex("0A 14 1E 28 32 3C   1E 14 0A 28 46 3C");
+    // Sums 40 40 40 80 120 120 -> levels 80 80 80 160 240 240.
+    PrnuGeometry g;
+    g.width = 2;
+    g.channels = 1;
+    g.lines = 6;
+    uint16_t r[kPrnuRecordBytes / 2];
+    auto analyse = [&](const uint8_t* data) {
+        const auto record = AnalysePrnuData(data, g);
+        for (size_t i = 0; i < kPrnuRecordBytes / 2; ++i) r[i] = uint16_t(record[2 * i] | (record[2 * i + 1] << 8));
+    };
+    analyse(raw.data());
+    EXPECT_EQ(3, r[0]);
+    EXPECT_EQ(160, r[2]);
+    EXPECT_EQ(240, r[3]);
+    EXPECT_EQ(240, r[4]);
+    EXPECT_EQ(80, r[5]);
+    EXPECT_EQ(80, r[7]);
+    EXPECT_EQ(1, r[11]);
+    EXPECT_EQ(1, r[13]);
+    EXPECT_EQ(0, r[14]);
+    EXPECT_EQ(0, r[16]);
+    for (int i : {1, 8, 9, 10, 17, 18, 19}) EXPECT_EQ(0, r[i]) << i;
+
+    g.start = 1;  // from the second pixel on only
+    analyse(raw.data());
+    EXPECT_EQ(160, r[5]);
+    EXPECT_EQ(1, r[14]);
+
+    g.start = 0;
+    g.channels = 3;  // three channels: averages only, no extremes
+    g.lines = 2;
+    analyse(raw.data());
+    EXPECT_EQ(1, r[0]);  // L / 3 is 0: nothing can be averaged
+    g.lines = 3;
+    std::vector<uint8_t> threeChannels(18, 0x40);
+    analyse(threeChannels.data());
+    EXPECT_EQ(3, r[0]);
+    EXPECT_EQ(0, r[2]);
+    EXPECT_EQ(kPrnuLevelTop, r[5]);
+}

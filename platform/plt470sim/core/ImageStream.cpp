@@ -41,6 +41,7 @@ void ImageStream::copyImage(const SideState& state, std::uint64_t from, std::uin
         auto offset = std::uint32_t(from % bytesPerLine);
         if (cachedSide_ != int(state.side) || cachedLine_ != line) {
             renderLine(page_, window_, state.side, line, line_.data(), &tone_);
+            staggerLine(state.side, line);
             toModelLayout(format_, window_, line_.data());
             cachedSide_ = int(state.side);
             cachedLine_ = line;
@@ -51,6 +52,21 @@ void ImageStream::copyImage(const SideState& state, std::uint64_t from, std::uin
         from += take;
         count -= take;
     }
+}
+
+// The odd pixels of a staggered sensor's line are those of the line the
+// stagger distance before it (the page's paper before its first line).
+void ImageStream::staggerLine(Side side, std::uint32_t line)
+{
+    const unsigned bits = window_.bitsPerPixel();
+    if (!format_.staggerLines || window_.xResolution != format_.staggerResolution || (bits != 8 && bits != 24))
+        return;
+    const std::uint32_t pixelBytes = bits / 8;
+    Bytes earlier(line_.size(), 0xFF);
+    if (line >= format_.staggerLines)
+        renderLine(page_, window_, side, line - format_.staggerLines, earlier.data(), &tone_);
+    for (std::uint32_t at = pixelBytes; at + pixelBytes <= window_.bytesPerLine; at += 2 * pixelBytes)
+        std::memcpy(line_.data() + at, earlier.data() + at, pixelBytes);
 }
 
 ImageStream::Chunk ImageStream::read(std::uint32_t length)

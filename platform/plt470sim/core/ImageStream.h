@@ -43,6 +43,7 @@ private:
         bool ended = false;
     };
     void copyImage(const SideState& state, std::uint64_t from, std::uint32_t count, std::uint8_t* out);
+    void staggerLine(Side side, std::uint32_t line);
 
     const PageSource& page_;
     ScanWindow window_;

@@ -14,6 +14,11 @@ constexpr std::uint8_t kInterleave = 0x10;
 constexpr std::uint8_t kSilentRearKind = 128;  // the rear page comes from the front page's pass
 constexpr int kSecondTransportSet = 5;
 constexpr unsigned kRampRecordBytes = 24;
+// The second family's sensor at 1200 dpi: odd pixels four lines behind.
+constexpr std::uint16_t kStaggerResolution = 1200;
+constexpr std::uint8_t kStaggerLines = 4;
+// The second family scans at these resolutions only (its driver resamples the rest).
+constexpr std::uint16_t kSecondFamilyResolutions[] = {75, 100, 150, 200, 300, 600, 1200};
 
 // Three ramps of 40 steps, flat for 10, from 200 down to 20; the second skipped.
 std::vector<Bytes> defaultRampRecords()
@@ -33,17 +38,34 @@ std::vector<Bytes> defaultRampRecords()
     }
     return records;
 }
-// 64 pixels of one channel over six lines, from pixel 4 on: a ramp of levels.
-UnitConfig::SensorRaw defaultSensorRaw()
+// One channel over six lines from `start` on; the data is the caller's.
+UnitConfig::SensorRaw sixLineRaw(std::uint16_t width, std::uint16_t start)
 {
     UnitConfig::SensorRaw raw;
-    raw.width = 64;
+    raw.width = width;
     raw.channels = 1;
     raw.lines = 6;
-    raw.start = 4;
+    raw.start = start;
     raw.data.resize(std::size_t(raw.width) * raw.channels * raw.lines);
+    return raw;
+}
+
+// 64 pixels from pixel 4 on: a ramp of levels.
+UnitConfig::SensorRaw defaultSensorRaw()
+{
+    UnitConfig::SensorRaw raw = sixLineRaw(64, 4);
     for (std::size_t i = 0; i < raw.data.size(); ++i)
         raw.data[i] = std::uint8_t(0x80 + i % 61);
+    return raw;
+}
+
+// The second family's PRNU data: 16 pixels of three colours from pixel 2 on,
+// each sample's level rising along the line and differing per colour.
+UnitConfig::SensorRaw familySensorRaw()
+{
+    UnitConfig::SensorRaw raw = sixLineRaw(16, 2);
+    for (std::size_t i = 0; i < raw.data.size(); ++i)
+        raw.data[i] = std::uint8_t(0x60 + (i % (3u * raw.width)) * 5 % 0x80);
     return raw;
 }
 }  // namespace
@@ -63,6 +85,8 @@ bool applyModel(UnitConfig& config, unsigned model)
         config.lineFormat = {true, false, true};
     else if (kind == orv::ModelClass::Model10)
         config.lineFormat = {true, false, false};
+    else if (orv::IsSecondFamily(kind))
+        config.lineFormat = {false, false, false, kStaggerResolution, kStaggerLines};
     // The sheet-fed models of the first family have a feeder.
     if (kind == orv::ModelClass::Model5 || kind == orv::ModelClass::Model9 || kind == orv::ModelClass::Model10 ||
         kind == orv::ModelClass::Model17 || kind == orv::ModelClass::Model18)
@@ -80,6 +104,8 @@ bool applyModel(UnitConfig& config, unsigned model)
     config.sensorRaw = UnitConfig::SensorRaw();
     if (kind == orv::ModelClass::Model18)
         config.sensorRaw = defaultSensorRaw();
+    else if (orv::IsSecondFamily(kind))
+        config.sensorRaw = familySensorRaw();
     return true;
 }
 
@@ -111,6 +137,12 @@ bool flatbedResolutions(unsigned model)
 bool modelResolution(unsigned model, std::uint16_t dpi)
 {
     const orv::ModelEntry* entry = orv::FindModel(static_cast<int>(model));
+    if (entry && orv::IsSecondFamily(entry->kind)) {
+        for (std::uint16_t listed : kSecondFamilyResolutions)
+            if (dpi == listed)
+                return true;
+        return false;
+    }
     const std::uint16_t lowest = entry && entry->kind == orv::ModelClass::Model18 ? 75 : 50;
     return dpi >= lowest && dpi <= 1200;
 }

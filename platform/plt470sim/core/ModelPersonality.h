@@ -19,7 +19,7 @@ bool applyModel(UnitConfig& config, unsigned model);
 // are those of models 16 and 22 and of a model the table lacks.
 bool flatbedResolutions(unsigned model);
 // The resolutions of another model: the first family any from 50 dpi (model
-// 18 from 75) up to 1200.
+// 18 from 75) up to 1200, the second family 75, 100, 150, 200, 300, 600 and 1200.
 bool modelResolution(unsigned model, std::uint16_t dpi);
 
 // One rendered line (pixel order, 1 = black) into the model's layout.

@@ -24,7 +24,8 @@ void UnitCore::sendRampTable(Command& command)
         command.fail(sense::kKeyIllegalRequest, sense::kAscInvalidOpcode);
 }
 
-/* READ 0x90: firmware status; bytes 1-2 the first pixel of the sensor's raw data */
+/* READ 0x90: firmware status; byte 0 1 when the second family's unit takes a
+   firmware, bytes 1-2 the first pixel of the sensor's raw data */
 void UnitCore::readFirmwareStatus(Command& command)
 {
     if (config_.sensorRaw.width == 0) {
@@ -32,6 +33,7 @@ void UnitCore::readFirmwareStatus(Command& command)
         return;
     }
     Bytes status(8, 0);
+    status[0] = familyFlash_ && familyFlash_->downloadPossible() ? 1 : 0;
     status[1] = std::uint8_t(config_.sensorRaw.start >> 8);
     status[2] = std::uint8_t(config_.sensorRaw.start);
     std::copy_n(status.begin(), std::min(status.size(), command.dataIn.size()), command.dataIn.begin());

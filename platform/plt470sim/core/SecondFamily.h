@@ -1,8 +1,9 @@
 // The unit's state as a model of the second family: its 2048-byte NVM (5/26
 // beyond it), the flash information record and panel area, the panel key
 // table, the LCD, the application list and the keys pressed on the panel.
-// Flash pieces, the colour matrix, the ASIC registers and the firmware status
-// are the unit's general handlers.
+// The flash areas other than the panel's, the calibration data, the colour
+// matrix, the ASIC registers and the firmware are FamilyFlash's, which
+// answers first.
 #pragma once
 
 #include <cstdint>

@@ -349,6 +349,14 @@ Bytes SimulatedUnit::nvm() const
     return core_.nvm();
 }
 
+std::optional<FamilyFlash> SimulatedUnit::familyFlash() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (const FamilyFlash* flash = core_.familyFlash())
+        return *flash;
+    return std::nullopt;
+}
+
 std::optional<SecondFamily> SimulatedUnit::secondFamily() const
 {
     std::lock_guard<std::mutex> guard(lock_);

@@ -78,6 +78,8 @@ public:
     // --- state ---
     Bytes nvm() const;
     Bytes firmware() const;
+    // The second family's flash and calibration state, when the unit acts as one of its models.
+    std::optional<FamilyFlash> familyFlash() const;
     // The second family's state (a copy); none when the unit acts as another model.
     std::optional<SecondFamily> secondFamily() const;
     Bytes gammaTable(unsigned qualifier) const;

@@ -64,13 +64,18 @@ void UnitCore::syncSecondFamily()
     const orv::ModelEntry* entry = orv::FindModel(int(config_.model));
     if (!entry || !orv::IsSecondFamily(entry->kind)) {
         family_.reset();
+        familyFlash_.reset();
         return;
     }
-    if (family_ && familyModel_ == config_.model && familySetup_ == config_.secondFamily)
-        return;
-    family_ = std::make_unique<SecondFamily>(config_.secondFamily, config_.model);
+    if (!family_ || familyModel_ != config_.model || !(familySetup_ == config_.secondFamily)) {
+        family_ = std::make_unique<SecondFamily>(config_.secondFamily, config_.model);
+        familySetup_ = config_.secondFamily;
+    }
+    if (!familyFlash_ || familyModel_ != config_.model || !(familyFlashSetup_ == config_.familyFlash)) {
+        familyFlash_ = std::make_unique<FamilyFlash>(config_.familyFlash);
+        familyFlashSetup_ = config_.familyFlash;
+    }
     familyModel_ = config_.model;
-    familySetup_ = config_.secondFamily;
 }
 
 const PageSource& UnitCore::page() const
@@ -101,6 +106,8 @@ CommandResult UnitCore::execute(const std::uint8_t* cdb, const Bytes& dataOut)
         command.fail(sense::kKeyUnitAttention, sense::kAscPowerOn);
     } else if (!alwaysAnswered && lockSwitch_) {
         command.fail(config_.lockSwitchSenseKey, sense::kAscLockSwitch, sense::kAscqLockSwitch);
+    } else if (familyCommand(command)) {
+        // the second family's flash and calibration state answered
     } else if (const CommandEntry* entry = findCommand(opcode)) {
         (this->*entry->handler)(command);
     } else {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "FamilyFlash.h"
 #include "PageSource.h"
 #include "Relay.h"
 #include "SecondFamilySetup.h"
@@ -29,6 +30,10 @@ struct LineFormat {
     bool channelPlanes = false;   // 8-bit colour: all red, then all green, then all blue
     bool invertLineart = false;   // 1-bit line art: 1 is white
     bool invertHalftone = false;  // 1-bit halftone: 1 is white
+    // At this resolution (0: none) the sensor's odd pixels trail the even ones
+    // by `staggerLines` lines: line m carries the odd pixels of line m - staggerLines.
+    std::uint16_t staggerResolution = 0;
+    std::uint8_t staggerLines = 0;
 };
 
 struct UnitConfig {
@@ -85,9 +90,11 @@ struct UnitConfig {
     std::uint32_t dataInPiece = 0;
     // Ramp records (24 bytes each) READ 0x6C hands out in turn; none: 5/20.
     std::vector<Bytes> rampRecords;
-    // The sensor's raw data of model 18's unit: READ 0x70 answers its width,
-    // channels and lines, READ 0x90 bytes 1-2 its first pixel, READ 0x71 the
-    // data (width x channels x lines bytes). Width 0: the flash data instead.
+    // The sensor's raw (PRNU) data of model 18's and the second family's
+    // units: READ 0x70 answers its width, channels and lines, READ 0x90 bytes
+    // 1-2 its first pixel, READ 0x71 the data (width x channels x lines
+    // bytes), the second family's READ 0x6A its size. Width 0: the flash data
+    // instead.
     struct SensorRaw {
         std::uint16_t width = 0;
         std::uint8_t channels = 0;
@@ -97,6 +104,8 @@ struct UnitConfig {
     } sensorRaw;
     // The second family's NVM, flash sizes, panel and application list (SecondFamily.h).
     SecondFamilySetup secondFamily;
+    // The second family's flash, firmware and calibration state (FamilyFlash.h).
+    FamilyFlashSetup familyFlash;
 
     UnitConfig();
 };

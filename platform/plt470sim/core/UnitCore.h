@@ -67,10 +67,13 @@ public:
     void raiseAttention() { attentionPending_ = true; }
 
     const Bytes& nvm() const { return nvm_; }
+    // The second family's flash and calibration state; null for other models.
+    const FamilyFlash* familyFlash() const { return familyFlash_.get(); }
     // The second family's state; null when the unit acts as another model.
     const SecondFamily* secondFamily() const { return family_.get(); }
-    // After a change of the configuration: the second family's state starts
-    // anew when the model or its setup changed.
+    // After a change of the configuration: the second family's states (panel
+    // and NVM; flash and calibration) start anew when the model or their
+    // setup changed.
     void syncSecondFamily();
     const Bytes& firmware() const { return firmware_; }
     unsigned firmwareWrites() const { return firmwareWrites_; }
@@ -134,6 +137,9 @@ public:
     void sendRampTable(Command& command);
 
 private:
+    // The second family's flash, firmware and calibration commands
+    // (FamilyFlash.cpp); false when the command is not one of them.
+    bool familyCommand(Command& command);
     void saveNvm() const;
     // The gamma tables and shading sent so far, as the next scan applies them.
     Tone currentTone() const;
@@ -164,10 +170,12 @@ private:
     std::map<unsigned, std::uint32_t> flashCursor_;
     std::uint16_t powerSave_ = 0;
     std::uint16_t powerOff_ = 0;
-    std::array<std::uint8_t, 2> button_{};
+    std::array<std::uint8_t, 2> button_{};  // byte 0 bit 7 pressed, byte 1 number
     std::unique_ptr<SecondFamily> family_;
     unsigned familyModel_ = 0;
-    SecondFamilySetup familySetup_;  // byte 0 bit 7 pressed, byte 1 number
+    SecondFamilySetup familySetup_;
+    std::unique_ptr<FamilyFlash> familyFlash_;
+    FamilyFlashSetup familyFlashSetup_;
 };
 
 }  // namespace plt470sim

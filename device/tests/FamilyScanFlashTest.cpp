@@ -1,0 +1,526 @@
+// The second model family's scan path and its flash, firmware and calibration
+// operations against the simulated unit acting as model 7 (one unit start for
+// the suite). Expected blocks are written out by hand; pages are compared with
+// the unit's own rendering of its test page.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ColorMatrix.h"
+#include "DriverState.h"
+#include "ModelPersonality.h"
+#include "ModelSwitch.h"
+#include "PageRenderer.h"
+#include "ScanParameters.h"
+#include "ScannerModel7.h"
+#include "SimulatedUnitFixture.h"
+#include "TestBytes.h"
+#include "TestPage.h"
+
+using namespace kestrel;
+using kestreltest::Hex;
+using kestreltest::ToHex;
+using plt470sim::CommandRecord;
+namespace op = plt470sim::op;
+
+namespace {
+
+constexpr unsigned kModel = 7;
+constexpr uint8_t kInquiryGlassMode = 92;
+constexpr uint8_t kInquiryFeederBits = 62;
+constexpr uint8_t kInquiryFeeder = 0x04;
+
+using MatrixRecord = ColorMatrixRecord;
+
+class FamilyOnUnit : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_fixture = new plt470sim::SimulatedUnitFixture;
+        if (!s_fixture->start(plt470sim::UnitConfig())) {
+            s_error = s_fixture->error();
+            delete s_fixture;
+            s_fixture = nullptr;
+        }
+    }
+    static void TearDownTestSuite() {
+        if (s_fixture) s_fixture->stop();
+        delete s_fixture;
+        s_fixture = nullptr;
+    }
+    void SetUp() override { ASSERT_NE(nullptr, s_fixture) << s_error; }
+
+    static plt470sim::SimulatedUnit& unit() { return s_fixture->unit(); }
+    // Model 7's unit (paper in its feeder, `more` on top) and its scanner object, abilities read.
+    static std::unique_ptr<CScannerModel7> Ready(const std::function<void(plt470sim::UnitConfig&)>& more = {},
+                                                 unsigned modelNumber = kModel) {
+        unit().configure([&](plt470sim::UnitConfig& c) {
+            c = plt470sim::UnitConfig();
+            EXPECT_TRUE(plt470sim::applyModel(c, modelNumber));
+            c.feederPaper = true;
+            c.feederPages = 10;
+            c.inquiry[kInquiryFeederBits] |= kInquiryFeeder;
+            if (more) more(c);
+        });
+        unit().clearFaults();
+        g_Shared.DevicePath[0] = '\0';
+
+        CGenericScanner* scanner = nullptr;
+        if (CreateScannerObject(int(modelNumber), scanner) != 0 || !scanner) return nullptr;
+        std::unique_ptr<CScannerModel7> model(dynamic_cast<CScannerModel7*>(scanner));
+        orv::LldScannerAbility ability{};
+        if (!model || !model->InitializeScanner() || !model->GetScannerAbilityEx(&ability)) return nullptr;
+        unit().clearCommandLog();
+        return model;
+    }
+    static int32_t LastError(CGenericScanner& scanner) {
+        uint8_t a = 0, b = 0, c = 0;
+        int32_t error = 0;
+        scanner.GetScannerStatusEx(&a, &b, &c, &error);
+        return error;
+    }
+    static std::vector<CommandRecord> Logged(uint8_t opcode, int dataType = -1) {
+        std::vector<CommandRecord> out;
+        for (const CommandRecord& r : unit().commandLog(opcode))
+            if (dataType < 0 || r.dataType() == dataType) out.push_back(r);
+        return out;
+    }
+
+    static plt470sim::SimulatedUnitFixture* s_fixture;
+    static std::string s_error;
+};
+plt470sim::SimulatedUnitFixture* FamilyOnUnit::s_fixture = nullptr;
+std::string FamilyOnUnit::s_error;
+
+}  // namespace
+
+TEST_F(FamilyOnUnit, TheColourMatrixGoesOutAsSignIntegerAndFractionAndComesBack) {
+    auto scanner = Ready();
+    ASSERT_NE(nullptr, scanner);
+    MatrixRecord m{3, {10000, -12500, 0, 0, 10000, 0, 0, 0, 39999}};
+    ASSERT_TRUE(scanner->SetColorMatrix(&m));
+    auto sends = Logged(op::kSend10, 0x83);
+    ASSERT_EQ(1u, sends.size());
+    EXPECT_EQ("04 00 15 00 00 00 00 00 04 00 00 00 00 00 00 00 0F FF", ToHex(sends[0].data));
+    MatrixRecord back{};
+    ASSERT_TRUE(scanner->GetColorMatrix(&back));
+    EXPECT_EQ(3, back.Count);
+    EXPECT_EQ(-12500, back.Coefficient[1]);
+    EXPECT_EQ(10000, back.Coefficient[4]);
+    EXPECT_EQ(39991, back.Coefficient[8]);  // 1023/1024 of a unit, rounded up
+
+    // A wrong count, or a coefficient that would reach the sign bit: 151, nothing sent.
+    unit().clearCommandLog();
+    for (MatrixRecord bad : {MatrixRecord{2, {10000}}, MatrixRecord{3, {40000}}, MatrixRecord{3, {0, 0, -40000}}}) {
+        EXPECT_FALSE(scanner->SetColorMatrix(&bad));
+        EXPECT_EQ(151, LastError(*scanner));
+    }
+    EXPECT_TRUE(Logged(op::kSend10, 0x83).empty());
+}
+
+TEST_F(FamilyOnUnit, ConvolutionShadingAndAsicRegistersAsExactBlocks) {
+    auto scanner = Ready();
+    ASSERT_NE(nullptr, scanner);
+    ASSERT_TRUE(scanner->SetConvolution(1, 2, 0x80, 0xFF, 127, 9));
+    ASSERT_EQ(1u, Logged(op::kSend10, 0x89).size());
+    EXPECT_EQ("7F 81 80 02 01 09", ToHex(Logged(op::kSend10, 0x89)[0].data));
+    // The answer is the send's: a refused send is FALSE.
+    unit().injectSense(5, 0x24, 0, op::kSend10, 0x89);
+    EXPECT_FALSE(scanner->SetConvolution(1, 2, 3, 4, 5, 0));
+
+    uint8_t record[33] = {};
+    record[0] = 0x58;  // first value 600, host order
+    record[1] = 0x02;
+    record[2] = 7;
+    record[16] = 0x44;
+    const int32_t first = 1000;
+    std::memcpy(record + 8, &first, 4);
+    ASSERT_TRUE(scanner->SendRawDataControl(record));
+    unit().clearCommandLog();
+    ASSERT_TRUE(scanner->ShadingCalibration(5));
+    ASSERT_EQ(1u, Logged(op::kSend10, 0x93).size());
+    EXPECT_EQ("02 58 07 00 00 00 00 00 44 05 00 00 00 00 00 00", ToHex(Logged(op::kSend10, 0x93)[0].data));
+    EXPECT_EQ("00 00 00 00 00 03 E8 00 00 00", ToHex(Logged(op::kSend10, 0x88)[0].data));
+    const int32_t second = 400;
+    std::memcpy(record + 8, &second, 4);
+    ASSERT_TRUE(scanner->SendRawDataControl(record));
+    ASSERT_TRUE(scanner->ShadingCalibration(5));
+    EXPECT_EQ("00 00 00 00 80 02 58 00 00 00", ToHex(Logged(op::kSend10, 0x88)[1].data));
+    // A move past 23 bits would arrive as another one: refused before anything is sent.
+    const int32_t distant = 400 + 0x800000;
+    std::memcpy(record + 8, &distant, 4);
+    ASSERT_TRUE(scanner->SendRawDataControl(record));
+    unit().clearCommandLog();
+    EXPECT_FALSE(scanner->ShadingCalibration(5));
+    EXPECT_EQ(151, LastError(*scanner));
+    EXPECT_TRUE(Logged(op::kSend10).empty());
+
+    unit().clearCommandLog();
+    ASSERT_TRUE(scanner->WriteAsicRegister(0x1234, 0x56));
+    EXPECT_EQ("12 34 56", ToHex(Logged(op::kSend10, 0xB0)[0].data));
+    uint8_t value = 0;
+    ASSERT_TRUE(scanner->ReadAsicRegister(0x1234, &value));
+    EXPECT_EQ(0x56, value);
+    const auto reads = Logged(op::kRead10, 0xB0);
+    ASSERT_EQ(1u, reads.size());
+    EXPECT_EQ(0x12, reads[0].cdb[4]);  // the register reaches the unit big-endian
+    EXPECT_EQ(0x34, reads[0].cdb[5]);
+
+    uint8_t status[8] = {};
+    ASSERT_TRUE(scanner->DetectFirmwareStatus(status));
+    EXPECT_EQ("02 00 01", ToHex(status, 3));  // the unit's 01 00 02, reversed
+}
+
+TEST_F(FamilyOnUnit, FlashGoesInPiecesAndTheInformationTakesTheFormatsSize) {
+    plt470sim::Bytes log(70000);
+    for (size_t i = 0; i < log.size(); ++i) log[i] = uint8_t(i * 31 + 7);
+    auto scanner = Ready([&](plt470sim::UnitConfig& c) { c.familyFlash.debugLog = log; });
+    ASSERT_NE(nullptr, scanner);
+    std::vector<uint8_t> data(70000);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 13);
+    ASSERT_TRUE(scanner->WriteFlashRAMData(data.data(), uint32_t(data.size()), 5));
+    const auto sends = Logged(op::kSend10, 0x86);
+    ASSERT_EQ(3u, sends.size());
+    const size_t pieces[] = {32768, 32768, 4464};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(pieces[i], sends[i].dataLength);
+        EXPECT_EQ(5, sends[i].cdb[5]);  // the area as qualifier
+    }
+    EXPECT_TRUE(unit().familyFlash()->area(5) == data);
+
+    uint8_t info[40] = {};
+    ASSERT_TRUE(scanner->ReadFlashRAMInfo(info));
+    EXPECT_EQ(0x04, info[1] & 0x04);
+    EXPECT_EQ(0x08, info[1] & 0x08);  // a debug log is there
+    uint32_t sizes[4];
+    std::memcpy(sizes, info + 2, sizeof sizes);
+    EXPECT_EQ(70000u, sizes[3]);
+    EXPECT_EQ(48u, sizes[2]);  // 1 channel x 3 x 16 pixels, not the unit's 96
+
+    // Area 3: the whole PRNU data the unit named (96 bytes), cut to the caller's 64.
+    unit().clearCommandLog();
+    std::vector<uint8_t> prnu(64, 0xEE);
+    ASSERT_TRUE(scanner->ReadFlashRAMData(prnu.data(), 64, 3));
+    ASSERT_EQ(1u, Logged(op::kRead10, 0x71).size());
+    const plt470sim::Bytes unitPrnu = unit().config().sensorRaw.data;
+    EXPECT_TRUE(std::equal(prnu.begin(), prnu.end(), unitPrnu.begin()));
+
+    // The debug log in pieces of area 8, then saved piece by piece.
+    unit().clearCommandLog();
+    std::vector<uint8_t> read(70000);
+    ASSERT_TRUE(scanner->ReadFlashRAMData(read.data(), 70000, 8));
+    EXPECT_EQ(3u, Logged(op::kRead10, 0x6B).size());
+    EXPECT_TRUE(read == log);
+    // Area 1 is one READ of at most 0x8000 bytes.
+    unit().clearCommandLog();
+    std::vector<uint8_t> one(40000);
+    ASSERT_TRUE(scanner->ReadFlashRAMData(one.data(), 40000, 1));
+    const auto areaOne = Logged(op::kRead10, 0x6B);
+    ASSERT_EQ(1u, areaOne.size());
+    EXPECT_EQ(1, areaOne[0].cdb[3]);
+
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    const std::string path = std::string(temp) + "fennel\\firmDebug.txt";
+    DeleteFileA(path.c_str());
+    unit().clearCommandLog();
+    ASSERT_TRUE(scanner->SaveFirmDebug());
+    EXPECT_EQ(3u, Logged(op::kRead10, 0x6B).size());
+    std::ifstream saved(path, std::ios::binary);
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(file == log);
+    saved.close();
+    DeleteFileA(path.c_str());
+
+    // Without a log there is nothing to save and nothing is read.
+    auto quiet = Ready();
+    ASSERT_NE(nullptr, quiet);
+    ASSERT_TRUE(quiet->SaveFirmDebug());
+    EXPECT_TRUE(Logged(op::kRead10, 0x6B).empty());
+}
+
+TEST_F(FamilyOnUnit, GetRawDataInfoFindsEachColoursExtremesAndWritesPrnuDat) {
+    auto scanner = Ready();
+    ASSERT_NE(nullptr, scanner);
+    uint16_t result[20];
+    std::memset(result, 0xEE, sizeof result);
+    ASSERT_TRUE(scanner->GetRawDataInfo(result));
+    EXPECT_EQ("02 58 01 01 01 00 00 00 04 00 01 00 00 00 00 00", ToHex(Logged(op::kSend10, 0x93)[0].data));
+    ASSERT_EQ(1u, Logged(op::kRead10, 0x71).size());
+    EXPECT_EQ(96u, Logged(op::kRead10, 0x71)[0].dataLength);
+
+    // Worked from the unit's data: W 16, one channel, 6 lines (two groups of
+    // 48 bytes, the same in both), from pixel 2 on.
+    const plt470sim::Bytes raw = unit().config().sensorRaw.data;
+    uint16_t largest[3] = {0, 0, 0}, smallest[3] = {1023, 1023, 1023}, largestAt[3] = {}, smallestAt[3] = {};
+    for (uint16_t pixel = 2; pixel < 16; ++pixel)
+        for (int c = 0; c < 3; ++c) {
+            const uint16_t level = uint16_t((raw[3 * pixel + c] + raw[48 + 3 * pixel + c]) / 2 * 4);
+            if (level > largest[c]) largest[c] = level, largestAt[c] = pixel;
+            if (level < smallest[c]) smallest[c] = level, smallestAt[c] = pixel;
+        }
+    EXPECT_EQ(3, result[0]);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(largest[c], result[2 + c]) << c;
+        EXPECT_EQ(smallest[c], result[5 + c]) << c;
+        EXPECT_EQ(largestAt[c], result[11 + c]) << c;
+        EXPECT_EQ(smallestAt[c], result[14 + c]) << c;
+    }
+
+    // Without SAVEPATH the file lies in the Windows folder: the header, then the data.
+    char windows[MAX_PATH] = {};
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    const std::string prnuPath = std::string(windows) + "\\Prnu.dat";
+    {
+        std::ifstream in(prnuPath, std::ios::binary);
+        const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(44u + 96u, file.size());
+        EXPECT_EQ("49 4C 41 43 03 00 08 00 02 00 10 00 30 00 10 00 60 00 00 00 01 00 00 00",
+                  ToHex(file.data(), 24));
+        EXPECT_TRUE(std::equal(raw.begin(), raw.end(), file.begin() + 44));
+    }
+    DeleteFileA(prnuPath.c_str());
+
+    // Fewer than three lines: nothing to average by, refused before the data is read.
+    auto short_ = Ready([](plt470sim::UnitConfig& c) { c.sensorRaw.lines = 2; });
+    ASSERT_NE(nullptr, short_);
+    EXPECT_FALSE(short_->GetRawDataInfo(result));
+    EXPECT_EQ(151, LastError(*short_));
+    EXPECT_TRUE(Logged(op::kRead10, 0x71).empty());
+}
+
+namespace {
+// A firmware file for the unit's identity in the system folder, removed again.
+class FirmwareFile {
+public:
+    explicit FirmwareFile(const std::string& version) {
+        char folder[MAX_PATH] = {};
+        GetSystemDirectoryA(folder, MAX_PATH);
+        m_path = std::string(folder) + "\\PLT-470.bin";
+        std::string text = "....PLT-470.........";  // the identity, its version 16 bytes on
+        text.replace(4 + 16, std::string::npos, version);
+        text += "body of the image";
+        m_bytes.assign(text.begin(), text.end());
+        std::ofstream(m_path, std::ios::binary).write(text.data(), std::streamsize(text.size()));
+    }
+    ~FirmwareFile() { DeleteFileA(m_path.c_str()); }
+    const std::vector<uint8_t>& bytes() const { return m_bytes; }
+
+private:
+    std::string m_path;
+    std::vector<uint8_t> m_bytes;
+};
+}  // namespace
+
+TEST_F(FamilyOnUnit, FirmwareGoesOnlyWhenNewerWithTheSumTheUnitChecks) {
+    // The unit takes none: 167, and the answer stays TRUE.
+    {
+        auto scanner = Ready([](plt470sim::UnitConfig& c) { c.familyFlash.downloadPossible = false; });
+        ASSERT_NE(nullptr, scanner);
+        EXPECT_TRUE(scanner->DownLoadFirmware(nullptr));
+        EXPECT_EQ(167, LastError(*scanner));
+        EXPECT_TRUE(Logged(op::kSend10, 0x90).empty());
+    }
+    // No file: 166, TEST UNIT READY, TRUE.
+    {
+        auto scanner = Ready();
+        ASSERT_NE(nullptr, scanner);
+        EXPECT_TRUE(scanner->DownLoadFirmware(nullptr));
+        EXPECT_EQ(166, LastError(*scanner));
+        EXPECT_EQ(1u, Logged(op::kTestUnitReady).size());
+        EXPECT_TRUE(Logged(op::kSend10, 0x90).empty());
+    }
+    // The same version as the unit's 1.05: only TEST UNIT READY.
+    {
+        FirmwareFile file("1.05");
+        auto scanner = Ready();
+        ASSERT_NE(nullptr, scanner);
+        EXPECT_TRUE(scanner->DownLoadFirmware(nullptr));
+        EXPECT_TRUE(Logged(op::kSend10, 0x90).empty());
+        EXPECT_EQ(1u, Logged(op::kTestUnitReady).size());
+    }
+    // Newer: the image with its sum; the unit accepts it and reports the new revision.
+    {
+        FirmwareFile file("1.30");
+        auto scanner = Ready();
+        ASSERT_NE(nullptr, scanner);
+        EXPECT_TRUE(scanner->DownLoadFirmware(nullptr));
+        const auto sends = Logged(op::kSend10, 0x90);
+        ASSERT_EQ(1u, sends.size());
+        const auto& image = sends[0].data;
+        ASSERT_EQ(file.bytes().size() + 4, image.size());
+        uint32_t sum = 0;
+        for (uint8_t b : file.bytes()) sum += b;
+        EXPECT_EQ(sum, uint32_t(image[image.size() - 4]) << 24 | uint32_t(image[image.size() - 3]) << 16 |
+                           uint32_t(image[image.size() - 2]) << 8 | image.back());
+        EXPECT_EQ(1u, unit().familyFlash()->firmwareLoads());
+        const plt470sim::UnitConfig now = unit().config();
+        EXPECT_EQ("1.30", std::string(now.inquiry.begin() + 32, now.inquiry.begin() + 36));
+    }
+}
+
+namespace {
+struct WindowCase {
+    const char* name;
+    uint8_t mode, bits, source;
+    uint16_t dpi, pixels, lines;
+    uint8_t glassMode;
+    uint16_t xres, windowPixels, windowLines;
+    unsigned model = kModel;
+};
+}  // namespace
+
+// The window the unit receives, worked by hand with the unit's pixel step of 8.
+TEST_F(FamilyOnUnit, TheUnitGetsTheWindowOfTheResolutionTable) {
+    const WindowCase cases[] = {
+        {"feeder colour 300: 150 dpi, 4 more lines", 4, 24, 1, 300, 100, 50, 0, 150, 56, 29},
+        {"feeder gray 600: 300 dpi enlarged", 2, 8, 1, 600, 100, 50, 0, 300, 56, 25},
+        {"glass gray 300", 2, 8, 0, 300, 100, 50, 0, 300, 104, 51},
+        {"glass colour 1200, glass mode 1", 4, 24, 0, 1200, 96, 50, 1, 1200, 96, 54},
+        {"glass colour 99 unchanged", 4, 24, 0, 99, 96, 40, 0, 100, 96, 41},
+        // Model 13's gray pixel step is 1: 101 pixels, Width 102, 68 -> 69, Width 105, 70.5 -> 70.
+        {"model 13, feeder gray 300: 200 dpi enlarged to 400", 2, 8, 1, 300, 100, 50, 0, 200, 70, 34, 13},
+    };
+    for (const WindowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto scanner = Ready([&](plt470sim::UnitConfig& u) { u.inquiry[kInquiryGlassMode] = c.glassMode; }, c.model);
+        ASSERT_NE(nullptr, scanner);
+        orv::LldScanParameter p = kestreltest::Param(c.mode, c.bits, c.dpi, c.pixels, c.lines);
+        p.Source = c.source;
+        ASSERT_TRUE(scanner->SetScanParameter(&p)) << LastError(*scanner);
+        EXPECT_EQ(1u, Logged(op::kSetWindow).size());
+        const auto window = unit().window();
+        ASSERT_TRUE(window.has_value());
+        EXPECT_EQ(c.xres, window->xResolution);
+        EXPECT_EQ(c.windowPixels, window->pixelsPerLine());
+        EXPECT_EQ(c.windowLines, window->linesPerSide());
+    }
+    // Glass mode 0 has no 1200 dpi scan: the window carries 0 and the unit refuses it.
+    auto scanner = Ready();
+    ASSERT_NE(nullptr, scanner);
+    orv::LldScanParameter p = kestreltest::Param(4, 24, 1200, 96, 50);
+    EXPECT_FALSE(scanner->SetScanParameter(&p));
+    ASSERT_EQ(1u, Logged(op::kSetWindow).size());
+    EXPECT_EQ(0, Logged(op::kSetWindow)[0].data[8 + 2]);
+    EXPECT_EQ(0, Logged(op::kSetWindow)[0].data[8 + 3]);
+    // No resolution, or one above 1200: refused before any window (117).
+    for (uint16_t dpi : {0, 2400}) {
+        unit().clearCommandLog();
+        orv::LldScanParameter bad = kestreltest::Param(2, 8, 300, 96, 50);
+        bad.XRes = bad.YRes = dpi;
+        EXPECT_FALSE(scanner->SetScanParameter(&bad)) << dpi;
+        EXPECT_EQ(117, LastError(*scanner)) << dpi;
+        EXPECT_TRUE(Logged(op::kSetWindow).empty()) << dpi;
+    }
+}
+
+// At 1200 dpi the unit's odd pixels trail by four lines; the driver's page is
+// the unit's unstaggered rendering line for line, whatever the caller's pieces.
+TEST_F(FamilyOnUnit, AStaggeredPageAt1200DpiIsTheUnitsRendering) {
+    for (uint32_t piece : {1u, 7u, 60u}) {
+        SCOPED_TRACE(piece);
+        auto scanner = Ready([](plt470sim::UnitConfig& c) { c.inquiry[kInquiryGlassMode] = 1; });
+        ASSERT_NE(nullptr, scanner);
+        constexpr uint32_t kPixels = 96, kLines = 60;
+        orv::LldScanParameter p = kestreltest::Param(4, 24, 1200, kPixels, kLines);
+        p.Left = 300;  // an inch in, where the test page changes
+        p.Top = 300;
+        ASSERT_TRUE(scanner->SetScanParameter(&p));
+        ASSERT_TRUE(scanner->StartScan());
+        const uint32_t bpl = kPixels * 3;
+        plt470sim::Bytes page(size_t(kLines) * bpl, 0xEE);
+        for (uint32_t line = 0; line < kLines; line += piece) {
+            const uint32_t n = std::min(piece, kLines - line);
+            ASSERT_TRUE(scanner->ReadScan(0, page.data() + size_t(line) * bpl, n * bpl)) << line;
+        }
+        EXPECT_TRUE(scanner->StopScan());
+        const auto window = unit().window();
+        ASSERT_TRUE(window.has_value());
+        ASSERT_EQ(kLines + 4, window->linesPerSide());
+        const plt470sim::Bytes expected =
+            plt470sim::renderLines(plt470sim::TestPage::instance(), *window, plt470sim::Side::Front, 0, kLines);
+        ASSERT_EQ(expected.size(), page.size());
+        const auto differs = std::mismatch(page.begin(), page.end(), expected.begin());
+        EXPECT_TRUE(differs.first == page.end()) << "at byte " << (differs.first - page.begin());
+    }
+}
+
+namespace {
+// Four flat blocks meeting half an inch in (page units of 1/1200 inch).
+class FlatBlocks : public plt470sim::PageSource {
+public:
+    static uint8_t level(bool right, bool lower) { return right ? (lower ? 220 : 90) : (lower ? 160 : 30); }
+    plt470sim::Rgb at(plt470sim::Side, std::int32_t x, std::int32_t y) const override {
+        const uint8_t v = level(x >= 600, y >= 600);
+        return plt470sim::Rgb{v, v, v};
+    }
+};
+
+struct PageCase {
+    const char* name;
+    uint8_t mode, bits, source;
+    uint16_t dpi;
+};
+}  // namespace
+
+// Enlarged and averaged, averaged with the edge cuts, binarised: inside each
+// block the caller's inch holds the level the unit gave that block (an
+// average of a flat block is the block).
+TEST_F(FamilyOnUnit, EveryPathDeliversTheBlocksOfTheDesignedPage) {
+    const PageCase cases[] = {
+        {"feeder colour 300: 150 dpi, 2 x 2, averaged", 4, 24, 1, 300},
+        {"feeder gray 600: 300 dpi, 2 x 2, averaged", 2, 8, 1, 600},
+        {"feeder colour 200: 150 dpi, 4 x 4, averaged", 4, 24, 1, 200},
+        {"glass gray 300: averaged within the cuts", 2, 8, 0, 300},
+        {"glass colour 250: 300 dpi averaged", 4, 24, 0, 250},
+        {"glass lineart 300: gray binarised at 127", 0, 1, 0, 300},
+    };
+    for (const PageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto scanner = Ready([](plt470sim::UnitConfig& u) { u.page = std::make_shared<FlatBlocks>(); });
+        ASSERT_NE(nullptr, scanner);
+        const uint32_t n = c.dpi;  // one inch square
+        orv::LldScanParameter p = kestreltest::Param(c.mode, c.bits, c.dpi, uint16_t(n), uint16_t(n));
+        p.Width = p.Length = 300;
+        p.Source = c.source;
+        ASSERT_TRUE(scanner->SetScanParameter(&p)) << LastError(*scanner);
+        ASSERT_TRUE(scanner->StartScan());
+        const uint32_t bpl = c.mode == 0 ? (n + 7) / 8 : n * c.bits / 8;
+        std::vector<uint8_t> page(size_t(n) * bpl, 0xEE);
+        ASSERT_TRUE(scanner->ReadScan(0, page.data(), uint32_t(page.size())));
+        EXPECT_TRUE(scanner->StopScan());
+        const auto window = unit().window();
+        ASSERT_TRUE(window.has_value());
+        // The unit's level for each block, well inside it at the device's resolution.
+        const FlatBlocks blocks;
+        const uint32_t deviceLines = window->linesPerSide();
+        const plt470sim::Bytes device = plt470sim::renderLines(blocks, *window, plt470sim::Side::Front, 0, deviceLines);
+        const uint32_t step = window->bitsPerPixel() / 8, stride = window->bytesPerLine;
+        const uint32_t quarter = window->xResolution / 4, threeQuarters = 3 * window->xResolution / 4;
+        auto deviceLevel = [&](bool right, bool lower) {
+            return device[size_t(lower ? threeQuarters : quarter) * stride + (right ? threeQuarters : quarter) * step];
+        };
+        const uint32_t margin = n / 10;
+        auto interior = [&](uint32_t i) { return (i >= margin && i + margin <= n / 2) || (i >= n / 2 + margin && i + margin < n); };
+        for (uint32_t y = 0; y < n; ++y)
+            for (uint32_t x = 0; x < n; ++x) {
+                if (!interior(x) || !interior(y)) continue;
+                const uint8_t want = deviceLevel(x >= n / 2, y >= n / 2);
+                if (c.mode == 0) {
+                    const bool black = (page[size_t(y) * bpl + x / 8] >> (7 - x % 8)) & 1;
+                    ASSERT_EQ(want < 127, black) << "pixel " << x << " line " << y;
+                } else {
+                    for (uint32_t k = 0; k < c.bits / 8; ++k)
+                        ASSERT_EQ(want, page[size_t(y) * bpl + x * (c.bits / 8) + k]) << "pixel " << x << " line " << y;
+                }
+            }
+    }
+}
