@@ -164,9 +164,46 @@ public:
 class Feeder : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        PointHostsAtTheDoubles();
         s_hopper = LoadLibraryA((ProgramFolder() + "Hopper.dll").c_str());
         s_qd1 = LoadLibraryA(runtime::kKitRuntimeLibrary);
     }
+    static void TearDownTestSuite() { PutHostsBack(); }
+    // The installed image registers the simulated host driver under these
+    // names; the runtime must find the recording doubles beside this program.
+    static constexpr const char* kDriversKey = "SOFTWARE\\ISIS\\Drivers";
+    static constexpr const char* kHostNames[3] = {"KS3482V", "KS7356V", "KS6247V"};
+    static void PointHostsAtTheDoubles() {
+        HKEY key = nullptr;
+        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kDriversKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key,
+                            nullptr) != ERROR_SUCCESS)
+            return;
+        for (int i = 0; i < 3; ++i) {
+            char value[MAX_PATH] = {};
+            DWORD size = sizeof value - 1;
+            s_savedHosts[i] = RegQueryValueExA(key, kHostNames[i], nullptr, nullptr, reinterpret_cast<BYTE*>(value),
+                                               &size) == ERROR_SUCCESS
+                                  ? std::string(value)
+                                  : std::string();
+            const std::string mine = ProgramFolder() + kHostNames[i] + ".pxn";
+            RegSetValueExA(key, kHostNames[i], 0, REG_SZ, reinterpret_cast<const BYTE*>(mine.c_str()),
+                           DWORD(mine.size() + 1));
+        }
+        RegCloseKey(key);
+    }
+    static void PutHostsBack() {
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kDriversKey, 0, KEY_WRITE, &key) != ERROR_SUCCESS) return;
+        for (int i = 0; i < 3; ++i) {
+            if (s_savedHosts[i].empty())
+                RegDeleteValueA(key, kHostNames[i]);
+            else
+                RegSetValueExA(key, kHostNames[i], 0, REG_SZ, reinterpret_cast<const BYTE*>(s_savedHosts[i].c_str()),
+                               DWORD(s_savedHosts[i].size() + 1));
+        }
+        RegCloseKey(key);
+    }
+    static inline std::string s_savedHosts[3];
     void SetUp() override {
         ASSERT_NE(s_hopper, nullptr);
         m_create = Export<HRESULT(ORV_STDCALL*)(IUnknown**)>(s_hopper, "CreateHopper");
@@ -197,7 +234,7 @@ protected:
         return rc;
     }
     void BindHost(const char* name) {
-        m_host = LoadLibraryA((std::string(name) + ".pxn").c_str());
+        m_host = LoadLibraryA((ProgramFolder() + name + ".pxn").c_str());
         ASSERT_NE(m_host, nullptr);
         Export<hostdouble::ResetFn>(m_host, "HostReset")();
     }
