@@ -83,11 +83,20 @@ function(orv_test_lean target)
   endif()
 endfunction()
 
-# orv_test(<name> SOURCES ... [LIBS ...] [SERIAL] [TIMEOUT s] [LABELS ...] [SUBFOLDER f])
+# orv_test(<name> SOURCES ... [LIBS ...] [SERIAL] [LOCKS ...] [TIMEOUT s] [LABELS ...] [SUBFOLDER f])
 # A GoogleTest program run under Wine; it lives in tests/<name>/ of the build
 # tree, or in tests/<name>/<f>/ where what lies beside its folder matters.
+# SERIAL runs it alone: only for programs that change what every process of the
+# prefix reads (the Windows folders, the maker's shared keys). Programs that
+# share a narrower state hold its lock instead, so the rest runs beside them:
+#   isis_stack  the installed ISIS stack's state: the core's switches (HKCU/HKLM
+#               "Norvi Scanner Driver", "PLT470"), its exclusion mutex,
+#               HKLM "SOFTWARE\ISIS\Drivers", the kit's and the host driver's
+#               named objects and keys;
+#   scanner0    the imaging class keys ({6BDD1FC6-...}) and \\.\Scanner0;
+#   plt470unit  the simulated unit's relay (orv_unit_test takes it).
 function(orv_test name)
-  cmake_parse_arguments(A "SERIAL;NO_MAIN;PORTABLE" "TIMEOUT;SUBFOLDER" "SOURCES;LIBS;LABELS;ARGS" ${ARGN})
+  cmake_parse_arguments(A "SERIAL;NO_MAIN;PORTABLE" "TIMEOUT;SUBFOLDER" "SOURCES;LIBS;LABELS;ARGS;LOCKS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   if(A_PORTABLE)
     orv_test_lean(${name} PCH portable)
@@ -114,6 +123,9 @@ function(orv_test name)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT})
   if(A_SERIAL)
     set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+  endif()
+  if(A_LOCKS)
+    set_property(TEST ${name} APPEND PROPERTY RESOURCE_LOCK ${A_LOCKS})
   endif()
   if(A_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
