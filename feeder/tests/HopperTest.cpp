@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CoreDoubles.h"
 #include "HostDouble.h"
 #include "orv/IsisCore.h"
 #include "orv/IsisErrors.h"
@@ -18,148 +19,9 @@
 using namespace orv;
 using namespace orv::isis;
 using hostdouble::Call;
-
-// The slots the feeder control answers (GetInfo with a result). Outside the
-// unnamed namespace: an interface that nothing here implements must not be
-// taken for one that no object can have.
-namespace feedertest {
-struct IHopper : IUnknown {
-    virtual int STDMETHODCALLTYPE Init(IUnknown* driver) = 0;
-    virtual void STDMETHODCALLTYPE UnInit() = 0;
-    virtual int STDMETHODCALLTYPE DrvSend(WORD msg, LONG p1, LONG p2) = 0;
-    virtual int STDMETHODCALLTYPE GetInfo(void* info) = 0;
-};
-}  // namespace feedertest
-using feedertest::IHopper;
+using namespace feedertest;
 
 namespace {
-
-LONG Ptr(const void* p) { return static_cast<LONG>(reinterpret_cast<intptr_t>(p)); }
-
-std::string ProgramFolder() {
-    char path[MAX_PATH];
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string s(path);
-    return s.substr(0, s.find_last_of('\\') + 1);
-}
-
-template <typename Fn>
-Fn Export(HMODULE module, const char* name) {
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
-
-struct Put {
-    WORD tag, kind;
-    LONG value;        // long value, numerator
-    LONG denominator;
-    std::string text;
-};
-
-class CPanel final : public IOrvPanelScanCtrl {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IOrvPanelScanCtrl)) {
-            *out = this;
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    BOOL STDMETHODCALLTYPE IsPanelScan(int) override { return FALSE; }
-    int STDMETHODCALLTYPE Wait(int, BYTE*) override { return -4400; }  // the feeder never waits
-    void STDMETHODCALLTYPE ResetPanel() override { ++resets; }
-    int resets = 0;
-};
-
-// The core's driver adapter as the feeder control sees it.
-class CAdapter final : public IOrvSDKDriverC2, public IOrvCommonInformation, public IOrvClipBoard {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IOrvSDKDriverC2)) *out = static_cast<IOrvSDKDriverC2*>(this);
-        else if (IsEqualIID(iid, IID_IOrvCommonInformation)) *out = static_cast<IOrvCommonInformation*>(this);
-        else if (IsEqualIID(iid, IID_IOrvClipBoard)) *out = static_cast<IOrvClipBoard*>(this);
-        else {
-            *out = nullptr;
-            return E_NOINTERFACE;
-        }
-        ++refs;
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
-    ULONG STDMETHODCALLTYPE Release() override { return --refs; }
-    IUnknown* Unknown() { return static_cast<IOrvSDKDriverC2*>(this); }
-    int STDMETHODCALLTYPE PutBuffer(WORD tag, WORD kind, void* value) override {
-        Put p{tag, kind, 0, 0, ""};
-        if (kind == 0) p.value = Ptr(value);
-        else if (kind == 1) {
-            p.value = static_cast<const LONG*>(value)[0];
-            p.denominator = static_cast<const LONG*>(value)[1];
-        } else if (kind == 2) p.text = static_cast<const char*>(value);
-        puts.push_back(p);
-        return putResult;
-    }
-    int STDMETHODCALLTYPE DrvSend(WORD, LONG, LONG) override { return 0; }
-    int STDMETHODCALLTYPE DrvSendFeeder(WORD, LONG, LONG) override { return 0; }
-    int STDMETHODCALLTYPE DrvSendFlatbed(WORD, LONG, LONG) override { return 0; }
-    BOOL STDMETHODCALLTYPE IsCancelRequested() override { return cancel; }
-    BOOL STDMETHODCALLTYPE IsStopRequested() override { return FALSE; }
-    BOOL STDMETHODCALLTYPE IsBatchActive() override { return TRUE; }
-    int STDMETHODCALLTYPE Reserved10(LONG, LONG) override { return 0; }
-    int STDMETHODCALLTYPE Reserved11(LONG) override { return 0; }
-    BOOL STDMETHODCALLTYPE IsSimulationMode() override { return simulation; }
-    BOOL STDMETHODCALLTYPE IsWriteLog() override { return FALSE; }
-    void STDMETHODCALLTYPE SetWriteLog(BOOL) override {}
-    const char* STDMETHODCALLTYPE GetDriverProfileName(char* buffer, int) override { return buffer; }
-    int STDMETHODCALLTYPE GetDriverProfileInt(const char*, int def) override { return def; }
-    int STDMETHODCALLTYPE GetDriverProfileString(const char* key, const char* def, char* buffer, int size) override {
-        const char* value = (std::strcmp(key, "FeederDriverName") == 0 && !profileName.empty()) ? profileName.c_str() : def;
-        lstrcpynA(buffer, value, size);
-        return 0;
-    }
-    int STDMETHODCALLTYPE WriteDriverProfileString(const char*, const char*) override { return 0; }
-    char* STDMETHODCALLTYPE TranslateText(char* buffer, int) override { return buffer; }
-    const char* STDMETHODCALLTYPE GetInformationString(int n) override {
-        return n == ORV_INFO_FEEDER_DRIVER_NAME ? feederName.c_str() : "";
-    }
-    LONG STDMETHODCALLTYPE GetInformationLong(int) override { return 0; }
-    int STDMETHODCALLTYPE get_from_clipboad(int id, IUnknown** out) override {
-        *out = id == 0 ? &panel : nullptr;
-        return *out ? 0 : -4514;
-    }
-    int STDMETHODCALLTYPE set_to_clipboad(int, IUnknown*) override { return 0; }
-
-    std::vector<Put> puts;
-    int putResult = 0;
-    BOOL cancel = FALSE;
-    BOOL simulation = FALSE;
-    std::string feederName = "KS3482V";
-    std::string profileName;
-    CPanel panel;
-    LONG refs = 1;
-};
-
-// One page's sink.
-class CSink final : public IOrvDataStream {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    int STDMETHODCALLTYPE Write(const void* data, UINT length) override {
-        const auto* b = static_cast<const uint8_t*>(data);
-        bytes.insert(bytes.end(), b, b + length);
-        ++writes;
-        return 0;
-    }
-    void STDMETHODCALLTYPE Destroy() override {}
-    std::vector<uint8_t> bytes;
-    int writes = 0;
-};
 
 class Feeder : public ::testing::Test {
 protected:
@@ -659,23 +521,43 @@ TEST_F(Feeder, FlatbedOnlySimulationAnswersNoPageWithoutAHostCall) {
     EXPECT_EQ(Scan()->ScanPageLoaded(0, nullptr), kBadArgument);
 }
 
+// The TWAIN data source's state comes from PLT470.ds, or from XB360.org when
+// PLT470.ds is not loaded or lacks GetCurrentState (the bare double in
+// bare\ exports only SetTestState); 1 to 4 keep manual feed off for the query.
 TEST_F(Feeder, ATwainHostBeforeEnableAsksWithoutManualFeed) {
     HMODULE twpix = LoadLibraryA("twpix32.dll");
-    HMODULE ds = LoadLibraryA((ProgramFolder() + "PLT470.ds").c_str());
-    ASSERT_TRUE(twpix && ds);
-    auto setState = Export<void(WINAPI*)(int)>(ds, "SetTestState");
-    ASSERT_NE(setState, nullptr);
+    ASSERT_NE(twpix, nullptr);
     ASSERT_EQ(Open(), 0);
+    using SetStateFn = void(WINAPI*)(int);
+    enum Source { kNone = 0, kPlt470 = 1, kXb360 = 2, kBarePlt470 = 4 };
     struct Case {
-        int state;
+        int sources;
+        int plt470State, xb360State;
         bool guarded;
-    } cases[] = {{4, true}, {1, true}, {5, false}, {0, false}};
+    } cases[] = {
+        {kPlt470, 4, 0, true},           {kPlt470, 1, 0, true},           {kPlt470, 5, 0, false},
+        {kPlt470, 0, 0, false},          {kXb360, 0, 4, true},            {kXb360, 0, 5, false},
+        {kPlt470 | kXb360, 5, 4, false}, {kPlt470 | kXb360, 4, 5, true},  {kBarePlt470 | kXb360, 0, 4, true},
+        {kBarePlt470 | kXb360, 0, 5, false}, {kNone, 0, 0, false},
+    };
     for (const Case& c : cases) {
-        setState(c.state);
+        const std::string label = "sources " + std::to_string(c.sources) + " states " + std::to_string(c.plt470State) +
+                                  "/" + std::to_string(c.xb360State);
+        HMODULE plt470 = nullptr, xb360 = nullptr;
+        if (c.sources & kPlt470) plt470 = LoadLibraryA((ProgramFolder() + "PLT470.ds").c_str());
+        if (c.sources & kBarePlt470) plt470 = LoadLibraryA((ProgramFolder() + "bare\\PLT470.ds").c_str());
+        if (c.sources & kXb360) xb360 = LoadLibraryA((ProgramFolder() + "XB360.org").c_str());
+        ASSERT_EQ(plt470 != nullptr, (c.sources & (kPlt470 | kBarePlt470)) != 0) << label;
+        ASSERT_EQ(xb360 != nullptr, (c.sources & kXb360) != 0) << label;
+        if (plt470) Export<SetStateFn>(plt470, "SetTestState")(c.plt470State);
+        if (xb360) Export<SetStateFn>(xb360, "SetTestState")(c.xb360State);
+        if (c.sources & kBarePlt470)
+            EXPECT_EQ(GetProcAddress(plt470, "GetCurrentState"), nullptr) << "the bare double has no state";
+
         HostLong(4193, 0, 7);
         const size_t before = HostCalls().size();
         UINT32 loaded = 0;
-        EXPECT_EQ(Scan()->ScanPageLoaded(0, &loaded), 0);
+        EXPECT_EQ(Scan()->ScanPageLoaded(0, &loaded), 0) << label;
         const std::vector<Call> calls = HostCalls();
         std::vector<int32_t> manualSets;
         bool stackSeenWithManualOff = false;
@@ -688,14 +570,17 @@ TEST_F(Feeder, ATwainHostBeforeEnableAsksWithoutManualFeed) {
             if (calls[i].msg == PIX_DRV_STACK && manualNow == 0) stackSeenWithManualOff = true;
         }
         if (c.guarded) {
-            EXPECT_EQ(manualSets, (std::vector<int32_t>{0, 7})) << c.state;
-            EXPECT_TRUE(stackSeenWithManualOff) << c.state;
+            EXPECT_EQ(manualSets, (std::vector<int32_t>{0, 7})) << label;
+            EXPECT_TRUE(stackSeenWithManualOff) << label;
         } else {
-            EXPECT_TRUE(manualSets.empty()) << c.state;
+            EXPECT_TRUE(manualSets.empty()) << label;
         }
-        EXPECT_EQ(HostLongOf(4193), 7);
+        EXPECT_EQ(HostLongOf(4193), 7) << label;
+        if (plt470) FreeLibrary(plt470);
+        if (xb360) FreeLibrary(xb360);
+        EXPECT_EQ(GetModuleHandleA("PLT470.ds"), nullptr);
+        EXPECT_EQ(GetModuleHandleA("XB360.org"), nullptr);
     }
-    FreeLibrary(ds);
     FreeLibrary(twpix);
 }
 

@@ -1,5 +1,5 @@
-// A TWAIN data source double (built as PLT470.ds): GetCurrentState answers
-// the state a test sets.
+// A TWAIN data source double (built as PLT470.ds and as XB360.org):
+// GetCurrentState answers the state a test sets.
 #include <windows.h>
 
 namespace {

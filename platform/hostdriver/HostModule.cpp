@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "HostDeviceName.h"
 #include "HostDriver.h"
 
 using orv::kit::SDKDriverBaseC;
@@ -61,10 +62,13 @@ extern "C" void __stdcall HostDriverLogReset() {
 }
 
 // The host's own settings dialog: "Properties for " and the device's name,
-// as the core's button watcher looks for it.
+// as the core's button watcher looks for it: its STI device's name unless the
+// settings name one.
 extern "C" LONG __stdcall HOSTPROPDIALOG_start(SDKDriverBaseC* driver, HWND dialog) {
-    const hostdriver::HostSettings settings = hostdriver::HostSettingsKey(driver->ModuleBaseName()).Read();
-    SetWindowTextA(dialog, ("Properties for " + settings.name).c_str());
+    const std::string base = driver->ModuleBaseName();
+    const hostdriver::HostSettings settings = hostdriver::HostSettingsKey(base).Read();
+    const std::string name = settings.name.empty() ? hostdriver::DeviceNameOnNone(base) : settings.name;
+    SetWindowTextA(dialog, ("Properties for " + name).c_str());
     return 0;
 }
 extern "C" LONG __stdcall HOSTPROPDIALOG_exit(SDKDriverBaseC*, HWND) { return 0; }

@@ -17,10 +17,7 @@ constexpr const char* kValueDoubleFeedSheet = "DoubleFeedSheet";  // sheet whose
 constexpr const char* kValueJobSeparators = "JobSeparatorSheets";  // text: "2,4"
 constexpr const char* kValueBarcodes = "BarcodeSheets";          // text: "1,3"
 constexpr const char* kValueButtons = "Buttons";                // tag 1818: bit 0 start, bit 1 stop
-constexpr const char* kValueName = "NameOnNone";                // text: the device's name for the dialog title
-
-// The device name the dialog title carries when the settings name none.
-constexpr const char* kDefaultName = "Norvi KS-3482V on STI - 0000";
+constexpr const char* kValueName = "NameOnNone";                // text: the dialog title's device name, over its STI device's
 
 struct HostSettings {
     int sheets = 0;
@@ -28,7 +25,7 @@ struct HostSettings {
     int doubleFeedSheet = 0;
     std::set<int> jobSeparators;
     std::set<int> barcodes;
-    std::string name = kDefaultName;
+    std::string name;  // empty: the STI device's name (HostDeviceName.h)
     // Lines about values that could not be taken (left at their defaults).
     std::string problems;
 };

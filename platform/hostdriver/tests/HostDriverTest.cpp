@@ -17,6 +17,7 @@
 #include "PageRenderer.h"
 #include "RuntimeApplicationTest.h"
 #include "SheetPlan.h"
+#include "StiClassKeys.h"
 #include "orv/IsisErrors.h"
 #include "orv/IsisMessages.h"
 #include "orv/IsisTags.h"
@@ -435,20 +436,67 @@ TEST_F(HostDriverTest, DriverStringsNameTheHost) {
     EXPECT_NE(std::string(text).find("3482"), std::string::npos) << text;
 }
 
-TEST_F(HostDriverTest, HostDialogIsTitledWithTheDeviceNameAndHasAScanButton) {
-    SetText("NameOnNone", "Norvi KS-3482V on STI - 0007");
-    orvtest::DialogDriver driver;
-    int result = 1;
-    std::string button;
-    driver.Drive([&] { result = Send(PIX_DRV_SET_MORE, 0, static_cast<int32_t>(0x80000000u)); },
-                 [&](orvtest::DialogDriver& d) {
-                     HWND dialog = d.WaitWindow("Properties for Norvi KS-3482V on STI - 0007");
-                     ASSERT_NE(dialog, nullptr);
-                     button = orvtest::DialogDriver::Text(orvtest::DialogDriver::Item(dialog, IDOK));
-                     d.Click(dialog, IDOK);
-                 });
-    EXPECT_EQ(button, "Scan");
-    EXPECT_EQ(result, 0);
+// The title's device name is what the core calls the host scanner's STI
+// device (name_on_none): the device whose driver name is the module's, from
+// the class keys the STI layer lists; "NameOnNone" in the settings wins.
+TEST_F(HostDriverTest, HostDialogIsTitledWithItsStiDeviceNameAndHasAScanButton) {
+    using orvtest::StiDeviceKey;
+    const StiDeviceKey flatbed{"0000", "NORVI PLT-470 USB"};
+    StiDeviceKey foreignMaker{"0001", "NORVI KS-3482V USB"};
+    foreignMaker.provider = "Other Devices Ltd.";
+    StiDeviceKey byDriverName{"0004", "NORVI KS-9999 USB"};
+    byDriverName.isisDriverName = "KS7356V.pxn";
+    struct Case {
+        const char* label;
+        bool installedDevices;
+        std::vector<StiDeviceKey> devices;
+        const char* module;
+        const char* nameSetting;
+        const char* title;
+    } cases[] = {
+        {"as installed", true, {}, "KS3482V", nullptr, "Properties for Norvi KS-3482V on STI - 0000"},
+        {"maker text before NORVI, another instance", false,
+         {flatbed, {"0003", "ACME NORVI KS-3482V USB"}}, "KS3482V", nullptr,
+         "Properties for Norvi KS-3482V on STI - 0003"},
+        {"the device of this driver, not the first host",
+         false, {{"0001", "NORVI KS-7356V USB"}, {"0002", "NORVI KS-3482V USB"}}, "KS3482V", nullptr,
+         "Properties for Norvi KS-3482V on STI - 0002"},
+        {"the class key's ISIS driver name", false, {flatbed, byDriverName}, "KS7356V", nullptr,
+         "Properties for Norvi KS-9999 on STI - 0004"},
+        {"no device of this driver", false, {flatbed, foreignMaker}, "KS3482V", nullptr,
+         "Properties for Norvi KS-3482V on None"},
+        {"the settings' name", true, {}, "KS3482V", "Norvi KS-3482V on STI - 0007",
+         "Properties for Norvi KS-3482V on STI - 0007"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        orvtest::StiClassKeys keys(!c.installedDevices);
+        for (const StiDeviceKey& device : c.devices) device.Write();
+        ClearSettings();
+        if (c.nameSetting) SetText("NameOnNone", c.nameSetting);
+        if (std::strcmp(c.module, "KS3482V") != 0) {
+            EXPECT_EQ(m_unload(&m_driver), 0);
+            m_driver = {};
+            Open(c.module);
+        }
+        orvtest::DialogDriver driver;
+        int result = 1;
+        std::string button;
+        driver.Drive([&] { result = Send(PIX_DRV_SET_MORE, 0, static_cast<int32_t>(0x80000000u)); },
+                     [&](orvtest::DialogDriver& d) {
+                         HWND dialog = d.WaitWindow(c.title);
+                         ASSERT_NE(dialog, nullptr);
+                         button = orvtest::DialogDriver::Text(orvtest::DialogDriver::Item(dialog, IDOK));
+                         d.Click(dialog, IDOK);
+                     });
+        EXPECT_EQ(button, "Scan");
+        EXPECT_EQ(result, 0);
+        if (std::strcmp(c.module, "KS3482V") != 0) {
+            EXPECT_EQ(m_unload(&m_driver), 0);
+            m_driver = {};
+            Open("KS3482V");
+        }
+    }
 }
 
 // The copies are the same driver under other names, each with its own settings.
