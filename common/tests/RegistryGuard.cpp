@@ -40,6 +40,28 @@ RegistryKeyGuard::~RegistryKeyGuard() {
     if (!m_existed) RegDeleteKeyA(HKEY_LOCAL_MACHINE, m_keyPath.c_str());
 }
 
+RegistryValueGuard::RegistryValueGuard(std::string keyPath, std::string valueName)
+    : m_keyPath(std::move(keyPath)), m_valueName(std::move(valueName)) {
+    DWORD size = 0;
+    if (RegGetValueA(HKEY_LOCAL_MACHINE, m_keyPath.c_str(), m_valueName.c_str(), RRF_RT_ANY | RRF_NOEXPAND, &m_type,
+                     nullptr, &size) != ERROR_SUCCESS)
+        return;
+    m_data.resize(size);
+    m_existed = RegGetValueA(HKEY_LOCAL_MACHINE, m_keyPath.c_str(), m_valueName.c_str(), RRF_RT_ANY | RRF_NOEXPAND,
+                             &m_type, m_data.data(), &size) == ERROR_SUCCESS;
+    m_data.resize(size);
+}
+
+RegistryValueGuard::~RegistryValueGuard() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, m_keyPath.c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+    if (m_existed)
+        RegSetValueExA(key, m_valueName.c_str(), 0, m_type, m_data.data(), static_cast<DWORD>(m_data.size()));
+    else
+        RegDeleteValueA(key, m_valueName.c_str());
+    RegCloseKey(key);
+}
+
 static HKEY CreateKey(const std::string& keyPath) {
     HKEY key = nullptr;
     EXPECT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,

@@ -26,6 +26,24 @@ private:
     std::vector<Value> m_values;
 };
 
+// Remembers one value of an HKLM key (or that it did not exist) and puts back
+// only that value: the key's other values, which other test programs may be
+// pointing at their own doubles meanwhile, are never touched.
+class RegistryValueGuard {
+public:
+    RegistryValueGuard(std::string keyPath, std::string valueName);
+    ~RegistryValueGuard();
+    RegistryValueGuard(const RegistryValueGuard&) = delete;
+    RegistryValueGuard& operator=(const RegistryValueGuard&) = delete;
+
+private:
+    std::string m_keyPath;
+    std::string m_valueName;
+    bool m_existed = false;
+    DWORD m_type = 0;
+    std::vector<BYTE> m_data;
+};
+
 // A current user's DWORD value set for the guard's life and put back as it
 // was (removed when it did not exist).
 class HkcuDwordSwitch {

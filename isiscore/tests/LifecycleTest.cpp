@@ -46,7 +46,7 @@ protected:
         return mutex != nullptr;
     }
 
-    RegistryKeyGuard m_shared{orv::kSharedFilesKey};
+    RegistryValueGuard m_pennant{orv::kSharedFilesKey, "Pennant.dll"};
     CPxnDriverDouble m_driver;
     CInvokerDouble m_invoker;
 };

@@ -42,7 +42,7 @@ protected:
         return m_loaded->core();
     }
 
-    RegistryKeyGuard m_shared{orv::kSharedFilesKey};
+    RegistryValueGuard m_pennant{orv::kSharedFilesKey, "Pennant.dll"};
     CPxnDriverDouble m_driver;
     CInvokerDouble m_invoker;
     std::unique_ptr<CLoadedCore> m_loaded;

@@ -102,7 +102,7 @@ protected:
         ClearValues();
     }
 
-    RegistryKeyGuard m_shared{orv::kSharedFilesKey};
+    RegistryValueGuard m_pennant{orv::kSharedFilesKey, "Pennant.dll"};
     CStiDriverDouble m_driver;
     CInvokerDouble m_invoker;
     std::unique_ptr<CLoadedCore> m_loaded;

@@ -13,7 +13,6 @@ namespace {
 const std::vector<std::string> kLibraries = {"Glassbed.dll", "Hopper.dll", "magpieUI.dll"};
 const std::string kFlatbedClassKey =
     "SYSTEM\\CurrentControlSet\\Control\\Class\\{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\\0001";
-const std::string kSharedFilesKey = orv::kSharedFilesKey;
 
 }  // namespace
 

@@ -57,7 +57,7 @@ protected:
     CInvokerDouble invoker;
 
 private:
-    RegistryKeyGuard m_shared{orv::kSharedFilesKey};
+    RegistryValueGuard m_pennant{orv::kSharedFilesKey, "Pennant.dll"};
     std::unique_ptr<RegistryKeyGuard> m_flatbedKey;
     std::unique_ptr<CLoadedCore> m_loaded;
     orv::IOrvTagHook* m_hook = nullptr;

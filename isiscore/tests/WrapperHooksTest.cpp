@@ -100,7 +100,7 @@ protected:
         return m_hook;
     }
 
-    RegistryKeyGuard m_shared{orv::kSharedFilesKey};
+    RegistryValueGuard m_pennant{orv::kSharedFilesKey, "Pennant.dll"};
     CTagKitDouble m_kit;
     CInvokerDouble m_invoker;
     std::unique_ptr<CLoadedCore> m_loaded;
