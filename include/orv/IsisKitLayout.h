@@ -117,8 +117,9 @@ public:
     uint32_t m_dwCount = 0;
     uint32_t m_dwBytes = 0;      // bytes of the queued kind-3 messages
     uint32_t m_dwMaxBytes;
-    HANDLE m_hChanged = nullptr; // auto-reset: signalled on every put and get
+    HANDLE m_hChanged = nullptr; // auto-reset: signalled on every put, clear and abort; readers wait on it
     volatile LONG m_lAbort = 0;
+    HANDLE m_hTaken = nullptr;   // auto-reset: signalled on every get, clear, abort and limit change; the writer waits on it
 };
 
 }  // namespace orv::kit

@@ -25,6 +25,9 @@ using ChoiceFactory = std::function<SDKChoiceC*()>;
 const SDKCapabilityC kCapabilities[] = {
     {cap::kSectionRow, cap::kSection},
     {cap::kFeeder, 1},  // a sheet feeder
+    // Pages render at once: a minute without the next piece means the scan
+    // thread hangs, and the application gets -4405 rather than waiting on.
+    {cap::kScanWaitTimeout, 60000},
     {0, 0},
 };
 

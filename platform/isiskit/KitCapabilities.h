@@ -39,6 +39,12 @@ constexpr uint32_t kStiIdMask = 12002;         // text: '1' for each byte that c
 constexpr uint8_t kStiIdAnyByte = 0x20;
 constexpr uint32_t kStiOpenTimeout = 12003;    // ms
 constexpr uint32_t kStiWaitTimeout = 12004;    // ms
+// The longest the application side waits for the scan thread's next message
+// of a page (PIX_DRV_FORWARD, PIX_DRV_DATA with wait, PIX_DRV_EPAGE), ms; it
+// must exceed the longest silence of the driver's own steps (a flatbed may
+// scan a whole page before its first data, for minutes under emulation).
+constexpr uint32_t kScanWaitTimeout = 12005;
+constexpr uint32_t kScanWaitDefaultMs = 10 * 60 * 1000;
 constexpr int kListMax = 64;                   // entries a numbered list may have
 
 }  // namespace orv::kit::cap

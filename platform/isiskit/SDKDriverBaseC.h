@@ -160,6 +160,10 @@ private:
     int DeliverTagMessage(SDKMsgC* msg);   // store into the tag, send on to the next driver
     int StartBatch();
     int AskPageLoaded(int32_t* answer);
+    // The bound of the application side's waits for the scan thread (ms) and
+    // what happens when it runs out: the batch answers -4405 until cleared.
+    DWORD ScanWaitTimeout();
+    int ScanStalled(const char* where);
     void FillHandle(isis::PixDrvHandle* handle, uint32_t kind);
 
     int m_dialogFault = 0;
@@ -169,6 +173,7 @@ private:
     SDKScanThreadC* m_pScan = nullptr;
     // Per-page state of the application side.
     bool m_bPagePending = false;   // ScanPageLoaded said yes; the page is not finished
+    bool m_bStalled = false;       // the scan thread queued nothing within ScanWaitTimeout
     bool m_bDataEnded = false;     // the page's data ended (or failed)
     int m_dataEndCode = 0;
     SDKMsgDataC* m_pPartial = nullptr;  // data message read in part

@@ -10,16 +10,28 @@ using Lock = orv::CriticalSectionLock;
 uint32_t DataBytes(const SDKMsgC* msg) {
     return msg->Type() == kMsgData ? static_cast<const SDKMsgDataC*>(msg)->m_dwCount : 0;
 }
+
+// What is left of a wait of timeoutMs that started at start (INFINITE stays).
+DWORD Remaining(DWORD timeoutMs, DWORD start) {
+    if (timeoutMs == INFINITE) return INFINITE;
+    const DWORD waited = GetTickCount() - start;
+    return waited >= timeoutMs ? 0 : timeoutMs - waited;
+}
 }  // namespace
 
 SDKMaxByteQueueC::SDKMaxByteQueueC(uint32_t maxBytes) : m_dwMaxBytes(maxBytes) {
     InitializeCriticalSection(&m_cs);
+    // Readers and the writer wait on events of their own: with one event for
+    // both, a writer waiting for room took the signal of its own put, and the
+    // reader then slept through the message until a poll found it.
     m_hChanged = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    m_hTaken = CreateEventA(nullptr, FALSE, FALSE, nullptr);
 }
 
 SDKMaxByteQueueC::~SDKMaxByteQueueC() {
     Clear();
     if (m_hChanged) CloseHandle(m_hChanged);
+    if (m_hTaken) CloseHandle(m_hTaken);
     DeleteCriticalSection(&m_cs);
 }
 
@@ -30,6 +42,7 @@ int SDKMaxByteQueueC::PutBuffer(SDKMsgC* msg) {
         {
             Lock lock(m_cs);
             if (m_lAbort) {
+                SetEvent(m_hTaken);  // an abort wakes one waiter: it wakes the next
                 msg->Destroy();
                 return isis::kCancelled;
             }
@@ -46,8 +59,7 @@ int SDKMaxByteQueueC::PutBuffer(SDKMsgC* msg) {
                 return isis::kOk;
             }
         }
-        // Woken by every get; the pulse may be meant for a reader, so pass it on.
-        WaitForSingleObject(m_hChanged, 50);
+        WaitForSingleObject(m_hTaken, INFINITE);  // a get, a clear, an abort or a new limit
     }
 }
 
@@ -56,7 +68,10 @@ SDKMsgC* SDKMaxByteQueueC::GetBuffer(DWORD timeoutMs) {
     for (;;) {
         {
             Lock lock(m_cs);
-            if (m_lAbort) return nullptr;
+            if (m_lAbort) {
+                SetEvent(m_hChanged);  // an abort wakes one waiter: it wakes the next
+                return nullptr;
+            }
             if (m_pHead) {
                 SDKMsgC* msg = m_pHead;
                 m_pHead = msg->m_pNext;
@@ -64,14 +79,13 @@ SDKMsgC* SDKMaxByteQueueC::GetBuffer(DWORD timeoutMs) {
                 msg->m_pNext = nullptr;
                 --m_dwCount;
                 m_dwBytes -= DataBytes(msg);
-                SetEvent(m_hChanged);
+                SetEvent(m_hTaken);
                 return msg;
             }
         }
-        const DWORD waited = GetTickCount() - start;
-        if (timeoutMs != INFINITE && waited >= timeoutMs) return nullptr;
-        const DWORD slice = timeoutMs == INFINITE ? 50 : (timeoutMs - waited < 50 ? timeoutMs - waited : 50);
-        WaitForSingleObject(m_hChanged, slice);
+        const DWORD left = Remaining(timeoutMs, start);
+        if (left == 0) return nullptr;
+        WaitForSingleObject(m_hChanged, left);
     }
 }
 
@@ -80,13 +94,15 @@ int SDKMaxByteQueueC::PeekType(DWORD timeoutMs) {
     for (;;) {
         {
             Lock lock(m_cs);
-            if (m_lAbort) return -1;
+            if (m_lAbort) {
+                SetEvent(m_hChanged);  // an abort wakes one waiter: it wakes the next
+                return -1;
+            }
             if (m_pHead) return m_pHead->Type();
         }
-        const DWORD waited = GetTickCount() - start;
-        if (timeoutMs != INFINITE && waited >= timeoutMs) return -1;
-        const DWORD slice = timeoutMs == INFINITE ? 50 : (timeoutMs - waited < 50 ? timeoutMs - waited : 50);
-        WaitForSingleObject(m_hChanged, slice);
+        const DWORD left = Remaining(timeoutMs, start);
+        if (left == 0) return -1;
+        WaitForSingleObject(m_hChanged, left);
     }
 }
 
@@ -108,7 +124,7 @@ uint32_t SDKMaxByteQueueC::QueuedBytes() {
 void SDKMaxByteQueueC::SetMaxBytes(uint32_t maxBytes) {
     Lock lock(m_cs);
     m_dwMaxBytes = maxBytes;
-    SetEvent(m_hChanged);
+    SetEvent(m_hTaken);
 }
 
 void SDKMaxByteQueueC::Clear() {
@@ -120,6 +136,7 @@ void SDKMaxByteQueueC::Clear() {
         m_dwCount = 0;
         m_dwBytes = 0;
         SetEvent(m_hChanged);
+        SetEvent(m_hTaken);
     }
     while (list) {
         SDKMsgC* next = list->m_pNext;
@@ -131,6 +148,7 @@ void SDKMaxByteQueueC::Clear() {
 void SDKMaxByteQueueC::Abort(bool on) {
     InterlockedExchange(&m_lAbort, on ? 1 : 0);
     SetEvent(m_hChanged);
+    SetEvent(m_hTaken);
 }
 
 }  // namespace orv::kit

@@ -3,8 +3,10 @@
 // PIX_DRV_STACK, NSTACK, NPAGE, NZONE, FORWARD (the page's tags go to the
 // next driver), NDATA, DATA until end of zone, EZONE, EPAGE (the tags after
 // the data go to the next driver), ESTACK; SCANAHEADCLEAR ends the batch.
+#include <cstdio>
 #include <cstring>
 
+#include "KitCapabilities.h"
 #include "SDKDriverBaseC.h"
 #include "SDKMsg.h"
 #include "SDKScanThreadC.h"
@@ -29,6 +31,24 @@ void SDKDriverBaseC::FillHandle(PixDrvHandle* handle, uint32_t kind) {
     handle->module = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(m_hModule));
     handle->data = m_hRuntime;
     handle->help = kind;
+}
+
+DWORD SDKDriverBaseC::ScanWaitTimeout() {
+    const uintptr_t ms =
+        DeviceCapability(cap::kScanWaitTimeout, CapabilityValue(cap::kScanWaitTimeout, cap::kScanWaitDefaultMs));
+    return ms == 0 ? cap::kScanWaitDefaultMs : static_cast<DWORD>(ms);
+}
+
+// The scan thread queued nothing for the page within the bound (its driver
+// hangs in a device wait): the application gets -4405 now and for the rest
+// of the batch instead of waiting for ever; clearing the batch ends it.
+int SDKDriverBaseC::ScanStalled(const char* where) {
+    m_bStalled = true;
+    char line[160];
+    std::snprintf(line, sizeof line, "isiskit %s: no message from the scan thread within %lu ms (-4405)\n", where,
+                  static_cast<unsigned long>(ScanWaitTimeout()));
+    OutputDebugStringA(line);
+    return kDeviceNotAnswering;
 }
 
 int SDKDriverBaseC::StartBatch() {
@@ -65,9 +85,11 @@ void SDKDriverBaseC::ScanAheadClearInternal() {
     m_pPartial = nullptr;
     m_bPagePending = false;
     m_bDataEnded = false;
+    m_bStalled = false;
 }
 
 int SDKDriverBaseC::AskPageLoaded(int32_t* answer) {
+    if (m_bStalled) return kDeviceNotAnswering;
     if (m_bPagePending) {
         *answer = kStackPageLoaded;
         return kOk;
@@ -168,10 +190,11 @@ int SDKDriverBaseC::HandleScanMessage(uint16_t msg, int32_t p1, int32_t p2) {
         return kOk;
     /* PIX_DRV_FORWARD: the tags before the page data go to the next driver */
     case PIX_DRV_FORWARD:
+        if (m_bStalled) return kDeviceNotAnswering;
         if (!m_bPagePending) return kNoPage;
         for (;;) {
-            const int kind = m_qScan.PeekType(INFINITE);
-            if (kind < 0) return kCancelled;
+            const int kind = m_qScan.PeekType(ScanWaitTimeout());
+            if (kind < 0) return m_qScan.m_lAbort ? kCancelled : ScanStalled("PIX_DRV_FORWARD");
             if (!IsTagKind(kind)) return kOk;
             const int rc = DeliverTagMessage(m_qScan.GetBuffer(0));
             if (rc != kOk) return rc;
@@ -184,6 +207,7 @@ int SDKDriverBaseC::HandleScanMessage(uint16_t msg, int32_t p1, int32_t p2) {
     case PIX_DRV_DATA: {
         uint8_t* out = reinterpret_cast<uint8_t*>(static_cast<intptr_t>(p2));
         if (!out) return kBadArgument;
+        if (m_bStalled) return DataError(kDeviceNotAnswering);
         if (!m_bPagePending) return DataError(kNoPage);
         const uint32_t length = static_cast<uint16_t>(p1 & 0xFFFF);
         const bool wait = IndexOf(p1) != 0;
@@ -201,9 +225,11 @@ int SDKDriverBaseC::HandleScanMessage(uint16_t msg, int32_t p1, int32_t p2) {
                 }
                 continue;
             }
-            const int kind = m_qScan.PeekType(copied == 0 && wait ? INFINITE : 0);
+            const bool waits = copied == 0 && wait;
+            const int kind = m_qScan.PeekType(waits ? ScanWaitTimeout() : 0);
             if (kind < 0) {
                 if (m_qScan.m_lAbort && copied == 0) return DataError(kCancelled);
+                if (waits) return DataError(ScanStalled("PIX_DRV_DATA"));
                 break;  // nothing more queued yet
             }
             if (kind == kMsgData) {
@@ -230,11 +256,20 @@ int SDKDriverBaseC::HandleScanMessage(uint16_t msg, int32_t p1, int32_t p2) {
         return kOk;
     /* PIX_DRV_EPAGE: the rest of the page (data unread is dropped), its later tags to the next driver */
     case PIX_DRV_EPAGE:
+        if (m_bStalled) {
+            ForwardToNext(msg, p1, p2);
+            return kDeviceNotAnswering;
+        }
         if (m_bPagePending) {
             if (m_pPartial) m_pPartial->Destroy();
             m_pPartial = nullptr;
             for (;;) {
-                SDKMsgC* m = m_qScan.GetBuffer(INFINITE);
+                SDKMsgC* m = m_qScan.GetBuffer(ScanWaitTimeout());
+                if (!m && !m_qScan.m_lAbort) {
+                    ScanStalled("PIX_DRV_EPAGE");
+                    ForwardToNext(msg, p1, p2);
+                    return kDeviceNotAnswering;
+                }
                 if (!m) break;
                 const int kind = m->Type();
                 if (kind == kMsgEndOfPage) {

@@ -256,6 +256,51 @@ TEST_F(DriverThroughRuntime, ClearingTheScanAheadMidPageCancelsTheBatch) {
     EXPECT_EQ(Send(PIX_DRV_SCANAHEADCLEAR, 0, 0), 0);
 }
 
+// A scan thread whose device stops answering: the application's waits end
+// after the kit's bound with -4405, every later page message answers -4405 at
+// once, and clearing the batch ends it; the next batch scans whole pages.
+TEST_F(DriverThroughRuntime, AStalledScanThreadEndsTheApplicationsWaitWithACode) {
+    constexpr int32_t kPiece = 1000;  // the driver's piece
+    struct Case {
+        int32_t stallBefore;  // piece of the page
+        int32_t forward;      // PIX_DRV_FORWARD's answer
+        int32_t firstData;    // the first PIX_DRV_DATA's answer
+    } cases[] = {
+        {1, kDeviceNotAnswering, DataError(kDeviceNotAnswering)},  // the page's data never starts
+        {2, kOk, kPiece},                                           // mid-page, after the first piece
+    };
+    ASSERT_EQ(Send(PIX_TAG_SET_LONG, kTagTestLength, 400), 0);  // 3200 bytes of 1 bit: four pieces
+    const size_t bytes400 = static_cast<size_t>(kTestDefaultWidth / 8 * 400);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stallBefore);
+        ASSERT_EQ(Send(PIX_TAG_SET_LONG, kTagTestScanWait, 1500), 0);
+        ASSERT_EQ(Send(PIX_TAG_SET_LONG, kTagTestStallBefore, c.stallBefore), 0);
+        ASSERT_EQ(PageLoaded(), kStackPageLoaded);
+        PixDrvHandle zone{};
+        ASSERT_EQ(Send(PIX_DRV_NZONE, 0, Ptr(&zone)), 0);
+        EXPECT_EQ(Send(PIX_DRV_FORWARD, 0, 0), c.forward);
+        std::vector<uint8_t> buf(8192);
+        EXPECT_EQ(Send(PIX_DRV_DATA, MakeDataArg(kPiece, 1), Ptr(buf.data())), c.firstData);
+        // Whatever waited has given up: the rest answers at once.
+        EXPECT_EQ(Send(PIX_DRV_DATA, MakeDataArg(kPiece, 1), Ptr(buf.data())), DataError(kDeviceNotAnswering));
+        EXPECT_EQ(Send(PIX_DRV_FORWARD, 0, 0), kDeviceNotAnswering);
+        EXPECT_EQ(Send(PIX_DRV_EPAGE, 0, 0), kDeviceNotAnswering);
+        int32_t answer = 0;
+        EXPECT_EQ(Send(PIX_DRV_STACK, 1, Ptr(&answer)), kDeviceNotAnswering);
+        EXPECT_EQ(Send(PIX_DRV_SCANAHEADCLEAR, 0, 0), 0);
+        const std::string log = m_log();
+        EXPECT_NE(log.find("ScanReadData stalls\n"), std::string::npos) << log;
+        EXPECT_NE(log.find("ScanBatchFinish"), std::string::npos) << log;
+
+        ASSERT_EQ(Send(PIX_TAG_SET_LONG, kTagTestStallBefore, 0), 0);
+        ASSERT_EQ(PageLoaded(), kStackPageLoaded);
+        int end = 0;
+        EXPECT_EQ(ReadPage(&end).size(), bytes400);
+        EXPECT_EQ(end, kEndOfZone);
+        EXPECT_EQ(Send(PIX_DRV_SCANAHEADCLEAR, 0, 0), 0);
+    }
+}
+
 TEST_F(DriverThroughRuntime, TagDefaultsTypesAndChoices) {
     // Defaults: the stock list from the capabilities, the driver's own range.
     int32_t pair[2] = {};

@@ -70,6 +70,48 @@ TEST(ScanQueue, AbortReleasesAWaitingWriterWithCancelled) {
     EXPECT_EQ(queue.GetBuffer(0), nullptr) << "an aborted queue hands out nothing";
 }
 
+// Readers wait only for puts and the writer only for gets: with one event
+// for both, the writer waiting for room took the signal of its own put and
+// the reader slept on. Every piece here makes the writer wait for room, and
+// every wait ends by its event alone (a lost one would run out the bound).
+TEST(ScanQueue, AReaderAndAWriterAtTheByteLimitLoseNoWakeUp) {
+    constexpr int kPieces = 300;
+    SDKMaxByteQueueC queue(1000);
+    std::thread writer([&] {
+        for (int i = 0; i < kPieces; ++i) EXPECT_EQ(queue.PutBuffer(Data(600)), 0);
+        EXPECT_EQ(queue.PutBuffer(new SDKMsgSignalC(kMsgEndOfData)), 0);
+    });
+    int pieces = 0;
+    for (;;) {
+        const int kind = queue.PeekType(10000);
+        ASSERT_GE(kind, 0) << "no wake-up after piece " << pieces;
+        SDKMsgC* m = queue.GetBuffer(0);
+        ASSERT_NE(m, nullptr);
+        m->Destroy();
+        if (kind == kMsgEndOfData) break;
+        ++pieces;
+    }
+    writer.join();
+    EXPECT_EQ(pieces, kPieces);
+}
+
+// Waits without a bound end on an abort; bounded ones on their bound.
+TEST(ScanQueue, ReadersWaitUntilAbortOrTheirBound) {
+    SDKMaxByteQueueC queue;
+    EXPECT_EQ(queue.PeekType(50), -1);
+    EXPECT_EQ(queue.GetBuffer(50), nullptr);
+    int kind = 0;
+    SDKMsgC* got = reinterpret_cast<SDKMsgC*>(1);
+    std::thread peeker([&] { kind = queue.PeekType(INFINITE); });
+    std::thread getter([&] { got = queue.GetBuffer(INFINITE); });
+    Sleep(100);
+    queue.Abort(true);
+    peeker.join();
+    getter.join();
+    EXPECT_EQ(kind, -1);
+    EXPECT_EQ(got, nullptr);
+}
+
 TEST(ScanQueue, KeepsOrderAndReportsEmpty) {
     SDKMaxByteQueueC queue;
     EXPECT_TRUE(queue.IsEmpty());

@@ -144,6 +144,8 @@ public:
           m_piece(this, "TestPiece", kTagTestPiece, [] { return new SDKChoiceRangeC(1, 65536, 1, 1000); }),
           m_failCode(this, "TestFailCode", kTagTestFailCode, [] { return new SDKChoiceRangeC(-32768, 0, 1, -4431); }),
           m_noSensor(this, "TestNoSensor", kTagTestNoSensor, [] { return new SDKChoiceRangeC(0, 1, 1, 0); }),
+          m_stallBefore(this, "TestStallBefore", kTagTestStallBefore, [] { return new SDKChoiceRangeC(0, 100, 1, 0); }),
+          m_scanWait(this, "TestScanWait", kTagTestScanWait, [] { return new SDKChoiceRangeC(0, 600000, 1, 0); }),
           m_setting(this),
           m_gamma(this, "GammaTableBuffer", 0,
                   [] { return new SDKChoiceRangeC(Rational{0, 1}, Rational{255, 1}, Rational{1, 1}, Rational{0, 1}, 256); }),
@@ -186,13 +188,27 @@ public:
         Note("ScanPageStart window " + std::to_string(m_window.GetLong(0)));
         if (m_failPage.GetLong(0) == m_page) throw static_cast<int>(m_failCode.GetLong(0));
         m_sent = 0;
+        m_pieces = 0;
     }
     void ScanForwardTags(DWORD flags) override {
         Note("ScanForwardTags");
         SDKBaseClassC::ScanForwardTags(flags);
         PutScanMessage(new SDKMsgTagLongC(isis::TAG_IMAGELENGTH, m_lines.GetLong(0)));
     }
+    // The kit's bound of the application's waits, when a test sets one.
+    uintptr_t DeviceCapability(uint32_t id, uintptr_t defaultValue) override {
+        if (id == cap::kScanWaitTimeout && m_scanWait.GetLong(0) > 0) return static_cast<uintptr_t>(m_scanWait.GetLong(0));
+        return SDKBaseClassC::DeviceCapability(id, defaultValue);
+    }
+    // A device that stops answering: before the chosen piece the read waits
+    // until the batch is cleared (at most a minute).
+    void StallIfAsked() {
+        if (++m_pieces != m_stallBefore.GetLong(0)) return;
+        Note("ScanReadData stalls");
+        for (int i = 0; i < 3000 && !m_bCancelRequested && !m_bStopRequested && !m_qScan.m_lAbort; ++i) Sleep(20);
+    }
     void ScanReadData(SDKMsgC** msg, DWORD) override {
+        StallIfAsked();
         if (m_compression.GetLong(0) == isis::kCompressionJpeg) {
             // The page as the compressed stream a JPEG-producing driver hands over, in one piece.
             if (m_sent) throw static_cast<int>(isis::kEndOfZone);
@@ -236,11 +252,12 @@ private:
     CContrastTag m_contrast;
     SDKStdTagAsciiC m_pageSize, m_scannerId;
     CUnsaved<SDKStdTagLongC> m_jobSep;
-    CChoiceTag m_pages, m_failPage, m_lines, m_piece, m_failCode, m_noSensor;
+    CChoiceTag m_pages, m_failPage, m_lines, m_piece, m_failCode, m_noSensor, m_stallBefore, m_scanWait;
     CSettingTag m_setting;
     CChoiceTag m_gamma, m_gammaLength;  // reached by name only
     int m_page = 0;
     uint32_t m_sent = 0;
+    int m_pieces = 0;  // pieces of the page read
 };
 }  // namespace
 

@@ -14,6 +14,8 @@ constexpr uint16_t kTagTestLength = 6003;     // lines per page (default 40)
 constexpr uint16_t kTagTestPiece = 6004;      // bytes per ScanReadData (default 1000)
 constexpr uint16_t kTagTestSetting = 6005;    // a saved text setting
 constexpr uint16_t kTagTestNoSensor = 6007;   // 1: ScanPageLoaded always answers no (as a flatbed does)
+constexpr uint16_t kTagTestStallBefore = 6008;  // ScanReadData stalls before this piece (1-based) until the batch is cleared
+constexpr uint16_t kTagTestScanWait = 6009;   // the kit's bound of the application's waits, ms (0: the kit's own)
 
 // With compression 7 a page is this byte stream (start and end markers of a
 // JPEG stream around a few bytes).
