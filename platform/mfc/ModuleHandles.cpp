@@ -53,6 +53,7 @@ struct State {
     size_t fontSweepAt = kSweepAtLeast;
     std::map<DWORD, CWnd*> pendingCreate;
     std::map<DWORD, AFX_MODULE_STATE*> threadStates;
+    DispatchFrame* frames = nullptr;  // every thread's, innermost first
 };
 
 State& TheState() {
@@ -130,6 +131,33 @@ CWnd* TakePendingCreate() {
     CWnd* object = found->second;
     s.pendingCreate.erase(found);
     return object;
+}
+
+void PushFrame(DispatchFrame* frame) {
+    State& s = TheState();
+    Lock lock(s.lock);
+    frame->outer = s.frames;
+    s.frames = frame;
+}
+
+void PopFrame(DispatchFrame* frame) {
+    State& s = TheState();
+    Lock lock(s.lock);
+    // Frames end in their own thread's order, but threads interleave.
+    for (DispatchFrame** link = &s.frames; *link; link = &(*link)->outer) {
+        if (*link == frame) {
+            *link = frame->outer;
+            return;
+        }
+    }
+}
+
+void MarkGone(const CWnd* object) {
+    State& s = TheState();
+    Lock lock(s.lock);
+    for (DispatchFrame* frame = s.frames; frame; frame = frame->outer) {
+        if (frame->object == object) frame->objectGone = true;
+    }
 }
 
 AFX_MODULE_STATE* ThreadState() {

@@ -16,9 +16,6 @@ namespace {
 // message that arrives when no object holds the window still reaches it.
 constexpr const char* kSuperProperty = "OrvMfcSuper";
 
-// Modal loop flags (m_nFlags).
-constexpr UINT kModalLoop = 0x0008;
-constexpr UINT kContinueModal = 0x0010;
 
 }  // namespace
 
@@ -30,6 +27,7 @@ END_MESSAGE_MAP()
 CWnd::CWnd() = default;
 
 CWnd::~CWnd() {
+    handles::MarkGone(this);
     if (m_hWnd && handles::Permanent(m_hWnd) == this) {
         // Destroyed here while the object's own map is gone: WM_NCDESTROY lets go.
         if (GetWindowThreadProcessId(m_hWnd, nullptr) == GetCurrentThreadId()) ::DestroyWindow(m_hWnd);
@@ -160,12 +158,20 @@ LRESULT CALLBACK AfxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 LRESULT AfxCallWndProc(CWnd* wnd, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const MSG saved = wnd->m_lastMsg;
     wnd->m_lastMsg = MSG{window, message, wParam, lParam, 0, {}};
+    handles::DispatchFrame frame{wnd, false, nullptr};
+    handles::PushFrame(&frame);
     LRESULT result = 0;
     try {
         result = wnd->WindowProc(message, wParam, lParam);
     } catch (...) {
         // A handler's failure must not unwind through the system's frames.
         result = message == WM_CREATE ? -1 : 0;
+    }
+    handles::PopFrame(&frame);
+    if (frame.objectGone) {
+        // A handler deleted the object (and with it the window).
+        RemovePropA(window, kSuperProperty);
+        return result;
     }
     if (message != WM_NCDESTROY) {
         wnd->m_lastMsg = saved;
@@ -178,15 +184,15 @@ LRESULT AfxCallWndProc(CWnd* wnd, HWND window, UINT message, WPARAM wParam, LPAR
         wnd->Detach();
         wnd->m_pfnSuper = nullptr;
     }
-    if (wnd->m_nFlags & kContinueModal) wnd->EndModalLoop(wnd->m_nModalResult);
+    if (wnd->m_nFlags & CWnd::WF_CONTINUEMODAL) wnd->EndModalLoop(wnd->m_nModalResult);
     wnd->PostNcDestroy();
     return result;
 }
 
 void CWnd::EndModalLoop(int result) {
     m_nModalResult = result;
-    if (m_nFlags & kContinueModal) {
-        m_nFlags &= ~kContinueModal;
+    if (m_nFlags & WF_CONTINUEMODAL) {
+        m_nFlags &= ~WF_CONTINUEMODAL;
         // Wakes the loop, which may be waiting in GetMessage.
         if (m_hWnd) ::PostMessageA(m_hWnd, WM_NULL, 0, 0);
         else PostThreadMessageA(GetCurrentThreadId(), WM_NULL, 0, 0);

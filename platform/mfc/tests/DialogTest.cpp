@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,47 @@ TEST(ModelessDialog, StaysAfterOKAndGoesWithItsObject) {
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(nullptr, mfc::CWnd::FromHandlePermanent(window));
     EXPECT_EQ(0u, mfc::AfxGetPermanentWindowCount());
+}
+
+// A dialog whose OK deletes it, as a modeless dialog goes when its owner
+// releases it from the OK call-back. Its memory is kept, filled, after the
+// delete, so a write into it by the dispatch that called OK shows.
+class CSelfDeletingDialog : public CProbeDialog {
+public:
+    using CProbeDialog::CProbeDialog;
+    static void operator delete(void* memory, size_t size) {
+        std::memset(memory, kGoneByte, size);
+        s_gone = memory;
+        s_goneSize = size;
+    }
+    void OnOK() override {
+        m_log.push_back("OnOK");
+        delete this;
+    }
+    static constexpr unsigned char kGoneByte = 0xDD;
+    static inline void* s_gone = nullptr;
+    static inline size_t s_goneSize = 0;
+};
+
+TEST(ModelessDialog, AnObjectDeletedByItsOwnHandlerIsNotTouchedAfterwards) {
+    Log log;
+    auto* dialog = new CSelfDeletingDialog(log);
+    ASSERT_TRUE(dialog->Create(IDD_PROBE));
+    HWND window = dialog->m_hWnd;
+    HWND combo = dialog->m_source.m_hWnd;
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(window, IDOK)));
+    EXPECT_FALSE(IsWindow(window));
+    // The window went with the object, after the dialog's own part had gone.
+    EXPECT_EQ("OnOK", log.back());
+    EXPECT_EQ(nullptr, mfc::CWnd::FromHandlePermanent(window));
+    EXPECT_EQ(nullptr, mfc::CWnd::FromHandlePermanent(combo));
+    EXPECT_EQ(0u, mfc::AfxGetPermanentWindowCount());
+    ASSERT_NE(nullptr, CSelfDeletingDialog::s_gone);
+    const auto* bytes = static_cast<const unsigned char*>(CSelfDeletingDialog::s_gone);
+    size_t touched = 0;
+    for (size_t i = 0; i < CSelfDeletingDialog::s_goneSize; ++i) touched += bytes[i] != CSelfDeletingDialog::kGoneByte;
+    EXPECT_EQ(0u, touched) << "bytes written into the deleted object";
+    ::operator delete(CSelfDeletingDialog::s_gone);
 }
 
 TEST(ModelessDialog, DestroyingTheWindowLetsGoOfEveryObject) {

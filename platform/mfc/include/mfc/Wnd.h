@@ -162,6 +162,8 @@ protected:
     // The message being handled (Default passes it on).
     MSG m_lastMsg{};
     // Window state flags of the modal loop (CDialog).
+    static constexpr UINT WF_MODALLOOP = 0x0008;      // a modal loop runs for the window
+    static constexpr UINT WF_CONTINUEMODAL = 0x0010;  // and goes on until EndModalLoop
     UINT m_nFlags = 0;
 
     friend LRESULT CALLBACK AfxWndProc(HWND, UINT, WPARAM, LPARAM);
