@@ -285,6 +285,40 @@ int CXResolution::GetRational(ORV_TAG_ARGS) {
     return 0;
 }
 
+bool CXResolution::Offers(LONG numerator, LONG denominator) const {
+    const CEnumLong* list = ListOfPlace(m_lists, DocumentPlace());
+    if (list == nullptr || list->Values().empty()) return true;
+    if (denominator == 0) denominator = 1;  // as the feeder's choices are read
+    for (LONG dpi : list->Values()) {
+        if (static_cast<int64_t>(dpi) * denominator == numerator) return true;
+    }
+    return false;
+}
+
+int CXResolution::SetLong(ORV_TAG_ARGS) {
+    if (!Offers(p2, 1)) {
+        *passOn = 0;
+        LogError("resolution %ld not offered %s %d", static_cast<long>(p2), kTagsFile, __LINE__);
+        return kBadArgument;
+    }
+    return COwnTag::SetLong(ORV_TAG_PASS);
+}
+
+int CXResolution::SetRational(ORV_TAG_ARGS) {
+    if (p2 == 0) {
+        *passOn = 0;
+        return kBadArgument;
+    }
+    const Rational asked = *reinterpret_cast<const Rational*>(p2);
+    if (!Offers(asked.numerator, asked.denominator)) {
+        *passOn = 0;
+        LogError("resolution %ld/%ld not offered %s %d", static_cast<long>(asked.numerator),
+                 static_cast<long>(asked.denominator), kTagsFile, __LINE__);
+        return kBadArgument;
+    }
+    return COwnTag::SetRational(ORV_TAG_PASS);
+}
+
 int CXResolution::GetEnum(IEnumLong** out) {
     if (out == nullptr) return kNullOut;
     HandOut(ListOfPlace(m_lists, DocumentPlace()), out);

@@ -59,6 +59,11 @@ public:
     ~CXResolution() override;
     int Init() override;
     int GetRational(ORV_TAG_ARGS) override;
+    // A resolution the current side does not offer is refused (-4433) and
+    // reaches neither side: the driver module would keep it but read back
+    // its list's default, so the set would seem to succeed.
+    int SetLong(ORV_TAG_ARGS) override;
+    int SetRational(ORV_TAG_ARGS) override;
     int GetAscii(ORV_TAG_ARGS) override { return RouteMessage(*this, TagKind::Driver, ORV_TAG_PASS); }
     int ChoiceGetCount(ORV_TAG_ARGS) override { return RouteMessage(*this, TagKind::Driver, ORV_TAG_PASS); }
     int ChoiceGetLong(ORV_TAG_ARGS) override { return RouteMessage(*this, TagKind::Driver, ORV_TAG_PASS); }
@@ -70,6 +75,9 @@ public:
 
 private:
     enum { kAutomatic, kFeeder, kFlatbed, kLists };
+    // Whether the list of the current document place offers numerator /
+    // denominator; yes without a list (the driver module's own choices hold).
+    bool Offers(LONG numerator, LONG denominator) const;
     CEnumLong* m_lists[kLists] = {nullptr, nullptr, nullptr};
 };
 

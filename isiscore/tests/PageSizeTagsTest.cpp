@@ -159,6 +159,68 @@ TEST_F(PageSizeTags, ResolutionReadsWriteTheFeederOnlyOffTheFlatbed) {
     EXPECT_TRUE(feeder.SentStartingWith("0x322").empty());
 }
 
+// A resolution set reaches the feeder and the driver module only when the
+// current side offers it; otherwise the application hears -4433 (over the
+// driver's identifier) and both keep their value. Before, the set answered 0
+// and the driver module read back its list's default (300 for 1200).
+TEST_F(PageSizeTags, AResolutionTheSideDoesNotOfferIsRefused) {
+    Start();
+    constexpr int kRefused = static_cast<int>(0xEEAF1234u);  // -4433 over driver id 0x1234
+    // Feeder 100-600 with 500; flatbed 100-600 with 240; automatic both share.
+    const struct {
+        LONG place;
+        LONG numerator, denominator;
+        bool offered;
+    } cases[] = {
+        {1, 240, 1, true},   {1, 600, 2, true},   {1, 1200, 1, false}, {1, 500, 1, false},
+        {1, 601, 2, false},  {1, 300, 0, true},   {0, 300, 1, true},   {0, 500, 1, false},
+        {0, 240, 1, false},  {2, 500, 1, true},   {2, 240, 1, false},  {2, 1200, 1, false},
+    };
+    for (const auto& c : cases) {
+        for (WORD msg : {PIX_TAG_SET_RATIONAL, PIX_TAG_SET_LONG}) {
+            if (msg == PIX_TAG_SET_LONG && c.denominator != 1) continue;
+            SCOPED_TRACE(std::to_string(c.place) + ": " + std::to_string(c.numerator) + "/" +
+                         std::to_string(c.denominator) + (msg == PIX_TAG_SET_LONG ? " as a long" : ""));
+            kit.SetLong(TAG_DOCUMENT_PLACE, c.place);
+            kit.SetRational(TAG_XRESOLUTION, 150, 1);
+            feeder.SetRational(TAG_XRESOLUTION, 150, 1);
+            ClearSent();
+            Rational asked{c.numerator, c.denominator};
+            const int result = msg == PIX_TAG_SET_LONG ? SendLong(TAG_XRESOLUTION, c.numerator)
+                                                       : Send(msg, TAG_XRESOLUTION, Arg(&asked));
+            if (c.offered) {
+                EXPECT_EQ(0, result);
+                EXPECT_EQ(1, lastDefault->runs) << "the driver module takes it";
+                EXPECT_EQ(1u, feeder.SentStartingWith(msg == PIX_TAG_SET_LONG ? "0x321 282" : "0x322 282").size());
+            } else {
+                EXPECT_EQ(kRefused, result);
+                EXPECT_EQ(0, lastDefault->runs) << "the driver module keeps its value";
+                EXPECT_TRUE(feeder.SentStartingWith("0x32").empty()) << "the feeder keeps its value";
+                EXPECT_EQ(150, kit.RationalOf(TAG_XRESOLUTION).numerator);
+                EXPECT_EQ(150, feeder.RationalOf(TAG_XRESOLUTION).numerator);
+            }
+        }
+    }
+    // A null value is a bad argument too, passed on to no one.
+    ClearSent();
+    EXPECT_EQ(kRefused, Send(PIX_TAG_SET_RATIONAL, TAG_XRESOLUTION, 0));
+    EXPECT_EQ(0, lastDefault->runs);
+}
+
+// The flatbed offers what "Resolution(Flatbed)" lists: with 1200 there, a set
+// of 1200 on the flatbed's side is taken.
+TEST_F(PageSizeTags, AConfiguredFlatbedResolutionIsTaken) {
+    WriteTextFile(TestFolder() + "PFS.ini", "[PFS]\r\nResolution(Flatbed)=300,600,1200\r\n");
+    Start(true, 0, {"PFS.ini"});
+    LONG current = 0;
+    EXPECT_EQ((std::vector<LONG>{300, 600, 1200}), ResolutionsOf(1, &current));
+    Rational asked{1200, 1};
+    EXPECT_EQ(0, Send(PIX_TAG_SET_RATIONAL, TAG_XRESOLUTION, Arg(&asked)));
+    EXPECT_EQ(1, lastDefault->runs);
+    kit.SetLong(TAG_DOCUMENT_PLACE, 0);
+    EXPECT_NE(0, Send(PIX_TAG_SET_RATIONAL, TAG_XRESOLUTION, Arg(&asked))) << "the feeder offers no 1200";
+}
+
 TEST_F(PageSizeTags, PageSizeReadsMakeTheFeederFollowTheKit) {
     Start();
     kit.SetLong(TAG_DOCUMENT_PLACE, 2);

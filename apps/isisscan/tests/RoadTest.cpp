@@ -21,6 +21,7 @@
 #include "FeederSettingsFile.h"
 #include "InstalledDriverRoad.h"
 #include "JpegCases.h"
+#include "ProcessLog.h"
 #include "ProgramRun.h"
 #include "RegistryGuard.h"
 #include "RuntimeApplicationTest.h"
@@ -583,6 +584,148 @@ TEST_F(Road, AlwaysOutprocessWritesTheSamePage) {
     }
     EXPECT_EQ(pages[0], pages[2]) << "the same page twice in process";
     EXPECT_EQ(pages[0], pages[1]) << "the same page out of process";
+}
+
+// The installed PFS.ini with lines added for a test, put back after it (the
+// roads hold the unit's lock, so no other road reads it meanwhile).
+class InstalledPfsIni {
+public:
+    explicit InstalledPfsIni(const std::vector<std::string>& lines) {
+        std::ifstream in(m_path, std::ios::binary);
+        m_saved.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::string text = m_saved;
+        if (!text.empty() && text.back() != '\n') text += "\r\n";
+        for (const std::string& line : lines) text += line + "\r\n";
+        std::ofstream(m_path, std::ios::binary) << text;
+    }
+    ~InstalledPfsIni() { std::ofstream(m_path, std::ios::binary) << m_saved; }
+    InstalledPfsIni(const InstalledPfsIni&) = delete;
+    InstalledPfsIni& operator=(const InstalledPfsIni&) = delete;
+
+private:
+    const std::string m_path = std::string(FeederSettingsFile::kProductFolder) + "PFS.ini";
+    std::string m_saved;
+};
+
+// The text of the log that process `pid` of `program` wrote ("" when none):
+// its file lies beside this process's own log.
+std::string ProgramLog(const char* program, DWORD pid) {
+    const std::string own = orvtest::ProcessLog().path();
+    const std::string folder = own.substr(0, own.find_last_of('\\') + 1);
+    WIN32_FIND_DATAA found;
+    const std::string pattern = folder + program + "_*_" + std::to_string(pid) + ".log";
+    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return std::string();
+    FindClose(search);
+    const std::vector<uint8_t> bytes = ReadAll(folder + found.cFileName);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// 1200 dpi across on the ISIS road. The flatbed offers the resolutions of
+// PFS.ini's "Resolution(Flatbed)", 100 to 600 dpi unless it is set: there
+// 1200 is refused, before the unit scans (it used to be answered 0 and read
+// back as 300). Listed there, a colour window at 1200 x 1200 dpi (22 MB)
+// reaches the unit as asked, goes out of process as a large colour page does
+// (spooled block by block, processed in sparrow.exe, spooled back), and
+// arrives whole: turned by 180 degrees, the barcode's and the paper's edges in
+// the glass columns and lines of the window, at the designed levels.
+TEST_F(Road, A1200DpiColourWindowIsTakenOnlyWhereTheFlatbedListsIt) {
+    FeederSettings({"277=3", "258=8", "259=1"});
+    constexpr int32_t kLeft = 600, kTop = 9400, kWide = 1800, kTall = 4200;  // 1/1200 inch = pixels
+    const std::string window = "--tag 2177=1 --tag 282=1200 --tag 283=1200 --tag 286=" + std::to_string(kLeft) +
+                               " --tag 287=" + std::to_string(kTop) + " --tag 256=" + std::to_string(kWide) +
+                               " --tag 257=" + std::to_string(kTall) + " ";
+    {
+        SCOPED_TRACE("the flatbed's default list");
+        unit().clearCommandLog();
+        const RunResult run = Scan(window + "--pages 1");
+        EXPECT_NE(0u, run.exitCode) << Describe(run);
+        EXPECT_NE(std::string::npos, run.output.find("tag 282=1200")) << run.output;
+        EXPECT_FALSE(Exists(m_out + "page0001.tif"));
+        EXPECT_TRUE(unit().commandLog(plt470sim::op::kScan).empty()) << "the unit never scanned";
+    }
+    InstalledPfsIni ini({"Resolution(Flatbed)=100,150,200,240,300,400,600,1200"});
+    unit().clearCommandLog();
+    const RunResult run = Scan(window + "--mode colour --pages 3");
+    ASSERT_EQ(0u, run.exitCode) << Describe(run);
+    EXPECT_NE(std::string::npos, run.output.find("1 page(s)")) << run.output;
+    EXPECT_NE(std::string::npos, ProgramLog("isisscan", run.processId).find("CScanProcess::scan_for_outprocess() start"))
+        << "the page went out of process";
+
+    const auto windows = FrontWindows(unit().commandLog());
+    ASSERT_EQ(1u, windows.size());
+    EXPECT_EQ(1200u, windows[0].xResolution);
+    EXPECT_EQ(1200u, windows[0].yResolution);
+    EXPECT_EQ(static_cast<uint32_t>(kTall), windows[0].linesPerSide());
+
+    const Tiff t = ReadTiff(m_out + "page0001.tif");
+    ASSERT_TRUE(t.ok) << run.output;
+    ASSERT_EQ(static_cast<uint32_t>(kWide), t.Field(256));
+    ASSERT_EQ(static_cast<uint32_t>(kTall), t.Field(257));
+    EXPECT_EQ(1200u, t.Rational(282));
+    EXPECT_EQ(1200u, t.Rational(283));
+    ASSERT_EQ(static_cast<uint32_t>(kWide * kTall * 3), t.Field(279));
+    const uint8_t* p = t.Strip();
+
+    // Page pixel (x, y), turned, was scanned at this glass point.
+    auto glass = [&](int32_t x, int32_t y, plt470sim::Rgb* rgb) {
+        *rgb = plt470sim::TestPage::instance().at(plt470sim::Side::Front, kLeft + kWide - 1 - x, kTop + kTall - 1 - y);
+    };
+    auto uniform = [&](int32_t x, int32_t y) {
+        plt470sim::Rgb centre, other;
+        glass(x, y, &centre);
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx) {
+                glass(x + dx, y + dy, &other);
+                if (!(other == centre)) return false;
+            }
+        return true;
+    };
+    int checked = 0, wrong = 0;
+    std::string first;
+    for (int32_t y = 5; y + 5 < kTall; y += 29) {
+        for (int32_t x = 5; x + 5 < kWide; x += 31) {
+            if (!uniform(x, y)) continue;
+            plt470sim::Rgb want;
+            glass(x, y, &want);
+            const uint8_t* got = p + (static_cast<size_t>(y) * kWide + x) * 3;
+            ++checked;
+            if (!LevelMatches(want.r, got[0]) || !LevelMatches(want.g, got[1]) || !LevelMatches(want.b, got[2])) {
+                if (++wrong == 1)
+                    first = "(" + std::to_string(x) + "," + std::to_string(y) + ") designed " + std::to_string(want.r) +
+                            "/" + std::to_string(want.g) + "/" + std::to_string(want.b) + ", delivered " +
+                            std::to_string(got[0]) + "/" + std::to_string(got[1]) + "/" + std::to_string(got[2]);
+            }
+        }
+    }
+    EXPECT_GT(checked, 5000);
+    EXPECT_EQ(0, wrong) << "of " << checked << " pixels; the first: " << first;
+
+    // Edges where the design has them: in a line through the barcode, the
+    // first dark column from the page's right (the barcode's left edge,
+    // turned); in a column through the paper, the first light line (the
+    // paper's last line against the lid, turned).
+    auto dark = [](uint8_t green) { return green < 100; };
+    const int32_t barRow = kTop + kTall - 1 - (plt470sim::TestPage::kBarcodeTop + plt470sim::TestPage::kBarcodeBottom) / 2;
+    int32_t designedBar = -1, deliveredBar = -1;
+    for (int32_t x = kWide - 1; x >= 0 && (designedBar < 0 || deliveredBar < 0); --x) {
+        plt470sim::Rgb want;
+        glass(x, barRow, &want);
+        if (designedBar < 0 && dark(want.g)) designedBar = x;
+        if (deliveredBar < 0 && dark(p[(static_cast<size_t>(barRow) * kWide + x) * 3 + 1])) deliveredBar = x;
+    }
+    ASSERT_GE(designedBar, 0) << "the window holds the barcode's edge";
+    EXPECT_EQ(designedBar, deliveredBar) << "the barcode's left edge, turned";
+    const int32_t paperColumn = kWide / 2;
+    int32_t designedPaper = -1, deliveredPaper = -1;
+    for (int32_t y = 0; y < kTall && (designedPaper < 0 || deliveredPaper < 0); ++y) {
+        plt470sim::Rgb want;
+        glass(paperColumn, y, &want);
+        if (designedPaper < 0 && want.g > 200) designedPaper = y;
+        if (deliveredPaper < 0 && p[(static_cast<size_t>(y) * kWide + paperColumn) * 3 + 1] > 200) deliveredPaper = y;
+    }
+    ASSERT_GE(designedPaper, 1) << "the window holds the paper's edge";
+    EXPECT_EQ(designedPaper, deliveredPaper) << "the paper's last line, turned";
 }
 
 }  // namespace
