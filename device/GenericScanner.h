@@ -347,8 +347,9 @@ protected:
     DWORD m_threadId = 0;
     // Batch mode.
     int32_t m_batchMode = 0;
-    uint32_t m_pagesExpected = 0;
+    volatile LONG m_pagesExpected = 0;  // counted up by the batch thread
     uint32_t m_pagesDone = 0;
+    volatile LONG m_batchDecided = 0;   // the batch thread said its last word
     std::vector<uint8_t> m_windowCopy;
     std::array<std::vector<uint8_t>, 4> m_gammaCopies;
     uint32_t m_gammaCopyLength = 0;

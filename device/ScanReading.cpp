@@ -30,6 +30,7 @@ constexpr uint8_t kScanControlScanOption = 0x40;
 constexpr uint8_t kScanControlSpeedMode = 0x80;
 constexpr uint8_t kStatusItemPaper = 0;
 constexpr int32_t kResultGood = 1;
+constexpr DWORD kBatchWordMs = 60000;  // the batch thread's word after a sheet
 
 constexpr const char* kEventCancel = "EventCancel";
 constexpr const char* kEventImage2Mem = "ReadImage2Mem";
@@ -535,7 +536,8 @@ bool CGenericScanner::ResendBatchSetup() {
 /* The batch thread: page after page while the unit reports the next one ready. */
 bool CGenericScanner::ReadBatch() {
     ScanSegment& first = m_segments.front();
-    m_pagesExpected = m_source == 4 ? 2 : 1;
+    InterlockedExchange(&m_batchDecided, 0);
+    InterlockedExchange(&m_pagesExpected, m_source == 4 ? 2 : 1);
     if (m_cancel || m_stop) return true;  // cancelled before this thread ran
     InterlockedExchange(&m_batchActive, 1);
     m_eventBatch = CreateEventA(nullptr, FALSE, FALSE, kEventBatchScan);
@@ -565,8 +567,10 @@ bool CGenericScanner::ReadBatch() {
             break;
         }
         if (next == 0) break;
-        m_pagesExpected += m_source == 4 ? 2 : 1;
-        PulseEvent(m_eventBatch);
+        // The word stays set until the consumer takes it: a pulse given before
+        // it waits would be lost.
+        InterlockedExchangeAdd(&m_pagesExpected, m_source == 4 ? 2 : 1);
+        SetEvent(m_eventBatch);
         if (!(m_capabilities & orv::kCapNoWindowCopyInBatch) && !m_windowCopy.empty()) {
             if (!RunOut(SetWindowBlock(kWindowDataBytes), m_windowCopy.data(), kWindowDataBytes)) {
                 m_writePosition->result = m_transport->GetStatus()->GetDetailCode();
@@ -582,17 +586,31 @@ bool CGenericScanner::ReadBatch() {
         }
         if (next != 1 || m_stop) break;
     }
+    InterlockedExchange(&m_batchDecided, 1);
     SetEvent(m_eventBatch);
     return ok;
 }
 
 // A page of the batch taken: when it was the last one expected, wait for the
-// batch thread's word and leave batch mode. True when batch mode was left.
+// batch thread's word (another sheet, or the end of the batch) and leave batch
+// mode when no other page follows. True when batch mode was left.
 bool CGenericScanner::CountPageDone() {
     ++m_pagesDone;
-    if (m_pagesDone < m_pagesExpected) return false;
-    if (m_eventBatch) WaitForSingleObject(m_eventBatch, INFINITE);
-    if (m_pagesDone != m_pagesExpected) return false;
+    if (m_pagesDone < uint32_t(m_pagesExpected)) return false;
+    // The thread says more pages or the end once it has read the sheet and
+    // asked the unit; its end says nothing more. Bounded for a unit that stops answering.
+    const DWORD start = GetTickCount();
+    while (m_eventBatch && m_pagesDone >= uint32_t(m_pagesExpected) && !m_batchDecided) {
+        const DWORD waited = GetTickCount() - start;
+        if (waited >= kBatchWordMs) {
+            orv::LogError("no word from the batch thread after %u ms: the batch ends", unsigned(waited));
+            break;
+        }
+        HANDLE handles[2] = {m_eventBatch, m_thread};
+        const DWORD result = WaitForMultipleObjects(m_thread ? 2 : 1, handles, FALSE, kBatchWordMs - waited);
+        if (result == WAIT_OBJECT_0 + 1) break;  // the thread ended
+    }
+    if (m_pagesDone < uint32_t(m_pagesExpected)) return false;
     m_batchActive = 0;
     m_frontPass = 0;
     return true;

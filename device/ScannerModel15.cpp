@@ -1,8 +1,205 @@
-// Model 15: its scan operations are in ScannerModel7Scan.cpp.
+// Model 15: the device resolution of its own table without enlargement; the
+// lines the ring delivers are gathered in blocks, repaired for the 1200 dpi
+// stagger, resampled across and down to the caller's size, and lineart is
+// binarised line by line.
 #include "ScannerModel15.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "ErrorNumbers.h"
+#include "InfoLog.h"
+#include "LineFunctions.h"
 
 namespace kestrel {
 
+namespace {
+
+constexpr uint32_t kModel15ScanBuffer = 4194304;  // bytes: one allocation, used as a ring
+constexpr uint32_t kBlockSlack = 100;
+constexpr uint8_t kWhite = 0xFF;  // lines the unit did not deliver: white paper (lineart: 0 bits)
+
+}  // namespace
+
 CScannerModel15::~CScannerModel15() = default;
+
+BOOL CScannerModel15::SetScanParameter(orv::LldScanParameter* record) {
+    orv::LogTrace("CScannerModel15::SetScanParameter() start");
+    if (!record) return FALSE;
+    // The rear page of a two-sided scan: the front page's window holds.
+    if (RearPass()) return TRUE;
+    m_scan = Model7ScanState();
+    m_scan15 = Model15ScanState();
+    m_scaleY.Free();
+    m_sendWindow = 0;
+    Model15Plan& plan = m_scan15.plan;
+    PrepareModel15Scan(plan, *record, m_noTables != 0);
+    orv::LldScanParameter copy = plan.window;
+    if (!CGenericScanner::SetScanParameter(&copy)) return FALSE;
+    plan.window = m_param;
+    const PlanResult result = PlanModel15Scan(plan, FamilyUnit(ScanPathVariant::Model15));
+    const bool resampled = plan.scale.x != kScaleNone || plan.scale.y != kScaleNone;
+    if (!AcceptPlan(result, *record, plan.window.BitsPerPixel < 8 && resampled)) return FALSE;
+    m_scan.plan.stagger = plan.stagger;
+    m_scaleModes = plan.scale;
+    if (!SendFamilyWindow(plan.window, plan.deviceBytesPerLine, plan.callerPixels, plan.callerLines,
+                          plan.callerBytesPerLine))
+        return FALSE;
+    m_scan15.planned = true;
+    orv::LogTrace("CScannerModel15::SetScanParameter() end");
+    return TRUE;
+}
+
+BOOL CScannerModel15::AllocateScanBuffer() { return AllocateFamilyRing(kModel15ScanBuffer); }
+
+// Lines are resampled down only when the page's device lines differ from the caller's.
+bool CScannerModel15::ScalesDown() const {
+    return m_scan15.plan.scaleInputLines() != m_scan15.plan.callerLines;
+}
+
+BOOL CScannerModel15::StartScan() {
+    orv::LogTrace("CScannerModel15::StartScan() start");
+    if (RearPass()) return TRUE;
+    if (!m_scan15.planned) return FALSE;
+    if (!CGenericScanner::StartScan()) return FALSE;
+    const Model15Plan& plan = m_scan15.plan;
+    const uint32_t lineBytes = plan.resampledBytesPerLine();
+    try {
+        const uint32_t blockLines = std::max<uint32_t>(1, m_linesPerSegment);
+        m_scan15.blockLines = blockLines;
+        if (plan.stagger) m_scan.staggerLines.assign((kStaggerDistance + 1) * m_deviceBytesPerLine + kBlockSlack, 0);
+        m_scan15.block.assign(size_t(blockLines) * std::max(m_deviceBytesPerLine, lineBytes) + kBlockSlack, 0);
+        if (plan.scale.x == kScaleEnlarge)
+            m_scan15.horizontalBuffer.assign(size_t(blockLines) * lineBytes + kBlockSlack, 0);
+        // Lines added downwards: at most the block's share of the caller's lines, and one carried.
+        if (plan.callerLines > plan.scaleInputLines()) {
+            const uint64_t out = uint64_t(blockLines) * plan.callerLines / plan.scaleInputLines() + 2;
+            m_scan15.verticalBuffer.assign(size_t(out * lineBytes) + kBlockSlack, 0);
+        }
+        m_scan15.lastLine.assign(plan.callerBytesPerLine, kWhite);
+        if (!RestartDelivery()) throw std::bad_alloc();
+    } catch (const std::bad_alloc&) {
+        SetError(kErrAllocation, kDetailAllocation);
+        return FALSE;
+    }
+    orv::LogTrace("CScannerModel15::StartScan() end");
+    return TRUE;
+}
+
+bool CScannerModel15::RestartDelivery() {
+    ResetDelivery();
+    m_scan15.ready = nullptr;
+    m_scan15.readyLines = 0;
+    m_scan15.inputLines = 0;
+    m_scan15.delivered = 0;
+    m_scaleY.Free();
+    if (!ScalesDown()) return true;
+    const Model15Plan& plan = m_scan15.plan;
+    const uint32_t lineBytes = plan.resampledBytesPerLine();
+    return m_scaleY.Init(plan.scaleInputLines(), plan.callerLines, plan.sampleBytes() == 2 ? 16 : 8,
+                         plan.samplesPerPixel() * plan.sampleBytes(), lineBytes, lineBytes);
+}
+
+void CScannerModel15::ScaleAcross(uint8_t* block, uint8_t* out, uint32_t lines) const {
+    const Model15Plan& plan = m_scan15.plan;
+    const uint32_t spp = plan.samplesPerPixel();
+    const uint32_t in = plan.scaleInputPixels();
+    if (plan.sampleBytes() == 1) {
+        ScaleLinesX(in, plan.callerPixels, block, out, spp, lines, plan.scale.x, plan.cutLeft, plan.cutRight);
+        return;
+    }
+    // 16-bit samples, a line at a time from its first kept pixel.
+    const uint32_t lineBytes = plan.resampledBytesPerLine();
+    for (uint32_t i = 0; i < lines; ++i) {
+        const auto* source = reinterpret_cast<const uint16_t*>(block + size_t(i) * m_deviceBytesPerLine) +
+                             size_t(plan.cutLeft) * spp;
+        ScaleLinesX16(in, plan.callerPixels, source, reinterpret_cast<uint16_t*>(out + size_t(i) * lineBytes), spp,
+                      1, plan.scale.x);
+    }
+}
+
+/* A block of the page's device lines from the ring, resampled once: across in
+   place (or through the horizontal buffer when lines grow), then down in
+   place (or through the vertical buffer when lines are added). */
+bool CScannerModel15::NextBlock() {
+    const Model15Plan& plan = m_scan15.plan;
+    const uint32_t total = plan.scaleInputLines();
+    uint8_t* block = m_scan15.block.data();
+    uint32_t lines = 0;
+    while (lines < m_scan15.blockLines && m_scan15.inputLines < total) {
+        const uint8_t* line = NextDeviceLine();
+        if (!line) break;
+        std::memcpy(block + size_t(lines) * m_deviceBytesPerLine, line, m_deviceBytesPerLine);
+        ++lines;
+        ++m_scan15.inputLines;
+    }
+    if (lines == 0) return false;
+    const uint32_t lineBytes = plan.resampledBytesPerLine();
+    uint8_t* across = block;
+    uint32_t stride = m_deviceBytesPerLine;
+    if (plan.scale.x != kScaleNone) {
+        across = plan.scale.x == kScaleEnlarge ? m_scan15.horizontalBuffer.data() : block;
+        ScaleAcross(block, across, lines);
+        stride = lineBytes;
+    }
+    if (ScalesDown()) {
+        // The vertical pass reads lines of the resampled length.
+        if (stride != lineBytes)
+            for (uint32_t i = 1; i < lines; ++i)
+                std::memmove(across + size_t(i) * lineBytes, across + size_t(i) * stride, lineBytes);
+        stride = lineBytes;
+        uint8_t* down = m_scan15.verticalBuffer.empty() ? across : m_scan15.verticalBuffer.data();
+        lines = m_scaleY.Scale(across, down, lines);
+        across = down;
+    }
+    m_scan15.ready = across;
+    m_scan15.readyLines = lines;
+    m_scan15.readyStride = stride;
+    return true;
+}
+
+/* ReadScan: whole caller lines from the resampled blocks; lineart binarised at 127. */
+BOOL CScannerModel15::ReadScan(uint32_t, uint8_t* buffer, uint32_t count) {
+    const Model15Plan& plan = m_scan15.plan;
+    const uint32_t bytes = plan.callerBytesPerLine;
+    if (!m_scanBuffer || !m_scan15.planned || bytes == 0 || !buffer) return FALSE;
+    for (uint32_t lines = count / bytes; lines > 0; --lines, buffer += bytes) {
+        while (m_scan15.readyLines == 0 && m_scan15.delivered < plan.callerLines) {
+            if (NextBlock()) continue;
+            // A READ that failed ends the call.
+            if (!PageTaken()) return FALSE;
+            break;
+        }
+        if (m_scan15.readyLines == 0) {
+            // The resampling's last line owed by rounding repeats the line before;
+            // lines the unit did not deliver, and lines past the page, are white.
+            const bool owed = m_scan15.inputLines == plan.scaleInputLines() && m_scan15.delivered < plan.callerLines;
+            if (owed)
+                std::memcpy(buffer, m_scan15.lastLine.data(), bytes);
+            else
+                std::memset(buffer, plan.lineart ? 0 : kWhite, bytes);
+            ++m_scan15.delivered;
+            continue;
+        }
+        if (plan.lineart)
+            BinarizeLine(buffer, m_scan15.ready, kLineartThreshold, plan.callerPixels);
+        else
+            std::memcpy(buffer, m_scan15.ready, bytes);
+        std::memcpy(m_scan15.lastLine.data(), buffer, bytes);
+        m_scan15.ready += m_scan15.readyStride;
+        --m_scan15.readyLines;
+        ++m_scan15.delivered;
+    }
+    return TRUE;
+}
+
+/* StopScan: the rear page of a two-sided scan follows; else the buffers and the vertical state go. */
+BOOL CScannerModel15::StopScan() {
+    if (TurnToRearPage()) return RestartDelivery() ? TRUE : FALSE;
+    m_scan15 = Model15ScanState();
+    m_scaleY.Free();
+    return CScannerModel7::StopScan();
+}
 
 }  // namespace kestrel

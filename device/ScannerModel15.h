@@ -22,6 +22,12 @@ public:
 
 protected:
     const char* AbilitySuffix() const override { return "-30"; }
+    bool RestartDelivery() override;
+    // The next block of the page resampled both ways; false when the page has no more device lines.
+    bool NextBlock();
+    // `lines` device lines of the block across to the caller's pixels, cuts left out.
+    void ScaleAcross(uint8_t* block, uint8_t* out, uint32_t lines) const;
+    bool ScalesDown() const;
 
     Model15ScanState m_scan15;
 };

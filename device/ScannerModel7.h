@@ -148,8 +148,26 @@ protected:
     // for a variant of the resolution tables, the work of StartScan, and
     // ReadScan's lines: from the ring (stagger repaired), enlarged, averaged.
     BOOL SetFamilyScanParameter(orv::LldScanParameter* record, ScanPathVariant variant);
+    // What every model of the family asks of the unit's ability for the planner.
+    ScanPathUnit FamilyUnit(ScanPathVariant variant) const;
+    // False (117) when the planner found no window or packed pixels would
+    // have to be resampled.
+    bool AcceptPlan(PlanResult result, const orv::LldScanParameter& caller, bool packedResampled);
+    // The planned window as the scan's: sizes kept, SET WINDOW, calibration when the unit asks for it.
+    BOOL SendFamilyWindow(const orv::LldScanParameter& window, uint32_t deviceBytesPerLine, uint16_t callerPixels,
+                          uint16_t callerLines, uint32_t callerBytesPerLine);
+    // The scan buffer: `bytes` in whole-line slots, or the batch ring.
+    BOOL AllocateFamilyRing(uint32_t bytes);
     BOOL StartDelivery();
     void ResetDelivery();
+    // A new page (the rear page, a batch's next page): delivery and resampling from its start.
+    virtual bool RestartDelivery();
+    // All device lines of the page were taken, or the unit ended it and its last lines were taken.
+    bool PageTaken() const;
+    // The page's device lines the caller left, so that the next page starts with its own.
+    void SkipRestOfPage();
+    // The next device line of the page (null after its last); at 1200 dpi its
+    // trailing pixels come from the line the stagger distance on.
     const uint8_t* NextDeviceLine();
     bool NextCallerLine(uint8_t* out);
 

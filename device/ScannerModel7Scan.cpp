@@ -10,7 +10,6 @@
 #include "InfoLog.h"
 #include "LineFunctions.h"
 #include "ScannerModel13.h"
-#include "ScannerModel15.h"
 #include "ScannerModel7.h"
 
 namespace kestrel {
@@ -52,6 +51,8 @@ BOOL CScannerModel13::SetScanParameter(orv::LldScanParameter* record) {
 BOOL CScannerModel7::SetFamilyScanParameter(orv::LldScanParameter* record, ScanPathVariant variant) {
     orv::LogTrace("CScannerModel7::SetScanParameter() start");
     if (!record) return FALSE;
+    // The rear page of a two-sided scan: the front page's window holds.
+    if (RearPass()) return TRUE;
     m_scan = Model7ScanState();
     // The family sends its own window: one SET WINDOW per call.
     m_sendWindow = 0;
@@ -60,7 +61,17 @@ BOOL CScannerModel7::SetFamilyScanParameter(orv::LldScanParameter* record, ScanP
     orv::LldScanParameter copy = plan.window;
     if (!CGenericScanner::SetScanParameter(&copy)) return FALSE;
     plan.window = m_param;
+    const PlanResult result = PlanScanPath(plan, FamilyUnit(variant));
+    if (!AcceptPlan(result, *record, plan.window.BitsPerPixel < 8 && (plan.rescale || plan.areaFactor))) return FALSE;
+    if (!SendFamilyWindow(plan.window, plan.deviceBytesPerLine, plan.callerPixels, plan.callerLines,
+                          plan.callerBytesPerLine))
+        return FALSE;
+    m_scan.planned = true;
+    orv::LogTrace("CScannerModel7::SetScanParameter() end");
+    return TRUE;
+}
 
+ScanPathUnit CScannerModel7::FamilyUnit(ScanPathVariant variant) const {
     ScanPathUnit unit;
     unit.variant = variant;
     unit.glassMode = m_glassMode;
@@ -68,43 +79,52 @@ BOOL CScannerModel7::SetFamilyScanParameter(orv::LldScanParameter* record, ScanP
     unit.alignment = m_pixelStep;
     if (m_inquiry)
         for (uint32_t mode = 0; mode < 5; ++mode) unit.modeSteps[mode] = (*m_inquiry)[kModeStepBytes[mode]];
-    const PlanResult result = PlanScanPath(plan, unit);
+    return unit;
+}
+
+bool CScannerModel7::AcceptPlan(PlanResult result, const orv::LldScanParameter& caller, bool packedResampled) {
     if (result != PlanResult::Ready) {
-        orv::LogError("no window for %u dpi, %u x %u pixels in mode %u (%d)", record->XRes, record->PixelNum,
-                      record->LineNum, record->ScanMode, int(result));
+        orv::LogError("no window for %u dpi, %u x %u pixels in mode %u (%d)", caller.XRes, caller.PixelNum,
+                      caller.LineNum, caller.ScanMode, int(result));
         SetError(kErrBadParameter, kDetailNone);
-        return FALSE;
+        return false;
     }
     // Packed pixels cannot be averaged or repeated.
-    if (plan.window.BitsPerPixel < 8 && (plan.rescale || plan.areaFactor)) {
-        orv::LogError("halftone at %u dpi would have to be resampled", record->XRes);
+    if (packedResampled) {
+        orv::LogError("halftone at %u dpi would have to be resampled", caller.XRes);
         SetError(kErrBadParameter, kDetailNone);
-        return FALSE;
+        return false;
     }
-    m_param = plan.window;
-    m_devicePixels = plan.window.PixelNum;
-    m_deviceLines = plan.window.LineNum;
-    m_deviceBytesPerLine = plan.deviceBytesPerLine;
-    m_requestedPixels = plan.callerPixels;
-    m_requestedLines = plan.callerLines;
-    m_callerBytesPerLine = plan.callerBytesPerLine;
+    return true;
+}
+
+BOOL CScannerModel7::SendFamilyWindow(const orv::LldScanParameter& window, uint32_t deviceBytesPerLine,
+                                      uint16_t callerPixels, uint16_t callerLines, uint32_t callerBytesPerLine) {
+    m_param = window;
+    m_devicePixels = window.PixelNum;
+    m_deviceLines = window.LineNum;
+    m_deviceBytesPerLine = deviceBytesPerLine;
+    m_requestedPixels = callerPixels;
+    m_requestedLines = callerLines;
+    m_callerBytesPerLine = callerBytesPerLine;
     if (!SetWindow(m_param)) return FALSE;
     if ((m_capabilities & kCapCalibrateAfterWindow) && !DoCalibration(0, 0, 0)) return FALSE;
-    m_scan.planned = true;
-    orv::LogTrace("CScannerModel7::SetScanParameter() end");
     return TRUE;
 }
 
-BOOL CScannerModel7::AllocateScanBuffer() {
+BOOL CScannerModel7::AllocateScanBuffer() { return AllocateFamilyRing(kFamilyScanBuffer); }
+
+BOOL CScannerModel7::AllocateFamilyRing(uint32_t bytes) {
     if (m_batchMode) return AllocateBatchBuffer();
     if (m_deviceBytesPerLine == 0) return FALSE;
-    const uint32_t size = kFamilyScanBuffer / m_deviceBytesPerLine / kFamilySlots * m_deviceBytesPerLine * kFamilySlots;
+    const uint32_t size = bytes / m_deviceBytesPerLine / kFamilySlots * m_deviceBytesPerLine * kFamilySlots;
     if (size == 0) return FALSE;  // a line longer than a slot
     return AllocateRing(size, kFamilySlots);
 }
 
 BOOL CScannerModel7::StartScan() {
     orv::LogTrace("CScannerModel7::StartScan() start");
+    if (RearPass()) return TRUE;
     if (!m_scan.planned) return FALSE;
     if (!CGenericScanner::StartScan()) return FALSE;
     return StartDelivery();
@@ -112,20 +132,14 @@ BOOL CScannerModel7::StartScan() {
 
 /* The work lines of one page and the vertical averaging from the device's lines to the caller's. */
 BOOL CScannerModel7::StartDelivery() {
-    ResetDelivery();
     const ScanPathPlan& plan = m_scan.plan;
     const uint32_t n = EnlargeFactor(plan.areaFactor);
-    const bool colour = m_channels == 3;
     try {
         if (plan.stagger) m_scan.staggerLines.assign((kStaggerDistance + 1) * m_deviceBytesPerLine + kLineSlack, 0);
         if (plan.areaFactor) m_scan.enlargeBuffer.assign(n * plan.enlarge.BytesPerLine + kLineSlack, 0);
-        if (plan.rescale) {
-            if (InitAverageY(plan.resampleInputLines(), plan.callerLines, 8, colour ? 3 : 1,
-                             colour ? 3u * plan.callerPixels : plan.callerPixels) != 0)
-                throw std::bad_alloc();
-            m_scan.lineBuffer.assign(m_channels * plan.callerPixels + kLineSlack, 0);
-        }
+        if (plan.rescale) m_scan.lineBuffer.assign(m_channels * plan.callerPixels + kLineSlack, 0);
         if (plan.lineartActive()) m_scan.grayLine.assign(plan.callerPixels + kLineSlack, 0);
+        if (!RestartDelivery()) throw std::bad_alloc();
     } catch (const std::bad_alloc&) {
         SetError(kErrAllocation, kDetailAllocation);
         return FALSE;
@@ -139,9 +153,27 @@ void CScannerModel7::ResetDelivery() {
     m_scan.enlargedNext = m_scan.enlargedLines = 0;
 }
 
-/* The next device line of the page; at 1200 dpi its trailing pixels come from the line the stagger distance on. */
+bool CScannerModel7::RestartDelivery() {
+    ResetDelivery();
+    const ScanPathPlan& plan = m_scan.plan;
+    if (!plan.rescale) return true;
+    const bool colour = m_channels == 3;
+    return InitAverageY(plan.resampleInputLines(), plan.callerLines, 8, colour ? 3 : 1,
+                        colour ? 3u * plan.callerPixels : plan.callerPixels) == 0;
+}
+
+bool CScannerModel7::PageTaken() const {
+    return m_scan.deviceLinesTaken >= m_deviceLines || (m_takenPageEnd && m_chunkLines == 0);
+}
+
+void CScannerModel7::SkipRestOfPage() {
+    while (!PageTaken() && TakeRingLine()) ++m_scan.deviceLinesTaken;
+}
+
 const uint8_t* CScannerModel7::NextDeviceLine() {
     const ScanPathPlan& plan = m_scan.plan;
+    // The ring holds the next page (the rear, a batch's next sheet) after this one's lines.
+    if (PageTaken()) return nullptr;
     if (!plan.stagger) {
         const uint8_t* line = TakeRingLine();
         if (line) ++m_scan.deviceLinesTaken;
@@ -150,7 +182,7 @@ const uint8_t* CScannerModel7::NextDeviceLine() {
     const uint32_t bytes = m_deviceBytesPerLine;
     const uint32_t kept = kStaggerDistance + 1;
     for (;;) {
-        const uint8_t* line = TakeRingLine();
+        const uint8_t* line = PageTaken() ? nullptr : TakeRingLine();
         if (!line) return nullptr;
         const uint32_t m = m_scan.deviceLinesTaken++;
         uint8_t* lead = m_scan.staggerLines.data() + size_t(m % kept) * bytes;
@@ -215,9 +247,7 @@ BOOL CScannerModel7::ReadScan(uint32_t, uint8_t* buffer, uint32_t count) {
         uint8_t* target = plan.lineartActive() ? m_scan.grayLine.data() : buffer;
         if (!NextCallerLine(target)) {
             // A READ that failed ends the call; a page that ended short is padded.
-            const bool endOfPage = m_lastResult == 1 ||
-                                   (m_transport && m_transport->GetStatus()->GetErrorCode() == kErrEndOfPage);
-            if (!m_pageEnded || !endOfPage) return FALSE;
+            if (!PageTaken()) return FALSE;
             orv::LogInfo("the page ended %u lines short", lines);
             std::memset(buffer, plan.lineartActive() ? 0 : kPadByte, size_t(lines) * bytes);
             return TRUE;
@@ -229,25 +259,23 @@ BOOL CScannerModel7::ReadScan(uint32_t, uint8_t* buffer, uint32_t count) {
     return TRUE;
 }
 
+/* StopScan: after the front page of a two-sided scan the rear page follows; else the scan ends. */
 BOOL CScannerModel7::StopScan() {
+    if (TurnToRearPage()) return RestartDelivery() ? TRUE : FALSE;
     const BOOL stopped = CGenericScanner::StopScan();
     m_scan = Model7ScanState();
     return stopped;
 }
 
+/* EndBatchPage: the page's lines the caller left are dropped, the next page
+   (the other side of a two-sided sheet) starts afresh. */
 void CScannerModel7::EndBatchPage() {
+    SkipRestOfPage();
     CGenericScanner::EndBatchPage();
-    ResetDelivery();
-    const ScanPathPlan& plan = m_scan.plan;
-    if (plan.rescale)
-        InitAverageY(plan.resampleInputLines(), plan.callerLines, 8, m_channels == 3 ? 3 : 1,
-                     m_channels == 3 ? 3u * plan.callerPixels : plan.callerPixels);
+    m_takenPageEnd = 0;
+    TurnBatchSide();
+    if (!RestartDelivery()) SetError(kErrAllocation, kDetailAllocation);
 }
 
-BOOL CScannerModel15::SetScanParameter(orv::LldScanParameter*) { return FALSE; }
-BOOL CScannerModel15::StartScan() { return FALSE; }
-BOOL CScannerModel15::ReadScan(uint32_t, uint8_t*, uint32_t) { return FALSE; }
-BOOL CScannerModel15::StopScan() { return CScannerModel7::StopScan(); }
-BOOL CScannerModel15::AllocateScanBuffer() { return FALSE; }
 
 }  // namespace kestrel

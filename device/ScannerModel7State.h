@@ -35,12 +35,23 @@ struct Model7FlashState {
     uint8_t convolution[5] = {};
 };
 
-// Model 15's resampling over the batch ring.
+// Model 15's resampling of the ring's lines, a block at a time.
 struct Model15ScanState {
+    Model15Plan plan;
+    bool planned = false;
+    // The block being delivered: device lines gathered from the ring, then
+    // resampled across (in place, or into the horizontal buffer when the
+    // line grows) and down (in place, or into the vertical buffer when lines
+    // are added).
+    std::vector<uint8_t> block;
     std::vector<uint8_t> horizontalBuffer;
     std::vector<uint8_t> verticalBuffer;
-    uint32_t cutLeft = 0;
-    uint32_t cutRight = 0;
+    uint32_t blockLines = 0;      // device lines a block gathers at most
+    const uint8_t* ready = nullptr;  // resampled lines not yet delivered
+    uint32_t readyLines = 0;
+    uint32_t readyStride = 0;
+    uint32_t inputLines = 0;      // device lines of the page gathered so far
+    uint32_t delivered = 0;       // lines of the page given to the caller
+    std::vector<uint8_t> lastLine;  // the page's last resampled line
 };
-
 }  // namespace kestrel

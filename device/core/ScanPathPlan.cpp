@@ -136,4 +136,82 @@ PlanResult PlanScanPath(ScanPathPlan& plan, const ScanPathUnit& unit) {
     return PlanResult::Ready;
 }
 
+uint32_t Model15Plan::scaleInputPixels() const {
+    const uint32_t cuts = cutLeft + cutRight;
+    return window.PixelNum > cuts ? window.PixelNum - cuts : 0;
+}
+
+uint32_t Model15Plan::scaleInputLines() const {
+    return window.LineNum > skipLines ? window.LineNum - skipLines : 0;
+}
+
+void PrepareModel15Scan(Model15Plan& plan, const orv::LldScanParameter& caller, bool twoTables) {
+    plan = Model15Plan();
+    plan.window = caller;
+    plan.callerLines = caller.LineNum;
+    plan.callerPixels = caller.PixelNum;
+    plan.callerBytesPerLine = uint32_t(caller.PixelNum) * caller.BitsPerPixel / 8;
+    if (twoTables) plan.window.MonoChannel = 0;
+    if (caller.ScanMode != 0) return;
+    // Lineart is resampled as gray and binarised line by line.
+    plan.lineart = true;
+    plan.callerBytesPerLine = (uint32_t(caller.PixelNum) * caller.BitsPerPixel + 7) / 8;
+    plan.window.ScanMode = 2;
+    plan.window.BitsPerPixel = 8;
+}
+
+PlanResult PlanModel15Scan(Model15Plan& plan, const ScanPathUnit& unit) {
+    orv::LldScanParameter& w = plan.window;
+    const uint32_t r = w.XRes;
+    if (r == 0) return PlanResult::BadResolution;
+    const bool gray = w.ScanMode == 2;
+    const bool glass = !FromFeeder(w.Source);
+    const ScanSide side = glass ? ScanSide::Glass : w.ScanMode == 4 ? ScanSide::FeederColour : ScanSide::FeederGray;
+    const uint32_t align = unit.alignment ? unit.alignment : 1;
+    const ResolutionChoice c =
+        ChooseResolution(ScanPathVariant::Model15, uint16_t(r), side, unit.glassMode, unit.lowResolution);
+    plan.choice = c;
+    // A glass mode that names no scan at this resolution leaves nothing to resample from.
+    if (c.device == 0) return PlanResult::BadResolution;
+    plan.skipLines = c.skipLines;
+    plan.scale = AdjustToDeviceResolution(w, align, c.device, c.device);
+    if (!plan.scale.fits) return PlanResult::TooLarge;
+    if (r < 50 && unit.lowResolution) {
+        plan.cutLeft = glass ? 0 : kModel15LowCutLeftFeeder;
+        plan.cutRight = glass ? kModel15LowCutRightGlass : kModel15LowCutRightFeeder;
+    }
+    uint64_t pixels = w.PixelNum;
+    if (gray) {
+        pixels += align;
+        plan.cutLeft = glass ? 0 : kModel15GrayCutLeftFeeder;
+        plan.cutRight = glass ? kModel15GrayCutRightGlass : kModel15GrayCutRightFeeder;
+        // The horizontal pass runs for the cuts alone.
+        if (plan.scale.x == kScaleNone) plan.scale.x = plan.scale.y = kScaleCopyTrimmed;
+    }
+    const uint64_t lines = uint64_t(w.LineNum) + c.extraLines;
+    const uint64_t width = gray ? (pixels * kUnitsPerInch * 2 + c.device) / (2u * c.device) : w.Width;
+    if (pixels > kField16 || lines > kField16 || width > kField16) return PlanResult::TooLarge;
+    w.PixelNum = uint16_t(pixels);
+    w.LineNum = uint16_t(lines);
+    w.Width = uint16_t(width);
+    w.XRes = w.YRes = c.device;
+    plan.deviceBytesPerLine = uint32_t(pixels * w.BitsPerPixel / 8);
+    plan.stagger = c.device == kStaggerResolution && w.ScanMode >= 2;
+    if (plan.deviceBytesPerLine == 0 || plan.callerBytesPerLine == 0 || plan.scaleInputLines() == 0)
+        return PlanResult::NoLine;
+    // A copy or a reduction cannot make a line longer: where the aligned line
+    // less the cuts falls short of the caller's, the cuts give way.
+    if (plan.scale.x == kScaleReduce || plan.scale.x == kScaleCopyTrimmed) {
+        const int64_t kept = int64_t(w.PixelNum) - plan.cutLeft - plan.cutRight;
+        int64_t missing = kept < plan.callerPixels ? plan.callerPixels - kept : 0;
+        for (uint32_t* cut : {&plan.cutRight, &plan.cutLeft}) {
+            const uint32_t given = uint32_t(missing < *cut ? missing : *cut);
+            *cut -= given;
+            missing -= given;
+        }
+    }
+    if (plan.scaleInputPixels() == 0) return PlanResult::NoLine;
+    return PlanResult::Ready;
+}
+
 }  // namespace kestrel

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "LineFunctions.h"
 #include "ScanPathTables.h"
 #include "orv/Abi.h"
 #include "orv/LldRecords.h"
@@ -86,5 +87,45 @@ struct ScanPathUnit {
 // Steps 4-14 on plan.window as the generic check left it. Ready: the window
 // is the device's; anything else leaves nothing to send.
 PlanResult PlanScanPath(ScanPathPlan& plan, const ScanPathUnit& unit);
+
+// Model 15: no enlargement; the device resolution of its table, then the
+// generic resampling of whole blocks in both directions.
+constexpr uint32_t kModel15LowCutLeftFeeder = 1;    // below 50 dpi with the low-resolution option
+constexpr uint32_t kModel15LowCutRightFeeder = 3;
+constexpr uint32_t kModel15LowCutRightGlass = 4;
+constexpr uint32_t kModel15GrayCutLeftFeeder = 1;   // gray
+constexpr uint32_t kModel15GrayCutRightFeeder = 15;
+constexpr uint32_t kModel15GrayCutRightGlass = 16;
+
+struct Model15Plan {
+    orv::LldScanParameter window{};  // the copy: the caller's, then the device's
+    uint16_t callerLines = 0;
+    uint16_t callerPixels = 0;
+    uint32_t callerBytesPerLine = 0;  // what a delivered line holds (lineart: packed bits)
+    bool lineart = false;             // scanned as 8-bit gray, binarised at 127
+    ResolutionChoice choice;
+    ScaleModes scale;                 // x: 0 none, 1 reduce, 2 enlarge, 3 the cuts alone; y likewise
+    uint32_t cutLeft = 0, cutRight = 0;
+    uint32_t skipLines = 0;
+    uint32_t deviceBytesPerLine = 0;
+    bool stagger = false;
+
+    // One sample of a pixel: 1 or 2 bytes; samples a pixel: 1 or 3.
+    uint32_t sampleBytes() const { return window.BitsPerPixel == 16 || window.BitsPerPixel == 48 ? 2 : 1; }
+    uint32_t samplesPerPixel() const { return window.ScanMode >= 3 ? 3 : 1; }
+    // A resampled line: the caller's pixels in the device's samples.
+    uint32_t resampledBytesPerLine() const { return uint32_t(callerPixels) * samplesPerPixel() * sampleBytes(); }
+    // Pixels of a device line the horizontal pass reads.
+    uint32_t scaleInputPixels() const;
+    // Lines of the page the vertical pass reads (the stagger repair keeps the skipped ones).
+    uint32_t scaleInputLines() const;
+};
+
+// Steps 1 and 3's copy: the caller's parameters, the mono channel cleared for a
+// record without tables, lineart as 8-bit gray.
+void PrepareModel15Scan(Model15Plan& plan, const orv::LldScanParameter& caller, bool twoTables);
+// The device resolution of model 15's table, the window rewritten for it, the
+// cuts and the resampling kinds, on plan.window as the generic check left it.
+PlanResult PlanModel15Scan(Model15Plan& plan, const ScanPathUnit& unit);
 
 }  // namespace kestrel

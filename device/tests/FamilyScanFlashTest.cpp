@@ -19,6 +19,7 @@
 #include "DriverState.h"
 #include "ModelPersonality.h"
 #include "ModelSwitch.h"
+#include "ModelsOnUnit.h"
 #include "PageRenderer.h"
 #include "ScanParameters.h"
 #include "ScannerModel7.h"
@@ -41,24 +42,8 @@ constexpr uint8_t kInquiryFeeder = 0x04;
 
 using MatrixRecord = ColorMatrixRecord;
 
-class FamilyOnUnit : public ::testing::Test {
+class FamilyOnUnit : public kestreltest::ModelsOnUnit {
 protected:
-    static void SetUpTestSuite() {
-        s_fixture = new plt470sim::SimulatedUnitFixture;
-        if (!s_fixture->start(plt470sim::UnitConfig())) {
-            s_error = s_fixture->error();
-            delete s_fixture;
-            s_fixture = nullptr;
-        }
-    }
-    static void TearDownTestSuite() {
-        if (s_fixture) s_fixture->stop();
-        delete s_fixture;
-        s_fixture = nullptr;
-    }
-    void SetUp() override { ASSERT_NE(nullptr, s_fixture) << s_error; }
-
-    static plt470sim::SimulatedUnit& unit() { return s_fixture->unit(); }
     // Model 7's unit (paper in its feeder, `more` on top) and its scanner object, abilities read.
     static std::unique_ptr<CScannerModel7> Ready(const std::function<void(plt470sim::UnitConfig&)>& more = {},
                                                  unsigned modelNumber = kModel) {
@@ -81,24 +66,7 @@ protected:
         unit().clearCommandLog();
         return model;
     }
-    static int32_t LastError(CGenericScanner& scanner) {
-        uint8_t a = 0, b = 0, c = 0;
-        int32_t error = 0;
-        scanner.GetScannerStatusEx(&a, &b, &c, &error);
-        return error;
-    }
-    static std::vector<CommandRecord> Logged(uint8_t opcode, int dataType = -1) {
-        std::vector<CommandRecord> out;
-        for (const CommandRecord& r : unit().commandLog(opcode))
-            if (dataType < 0 || r.dataType() == dataType) out.push_back(r);
-        return out;
-    }
-
-    static plt470sim::SimulatedUnitFixture* s_fixture;
-    static std::string s_error;
 };
-plt470sim::SimulatedUnitFixture* FamilyOnUnit::s_fixture = nullptr;
-std::string FamilyOnUnit::s_error;
 
 }  // namespace
 
@@ -469,6 +437,39 @@ struct PageCase {
     uint8_t mode, bits, source;
     uint16_t dpi;
 };
+
+// The unit's level for a block, well inside it at the window's resolution.
+uint8_t DeviceBlockLevel(const plt470sim::ScanWindow& window, bool right, bool lower) {
+    const FlatBlocks blocks;
+    const plt470sim::Bytes device =
+        plt470sim::renderLines(blocks, window, plt470sim::Side::Front, 0, window.linesPerSide());
+    const uint32_t step = window.bitsPerPixel() / 8, stride = window.bytesPerLine;
+    const uint32_t quarter = window.xResolution / 4, threeQuarters = 3 * window.xResolution / 4;
+    return device[size_t(lower ? threeQuarters : quarter) * stride + (right ? threeQuarters : quarter) * step];
+}
+
+// Inside each block (a tenth of the inch off its edges) the page holds the unit's level for that block.
+void ExpectBlockLevels(const std::vector<uint8_t>& page, const PageCase& c, const plt470sim::ScanWindow& window) {
+    const uint32_t n = c.dpi;
+    const uint32_t bpl = c.mode == 0 ? (n + 7) / 8 : n * c.bits / 8;
+    uint8_t levels[2][2];
+    for (int right = 0; right < 2; ++right)
+        for (int lower = 0; lower < 2; ++lower) levels[right][lower] = DeviceBlockLevel(window, right, lower);
+    const uint32_t margin = n / 10;
+    auto interior = [&](uint32_t i) { return (i >= margin && i + margin <= n / 2) || (i >= n / 2 + margin && i + margin < n); };
+    for (uint32_t y = 0; y < n; ++y)
+        for (uint32_t x = 0; x < n; ++x) {
+            if (!interior(x) || !interior(y)) continue;
+            const uint8_t want = levels[x >= n / 2][y >= n / 2];
+            if (c.mode == 0) {
+                const bool black = (page[size_t(y) * bpl + x / 8] >> (7 - x % 8)) & 1;
+                ASSERT_EQ(want < 127, black) << "pixel " << x << " line " << y;
+            } else {
+                for (uint32_t k = 0; k < c.bits / 8u; ++k)
+                    ASSERT_EQ(want, page[size_t(y) * bpl + x * (c.bits / 8) + k]) << "pixel " << x << " line " << y;
+            }
+        }
+}
 }  // namespace
 
 // Enlarged and averaged, averaged with the edge cuts, binarised: inside each
@@ -499,28 +500,304 @@ TEST_F(FamilyOnUnit, EveryPathDeliversTheBlocksOfTheDesignedPage) {
         EXPECT_TRUE(scanner->StopScan());
         const auto window = unit().window();
         ASSERT_TRUE(window.has_value());
-        // The unit's level for each block, well inside it at the device's resolution.
-        const FlatBlocks blocks;
-        const uint32_t deviceLines = window->linesPerSide();
-        const plt470sim::Bytes device = plt470sim::renderLines(blocks, *window, plt470sim::Side::Front, 0, deviceLines);
-        const uint32_t step = window->bitsPerPixel() / 8, stride = window->bytesPerLine;
-        const uint32_t quarter = window->xResolution / 4, threeQuarters = 3 * window->xResolution / 4;
-        auto deviceLevel = [&](bool right, bool lower) {
-            return device[size_t(lower ? threeQuarters : quarter) * stride + (right ? threeQuarters : quarter) * step];
-        };
-        const uint32_t margin = n / 10;
-        auto interior = [&](uint32_t i) { return (i >= margin && i + margin <= n / 2) || (i >= n / 2 + margin && i + margin < n); };
-        for (uint32_t y = 0; y < n; ++y)
-            for (uint32_t x = 0; x < n; ++x) {
-                if (!interior(x) || !interior(y)) continue;
-                const uint8_t want = deviceLevel(x >= n / 2, y >= n / 2);
-                if (c.mode == 0) {
-                    const bool black = (page[size_t(y) * bpl + x / 8] >> (7 - x % 8)) & 1;
-                    ASSERT_EQ(want < 127, black) << "pixel " << x << " line " << y;
-                } else {
-                    for (uint32_t k = 0; k < c.bits / 8; ++k)
-                        ASSERT_EQ(want, page[size_t(y) * bpl + x * (c.bits / 8) + k]) << "pixel " << x << " line " << y;
-                }
-            }
+        ExpectBlockLevels(page, c, *window);
     }
+}
+
+namespace {
+
+using plt470sim::Side;
+
+// `lines` caller lines read in calls of `piece` lines; each call must succeed.
+plt470sim::Bytes ReadInPieces(CGenericScanner& scanner, uint32_t bytesPerLine, uint32_t lines, uint32_t piece) {
+    plt470sim::Bytes page(size_t(lines) * bytesPerLine, 0xEE);
+    for (uint32_t line = 0; line < lines; line += piece) {
+        const uint32_t n = std::min(piece, lines - line);
+        EXPECT_TRUE(scanner.ReadScan(0, page.data() + size_t(line) * bytesPerLine, n * bytesPerLine)) << line;
+    }
+    return page;
+}
+
+// The unit's lines for the window it was last given, cut or spread to the
+// caller's pixels: pixel x of caller line y is the unit's pixel
+// (x + left) / spread of its line y / spread.
+plt470sim::Bytes UnitPage(const plt470sim::ScanWindow& window, Side side, uint32_t pixels, uint32_t lines,
+                          uint32_t left = 0, uint32_t spread = 1,
+                          const plt470sim::PageSource& source = plt470sim::TestPage::instance()) {
+    const uint32_t deviceLines = (lines + spread - 1) / spread;
+    const plt470sim::Bytes device = plt470sim::renderLines(source, window, side, 0, deviceLines);
+    const uint32_t step = window.bitsPerPixel() / 8, stride = window.bytesPerLine;
+    plt470sim::Bytes page;
+    for (uint32_t y = 0; y < lines; ++y)
+        for (uint32_t x = 0; x < pixels; ++x)
+            for (uint32_t k = 0; k < step; ++k)
+                page.push_back(device[size_t(y / spread) * stride + size_t((x + left) / spread) * step + k]);
+    return page;
+}
+
+// Two sides that differ everywhere, and along both directions (page units of
+// 1/1200 inch), so that a side, line or pixel out of place shows.
+class SidedPattern : public plt470sim::PageSource {
+public:
+    plt470sim::Rgb at(Side side, std::int32_t x, std::int32_t y) const override {
+        const int rear = side == Side::Rear ? 1 : 0;
+        return plt470sim::Rgb{uint8_t(x / 8 * 5 + y / 8 * 3 + rear * 90), uint8_t(x / 16 + y / 4 + rear * 40),
+                              uint8_t(y / 8 * 7 - x / 8 + rear * 160)};
+    }
+};
+
+// One bit a pixel, the first in the top bit, set below 127.
+plt470sim::Bytes Binarised(const plt470sim::Bytes& gray, uint32_t pixels) {
+    plt470sim::Bytes bits;
+    for (size_t line = 0; line < gray.size() / pixels; ++line)
+        for (uint32_t x = 0; x < pixels; x += 8) {
+            uint8_t byte = 0;
+            for (uint32_t k = 0; k < 8; ++k)
+                if (gray[line * pixels + x + k] < 127) byte |= uint8_t(0x80 >> k);
+            bits.push_back(byte);
+        }
+    return bits;
+}
+
+std::string Mismatch(const plt470sim::Bytes& got, const plt470sim::Bytes& want) {
+    if (got.size() != want.size()) return "sizes " + std::to_string(got.size()) + " and " + std::to_string(want.size());
+    const auto at = std::mismatch(got.begin(), got.end(), want.begin());
+    if (at.first == got.end()) return "none";
+    return "byte " + std::to_string(at.first - got.begin()) + ": " + std::to_string(*at.first) + " delivered, " +
+           std::to_string(*at.second) + " expected";
+}
+
+}  // namespace
+
+// Model 15's window from its own table, worked by hand with the pixel step of 8.
+TEST_F(FamilyOnUnit, ModelFifteenGivesTheUnitTheWindowOfItsTable) {
+    const WindowCase cases[] = {
+        {"feeder colour 300: 150 dpi, resampled up", 4, 24, 1, 300, 100, 50, 0, 150, 56, 25, 15},
+        {"glass gray 600: one unit wider for the cuts", 2, 8, 0, 600, 100, 50, 0, 600, 108, 50, 15},
+        {"glass colour 1200: 4 more lines", 4, 24, 0, 1200, 96, 50, 0, 1200, 96, 54, 15},
+        {"feeder gray 1200: 300 dpi", 2, 8, 1, 1200, 96, 48, 0, 300, 40, 12, 15},
+    };
+    for (const WindowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto scanner = Ready({}, c.model);
+        ASSERT_NE(nullptr, scanner);
+        orv::LldScanParameter p = kestreltest::Param(c.mode, c.bits, c.dpi, c.pixels, c.lines);
+        p.Source = c.source;
+        ASSERT_TRUE(scanner->SetScanParameter(&p)) << LastError(*scanner);
+        EXPECT_EQ(1u, Logged(op::kSetWindow).size());
+        const auto window = unit().window();
+        ASSERT_TRUE(window.has_value());
+        EXPECT_EQ(c.xres, window->xResolution);
+        EXPECT_EQ(c.windowPixels, window->pixelsPerLine());
+        EXPECT_EQ(c.windowLines, window->linesPerSide());
+    }
+    // Glass mode 0 names no scan above 600 dpi: nothing to resample from, refused before any window.
+    auto scanner = Ready({}, 15);
+    ASSERT_NE(nullptr, scanner);
+    orv::LldScanParameter p = kestreltest::Param(4, 24, 800, 96, 50);
+    EXPECT_FALSE(scanner->SetScanParameter(&p));
+    EXPECT_EQ(117, LastError(*scanner));
+    EXPECT_TRUE(Logged(op::kSetWindow).empty());
+    EXPECT_FALSE(scanner->StartScan());
+}
+
+namespace {
+struct ExactCase {
+    const char* name;
+    uint8_t mode, bits, source;
+    uint16_t dpi, pixels, lines;
+    uint32_t left;  // the unit's pixels before the caller's first
+    uint32_t piece;
+};
+}  // namespace
+
+// Where nothing is resampled model 15's page is the unit's, line for line:
+// the cuts alone, lineart binarised, the 1200 dpi stagger repaired.
+TEST_F(FamilyOnUnit, ModelFifteenPagesAreTheUnitsLinesWhereNothingIsResampled) {
+    const ExactCase cases[] = {
+        {"feeder colour 150", 4, 24, 1, 150, 96, 40, 0, 64},
+        {"glass gray 600: the right cut", 2, 8, 0, 600, 96, 40, 0, 7},
+        {"feeder gray 200: a pixel cut on the left", 2, 8, 1, 200, 96, 40, 1, 64},
+        {"glass lineart 600", 0, 1, 0, 600, 96, 40, 0, 5},
+        {"glass colour 1200: staggered", 4, 24, 0, 1200, 96, 60, 0, 7},
+    };
+    for (const ExactCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto scanner = Ready({}, 15);
+        ASSERT_NE(nullptr, scanner);
+        orv::LldScanParameter p = kestreltest::Param(c.mode, c.bits, c.dpi, c.pixels, c.lines);
+        p.Source = c.source;
+        p.Left = 300;  // an inch in, where the test page changes
+        p.Top = 300;
+        ASSERT_TRUE(scanner->SetScanParameter(&p)) << LastError(*scanner);
+        ASSERT_TRUE(scanner->StartScan()) << LastError(*scanner);
+        const uint32_t bpl = c.mode == 0 ? c.pixels / 8 : c.pixels * c.bits / 8;
+        const plt470sim::Bytes page = ReadInPieces(*scanner, bpl, c.lines, c.piece);
+        EXPECT_TRUE(scanner->StopScan());
+        const auto window = unit().window();
+        ASSERT_TRUE(window.has_value());
+        plt470sim::Bytes expected = UnitPage(*window, Side::Front, c.pixels, c.lines, c.left);
+        if (c.mode == 0) expected = Binarised(expected, c.pixels);
+        EXPECT_TRUE(page == expected) << Mismatch(page, expected);
+    }
+}
+
+// Resampled up, down, and down with the cuts: inside each flat block the
+// caller's inch holds the level the unit gave that block.
+TEST_F(FamilyOnUnit, ModelFifteenResamplesTheBlocksOfTheDesignedPage) {
+    const PageCase cases[] = {
+        {"feeder colour 300: 150 dpi resampled up", 4, 24, 1, 300},
+        {"glass colour 250: 300 dpi resampled down", 4, 24, 0, 250},
+        {"feeder gray 250: 300 dpi down, within the cuts", 2, 8, 1, 250},
+        {"feeder colour 120: 150 dpi resampled down", 4, 24, 1, 120},
+        {"feeder lineart 400: 300 dpi up, binarised", 0, 1, 1, 400},
+    };
+    for (const PageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto scanner = Ready([](plt470sim::UnitConfig& u) { u.page = std::make_shared<FlatBlocks>(); }, 15);
+        ASSERT_NE(nullptr, scanner);
+        const uint32_t n = c.dpi;  // one inch square
+        orv::LldScanParameter p = kestreltest::Param(c.mode, c.bits, c.dpi, uint16_t(n), uint16_t(n));
+        p.Width = p.Length = 300;
+        p.Source = c.source;
+        ASSERT_TRUE(scanner->SetScanParameter(&p)) << LastError(*scanner);
+        ASSERT_TRUE(scanner->StartScan()) << LastError(*scanner);
+        const uint32_t bpl = c.mode == 0 ? (n + 7) / 8 : n * c.bits / 8;
+        std::vector<uint8_t> page(size_t(n) * bpl, 0xEE);
+        ASSERT_TRUE(scanner->ReadScan(0, page.data(), uint32_t(page.size())));
+        EXPECT_TRUE(scanner->StopScan());
+        const auto window = unit().window();
+        ASSERT_TRUE(window.has_value());
+        EXPECT_NE(c.dpi, window->xResolution);
+        ExpectBlockLevels(page, c, *window);
+    }
+}
+
+namespace {
+struct SidesCase {
+    const char* name;
+    unsigned model;
+    uint8_t mode, bits;
+    uint16_t dpi, pixels, lines;
+    uint32_t left, spread;
+};
+}  // namespace
+
+// Two sides in one pass: the front page, then StopScan turns to the rear
+// page, for which SetScanParameter and StartScan send nothing; both are the
+// unit's sides byte for byte.
+TEST_F(FamilyOnUnit, TwoSidedPagesAreTheUnitsFrontThenRear) {
+    const SidesCase cases[] = {
+        {"model 7, colour 150", 7, 4, 24, 150, 96, 40, 0, 1},
+        // 150 dpi, each pixel 8 x 8 times: 7 of the 10 device lines are used,
+        // the rest of the front side is left in the ring.
+        {"model 7, colour 1200: 150 dpi repeated", 7, 4, 24, 1200, 96, 50, 0, 8},
+        {"model 15, colour 150", 15, 4, 24, 150, 96, 40, 0, 1},
+        {"model 15, gray 200: the feeder's cuts", 15, 2, 8, 200, 96, 40, 1, 1},
+    };
+    for (const SidesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto sides = std::make_shared<SidedPattern>();
+        auto scanner = Ready([&](plt470sim::UnitConfig& u) { u.page = sides; }, c.model);
+        ASSERT_NE(nullptr, scanner);
+        orv::LldScanParameter p = kestreltest::Param(c.mode, c.bits, c.dpi, c.pixels, c.lines);
+        p.Source = 4;
+        const uint32_t bpl = c.pixels * c.bits / 8;
+        ASSERT_TRUE(scanner->SetScanParameter(&p)) << LastError(*scanner);
+        ASSERT_TRUE(scanner->StartScan()) << LastError(*scanner);
+        const plt470sim::Bytes front = ReadInPieces(*scanner, bpl, c.lines, 16);
+        ASSERT_TRUE(scanner->StopScan());
+        orv::LldScanParameter again = p;
+        ASSERT_TRUE(scanner->SetScanParameter(&again));
+        ASSERT_TRUE(scanner->StartScan());
+        const plt470sim::Bytes rear = ReadInPieces(*scanner, bpl, c.lines, 16);
+        EXPECT_TRUE(scanner->StopScan());
+        EXPECT_EQ(1u, Logged(op::kSetWindow).size());
+        EXPECT_EQ(1u, Logged(op::kScan).size());
+        const auto window = unit().window();
+        ASSERT_TRUE(window.has_value());
+        const plt470sim::Bytes wantFront = UnitPage(*window, Side::Front, c.pixels, c.lines, c.left, c.spread, *sides);
+        const plt470sim::Bytes wantRear = UnitPage(*window, Side::Rear, c.pixels, c.lines, c.left, c.spread, *sides);
+        EXPECT_TRUE(front == wantFront) << "front: " << Mismatch(front, wantFront);
+        EXPECT_TRUE(rear == wantRear) << "rear: " << Mismatch(rear, wantRear);
+    }
+}
+
+namespace {
+// Emulates the API's StopScan: a page of a running batch only ends that page.
+bool StopPage(CGenericScanner& scanner) {
+    if (scanner.IsBatchActive()) {
+        scanner.EndBatchPage();
+        if (scanner.IsBatchActive()) return true;
+    }
+    return scanner.StopScan() != FALSE;
+}
+}  // namespace
+
+// A two-sided batch of two sheets: front, rear, the next sheet's front and
+// rear, each the unit's side, then the batch ends on its own.
+TEST_F(FamilyOnUnit, TwoSidedBatchDeliversEachSheetsSidesInTurn) {
+    for (unsigned model : {7u, 15u}) {
+        SCOPED_TRACE(model);
+        const auto sides = std::make_shared<SidedPattern>();
+        auto scanner = Ready(
+            [&](plt470sim::UnitConfig& c) {
+                c.page = sides;
+                c.feederPages = 2;
+                c.feederPaper = false;
+                c.inquiry[plt470sim::inquiry::kBatch] |= 0x01;
+            },
+            model);
+        ASSERT_NE(nullptr, scanner);
+        constexpr uint32_t kPixels = 96, kLines = 24, kBpl = kPixels * 3;
+        orv::LldScanParameter p = kestreltest::Param(4, 24, 150, kPixels, kLines);
+        p.Source = 4;
+        p.BatchRequest = 1;
+        ASSERT_TRUE(scanner->SetScanParameter(&p)) << LastError(*scanner);
+        ASSERT_TRUE(scanner->StartScan()) << LastError(*scanner);
+        for (int pageNumber = 0; pageNumber < 4; ++pageNumber) {
+            SCOPED_TRACE(pageNumber);
+            const plt470sim::Bytes page = ReadInPieces(*scanner, kBpl, kLines, 10);
+            const auto window = unit().window();
+            ASSERT_TRUE(window.has_value());
+            const Side side = pageNumber % 2 ? Side::Rear : Side::Front;
+            const plt470sim::Bytes want = UnitPage(*window, side, kPixels, kLines, 0, 1, *sides);
+            EXPECT_TRUE(page == want) << Mismatch(page, want);
+            ASSERT_TRUE(StopPage(*scanner));
+        }
+        EXPECT_FALSE(scanner->IsBatchActive());
+        EXPECT_EQ(2u, Logged(op::kScan).size());
+    }
+}
+
+// The caller reads a few lines and then nothing for a while: the reading
+// thread fills every slot of the ring and waits. The page read after that is
+// still the unit's, byte for byte.
+TEST_F(FamilyOnUnit, ASlowCallerGetsTheSamePage) {
+    auto scanner = Ready({}, 15);
+    ASSERT_NE(nullptr, scanner);
+    // Colour at the glass's own 600 dpi: nothing resampled; 7200 bytes a line,
+    // 97 lines a slot of the 4 MiB ring, 6 slots: 582 lines fill it.
+    constexpr uint32_t kPixels = 2400, kLines = 700, kBpl = kPixels * 3;
+    orv::LldScanParameter p = kestreltest::Param(4, 24, 600, kPixels, kLines);
+    ASSERT_TRUE(scanner->SetScanParameter(&p)) << LastError(*scanner);
+    ASSERT_TRUE(scanner->StartScan()) << LastError(*scanner);
+    plt470sim::Bytes page(size_t(kLines) * kBpl, 0xEE);
+    ASSERT_TRUE(scanner->ReadScan(0, page.data(), 10 * kBpl));
+    // The slot being read is held: the thread fills the other five and waits for it.
+    auto imageReads = [&] { return Logged(op::kRead10, 0x00).size(); };
+    for (int waited = 0; imageReads() < 6 && waited < 600; ++waited) Sleep(100);
+    ASSERT_EQ(6u, imageReads());
+    Sleep(1000);
+    EXPECT_EQ(6u, imageReads()) << "the ring is full: no READ until a slot is free";
+    for (uint32_t line = 10; line < kLines; line += 50) {
+        const uint32_t n = std::min(50u, kLines - line);
+        ASSERT_TRUE(scanner->ReadScan(0, page.data() + size_t(line) * kBpl, n * kBpl)) << line;
+    }
+    EXPECT_TRUE(scanner->StopScan());
+    EXPECT_GT(imageReads(), 6u);
+    const auto window = unit().window();
+    ASSERT_TRUE(window.has_value());
+    const plt470sim::Bytes want = UnitPage(*window, Side::Front, kPixels, kLines);
+    EXPECT_TRUE(page == want) << Mismatch(page, want);
 }

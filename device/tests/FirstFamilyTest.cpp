@@ -16,6 +16,7 @@
 #include "DriverState.h"
 #include "FlatbedModel.h"
 #include "KestrelLibrary.h"
+#include "ModelsOnUnit.h"
 #include "ModelPersonality.h"
 #include "ModelSwitch.h"
 #include "ScanParameters.h"
@@ -51,32 +52,19 @@ bool Scanner0Exists() {
     return true;
 }
 
-class FirstFamilyOnUnit : public ::testing::Test {
+class FirstFamilyOnUnit : public kestreltest::ModelsOnUnit {
 protected:
     static void SetUpTestSuite() {
-        s_fixture = new plt470sim::SimulatedUnitFixture;
         plt470sim::UnitConfig config;
         config.deviceNumber = kUnitNumber;
-        if (!s_fixture->start(config)) {
-            s_error = s_fixture->error();
-            delete s_fixture;
-            s_fixture = nullptr;
-            return;
-        }
+        if (!StartUnit(config)) return;
         // The SCSI relay follows the unit's plugging on its own watcher.
         for (DWORD waited = 0; !Scanner0Exists() && waited < kScannerWaitMs; waited += kPollMs) Sleep(kPollMs);
     }
-    static void TearDownTestSuite() {
-        if (s_fixture) s_fixture->stop();
-        delete s_fixture;
-        s_fixture = nullptr;
-    }
-    void SetUp() override { ASSERT_NE(nullptr, s_fixture) << s_error; }
     void TearDown() override {
         if (s_fixture) ActAs(16);
     }
 
-    static plt470sim::SimulatedUnit& unit() { return s_fixture->unit(); }
     static void ActAs(unsigned model) {
         unit().configure([model](plt470sim::UnitConfig& c) {
             c = plt470sim::UnitConfig();
@@ -85,11 +73,6 @@ protected:
         });
         // The driver keeps the path it found last and tries it first: each role is a new unit.
         g_Shared.DevicePath[0] = '\0';
-    }
-    static std::unique_ptr<CGenericScanner> Make(int index, int32_t& error) {
-        CGenericScanner* scanner = nullptr;
-        error = CreateScannerObject(index, scanner);
-        return std::unique_ptr<CGenericScanner>(scanner);
     }
     // The unit as `model` with paper in its feeder (and `more`), and that
     // model's scanner object identified, its abilities read; null on failure.
@@ -131,24 +114,7 @@ protected:
             return {};
         return out;
     }
-    static int32_t LastError(CGenericScanner& scanner) {
-        uint8_t a = 0, b = 0, c = 0;
-        int32_t error = 0;
-        scanner.GetScannerStatusEx(&a, &b, &c, &error);
-        return error;
-    }
-    static std::vector<CommandRecord> Logged(uint8_t opcode, int dataType = -1) {
-        std::vector<CommandRecord> out;
-        for (const CommandRecord& r : unit().commandLog(opcode))
-            if (dataType < 0 || r.dataType() == dataType) out.push_back(r);
-        return out;
-    }
-
-    static plt470sim::SimulatedUnitFixture* s_fixture;
-    static std::string s_error;
 };
-plt470sim::SimulatedUnitFixture* FirstFamilyOnUnit::s_fixture = nullptr;
-std::string FirstFamilyOnUnit::s_error;
 
 // What each case must make, written out here rather than read from the table.
 struct SwitchCase {

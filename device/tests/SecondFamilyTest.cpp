@@ -19,6 +19,7 @@
 #include "Model7Reference.h"
 #include "ModelPersonality.h"
 #include "ModelSwitch.h"
+#include "ModelsOnUnit.h"
 #include "NetScanTransport.h"
 #include "ScannerModel11.h"
 #include "ScannerModel12.h"
@@ -55,27 +56,12 @@ const orv::NvmData* AsNvm(const std::vector<uint8_t>& record) {
     return reinterpret_cast<const orv::NvmData*>(record.data());
 }
 
-class SecondFamilyOnUnit : public ::testing::Test {
+class SecondFamilyOnUnit : public kestreltest::ModelsOnUnit {
 protected:
-    static void SetUpTestSuite() {
-        s_fixture = new plt470sim::SimulatedUnitFixture;
-        if (!s_fixture->start(plt470sim::UnitConfig())) {
-            s_error = s_fixture->error();
-            delete s_fixture;
-            s_fixture = nullptr;
-        }
-    }
-    static void TearDownTestSuite() {
-        if (s_fixture) s_fixture->stop();
-        delete s_fixture;
-        s_fixture = nullptr;
-    }
-    void SetUp() override { ASSERT_NE(nullptr, s_fixture) << s_error; }
     void TearDown() override {
         if (s_fixture) ActAs(16);
     }
 
-    static plt470sim::SimulatedUnit& unit() { return s_fixture->unit(); }
     static void ActAs(unsigned model, const std::function<void(plt470sim::UnitConfig&)>& more = {}) {
         // Each role is a unit of its own: the flatbed unit in between drops the last one's state.
         unit().configure([](plt470sim::UnitConfig& c) { c = plt470sim::UnitConfig(); });
@@ -88,11 +74,6 @@ protected:
         });
         // The driver keeps the path it found last and tries it first: each role is a new unit.
         g_Shared.DevicePath[0] = '\0';
-    }
-    static std::unique_ptr<CGenericScanner> Make(int index, int32_t& error) {
-        CGenericScanner* scanner = nullptr;
-        error = CreateScannerObject(index, scanner);
-        return std::unique_ptr<CGenericScanner>(scanner);
     }
     // The unit as `model` and that model's object identified; the command log cleared.
     template <typename Model = CScannerModel7>
@@ -146,12 +127,7 @@ protected:
         for (const std::string& l : lines) all += (all.empty() ? "" : "|") + l;
         return all;
     }
-
-    static plt470sim::SimulatedUnitFixture* s_fixture;
-    static std::string s_error;
 };
-plt470sim::SimulatedUnitFixture* SecondFamilyOnUnit::s_fixture = nullptr;
-std::string SecondFamilyOnUnit::s_error;
 
 // What each case must make, written out here rather than read from the table.
 struct FamilyCase {

@@ -284,3 +284,93 @@ TEST(ScanPathPlan, SizesPastTheWindowFieldsAreRefused) {
     PrepareScanPath(plan, Caller(4, 1, 1200, 60000, 50), false);
     EXPECT_EQ(PlanResult::Ready, PlanScanPath(plan, unit));
 }
+
+namespace {
+struct Model15Case {
+    const char* name;
+    orv::LldScanParameter caller;
+    uint8_t glassMode;
+    bool lowResolution;
+    PlanResult result;
+    uint16_t xres, pixels, lines, width, length;
+    int scaleX, scaleY;
+    uint32_t cutLeft, cutRight, skip;
+    bool stagger;
+};
+}  // namespace
+
+// Model 15's windows worked by hand with an alignment unit of 8: pixels =
+// 8 x (P x D / R / 8 + 1) and lines = L x D / R when D differs, Width and
+// Length rounded from them; gray one unit wider with its cuts.
+TEST(ScanPathPlan, ModelFifteenWindowsWorkedByHand) {
+    const Model15Case cases[] = {
+        // 100 x 150 / 300 = 50 -> 8 x 7 = 56, Width 112; 25 lines, Length 50; both enlarged.
+        {"feeder colour 300", Caller(4, 1, 300, 100, 50), 0, false, PlanResult::Ready, 150, 56, 25, 112, 50, 2, 2, 0,
+         0, 0, false},
+        // 600 is the glass's own: 108 pixels for the cuts alone, the right cut
+        // of 16 giving way to 8 so that 100 pixels stay; Width 65400 / 1200 = 54.
+        {"glass gray 600", Caller(2, 0, 600, 100, 50), 0, false, PlanResult::Ready, 600, 108, 50, 54, 0, 3, 3, 0, 8, 0,
+         false},
+        // The feeder's cuts 1 and 15; 15 gives way to 7. Width 65000 / 400 = 162.
+        {"feeder gray 200", Caller(2, 1, 200, 100, 50), 0, false, PlanResult::Ready, 200, 108, 50, 162, 0, 3, 3, 1, 7,
+         0, false},
+        {"glass colour 1200: 4 more lines, skipped", Caller(4, 0, 1200, 96, 50), 0, false, PlanResult::Ready, 1200, 96,
+         54, 0, 0, 0, 0, 0, 0, 4, true},
+        // 96 x 1200 / 2400 = 48 -> 56, Width 14; 25 lines + 4, Length 6.
+        {"glass colour 2400, glass mode 1", Caller(4, 0, 2400, 96, 50), 1, false, PlanResult::Ready, 1200, 56, 29, 14,
+         6, 2, 2, 0, 0, 4, true},
+        // 40 x 75 / 40 = 75 -> 80, Width 320; 37 lines, Length 148; reduced, cuts 1 and 3.
+        {"feeder colour 40, low resolution", Caller(4, 1, 40, 40, 20), 0, true, PlanResult::Ready, 75, 80, 37, 320,
+         148, 1, 1, 1, 3, 0, false},
+        {"glass colour 40, low resolution", Caller(4, 0, 40, 40, 20), 0, true, PlanResult::Ready, 75, 80, 37, 320, 148,
+         1, 1, 0, 4, 0, false},
+        // Lineart as 8-bit gray: 808 pixels, the cuts 1 and 7.
+        {"lineart feeder 300", Caller(0, 1, 300, 800, 100), 0, false, PlanResult::Ready, 300, 808, 100, 808, 0, 3, 3, 1,
+         7, 0, false},
+        {"glass mode 0 at 800", Caller(4, 0, 800, 96, 50), 0, false, PlanResult::BadResolution, 0, 0, 0, 0, 0, 0, 0, 0,
+         0, 0, false},
+        {"no resolution", Caller(4, 0, 0, 96, 50), 0, false, PlanResult::BadResolution, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+         false},
+    };
+    for (const Model15Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Model15Plan plan;
+        PrepareModel15Scan(plan, c.caller, false);
+        ScanPathUnit unit;
+        unit.variant = M15;
+        unit.glassMode = c.glassMode;
+        unit.lowResolution = c.lowResolution;
+        unit.alignment = 8;
+        ASSERT_EQ(c.result, PlanModel15Scan(plan, unit));
+        if (c.result != PlanResult::Ready) continue;
+        EXPECT_EQ(c.xres, plan.window.XRes);
+        EXPECT_EQ(c.xres, plan.window.YRes);
+        EXPECT_EQ(c.pixels, plan.window.PixelNum);
+        EXPECT_EQ(c.lines, plan.window.LineNum);
+        EXPECT_EQ(c.width, plan.window.Width);
+        EXPECT_EQ(c.length, plan.window.Length);
+        EXPECT_EQ(c.scaleX, plan.scale.x);
+        EXPECT_EQ(c.scaleY, plan.scale.y);
+        EXPECT_EQ(c.cutLeft, plan.cutLeft);
+        EXPECT_EQ(c.cutRight, plan.cutRight);
+        EXPECT_EQ(c.skip, plan.skipLines);
+        EXPECT_EQ(c.stagger, plan.stagger);
+        EXPECT_EQ(uint32_t(c.pixels) * plan.window.BitsPerPixel / 8, plan.deviceBytesPerLine);
+        EXPECT_EQ(uint32_t(c.lines - c.skip), plan.scaleInputLines());
+    }
+}
+
+TEST(ScanPathPlan, ModelFifteenScansLineartAsGrayForItsCaller) {
+    Model15Plan plan;
+    orv::LldScanParameter caller = Caller(0, 0, 300, 801, 100);
+    caller.MonoChannel = 2;
+    PrepareModel15Scan(plan, caller, true);
+    EXPECT_EQ(0, plan.window.MonoChannel);
+    EXPECT_EQ(2, caller.MonoChannel);
+    EXPECT_TRUE(plan.lineart);
+    EXPECT_EQ(2, plan.window.ScanMode);
+    EXPECT_EQ(8, plan.window.BitsPerPixel);
+    EXPECT_EQ(100, plan.window.LineNum);  // no lines added at any resolution
+    EXPECT_EQ(101u, plan.callerBytesPerLine);
+    EXPECT_EQ(801u, plan.resampledBytesPerLine());
+}
