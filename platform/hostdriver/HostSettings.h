@@ -18,6 +18,7 @@ constexpr const char* kValueJobSeparators = "JobSeparatorSheets";  // text: "2,4
 constexpr const char* kValueBarcodes = "BarcodeSheets";          // text: "1,3"
 constexpr const char* kValueButtons = "Buttons";                // tag 1818: bit 0 start, bit 1 stop
 constexpr const char* kValueName = "NameOnNone";                // text: the device's name for the dialog title
+constexpr const char* kValueTags = "Tags";  // text: "277=3;258=8": tag values the driver starts with
 
 // The device name the dialog title carries when the settings name none.
 constexpr const char* kDefaultName = "Norvi KS-3482V on STI - 0000";
@@ -38,6 +39,8 @@ public:
     explicit HostSettingsKey(std::string baseName) : m_base(std::move(baseName)) {}
     HostSettings Read() const;
     int ReadButtons() const;
+    // The tag values the driver starts with (kValueTags); empty when none.
+    std::string ReadTags() const;
     void WriteSheets(int sheets) const;
     // A fault fires once: its value is removed.
     void ClearFault(const char* value) const;
