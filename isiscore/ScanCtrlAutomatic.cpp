@@ -86,7 +86,9 @@ int STDMETHODCALLTYPE CScanCtrlAutomatic::ScanPageLoaded(int flags, UINT32* resu
         UINT32* answerTo = result ? result : &feederAnswer;
         int answer = AskFeeder(flags, answerTo);
         if (answer != 0) return answer;
-        m_chosen = *answerTo == kFeederNoPage ? m_flatbedScan : m_feederScan;
+        // Within a batch the page start and the finish go to the batch's
+        // device (a flatbed without a batch of its own fails them).
+        if (!m_batchRunning) m_chosen = *answerTo == kFeederNoPage ? m_flatbedScan : m_feederScan;
     }
     if (result) {
         LogTrace("CScanCtrlAutomatic::ScanPageLoaded() end result is %d", static_cast<int>(*result));
@@ -99,7 +101,8 @@ int STDMETHODCALLTYPE CScanCtrlAutomatic::ScanPageLoaded(int flags, UINT32* resu
 int STDMETHODCALLTYPE CScanCtrlAutomatic::ScanBatchStart(int flags) {
     if (m_chosen == nullptr) return isis::kBadArgument;
     LogTrace("CScanCtrlAutomatic::ScanBatchStart(%d) start", flags);
-    if (IsPanelScan()) {
+    const bool panel = IsPanelScan();
+    if (panel) {
         LogTrace("panel feed");
         int answer = ScanPageLoaded(flags, nullptr);
         if (answer != 0) return answer;
@@ -118,6 +121,7 @@ int STDMETHODCALLTYPE CScanCtrlAutomatic::ScanBatchStart(int flags) {
     }
     if (m_chosen == nullptr) return isis::kBadArgument;
     int result = m_chosen->ScanBatchStart(flags);
+    m_batchRunning = result == 0 && !panel;
     LogTrace("CScanCtrlAutomatic::ScanBatchStart() end");
     return result;
 }
@@ -150,6 +154,7 @@ int STDMETHODCALLTYPE CScanCtrlAutomatic::ScanCancel(int flags) {
 int STDMETHODCALLTYPE CScanCtrlAutomatic::ScanBatchFinish(int flags) {
     if (m_chosen == nullptr) return isis::kBadArgument;
     int result = m_chosen->ScanBatchFinish(flags);
+    m_batchRunning = false;
     ResetPanel();
     return result;
 }

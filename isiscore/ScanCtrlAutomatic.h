@@ -35,6 +35,9 @@ private:
     IOrvScanCtrl* m_feederScan = nullptr;
     IOrvScanCtrl* m_flatbedScan = nullptr;
     IOrvScanCtrl* m_chosen = nullptr;  // not counted
+    // A batch started without panel scanning keeps its device to its finish:
+    // the feeder's "no page" after its last sheet ends the feeder's batch.
+    bool m_batchRunning = false;
     IOrvSDKDriverC2* m_adapter;
     IOrvPanelScanCtrl* m_panel = nullptr;
 };

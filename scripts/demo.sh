@@ -2,8 +2,10 @@
 # The main job: installs the image, loads every deliverable in it, and scans
 # the simulated unit's test page through ISIS: isisscan -> PLT470.pxn ->
 # magpie.dll (live scanner detection, scan routing) -> Glassbed.dll -> robin.dll
-# -> kestrel.dll -> the unit. One page through the older driver interface
-# (robinscan) lies beside them for comparison.
+# -> kestrel.dll -> the unit, and an automatic batch of three sheets from the
+# simulated host scanner's feeder (magpie.dll -> Hopper.dll -> KS3482V.pxn).
+# One page through the older driver interface (robinscan) lies beside them for
+# comparison.
 set -euo pipefail
 source "$(dirname "$0")/session.sh"
 orv_session_start
@@ -24,13 +26,14 @@ out="$ORV_BUILD/demo-output"
 mkdir -p "$out"
 rm -f "$out"/*.tif "$out"/*.jpg
 tools="$WINEPREFIX/drive_c/NorviTools"
-product="$WINEPREFIX/drive_c/Program Files/Norvi Electronics/PLT470"
 
 # isisscan names the page's settings (--resolution, --mode, --area, --jpeg,
-# --deskew); the core passes mode, JPEG and deskew on to the feeder side,
-# where the flatbed reads them. The interim Hopper.dll's settings file holds
-# no values of its own here: the host scanner's defaults.
-printf '[HostTags]\r\n' >"$product/HopperStandIn.ini"
+# --deskew); the core passes mode, JPEG and deskew on to the feeder side (the
+# simulated host scanner driver KS3482V.pxn, driven by Hopper.dll), where the
+# flatbed reads them. Its settings key starts empty: the host scanner's
+# defaults and an empty hopper, so the automatic batches go to the flatbed.
+host_key='HKCU\Software\ISIS Simulated Host\KS3482V'
+wine reg delete "$host_key" /f >/dev/null 2>&1 || true
 
 # An A4 window at 300 dpi through ISIS; the batch ends after its one page.
 # Arguments: the page file prefix, then isisscan's settings.
@@ -48,6 +51,16 @@ isis_page isis-a4-300dpi-colour- --mode colour
 orv_unit_control turn 3
 isis_page isis-300dpi-colour-deskew- --mode colour --jpeg 80 --deskew
 orv_unit_control turn 0
+
+# An automatic batch (2177 = 0) from the simulated host scanner's feeder:
+# three sheets in its hopper, so the core routes the batch to the feeder;
+# three gray A4 pages at 150 dpi, each the unit's test page as the host's
+# camera renders it, marked with its sheet number (a row of 1, 2, 3 squares
+# near the top left corner). The hopper is empty afterwards.
+wine reg add "$host_key" /v Sheets /t REG_DWORD /d 3 /f >/dev/null
+wine "$tools/isisscan.exe" --driver PLT470 --tag 2177=0 --resolution 150 --area 0,0,1240,1754 --mode gray \
+  --pages 5 --prefix isis-feeder-automatic- --out "$(winepath -w "$out")"
+wine reg delete "$host_key" /f >/dev/null 2>&1 || true
 
 # The same page through the older driver interface: ISIS pages come out
 # turned by 180 degrees against this one (Glassbed's "EnableUpsideDown"), and

@@ -23,13 +23,13 @@ orv_session_start
 orv_unit_start --number 0 || exit 1
 
 tools="$WINEPREFIX/drive_c/NorviTools"
-product="$WINEPREFIX/drive_c/Program Files/Norvi Electronics/PLT470"
 out="$ORV_RUNDIR/page-memory"
 rm -rf "$out"
 mkdir -p "$out"
 out_w="$(winepath -w "$out")"
-# The host scanner's defaults: no feeder-side values of the settings file.
-printf '[HostTags]\r\n' >"$product/HopperStandIn.ini"
+# The host scanner's defaults: the simulated host driver's settings key
+# empty (no starting tag values, an empty hopper).
+wine reg delete 'HKCU\Software\ISIS Simulated Host\KS3482V' /f >/dev/null 2>&1 || true
 
 # Private (anonymous resident) kB of one process, 0 when it is gone.
 private_kb() {

@@ -149,6 +149,15 @@ int Scan(IsisSession& session, const Options& o) {
             }
             std::fflush(stdout);
         }
+        for (uint16_t tag : o.pageTags) {
+            const auto& received = IsisSession::ReceivedTags();
+            const auto it = received.find(tag);
+            if (it == received.end())
+                std::printf("page %d: tag %u not sent\n", page, static_cast<unsigned>(tag));
+            else
+                std::printf("page %d: tag %u = %ld\n", page, static_cast<unsigned>(tag), static_cast<long>(it->second));
+            std::fflush(stdout);
+        }
         if (o.probe) {
             std::printf("%s\n", ProbeLine(page, MeasureHoldings()).c_str());
             std::fflush(stdout);

@@ -40,7 +40,7 @@ bool ParseTag(const std::string& text, TagSetting* out) {
 const char* Usage() {
     return "usage: isisscan --driver NAME [settings] [--tag N=VALUE]... [--out FOLDER] [--prefix NAME]\n"
            "                [--pages N] [--batches N] [--probe] [--answer-boxes] [--quiet] [--list] [--dialog NAME]\n"
-           "                [--help]\n"
+           "                [--page-tag N]... [--help]\n"
            "  --driver NAME          ISIS driver module (name without .pxn, or its path)\n"
            "  --resolution DPI       scan resolution (tags 282 and 283)\n"
            "  --mode colour|gray|lineart\n"
@@ -59,6 +59,8 @@ const char* Usage() {
            "  --cancel-after BYTES   cancel the page once it brought BYTES (tests)\n"
            "  --answer-boxes         press OK on every message box the driver shows, printing\n"
            "                         \"box: TITLE: TEXT\" (unattended runs)\n"
+           "  --page-tag N           after each page, the value of tag N the driver sent with it\n"
+           "                         (\"page P: tag N = V\" or \"page P: tag N not sent\")\n"
            "  --quiet                no progress line per page\n"
            "  --list                 list the driver's tags, values and choices instead of scanning\n"
            "  --dialog NAME          show the driver's dialog (about, settings, more, area, configure) instead\n"
@@ -133,6 +135,15 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
                 o->batches = static_cast<int>(n);
             else
                 o->cancelAfter = static_cast<unsigned long>(n);
+        } else if (a == "--page-tag") {
+            std::string t;
+            long tag = 0;
+            if (!value(&t)) return false;
+            if (!ParseInt(t, 1, 0xFFFF, &tag)) {
+                *error = "bad tag number \"" + t + "\" for --page-tag";
+                return false;
+            }
+            o->pageTags.push_back(static_cast<uint16_t>(tag));
         } else if (a == "--probe") {
             o->probe = true;
         } else if (a == "--answer-boxes") {

@@ -34,6 +34,9 @@ struct Options {
     unsigned long cancelAfter = 0;  // 0: never
     bool answerBoxes = false;       // press OK on the process's message boxes, each one logged
     std::string dialog;             // --dialog about|settings|more|area|configure: show it, scan nothing
+    // --page-tag N: after each page a line "page P: tag N = V" with the value
+    // the driver sent with the page ("not sent" when it sent none).
+    std::vector<uint16_t> pageTags;
 };
 
 const char* Usage();

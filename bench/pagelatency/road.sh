@@ -32,7 +32,7 @@ out="$ORV_BUILD/bench-output/pagelatency"
 logs="$WINEPREFIX/drive_c/NorviLogs"
 # The window as `make demo` asks for it: A4 (2480 x 3508) at 300 dpi; the
 # feeder side's settings (24-bit colour, JPEG, deskew, quality 80) go through
-# the interim Hopper.dll's settings file, as in scripts/demo.sh.
+# the simulated host scanner driver's settings key.
 # shellcheck disable=SC2206
 tags=(${PAGELATENCY_TAGS:---tag 282=300 --tag 283=300 --tag 286=0 --tag 287=0 --tag 256=2480 --tag 257=3508})
 feeder_tags=(277=3 258=8 259=6 4176=1 4992=80)
@@ -40,8 +40,12 @@ feeder_tags=(277=3 258=8 259=6 4176=1 4992=80)
 # (speck removal, level 2 of BinFilter) and dot erase.
 bitonal_tags=(277=1 258=1 259=1 1982=3 5144=1)
 product="$WINEPREFIX/drive_c/Program Files/Norvi Electronics/PLT470"
+# The feeder side's values: the simulated host driver's starting tag values
+# ("Tags" of its settings key, "tag=value;..."), an empty hopper.
 feeder_settings() {
-  { echo "[HostTags]"; printf '%s\r\n' "$@"; } >"$product/HopperStandIn.ini"
+  local key='HKCU\Software\ISIS Simulated Host\KS3482V' IFS=';'
+  wine reg delete "$key" /f >/dev/null 2>&1 || true
+  wine reg add "$key" /v Tags /t REG_SZ /d "$*" /f >/dev/null 2>&1
 }
 
 echo "pagelatency: A4 300 dpi pages through isisscan, the demo's colour page and a 1-bit page (runs: $runs each)"

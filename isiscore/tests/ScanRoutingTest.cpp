@@ -427,6 +427,34 @@ TEST_F(CoreScan, AnAutomaticBatchGoesWhereTheFeedersAnswerSays) {
     }
 }
 
+// An automatic feeder batch keeps the feeder to its end: after the last
+// sheet the feeder's "no page" goes with a page start and the batch finish to
+// the feeder (the flatbed holds no batch to start a page in).
+TEST_F(CoreScan, AnAutomaticFeederBatchEndsOnTheFeeder) {
+    SetValue("Hopper.stack", 2);
+    ASSERT_EQ(0, Scan()->ScanBatchStart(0));
+    UINT32 stack = 0;
+    ASSERT_EQ(0, Scan()->ScanPageLoaded(0, &stack));
+    EXPECT_EQ(2u, stack);
+    ASSERT_EQ(0, Scan()->ScanPageStart(0));
+    ASSERT_EQ(0, Scan()->ScanPageFinish(0));
+    ClearEvents();
+    SetValue("Hopper.stack", 1);
+    SetValue("Hopper.ScanPageStart", orv::isis::kNoPage);
+    ASSERT_EQ(0, Scan()->ScanPageLoaded(0, &stack));
+    EXPECT_EQ(1u, stack);
+    EXPECT_EQ(orv::isis::kNoPage, Scan()->ScanPageStart(0));
+    EXPECT_EQ(0, Scan()->ScanBatchFinish(0));
+    EXPECT_EQ((std::vector<std::string>{"Hopper.ScanPageLoaded(0)", "Hopper.ScanPageStart(0)", "Hopper.ScanBatchFinish(0)"}),
+              DeviceEvents());
+    // The next batch chooses afresh: the empty feeder gives it to the flatbed.
+    SetValue("Hopper.ScanPageStart", 0);
+    ClearEvents();
+    ASSERT_EQ(0, Scan()->ScanBatchStart(0));
+    EXPECT_EQ((std::vector<std::string>{"Hopper.ScanPageLoaded(0)", "Glassbed.ScanBatchStart(0)"}), DeviceEvents());
+    EXPECT_EQ(0, Scan()->ScanBatchFinish(0));
+}
+
 TEST_F(CoreScan, DocumentPlaceRoutesAndTellsTheDriverModule) {
     struct Case {
         int place;

@@ -52,6 +52,9 @@ public:
     uint16_t TagNumber() override { return this->m_number; }
     SDKChoiceC* GetChoiceList() override { return m_choices(); }
     BOOL IsSavedToFile() override { return !Unsaved(this->m_number); }
+    // By number: the host's values share a settings section with the driver
+    // module's and the flatbed's, whose keys are names.
+    std::string SettingsKey() override { return std::to_string(this->m_number); }
     // A page's image tags come from its window; stored back they would
     // overwrite the settings every window starts from.
     BOOL TakesScanValues() override { return !Windowed(this->m_number); }
@@ -63,6 +66,59 @@ public:
 
 private:
     ChoiceFactory m_choices;
+};
+
+// The host keeps square pixels: its Y resolution follows the X one (a Y
+// resolution set afterwards stands). The core answers the Y resolution
+// itself and passes only the X one to the feeder side.
+class CXResolutionTag : public CHostTag<SDKTagRatC> {
+public:
+    using CHostTag<SDKTagRatC>::CHostTag;
+    void SetRational(int i, int32_t numerator, int32_t denominator) override {
+        CHostTag<SDKTagRatC>::SetRational(i, numerator, denominator);
+        if (SDKTagBaseC* y = m_pKitDriver->FindTag(isis::TAG_YRESOLUTION)) y->SetRational(i, numerator, denominator);
+    }
+};
+
+// The page size (1294): one of the host's pages, which becomes the area of
+// the current window at its resolution, from the corner (the host table's rule).
+class CPageSizeTag : public CHostTag<SDKTagAsciiC> {
+public:
+    explicit CPageSizeTag(SDKDriverBaseC* driver)
+        : CHostTag<SDKTagAsciiC>(driver, isis::TAG_PAGESIZE, [] { return PageChoices(); }) {}
+    // A name the host does not list changes nothing.
+    void SetAscii(const char* text) override {
+        HostTagTable table;
+        for (uint16_t number : {isis::TAG_XRESOLUTION, isis::TAG_YRESOLUTION}) {
+            const Rational r = m_pKitDriver->FindTag(number)->GetRational(0);
+            table.SetRational(number, 0, r.numerator, r.denominator);
+        }
+        if (!text || table.SetText(isis::TAG_PAGESIZE, text) != kHostOk) return;
+        CHostTag<SDKTagAsciiC>::SetAscii(text);
+        for (uint16_t number : {isis::TAG_IMAGEWIDTH, isis::TAG_IMAGELENGTH, isis::TAG_XPOSITION, isis::TAG_YPOSITION}) {
+            int32_t value = 0;
+            table.GetLong(number, 0, &value);
+            m_pKitDriver->FindTag(number)->SetLong(0, value);
+        }
+    }
+
+private:
+    static SDKChoiceC* PageChoices() {
+        const HostTagTable table;
+        char current[kHostTextMax] = {};
+        table.GetDefaultText(isis::TAG_PAGESIZE, current, sizeof current);
+        int32_t count = 0;
+        table.ChoiceCount(isis::TAG_PAGESIZE, &count);
+        std::vector<SDKChoiceItemC> items;
+        int defaultItem = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            char name[kHostTextMax] = {};
+            table.ChoiceText(isis::TAG_PAGESIZE, static_cast<uint16_t>(i), name, sizeof name);
+            if (std::strcmp(name, current) == 0) defaultItem = i;
+            items.push_back(SDKChoiceItemC{name});
+        }
+        return new SDKChoiceListAsciiC(std::move(items), defaultItem);
+    }
 };
 
 // The buttons (1818) are read from the settings at each read: the core polls them.
@@ -86,7 +142,7 @@ private:
     ChoiceFactory m_choices;
 };
 
-// Host tags beyond the interim table's: the windows, the scan type, and what
+// Host tags beyond the table's: the windows, the scan type, and what
 // a scan reports.
 struct ExtraTag {
     uint16_t number;
@@ -103,7 +159,10 @@ const ExtraTag kExtraTags[] = {
 }  // namespace
 
 CHostDriver::CHostDriver() {
-    const feederstandin::HostTagTable table;
+    const HostTagTable table;
+    // The page size first: a settings file restored in tag order then sets
+    // the area it saved after the page size's own.
+    m_tags.emplace_back(new CPageSizeTag(this));
     for (size_t i = 0;; ++i) {
         uint16_t number = 0;
         if (!table.TagAt(i, &number)) break;
@@ -111,20 +170,26 @@ CHostDriver::CHostDriver() {
         table.TypeOf(number, &type);
         if (number == 1818) {
             m_tags.emplace_back(new CButtonTag(this));
+        } else if (number == isis::TAG_PAGESIZE) {
+            continue;  // made first (above)
         } else if (type == isis::kTagTypeRational) {
             int32_t n = 300, d = 1;
             table.GetDefaultRational(number, &n, &d);
             const Rational def{n, d};
             if (number == isis::TAG_XRESOLUTION || number == isis::TAG_YRESOLUTION) {
-                m_tags.emplace_back(new CHostTag<SDKTagRatC>(this, number, [def] {
+                auto choices = [def] {
                     return new SDKChoiceListRatC({{100, 1}, {150, 1}, {200, 1}, {300, 1}, {400, 1}, {500, 1}, {600, 1}}, def);
-                }));
+                };
+                if (number == isis::TAG_XRESOLUTION)
+                    m_tags.emplace_back(new CXResolutionTag(this, number, choices));
+                else
+                    m_tags.emplace_back(new CHostTag<SDKTagRatC>(this, number, choices));
             } else {
                 m_tags.emplace_back(new CHostTag<SDKTagRatC>(
                     this, number, [def] { return new SDKChoiceRangeC(Rational{0, 1}, Rational{65535, 1}, Rational{1, 1000}, def); }));
             }
         } else if (type == isis::kTagTypeAscii) {
-            char text[feederstandin::kHostTextMax] = {};
+            char text[kHostTextMax] = {};
             table.GetDefaultText(number, text, sizeof text);
             const std::string def = text;
             m_tags.emplace_back(new CHostTag<SDKTagAsciiC>(this, number, [def] { return new SDKChoiceAnyAsciiC(def); }));
@@ -185,6 +250,45 @@ int CHostDriver::HandleMessage(uint32_t hDriver, uint16_t msg, int32_t p1, int32
     // to send, and nothing for the next driver.
     if (msg == isis::PIX_DRV_SENDGAMMA || msg == isis::PIX_DRV_SENDPARAMS) return isis::kOk;
     return SDKDriverBaseC::HandleMessage(hDriver, msg, p1, p2);
+}
+
+void CHostDriver::StartDriver() {
+    SDKDriverBaseC::StartDriver();
+    TakeSettingsTags();
+}
+
+// The settings' tag values ("Tags": "277=3;258=8"), checked against the host's
+// table, become the driver's values as it starts (windowed tags: the settings
+// every window starts from). A line it cannot take is named in the log.
+void CHostDriver::TakeSettingsTags() {
+    const std::string text = Settings().ReadTags();
+    HostTagTable table;
+    std::string refused;
+    for (const std::string& line : HostTagTable::SettingLines(text)) {
+        uint16_t number = 0, index = 0;
+        std::string value;
+        SDKTagBaseC* tag = nullptr;
+        uint16_t type = 0;
+        if (!HostTagTable::ParseLine(line, &number, &index, &value) || !table.Seed(number, index, value) ||
+            !table.TypeOf(number, &type) || (tag = FindTag(number)) == nullptr) {
+            refused += " " + line;
+            continue;
+        }
+        if (type == isis::kTagTypeAscii) {
+            char buffer[kHostTextMax] = {};
+            table.GetText(number, buffer, sizeof buffer);
+            tag->SetAscii(buffer);
+        } else if (type == isis::kTagTypeRational) {
+            int32_t n = 0, d = 1;
+            table.GetRational(number, index, &n, &d);
+            tag->SetRational(index, n, d);
+        } else {
+            int32_t v = 0;
+            table.GetLong(number, index, &v);
+            tag->SetLong(index, v);
+        }
+    }
+    if (!refused.empty()) NoteLine(std::string("settings: ") + kValueTags + " cannot take:" + refused);
 }
 
 int32_t CHostDriver::Long(uint16_t tag) {

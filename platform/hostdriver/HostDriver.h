@@ -44,6 +44,7 @@ public:
     ~CHostDriver() override;
 
     int HandleMessage(uint32_t hDriver, uint16_t msg, int32_t p1, int32_t p2) override;
+    void StartDriver() override;
     const orv::kit::SDKCapabilityC* GetCapabilities() override;
     bool LargestAreaInch(bool across, orv::kit::Rational* inches) override;
     bool GetDriverString(int32_t id, char* buffer, size_t size) override;
@@ -68,6 +69,7 @@ private:
     };
     PageWindow WindowOf(int32_t window);
     bool WaitForHandFedSheet();
+    void TakeSettingsTags();
 
     std::vector<std::unique_ptr<orv::kit::SDKTagBaseC>> m_tags;
     // Per batch.

@@ -28,7 +28,7 @@ public:
         return true;
     }
     bool Text(const char* name, std::string* out) const {
-        char buffer[512] = {};
+        char buffer[4096] = {};
         DWORD type = 0, size = sizeof buffer - 1;
         if (!m_key || RegQueryValueExA(m_key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS)
             return false;
@@ -76,6 +76,13 @@ int HostSettingsKey::ReadButtons() const {
     int buttons = 0;
     key.Dword(kValueButtons, &buttons);
     return buttons;
+}
+
+std::string HostSettingsKey::ReadTags() const {
+    const Key key(KeyPath(), KEY_READ);
+    std::string tags;
+    key.Text(kValueTags, &tags);
+    return tags;
 }
 
 void HostSettingsKey::WriteSheets(int sheets) const {

@@ -18,6 +18,7 @@ constexpr const char* kValueJobSeparators = "JobSeparatorSheets";  // text: "2,4
 constexpr const char* kValueBarcodes = "BarcodeSheets";          // text: "1,3"
 constexpr const char* kValueButtons = "Buttons";                // tag 1818: bit 0 start, bit 1 stop
 constexpr const char* kValueName = "NameOnNone";                // text: the dialog title's device name, over its STI device's
+constexpr const char* kValueTags = "Tags";  // text: "277=3;258=8": tag values the driver starts with
 
 struct HostSettings {
     int sheets = 0;
@@ -35,6 +36,8 @@ public:
     explicit HostSettingsKey(std::string baseName) : m_base(std::move(baseName)) {}
     HostSettings Read() const;
     int ReadButtons() const;
+    // The tag values the driver starts with (kValueTags); empty when none.
+    std::string ReadTags() const;
     void WriteSheets(int sheets) const;
     // A fault fires once: its value is removed.
     void ClearFault(const char* value) const;

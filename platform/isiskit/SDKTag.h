@@ -66,6 +66,8 @@ public:
     virtual void SetToDefault();
 
     virtual const char* GetName() { return m_name.c_str(); }
+    // The key a settings file holds the tag's value under (before the index suffix).
+    virtual std::string SettingsKey() { return GetName(); }
     // Display text of choice i, translated; valid until the next call for any tag.
     virtual const char* GetChoiceText(int i);
     virtual uint32_t GetTwainInfo() { return 0; }

@@ -351,7 +351,7 @@ int SDKDriverBaseC::SaveSettingsFile(const char* section, const char* file, Prof
     for (const auto& entry : Tags()) {
         SDKTagBaseC* tag = entry.tag;
         if (!tag->IsSavedToFile()) continue;
-        const std::string name = tag->GetName();
+        const std::string name = tag->SettingsKey();
         ForEachIndexCombination(this, tag, [&](const std::string& suffix) {
             int elements = 1;
             const std::string value = FormatValue(tag, &elements);
@@ -374,7 +374,7 @@ int SDKDriverBaseC::RestoreSettingsFile(const char* section, const char* file, P
     for (const auto& entry : Tags()) {
         SDKTagBaseC* tag = entry.tag;
         if (!tag->IsSavedToFile()) continue;
-        const std::string name = tag->GetName();
+        const std::string name = tag->SettingsKey();
         ForEachIndexCombination(this, tag, [&](const std::string& suffix) {
             const std::string key = name + suffix;
             reader(sec.c_str(), key.c_str(), kMissing, buffer.data(), kProfileValueMax, path.c_str());

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "FeederSettingsFile.h"
+#include "HostScannerSettings.h"
 #include "ProcessLog.h"
 #include "RuntimeApplicationTest.h"
 #include "SimulatedUnitFixture.h"
@@ -56,7 +56,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_unit.start()) << m_unit.error();
         OpenRuntime();
-        m_settings.Write(FeederValues());
+        m_settings.Tags(FeederValues());
         ASSERT_EQ(m_load(nullptr, "PLT470", &m_driver, kLoadByName), 0);
         ASSERT_EQ(m_init(&m_driver, nullptr, 0), 0);
         for (const auto& [tag, value] : std::vector<std::pair<uint16_t, int32_t>>{
@@ -173,7 +173,7 @@ protected:
     }
 
     plt470sim::SimulatedUnitFixture m_unit;
-    orvtest::FeederSettingsFile m_settings;
+    orvtest::HostScannerSettings m_settings;
     size_t m_cancelledReads = 0;  // image READs of the page cancelled mid-page
 };
 

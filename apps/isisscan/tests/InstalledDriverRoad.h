@@ -1,11 +1,12 @@
 // Test base of the roads in this process: the installed PLT470.pxn through
 // the ISIS runtime against the simulated unit served here, with the feeder
-// side's host values written for the test (colour, 8 bits, uncompressed).
+// side's host values (the simulated host driver's settings) written for the
+// test: colour, 8 bits, uncompressed, an empty hopper.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include "FeederSettingsFile.h"
+#include "HostScannerSettings.h"
 #include "RuntimeApplicationTest.h"
 #include "SimulatedUnitFixture.h"
 #include "orv/IsisMessages.h"
@@ -20,7 +21,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_unit.start(UnitConfig())) << m_unit.error();
         OpenRuntime();
-        m_settings.Write({"277=3", "258=8", "259=1"});
+        m_settings.Tags({"277=3", "258=8", "259=1"});
     }
     void TearDown() override {
         if (m_driver.entry) EndDriver();
@@ -38,7 +39,7 @@ protected:
     }
 
     plt470sim::SimulatedUnitFixture m_unit;
-    FeederSettingsFile m_settings;
+    HostScannerSettings m_settings;
 };
 
 }  // namespace orvtest

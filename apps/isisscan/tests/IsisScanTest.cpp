@@ -13,6 +13,7 @@
 #include "DialogDriver.h"
 #include "Options.h"
 #include "ProgramRun.h"
+#include "RoadFiles.h"
 #include "TestDriver.h"
 
 namespace {
@@ -70,44 +71,8 @@ std::string ProcessLog(const RunResult& run) {
     return text;
 }
 
-// A baseline TIFF read back: its directory entries (value or offset) and bytes.
-struct Tiff {
-    std::map<uint16_t, uint32_t> fields;
-    std::vector<uint8_t> bytes;
-    bool ok = false;
-
-    uint32_t Rational(uint16_t tag) const {
-        const auto it = fields.find(tag);
-        if (it == fields.end() || it->second + 8 > bytes.size()) return 0;
-        uint32_t n;
-        std::memcpy(&n, &bytes[it->second], 4);
-        return n;
-    }
-    const uint8_t* Strip() const { return bytes.data() + fields.at(273); }
-};
-
-Tiff ReadTiff(const std::string& path) {
-    Tiff t;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return t;
-    unsigned char chunk[4096];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) t.bytes.insert(t.bytes.end(), chunk, chunk + n);
-    std::fclose(f);
-    auto u16 = [&](size_t at) { return static_cast<uint32_t>(t.bytes[at] | t.bytes[at + 1] << 8); };
-    auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
-    if (t.bytes.size() < 8 || t.bytes[0] != 'I' || t.bytes[1] != 'I' || u16(2) != 42) return t;
-    const uint32_t ifd = u32(4);
-    if (ifd + 2 > t.bytes.size()) return t;
-    const uint32_t count = u16(ifd);
-    for (uint32_t i = 0; i < count; ++i) {
-        const size_t e = ifd + 2 + 12 * i;
-        const uint32_t type = u16(e + 2), items = u32(e + 4);
-        t.fields[static_cast<uint16_t>(u16(e))] = (type == 3 && items == 1) ? u16(e + 8) : u32(e + 8);
-    }
-    t.ok = t.fields.count(273) && t.fields.count(279) && t.fields[273] + t.fields[279] <= t.bytes.size();
-    return t;
-}
+using orvtest::ReadTiff;
+using orvtest::Tiff;
 
 class IsisScanRun : public ::testing::Test {
 protected:

@@ -66,3 +66,17 @@ TEST(IsisScanNamedOptions, HelpNeedsNoDriverAndQuietIsKept) {
     ASSERT_TRUE(isisscan::ParseOptions({"--driver", "x", "--quiet"}, &quiet, &error));
     EXPECT_TRUE(quiet.quiet);
 }
+
+TEST(IsisScanNamedOptions, PageTagsAreKeptInOrderAndBadNumbersRefused) {
+    isisscan::Options o;
+    std::string error;
+    ASSERT_TRUE(isisscan::ParseOptions({"--driver", "x", "--page-tag", "1448", "--page-tag", "256"}, &o, &error)) << error;
+    EXPECT_EQ((std::vector<uint16_t>{1448, 256}), o.pageTags);
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+             {"--page-tag", "0"}, {"--page-tag", "65536"}, {"--page-tag", "x"}, {"--page-tag"}}) {
+        std::vector<std::string> args = {"--driver", "x"};
+        args.insert(args.end(), bad.begin(), bad.end());
+        isisscan::Options refused;
+        EXPECT_FALSE(isisscan::ParseOptions(args, &refused, &error)) << bad.back();
+    }
+}

@@ -2,8 +2,8 @@
 // the installed PLT470.pxn through the ISIS runtime, which loads magpie.dll,
 // Glassbed.dll, robin.dll and kestrel.dll from the PLT470 folder; the core
 // finds the unit through STI and routes the batch to the flatbed. The unit
-// runs in this test process. The feeder side's values come from the interim
-// Hopper.dll's settings file in the installed folder.
+// runs in this test process. The feeder side's values come from the simulated
+// host scanner driver (Hopper.dll drives it), whose settings the tests write.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -18,12 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "FeederSettingsFile.h"
+#include "HostScannerSettings.h"
 #include "InstalledDriverRoad.h"
 #include "JpegCases.h"
 #include "ProcessLog.h"
 #include "ProgramRun.h"
 #include "RegistryGuard.h"
+#include "RoadFiles.h"
 #include "RuntimeApplicationTest.h"
 #include "SimulatedUnitFixture.h"
 #include "TestPage.h"
@@ -31,6 +32,12 @@
 #include "orv/IsisMessages.h"
 
 namespace {
+
+using orvtest::ReadAll;
+using orvtest::Exists;
+using orvtest::ReadTiff;
+using orvtest::TempFolder;
+using orvtest::Tiff;
 
 constexpr const char* kIsisScan = "C:\\NorviTools\\isisscan.exe";
 // A whole A4 page under emulation: start-up, calibration, the scan and the
@@ -46,7 +53,7 @@ constexpr WPARAM kDevNodesChanged = 7;
 constexpr uint32_t kWidth = 2480, kLength = 3508, kDpi = 300;
 const std::string kA4Window = "--tag 282=300 --tag 283=300 --tag 286=0 --tag 287=0 --tag 256=2480 --tag 257=3508 ";
 
-// The side lists the core builds from the host scanner (the feeder stand-in:
+// The side lists the core builds from the host scanner (the simulated host:
 // Letter, Legal, A4, A5 and its maximum; 100 to 600 dpi with 500 and without
 // 240) and the flatbed's defaults (the 16 sizes of its table by code, as the
 // host's names are codes, then its maximum; 100 to 600 dpi with 240).
@@ -59,67 +66,12 @@ const std::vector<int32_t> kAutomaticDpi = {100, 150, 200, 300, 400, 600};
 const std::vector<int32_t> kFeederDpi = {100, 150, 200, 300, 400, 500, 600};
 const std::vector<int32_t> kFlatbedDpi = {100, 150, 200, 240, 300, 400, 600};
 
-std::string TempFolder(const char* name) {
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    const std::string folder = std::string(temp) + name;
-    CreateDirectoryA(folder.c_str(), nullptr);
-    return folder + "\\";
-}
-
-std::vector<uint8_t> ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
 using RunResult = orvtest::ProgramRun;
 using orvtest::Describe;
 
 // Runs isisscan with its output in a file; a box or the time limit ends it.
 RunResult RunIsisScan(const std::string& arguments, const std::string& outputFile) {
     return orvtest::RunProgram(std::string("\"") + kIsisScan + "\" " + arguments, outputFile, kRunTimeoutMs);
-}
-
-// A baseline little-endian TIFF: its directory entries (value or offset) and bytes.
-struct Tiff {
-    std::map<uint16_t, uint32_t> fields;
-    std::vector<uint8_t> bytes;
-    bool ok = false;
-
-    uint32_t Rational(uint16_t tag) const {
-        const auto it = fields.find(tag);
-        if (it == fields.end() || it->second + 8 > bytes.size()) return 0;
-        uint32_t n, d;
-        std::memcpy(&n, &bytes[it->second], 4);
-        std::memcpy(&d, &bytes[it->second + 4], 4);
-        return d ? n / d : 0;
-    }
-    uint32_t Field(uint16_t tag) const {
-        const auto it = fields.find(tag);
-        return it == fields.end() ? 0xFFFFFFFF : it->second;
-    }
-    const uint8_t* Strip() const { return bytes.data() + fields.at(273); }
-};
-
-Tiff ReadTiff(const std::string& path) {
-    Tiff t;
-    t.bytes = ReadAll(path);
-    auto u16 = [&](size_t at) { return static_cast<uint32_t>(t.bytes[at] | t.bytes[at + 1] << 8); };
-    auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
-    if (t.bytes.size() < 8 || t.bytes[0] != 'I' || t.bytes[1] != 'I' || u16(2) != 42) return t;
-    const uint32_t ifd = u32(4);
-    if (ifd + 2 > t.bytes.size()) return t;
-    const uint32_t count = u16(ifd);
-    if (ifd + 2 + 12 * count > t.bytes.size()) return t;
-    for (uint32_t i = 0; i < count; ++i) {
-        const size_t e = ifd + 2 + 12 * i;
-        const uint32_t type = u16(e + 2), items = u32(e + 4);
-        t.fields[static_cast<uint16_t>(u16(e))] = (type == 3 && items == 1) ? u16(e + 8) : u32(e + 8);
-    }
-    t.ok = t.fields.count(273) && t.fields.count(279) && t.fields[273] + t.fields[279] <= t.bytes.size();
-    return t;
 }
 
 // The front windows the unit was given.
@@ -213,7 +165,7 @@ void ExpectTheDesignedLevels(const uint8_t* p) {
     }
 }
 
-using orvtest::FeederSettingsFile;
+using orvtest::HostScannerSettings;
 
 class Road : public plt470sim::SimulatedUnitTest {
 protected:
@@ -225,13 +177,13 @@ protected:
             DeleteFileA((m_out + name).c_str());
     }
     // The feeder side's host values for the next run.
-    void FeederSettings(const std::vector<std::string>& lines) { m_settings.Write(lines); }
+    void FeederSettings(const std::vector<std::string>& lines) { m_settings.Tags(lines); }
     RunResult Scan(const std::string& arguments) {
         return RunIsisScan("--driver PLT470 --out \"" + m_out.substr(0, m_out.size() - 1) + "\" " + arguments,
                            m_out + "run.txt");
     }
 
-    FeederSettingsFile m_settings;
+    HostScannerSettings m_settings;
     std::string m_out;
 };
 
@@ -466,6 +418,8 @@ protected:
 TEST_F(RoadInProcess, EachBatchOfOneDriverInstanceHasOnePage) {
     StartDriver();
     ASSERT_FALSE(HasFatalFailure());
+    int32_t windowBefore = -1;
+    EXPECT_EQ(0, Send(orv::isis::PIX_TAG_GET_LONG, 1690, orvtest::Ptr(&windowBefore)));
     for (int batch = 1; batch <= 2; ++batch) {
         SCOPED_TRACE(batch);
         m_unit.unit().clearCommandLog();
@@ -475,10 +429,10 @@ TEST_F(RoadInProcess, EachBatchOfOneDriverInstanceHasOnePage) {
         EXPECT_EQ(1u, m_unit.unit().commandLog(plt470sim::op::kScan).size());
     }
     // The host scanner lists Window, so the application's Window is the
-    // feeder's (the core forwards it): each batch put it back to the host's 1.
+    // feeder's (the core forwards it): each batch put it back as it was.
     int32_t window = -1;
     EXPECT_EQ(0, Send(orv::isis::PIX_TAG_GET_LONG, 1690, orvtest::Ptr(&window)));
-    EXPECT_EQ(1, window) << "the feeder's Window after the batches";
+    EXPECT_EQ(windowBefore, window) << "the feeder's Window after the batches";
 }
 
 // The core's side lists reach the application through the driver module: the

@@ -499,6 +499,107 @@ TEST_F(HostDriverTest, HostDialogIsTitledWithItsStiDeviceNameAndHasAScanButton) 
     }
 }
 
+// The host keeps square pixels: a Y resolution follows the X one of its
+// window (the core passes only X to the feeder side); a Y set afterwards stands.
+TEST_F(HostDriverTest, TheYResolutionFollowsTheXResolutionOfItsWindow) {
+    auto set = [&](uint16_t tag, int32_t dpi) {
+        int32_t pair[2] = {dpi, 1};
+        ASSERT_EQ(Send(PIX_TAG_SET_RATIONAL, tag, Ptr(pair)), 0) << tag;
+    };
+    auto get = [&](uint16_t tag) {
+        int32_t pair[2] = {0, 0};
+        EXPECT_EQ(Send(PIX_TAG_GET_RATIONAL, tag, Ptr(pair)), 0) << tag;
+        return pair[1] ? pair[0] / pair[1] : -1;
+    };
+    set(TAG_XRESOLUTION, 200);
+    EXPECT_EQ(get(TAG_YRESOLUTION), 200);
+    set(TAG_YRESOLUTION, 150);
+    EXPECT_EQ(get(TAG_XRESOLUTION), 200);
+    EXPECT_EQ(get(TAG_YRESOLUTION), 150);
+    SetLong(TAG_WINDOW, -1);
+    set(TAG_XRESOLUTION, 400);
+    EXPECT_EQ(get(TAG_YRESOLUTION), 400);
+    SetLong(TAG_WINDOW, 0);
+    EXPECT_EQ(get(TAG_YRESOLUTION), 150) << "the other window's Y stays";
+}
+
+// The page size is one of the host's pages and becomes the area of the
+// current window at its resolution, from the corner; a settings file keeps
+// the host's values by tag number, and restores a custom area after the size.
+TEST_F(HostDriverTest, APageSizeIsOneOfTheHostsAndBecomesTheArea) {
+    int32_t count = 0;
+    ASSERT_EQ(Send(PIX_CHOICE_GET_COUNT, TAG_PAGESIZE, Ptr(&count)), 0);
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < (count & 0xFFFF); ++i) {
+        char name[64] = {};
+        ASSERT_EQ(Send(PIX_CHOICE_GET_ASCII, (i << 16) | TAG_PAGESIZE, Ptr(name)), 0);
+        names.push_back(name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Letter", "Legal", "A4", "A5", "Scanner's Maximum"}));
+    SetResolution(200);
+    SetLong(TAG_XPOSITION, 10);
+    ASSERT_EQ(Send(PIX_TAG_SET_ASCII, TAG_PAGESIZE, Ptr("Legal")), 0);
+    // 8.5 x 14 inch at 200 dpi.
+    EXPECT_EQ(GetLong(TAG_IMAGEWIDTH), 1700);
+    EXPECT_EQ(GetLong(TAG_IMAGELENGTH), 2800);
+    EXPECT_EQ(GetLong(TAG_XPOSITION), 0);
+    // A page the host does not list changes nothing.
+    SetLong(TAG_IMAGELENGTH, 2000);
+    Send(PIX_TAG_SET_ASCII, TAG_PAGESIZE, Ptr("Tabloid"));
+    char size[32] = {};
+    ASSERT_EQ(Send(PIX_TAG_GET_ASCII, (sizeof size << 16) | TAG_PAGESIZE, Ptr(size)), 0);
+    EXPECT_STREQ(size, "Legal");
+    EXPECT_EQ(GetLong(TAG_IMAGELENGTH), 2000);
+
+    SetLong(TAG_IMAGEWIDTH, 640);
+    char file[MAX_PATH];
+    GetTempPathA(MAX_PATH, file);
+    std::strcat(file, "hostdriver-settings.ini");
+    DeleteFileA(file);
+    ASSERT_EQ(Send(PIX_TAG_SAVE_FILE, Ptr("Host"), Ptr(file)), 0);
+    char value[64] = {};
+    GetPrivateProfileStringA("Host", "1282", "", value, sizeof value, file);
+    EXPECT_STREQ(value, "128") << "the brightness under its number";
+    GetPrivateProfileStringA("Host", "1294", "", value, sizeof value, file);
+    EXPECT_STREQ(value, "Legal");
+    ASSERT_EQ(Send(PIX_TAG_SET_ASCII, TAG_PAGESIZE, Ptr("A5")), 0);
+    ASSERT_EQ(Send(PIX_TAG_RESTORE_FILE, Ptr("Host"), Ptr(file)), 0);
+    EXPECT_EQ(GetLong(TAG_IMAGEWIDTH), 640) << "the saved area after the size";
+    DeleteFileA(file);
+}
+
+// The settings' "Tags" are the values the driver starts with (what tests and
+// the demo set on the feeder side): windowed ones for every window; a line
+// the host's table cannot take is named in the log and left out.
+TEST_F(HostDriverTest, SettingsTagsAreTheValuesTheDriverStartsWith) {
+    SetText("Tags", "277=3; 258=8;259=6;4176=1\n4992=80;282=200/1;1280=Halftone 1;1387[2]=7;1708=2;277=x;bad");
+    EXPECT_EQ(m_unload(&m_driver), 0);
+    m_driver = {};
+    Open("KS3482V");
+    const struct {
+        uint16_t tag;
+        int32_t value;
+    } cases[] = {{259, 6}, {4176, 1}, {4992, 80}, {1708, 1}, {1281, 128}};
+    for (const auto& c : cases) EXPECT_EQ(GetLong(c.tag), c.value) << c.tag;
+    for (int32_t window : {0, 1, -1}) {
+        SetLong(TAG_WINDOW, window);
+        EXPECT_EQ(GetLong(TAG_SAMPLESPERPIXEL), 3) << "window " << window;
+        EXPECT_EQ(GetLong(TAG_BITSPERSAMPLE), 8) << "window " << window;
+        int32_t pair[2] = {};
+        ASSERT_EQ(Send(PIX_TAG_GET_RATIONAL, TAG_XRESOLUTION, Ptr(pair)), 0);
+        EXPECT_EQ(pair[0], 200) << "window " << window;
+        EXPECT_EQ(pair[1], 1);
+    }
+    SetLong(TAG_WINDOW, 0);
+    int32_t element = 0;
+    ASSERT_EQ(Send(PIX_TAG_GET_LONG, (2 << 16) | 1387, Ptr(&element)), 0);
+    EXPECT_EQ(element, 7);
+    char text[64] = {};
+    ASSERT_EQ(Send(PIX_TAG_GET_ASCII, (sizeof text << 16) | 1280, Ptr(text)), 0);
+    EXPECT_STREQ(text, "Halftone 1");
+    EXPECT_NE(Log().find("settings: Tags cannot take: 1708=2 277=x bad\n"), std::string::npos) << Log();
+}
+
 // The copies are the same driver under other names, each with its own settings.
 TEST_F(HostDriverTest, CopiesLoadUnderTheirOwnNamesAndSettings) {
     const char* const key = "Software\\ISIS Simulated Host\\KS7356V";

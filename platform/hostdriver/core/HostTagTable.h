@@ -1,7 +1,8 @@
-// The host scanner's tag values as the interim feeder library answers them:
-// a fixed set of host tags (the ones the scan information and the core read
-// from the feeder side) with the host's defaults, which a settings file may
-// change and the core may set. Values are kept per index.
+// The host scanner's tag values: a fixed set of host tags (the ones the scan
+// information and the core read from the feeder side) with the host's
+// defaults, the host's lists and rules, and the settings lines ("tag=value")
+// that seed them. The simulated host driver takes its tags and defaults from
+// here and checks the settings' tag values with it. Values are kept per index.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace feederstandin {
+namespace hostdriver {
 
 enum class HostKind { Long, Rational, Text };
 
@@ -48,6 +49,12 @@ public:
     bool Seed(uint16_t tag, uint16_t index, const std::string& text);
     // A settings file line's key: "N" or "N[I]" (I the index).
     static bool ParseKey(const std::string& key, uint16_t* tag, uint16_t* index);
+    // A settings line "N=value" or "N[I]=value": its key and the value's text
+    // (a text value keeps its spaces). False without '=' or with a bad key.
+    static bool ParseLine(const std::string& line, uint16_t* tag, uint16_t* index, std::string* value);
+    // The lines of a settings text: split at ';' and line ends, trimmed,
+    // empty ones left out.
+    static std::vector<std::string> SettingLines(const std::string& text);
     // Every value as a settings file line's key and text, which Seed takes back.
     std::vector<std::pair<std::string, std::string>> Lines() const;
 
@@ -92,4 +99,4 @@ private:
     std::map<std::pair<uint16_t, uint16_t>, HostValue> m_defaults;
 };
 
-}  // namespace feederstandin
+}  // namespace hostdriver

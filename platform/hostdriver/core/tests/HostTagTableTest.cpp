@@ -2,10 +2,11 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "HostTagTable.h"
 
-using namespace feederstandin;
+using namespace hostdriver;
 
 namespace {
 
@@ -163,4 +164,40 @@ TEST(HostTagTable, ItsLinesSeedAnEqualTable) {
     EXPECT_STREQ("Letter", text);
     EXPECT_EQ(kHostOk, seeded.GetText(1280, text, sizeof text));
     EXPECT_STREQ("Pattern", text);
+}
+
+// The host settings' "Tags" text: lines split at ';' and line ends, each
+// "tag=value" or "tag[index]=value"; a text value keeps its inner spaces.
+TEST(HostTagTable, SettingsTextSplitsIntoLinesOfKeyAndValue) {
+    EXPECT_EQ((std::vector<std::string>{"277=3", "258=8", "1280=Halftone 1", "1387[5]=200"}),
+              HostTagTable::SettingLines(" 277=3;258=8 ;\r\n1280=Halftone 1\n;;1387[5]=200;"));
+    EXPECT_TRUE(HostTagTable::SettingLines("").empty());
+    EXPECT_TRUE(HostTagTable::SettingLines(" ; \n").empty());
+
+    struct Case {
+        const char* line;
+        bool parsed;
+        uint16_t tag, index;
+        const char* value;
+    } cases[] = {
+        {"277=3", true, 277, 0, "3"},
+        {"1387[5]=200", true, 1387, 5, "200"},
+        {"1280=Halftone 1", true, 1280, 0, "Halftone 1"},
+        {"1941=", true, 1941, 0, ""},
+        {"282=300/1", true, 282, 0, "300/1"},
+        {"1280=a=b", true, 1280, 0, "a=b"},
+        {"277", false, 0, 0, ""},
+        {"=3", false, 0, 0, ""},
+        {"x=3", false, 0, 0, ""},
+        {"1387[x]=1", false, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        uint16_t tag = 0, index = 0;
+        std::string value;
+        ASSERT_EQ(c.parsed, HostTagTable::ParseLine(c.line, &tag, &index, &value)) << c.line;
+        if (!c.parsed) continue;
+        EXPECT_EQ(c.tag, tag) << c.line;
+        EXPECT_EQ(c.index, index) << c.line;
+        EXPECT_EQ(c.value, value) << c.line;
+    }
 }

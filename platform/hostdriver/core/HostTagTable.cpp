@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace feederstandin {
+namespace hostdriver {
 
 namespace {
 struct HostTagDef {
@@ -252,6 +252,25 @@ bool HostTagTable::ParseKey(const std::string& key, uint16_t* tag, uint16_t* ind
     return true;
 }
 
+bool HostTagTable::ParseLine(const std::string& line, uint16_t* tag, uint16_t* index, std::string* value) {
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos || !ParseKey(line.substr(0, equals), tag, index)) return false;
+    *value = line.substr(equals + 1);
+    return true;
+}
+
+std::vector<std::string> HostTagTable::SettingLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find_first_of(";\r\n", start), text.size());
+        const std::string line = Trimmed(text.substr(start, end - start));
+        if (!line.empty()) lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
 std::vector<std::pair<std::string, std::string>> HostTagTable::Lines() const {
     // The tags whose set changes others come first: the resolution (282 sets
     // 283), then the page size (1294 sets the area); the values they set
@@ -449,4 +468,4 @@ int HostTagTable::GetDefaultText(uint16_t tag, char* out, size_t size) const {
     return CopyText(v->text, out, size);
 }
 
-}  // namespace feederstandin
+}  // namespace hostdriver
