@@ -4,10 +4,15 @@
 # per case. A measuring script, not a test: it prints a table and fails only
 # when a page does not arrive.
 #   PAGE_MEMORY_CASES  cases to run (default "a4-600 glass-600 glass-600-out
-#                glass-600x1200 glass-600x1200-out");
+#                glass-600x1200 glass-600x1200-out a4-1200 glass-1200");
 #                a name ending in "-out" runs with the user switch
 #                "AlwaysOutprocess" on (the page goes through the spool file
-#                and the out-of-process host)
+#                and the out-of-process host); a 1200 dpi colour page goes
+#                out of process anyway
+# The flatbed offers 1200 dpi across only where PFS.ini's
+# "Resolution(Flatbed)" lists it: the run lists it in the installed PFS.ini
+# (put back at the end) and asks for the flatbed's side (tag 2177 = 1) before
+# the resolution.
 # The scanning process runs emulated: its private bytes are the resident
 # anonymous memory of its process on this machine (RssAnon + VmSwap of
 # /proc/PID/status, the emulator's own included), sampled every 0.2 s; the
@@ -16,7 +21,7 @@
 set -uo pipefail
 source "$(dirname "$0")/session.sh"
 
-cases="${PAGE_MEMORY_CASES:-a4-600 glass-600 glass-600-out glass-600x1200 glass-600x1200-out}"
+cases="${PAGE_MEMORY_CASES:-a4-600 glass-600 glass-600-out glass-600x1200 glass-600x1200-out a4-1200 glass-1200}"
 
 orv_session_start
 "$ORV_ROOT/scripts/prefix.sh" >/dev/null
@@ -30,6 +35,12 @@ out_w="$(winepath -w "$out")"
 # The host scanner's defaults: the simulated host driver's settings key
 # empty (no starting tag values, an empty hopper).
 wine reg delete 'HKCU\Software\ISIS Simulated Host\KS3482V' /f >/dev/null 2>&1 || true
+# The flatbed's resolutions with 1200 dpi, until the end of the run.
+product="$WINEPREFIX/drive_c/Program Files/Norvi Electronics/PLT470"
+pfs="$product/PFS.ini"
+cp "$pfs" "$out/PFS.ini.saved"
+ORV_SESSION_HOOK_STOP='cp "$out/PFS.ini.saved" "$pfs"'
+printf 'Resolution(Flatbed)=100,150,200,240,300,400,600,1200\r\n' >>"$pfs"
 
 # Private (anonymous resident) kB of one process, 0 when it is gone.
 private_kb() {
@@ -52,8 +63,10 @@ for c in $cases; do
   case ${c%-out} in
     a4-600) args=(--resolution 600 --area 0,0,4960,7016) ;;
     glass-600) args=(--resolution 600 --area 0,0,5184,7016) ;;
-    # The ISIS road takes X resolutions up to 600 dpi; Y runs to 1200.
     glass-600x1200) args=(--resolution 600 --tag 283=1200 --area 0,0,5184,14032) ;;
+    a4-1200) args=(--tag 2177=1 --tag 282=1200 --tag 283=1200 --tag 286=0 --tag 287=0 --tag 256=9920 --tag 257=14032) ;;
+    glass-1200) args=(--tag 2177=1 --tag 282=1200 --tag 283=1200 --tag 286=0 --tag 287=0 --tag 256=10368
+      --tag 257=14032) ;;
     *) echo "[page-memory] unknown case $c" >&2; failed=1; continue ;;
   esac
   switch=0

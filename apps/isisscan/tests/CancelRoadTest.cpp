@@ -14,10 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "HostScannerSettings.h"
+#include "InstalledDriverRoad.h"
 #include "ProcessLog.h"
-#include "RuntimeApplicationTest.h"
-#include "SimulatedUnitFixture.h"
 #include "orv/IsisMessages.h"
 
 namespace {
@@ -51,27 +49,18 @@ bool WorkersEnded(const std::string& log) {
     return log.find("SCAN end") != std::string::npos && log.find("IMAGE PROCESS end") != std::string::npos;
 }
 
-class CancelOnTheRoad : public orvtest::RuntimeApplicationTest {
+class CancelOnTheRoad : public orvtest::InstalledDriverRoad {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_unit.start()) << m_unit.error();
-        OpenRuntime();
+        InstalledDriverRoad::SetUp();
+        if (HasFatalFailure()) return;
         m_settings.Tags(FeederValues());
-        ASSERT_EQ(m_load(nullptr, "PLT470", &m_driver, kLoadByName), 0);
-        ASSERT_EQ(m_init(&m_driver, nullptr, 0), 0);
+        LoadDriver();
+        if (HasFatalFailure()) return;
         for (const auto& [tag, value] : std::vector<std::pair<uint16_t, int32_t>>{
                  {256, kWidth}, {257, kLength}, {286, 300}, {287, 300}}) {
             ASSERT_EQ(Send(PIX_TAG_SET_LONG, tag, value), 0) << tag;
         }
-    }
-    void TearDown() override {
-        if (m_driver.entry) {
-            Send(PIX_DRV_SCANAHEADCLEAR, 0, 0);
-            EXPECT_EQ(m_unload(&m_driver), 0);
-            m_driver = {};
-        }
-        CloseRuntime();
-        m_unit.stop();
     }
 
     // The feeder side's host values: colour, uncompressed.
@@ -172,8 +161,6 @@ protected:
                                                     << " times, a whole one " << wholeReads << " times";
     }
 
-    plt470sim::SimulatedUnitFixture m_unit;
-    orvtest::HostScannerSettings m_settings;
     size_t m_cancelledReads = 0;  // image READs of the page cancelled mid-page
 };
 

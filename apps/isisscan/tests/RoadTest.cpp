@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -100,15 +101,6 @@ constexpr int32_t kStep = 1200 / 300;
 int32_t GlassX(uint32_t x) { return static_cast<int32_t>(2480 - 1 - x) * kStep; }
 int32_t GlassY(uint32_t y) { return static_cast<int32_t>(3508 - 1 - y) * kStep; }
 
-// Whether the designed page is the same colour over the 5 x 5 page pixels around (x, y).
-bool UniformAround(const plt470sim::PageSource& page, uint32_t x, uint32_t y) {
-    const plt470sim::Rgb centre = page.at(plt470sim::Side::Front, GlassX(x), GlassY(y));
-    for (int dy = -2; dy <= 2; ++dy)
-        for (int dx = -2; dx <= 2; ++dx)
-            if (!(page.at(plt470sim::Side::Front, GlassX(x + dx), GlassY(y + dy)) == centre)) return false;
-    return true;
-}
-
 // How far a delivered level may lie from the designed one. The unit's 8-bit
 // sensor levels are linear in light, so the driver's default tone curve
 // spreads the dark ones apart: from 40 up a level comes back within 10; below
@@ -118,19 +110,33 @@ bool LevelMatches(int designed, int delivered) {
     return delivered <= 40;
 }
 
-// Levels of the road's A4 window p (packed RGB, turned): every page pixel on
-// a grid whose surroundings are of one colour in the designed page (paper,
-// lid, ink, ramp, the colour block) comes back at the designed level of each
-// channel, within LevelMatches; and the designed levels at points chosen for them.
-void ExpectTheDesignedLevels(const uint8_t* p) {
-    const plt470sim::TestPage& design = plt470sim::TestPage::instance();
+// The designed colour where page pixel (x, y) was scanned.
+using DesignAt = std::function<plt470sim::Rgb(int32_t x, int32_t y)>;
+
+// Levels of a page p (packed RGB, width pixels a line): every page pixel on a
+// grid (every step.x-th pixel of every step.y-th line) whose surroundings
+// (reach pixels each way) are of one colour in the designed page (paper, lid,
+// ink, ramp, the colour block) comes back at the designed level of each
+// channel, within LevelMatches; at least atLeast of them.
+struct GridStep {
+    int32_t x, y;
+};
+void ExpectDesignedLevelsOnAGrid(const uint8_t* p, int32_t width, int32_t length, GridStep step, int reach,
+                                 const DesignAt& design, int atLeast) {
+    auto uniform = [&](int32_t x, int32_t y) {
+        const plt470sim::Rgb centre = design(x, y);
+        for (int dy = -reach; dy <= reach; ++dy)
+            for (int dx = -reach; dx <= reach; ++dx)
+                if (!(design(x + dx, y + dy) == centre)) return false;
+        return true;
+    };
     int checked = 0, wrong = 0;
     std::string first;
-    for (uint32_t y = 8; y + 8 < kLength; y += 37) {
-        for (uint32_t x = 8; x + 8 < kWidth; x += 41) {
-            if (!UniformAround(design, x, y)) continue;
-            const plt470sim::Rgb want = design.at(plt470sim::Side::Front, GlassX(x), GlassY(y));
-            const uint8_t* got = p + (static_cast<size_t>(y) * kWidth + x) * 3;
+    for (int32_t y = 8; y + 8 < length; y += step.y) {
+        for (int32_t x = 8; x + 8 < width; x += step.x) {
+            if (!uniform(x, y)) continue;
+            const plt470sim::Rgb want = design(x, y);
+            const uint8_t* got = p + (static_cast<size_t>(y) * width + x) * 3;
             ++checked;
             if (!LevelMatches(want.r, got[0]) || !LevelMatches(want.g, got[1]) || !LevelMatches(want.b, got[2])) {
                 if (++wrong == 1)
@@ -140,8 +146,17 @@ void ExpectTheDesignedLevels(const uint8_t* p) {
             }
         }
     }
-    EXPECT_GT(checked, 3000);
+    EXPECT_GE(checked, atLeast);
     EXPECT_EQ(0, wrong) << "of " << checked << " pixels; the first: " << first;
+}
+
+// Levels of the road's A4 window p (turned): on the grid, and the designed
+// levels at points chosen for them.
+void ExpectTheDesignedLevels(const uint8_t* p) {
+    const plt470sim::TestPage& design = plt470sim::TestPage::instance();
+    ExpectDesignedLevelsOnAGrid(p, kWidth, kLength, {41, 37}, 2, [&](int32_t x, int32_t y) {
+        return design.at(plt470sim::Side::Front, GlassX(x), GlassY(y));
+    }, 3001);
     // The designed levels themselves, each at a point chosen for it.
     struct Point {
         const char* what;
@@ -561,18 +576,24 @@ private:
     std::string m_saved;
 };
 
-// The text of the log that process `pid` of `program` wrote ("" when none):
-// its file lies beside this process's own log.
-std::string ProgramLog(const char* program, DWORD pid) {
+// The text of the log that the run of `program` wrote ("" when none): its
+// file lies beside this process's own log, named with the process id, which
+// an earlier process may have had, so the file must be newer than the run.
+std::string ProgramLog(const char* program, const RunResult& run) {
     const std::string own = orvtest::ProcessLog().path();
     const std::string folder = own.substr(0, own.find_last_of('\\') + 1);
+    const std::string pattern = folder + program + "_*_" + std::to_string(run.processId) + ".log";
     WIN32_FIND_DATAA found;
-    const std::string pattern = folder + program + "_*_" + std::to_string(pid) + ".log";
     HANDLE search = FindFirstFileA(pattern.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return std::string();
+    std::string text;
+    do {
+        if (CompareFileTime(&found.ftLastWriteTime, &run.startedAt) < 0) continue;  // an older process's
+        const std::vector<uint8_t> bytes = ReadAll(folder + found.cFileName);
+        text.append(bytes.begin(), bytes.end());
+    } while (FindNextFileA(search, &found));
     FindClose(search);
-    const std::vector<uint8_t> bytes = ReadAll(folder + found.cFileName);
-    return std::string(bytes.begin(), bytes.end());
+    return text;
 }
 
 // 1200 dpi across on the ISIS road. The flatbed offers the resolutions of
@@ -603,7 +624,7 @@ TEST_F(Road, A1200DpiColourWindowIsTakenOnlyWhereTheFlatbedListsIt) {
     const RunResult run = Scan(window + "--mode colour --pages 3");
     ASSERT_EQ(0u, run.exitCode) << Describe(run);
     EXPECT_NE(std::string::npos, run.output.find("1 page(s)")) << run.output;
-    EXPECT_NE(std::string::npos, ProgramLog("isisscan", run.processId).find("CScanProcess::scan_for_outprocess() start"))
+    EXPECT_NE(std::string::npos, ProgramLog("isisscan", run).find("CScanProcess::scan_for_outprocess() start"))
         << "the page went out of process";
 
     const auto windows = FrontWindows(unit().commandLog());
@@ -621,39 +642,11 @@ TEST_F(Road, A1200DpiColourWindowIsTakenOnlyWhereTheFlatbedListsIt) {
     ASSERT_EQ(static_cast<uint32_t>(kWide * kTall * 3), t.Field(279));
     const uint8_t* p = t.Strip();
 
-    // Page pixel (x, y), turned, was scanned at this glass point.
-    auto glass = [&](int32_t x, int32_t y, plt470sim::Rgb* rgb) {
-        *rgb = plt470sim::TestPage::instance().at(plt470sim::Side::Front, kLeft + kWide - 1 - x, kTop + kTall - 1 - y);
+    // Page pixel (x, y), turned, was scanned at this glass point (1/1200 inch).
+    const DesignAt design = [&](int32_t x, int32_t y) {
+        return plt470sim::TestPage::instance().at(plt470sim::Side::Front, kLeft + kWide - 1 - x, kTop + kTall - 1 - y);
     };
-    auto uniform = [&](int32_t x, int32_t y) {
-        plt470sim::Rgb centre, other;
-        glass(x, y, &centre);
-        for (int dy = -3; dy <= 3; ++dy)
-            for (int dx = -3; dx <= 3; ++dx) {
-                glass(x + dx, y + dy, &other);
-                if (!(other == centre)) return false;
-            }
-        return true;
-    };
-    int checked = 0, wrong = 0;
-    std::string first;
-    for (int32_t y = 5; y + 5 < kTall; y += 29) {
-        for (int32_t x = 5; x + 5 < kWide; x += 31) {
-            if (!uniform(x, y)) continue;
-            plt470sim::Rgb want;
-            glass(x, y, &want);
-            const uint8_t* got = p + (static_cast<size_t>(y) * kWide + x) * 3;
-            ++checked;
-            if (!LevelMatches(want.r, got[0]) || !LevelMatches(want.g, got[1]) || !LevelMatches(want.b, got[2])) {
-                if (++wrong == 1)
-                    first = "(" + std::to_string(x) + "," + std::to_string(y) + ") designed " + std::to_string(want.r) +
-                            "/" + std::to_string(want.g) + "/" + std::to_string(want.b) + ", delivered " +
-                            std::to_string(got[0]) + "/" + std::to_string(got[1]) + "/" + std::to_string(got[2]);
-            }
-        }
-    }
-    EXPECT_GT(checked, 5000);
-    EXPECT_EQ(0, wrong) << "of " << checked << " pixels; the first: " << first;
+    ExpectDesignedLevelsOnAGrid(p, kWide, kTall, {31, 29}, 3, design, 5001);
 
     // Edges where the design has them: in a line through the barcode, the
     // first dark column from the page's right (the barcode's left edge,
@@ -663,9 +656,7 @@ TEST_F(Road, A1200DpiColourWindowIsTakenOnlyWhereTheFlatbedListsIt) {
     const int32_t barRow = kTop + kTall - 1 - (plt470sim::TestPage::kBarcodeTop + plt470sim::TestPage::kBarcodeBottom) / 2;
     int32_t designedBar = -1, deliveredBar = -1;
     for (int32_t x = kWide - 1; x >= 0 && (designedBar < 0 || deliveredBar < 0); --x) {
-        plt470sim::Rgb want;
-        glass(x, barRow, &want);
-        if (designedBar < 0 && dark(want.g)) designedBar = x;
+        if (designedBar < 0 && dark(design(x, barRow).g)) designedBar = x;
         if (deliveredBar < 0 && dark(p[(static_cast<size_t>(barRow) * kWide + x) * 3 + 1])) deliveredBar = x;
     }
     ASSERT_GE(designedBar, 0) << "the window holds the barcode's edge";
@@ -673,9 +664,7 @@ TEST_F(Road, A1200DpiColourWindowIsTakenOnlyWhereTheFlatbedListsIt) {
     const int32_t paperColumn = kWide / 2;
     int32_t designedPaper = -1, deliveredPaper = -1;
     for (int32_t y = 0; y < kTall && (designedPaper < 0 || deliveredPaper < 0); ++y) {
-        plt470sim::Rgb want;
-        glass(paperColumn, y, &want);
-        if (designedPaper < 0 && want.g > 200) designedPaper = y;
+        if (designedPaper < 0 && design(paperColumn, y).g > 200) designedPaper = y;
         if (deliveredPaper < 0 && p[(static_cast<size_t>(y) * kWide + paperColumn) * 3 + 1] > 200) deliveredPaper = y;
     }
     ASSERT_GE(designedPaper, 1) << "the window holds the paper's edge";
