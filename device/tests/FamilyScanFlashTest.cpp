@@ -789,3 +789,24 @@ TEST_F(FamilyOnUnit, ASlowCallerGetsTheSamePage) {
     const plt470sim::Bytes want = UnitPage(*window, Side::Front, kPixels, kLines);
     EXPECT_TRUE(page == want) << Mismatch(page, want);
 }
+
+// A sheet shorter than the window: the unit ends the page early; the lines it
+// gave are its own and the rest of the page is white, the call still TRUE.
+TEST_F(FamilyOnUnit, APageTheUnitEndsEarlyIsCompletedInWhite) {
+    constexpr uint32_t kPixels = 96, kLines = 40, kDocumentLines = 25, kBpl = kPixels * 3;
+    for (unsigned model : {7u, 15u}) {
+        SCOPED_TRACE(model);
+        auto scanner = Ready([](plt470sim::UnitConfig& c) { c.documentLines = kDocumentLines; }, model);
+        ASSERT_NE(nullptr, scanner);
+        orv::LldScanParameter p = kestreltest::Param(4, 24, 150, kPixels, kLines);
+        p.Source = 1;
+        ASSERT_NO_FATAL_FAILURE(Start(*scanner, p));
+        const plt470sim::Bytes page = ReadInPieces(*scanner, kBpl, kLines, 16);
+        EXPECT_TRUE(scanner->StopScan());
+        const auto window = unit().window();
+        ASSERT_TRUE(window.has_value());
+        plt470sim::Bytes want = UnitPage(*window, Side::Front, kPixels, kDocumentLines);
+        want.resize(size_t(kLines) * kBpl, 0xFF);
+        EXPECT_TRUE(page == want) << Mismatch(page, want);
+    }
+}
