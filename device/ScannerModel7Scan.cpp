@@ -205,7 +205,11 @@ bool CScannerModel7::NextCallerLine(uint8_t* out) {
     for (;;) {
         const uint8_t* source;
         uint32_t pixels;
+        // The repeated lines of an enlarged device line are alike: the first
+        // one's average across serves them all.
+        bool averagedAcross = false;
         if (m_scan.enlargedNext < m_scan.enlargedLines) {
+            averagedAcross = m_scan.enlargedNext > 0;
             source = m_scan.enlargeBuffer.data() + size_t(m_scan.enlargedNext++) * plan.enlarge.BytesPerLine;
             pixels = plan.enlarge.Pixels;
         } else {
@@ -230,8 +234,9 @@ bool CScannerModel7::NextCallerLine(uint8_t* out) {
             return true;
         }
         uint8_t* across = m_scan.lineBuffer.data();
-        if (pixels < plan.callerPixels ||
-            !AverageLinesX(across, source, uint8_t(m_channels), 1, plan.callerPixels, uint16_t(pixels)))
+        if (!averagedAcross &&
+            (pixels < plan.callerPixels ||
+             !AverageLinesX(across, source, uint8_t(m_channels), 1, plan.callerPixels, uint16_t(pixels))))
             FitLine(across, plan.callerPixels * pixelBytes, source, pixels * pixelBytes, pixelBytes);
         if (AverageLineY(out, across)) return true;
     }

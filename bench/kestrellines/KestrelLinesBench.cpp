@@ -20,6 +20,7 @@
 #include "LineResampling.h"
 #include "PageRenderer.h"
 #include "ReductionReference.h"
+#include "ScanPathPlan.h"
 #include "TestPage.h"
 
 namespace {
@@ -294,6 +295,172 @@ bool Run(int repeat) {
 
 }  // namespace other
 
+// The second model family's delivery of one slot of its ring, as its ReadScan
+// works each device line: the 1200 dpi stagger repaired (odd pixels from the
+// line four on), pixels and lines repeated k x k, averaged across to the
+// caller's pixels and down to the caller's lines. Windows and cuts come from
+// the family's planner for a letter page; the slot is the one the model's
+// 8 MiB ring of six slots holds. The unit's bytes must be worked far faster
+// than USB 2.0 carries them (about 40 MB/s).
+namespace family {
+
+constexpr uint32_t kScanBuffer = 8388608, kSlots = 6;
+constexpr double kUsbMBps = 40;
+constexpr double kGoalFactor = 2;  // the unit's bytes worked at twice USB 2.0 or more
+constexpr uint32_t kSlack = 100;
+
+struct Row {
+    const char* name;
+    kestrel::ScanPathVariant variant;
+    uint8_t mode, source;
+    uint16_t dpi;
+    uint8_t glassMode;
+};
+
+const Row kRows[] = {
+    {"feeder colour 300: 150 dpi, x2, averaged", kestrel::ScanPathVariant::Model7, 4, 1, 300, 0},
+    {"feeder colour 200: 150 dpi, x4, averaged", kestrel::ScanPathVariant::Model7, 4, 1, 200, 0},
+    {"feeder colour 800: 150 dpi, x8, averaged", kestrel::ScanPathVariant::Model7, 4, 1, 800, 0},
+    {"feeder gray 1200: 300 dpi, x4, averaged", kestrel::ScanPathVariant::Model7, 2, 1, 1200, 0},
+    {"feeder gray 1200 (model 13): 200 dpi, x6, averaged", kestrel::ScanPathVariant::Model13, 2, 1, 1200, 0},
+    {"glass colour 1200: destaggered", kestrel::ScanPathVariant::Model7, 4, 0, 1200, 1},
+    {"glass gray 1200: destaggered, averaged within the cuts", kestrel::ScanPathVariant::Model7, 2, 0, 1200, 1},
+};
+
+struct Slot {
+    kestrel::ScanPathPlan plan;
+    uint32_t channels = 1;
+    uint32_t lines = 0;          // device lines the slot holds
+    std::vector<uint8_t> data;   // the unit's lines
+};
+
+bool MakeSlot(const Row& r, Slot& slot) {
+    orv::LldScanParameter caller{};
+    caller.ScanMode = r.mode;
+    caller.Source = r.source;
+    caller.BitsPerPixel = r.mode == 4 ? 24 : 8;
+    caller.XRes = caller.YRes = r.dpi;
+    caller.PixelNum = uint16_t(uint32_t(r.dpi) * 17 / 2 / 8 * 8);  // 8.5 inch
+    caller.LineNum = uint16_t(uint32_t(r.dpi) * 11);
+    kestrel::PrepareScanPath(slot.plan, caller, false);
+    kestrel::ScanPathUnit unit;
+    unit.variant = r.variant;
+    unit.glassMode = r.glassMode;
+    unit.alignment = 8;
+    if (kestrel::PlanScanPath(slot.plan, unit) != kestrel::PlanResult::Ready) return false;
+    const orv::LldScanParameter& w = slot.plan.window;
+    slot.channels = w.ScanMode == 4 ? 3 : 1;
+    const uint32_t bpl = slot.plan.deviceBytesPerLine;
+    slot.lines = std::min<uint32_t>(kScanBuffer / bpl / kSlots, w.LineNum);
+    plt470sim::ScanWindow window;
+    window.xResolution = window.yResolution = w.XRes;
+    window.width = uint32_t(w.PixelNum) * 1200 / w.XRes;
+    window.length = uint32_t(w.LineNum) * 1200 / w.XRes;
+    window.composition = slot.channels == 3 ? Composition::Colour : Composition::Gray;
+    window.bitDepth = 8;
+    window.bytesPerLine = bpl;
+    window.lineCount = w.LineNum;
+    slot.data = plt470sim::renderLines(plt470sim::TestPage::instance(), window, plt470sim::Side::Front, 0, slot.lines);
+    slot.data.resize(slot.data.size() + kSlack);
+    return true;
+}
+
+// The slot's lines to the caller; returns the caller's lines it gave.
+uint32_t Deliver(const Slot& slot, std::vector<uint8_t>& out) {
+    const kestrel::ScanPathPlan& plan = slot.plan;
+    const uint32_t bpl = plan.deviceBytesPerLine, channels = slot.channels;
+    const uint32_t k = kestrel::EnlargeFactor(plan.areaFactor);
+    const uint32_t callerBpl = uint32_t(plan.callerPixels) * channels;
+    kestrel::AverageYState average;
+    if (plan.rescale)
+        kestrel::InitAverageY(average, plan.resampleInputLines(), plan.callerLines, 8, channels, callerBpl);
+    kestrel::EnlargeGeometry geometry;
+    geometry.ScanMode = plan.window.ScanMode;
+    geometry.Channels = channels;
+    geometry.InBytesPerLine = bpl;
+    std::vector<uint8_t> stagger(size_t(kestrel::kStaggerDistance + 1) * bpl + kSlack);
+    std::vector<uint8_t> enlarged(size_t(k ? k : 1) * (plan.enlarge.BytesPerLine + kSlack));
+    std::vector<uint8_t> across(callerBpl + kSlack);
+    const uint32_t kept = kestrel::kStaggerDistance + 1;
+    const uint32_t firstStaggered = channels == 3 ? kestrel::kStaggerFirstColourPixel : kestrel::kStaggerFirstGrayPixel;
+    uint32_t produced = 0;
+    // `again`: the line is the last one repeated, whose average across stands.
+    auto give = [&](const uint8_t* line, uint32_t pixels, bool again) {
+        uint8_t* target = &out[size_t(produced) * callerBpl];
+        if (!plan.rescale) {
+            std::memcpy(target, line, std::min(callerBpl, pixels * channels));
+            ++produced;
+            return;
+        }
+        if (!again) kestrel::AverageLinesX(across.data(), line, channels, 1, plan.callerPixels, uint16_t(pixels));
+        if (kestrel::AverageLineY(average, across.data(), target)) ++produced;
+    };
+    for (uint32_t m = 0; m < slot.lines && produced < plan.callerLines; ++m) {
+        const uint8_t* line = &slot.data[size_t(m) * bpl];
+        if (plan.stagger) {
+            std::memcpy(&stagger[size_t(m % kept) * bpl], line, bpl);
+            if (m < kestrel::kStaggerDistance) continue;
+            uint8_t* trail = &stagger[size_t((m - kestrel::kStaggerDistance) % kept) * bpl];
+            const uint8_t* lead = &stagger[size_t(m % kept) * bpl];
+            for (uint32_t j = firstStaggered; j < plan.window.PixelNum; j += 2)
+                std::memcpy(trail + size_t(j) * channels, lead + size_t(j) * channels, channels);
+            line = trail;
+        }
+        if (k) {
+            kestrel::EnlargeLines(enlarged.data(), line, 1, plan.enlarge.Pixels, plan.areaFactor, geometry);
+            for (uint32_t i = 0; i < k && produced < plan.callerLines; ++i)
+                give(&enlarged[size_t(i) * plan.enlarge.BytesPerLine], plan.enlarge.Pixels, i > 0);
+        } else {
+            give(line + size_t(plan.leftCut) * channels, plan.rescale ? plan.resampleInputPixels() : plan.window.PixelNum,
+                 false);
+        }
+    }
+    return produced;
+}
+
+// False when a row misses its goal.
+bool Run(int repeat, std::vector<std::string>& goals) {
+    std::printf("\nthe second family's delivery of one slot of its 8 MiB ring (a letter page's window), "
+                "processor time, fastest of %d runs\n\n",
+                repeat);
+    std::printf("| window | unit's slot | caller's lines | time | unit's MB/s | MB/s delivered |\n");
+    std::printf("|---|---|---|---|---|---|\n");
+    bool met = true;
+    for (const Row& r : kRows) {
+        Slot slot;
+        if (!MakeSlot(r, slot)) {
+            std::fprintf(stderr, "%s: no window\n", r.name);
+            met = false;
+            continue;
+        }
+        const uint32_t callerBpl = uint32_t(slot.plan.callerPixels) * slot.channels;
+        // At most the slot's lines repeated, averaged down to fewer.
+        const uint32_t k = std::max<uint32_t>(1, kestrel::EnlargeFactor(slot.plan.areaFactor));
+        std::vector<uint8_t> out(size_t(std::min<uint32_t>(slot.lines * k, slot.plan.callerLines)) * callerBpl);
+        double best = 1e30;
+        uint32_t lines = 0;
+        for (int run = 0; run < repeat; ++run) {
+            const double start = ThreadSeconds();
+            lines = Deliver(slot, out);
+            best = std::min(best, ThreadSeconds() - start);
+        }
+        const double unitBytes = double(slot.lines) * slot.plan.deviceBytesPerLine;
+        const double unitRate = unitBytes / best / 1e6, rate = double(lines) * callerBpl / best / 1e6;
+        std::printf("| %s | %u x %u at %u dpi | %u x %u | %.2f ms | %.0f | %.0f |\n", r.name,
+                    unsigned(slot.plan.window.PixelNum), slot.lines, unsigned(slot.plan.window.XRes),
+                    unsigned(slot.plan.callerPixels), lines, best * 1e3, unitRate, rate);
+        const bool rowMet = unitRate >= kGoalFactor * kUsbMBps && lines > 0;
+        char line[200];
+        std::snprintf(line, sizeof line, "- second family, %s: the unit's bytes at %.0f MB/s, %s", r.name, unitRate,
+                      rowMet ? "goal met" : "GOAL MISSED");
+        goals.push_back(line);
+        met = met && rowMet;
+    }
+    return met;
+}
+
+}  // namespace family
+
 }  // namespace
 
 int main() {
@@ -328,10 +495,12 @@ int main() {
         }
     }
     const bool same = other::Run(repeat);
+    const bool familyMet = family::Run(repeat, goals);
     std::printf("\nGoal (300 dpi lines reduced to 200 dpi at %.0f MB/s delivered or more; the other models' work "
-                "the same bytes as its reference):\n\n",
-                kGoalMBps);
-    bool met = same;
+                "the same bytes as its reference; the second family's slot worked at %.0f MB/s of the unit's bytes "
+                "or more, %.0f times USB 2.0):\n\n",
+                kGoalMBps, family::kGoalFactor * family::kUsbMBps, family::kGoalFactor);
+    bool met = same && familyMet;
     for (const std::string& g : goals) {
         std::printf("%s\n", g.c_str());
         met = met && g.find("goal met") != std::string::npos;

@@ -218,11 +218,18 @@ bool InitAverageY(AverageYState& s, uint32_t sourceLines, uint32_t targetLines, 
     // In a reduction (S at most U) the carried share stays below U, and an
     // output line gathers at most that share, U / S whole lines and its own
     // share: below (U / S + 2) U. Sums of 8-bit samples under that weight
-    // fit 32 bits for reductions by less than about 14. (With S above U the
-    // carried share grows line by line: the 64-bit sums serve.)
+    // fit 32 bits for reductions by less than about 14. With S above U every
+    // line gives an output line and the carried share grows by S - U a line:
+    // after line i it is (i - 1)(S - U), at most U as long as the target has
+    // no more lines than the source (S <= T U / (T - 1)). An output line then
+    // weighs S (the first) or U, so its sums stay below 2 U x 255: 32 bits
+    // again. (Lines as many as the source's, as the enlarged pages of the
+    // second model family average, would otherwise take the 64-bit path.)
     s.Sums32.clear();
-    if (sampleBits == 8 && s.Step > 0 && s.Step <= s.Unit &&
-        (uint64_t(s.Unit) / s.Step + 2) * s.Unit * 255 < (uint64_t(1) << 32)) {
+    const bool reduces = s.Step > 0 && s.Step <= s.Unit &&
+                         (uint64_t(s.Unit) / s.Step + 2) * s.Unit * 255 < (uint64_t(1) << 32);
+    const bool keepsCount = s.Step > s.Unit && targetLines <= sourceLines;
+    if (sampleBits == 8 && (reduces || keepsCount)) {
         try {
             s.Sums32.assign(size_t(samples) + kAverageSpareSamples, 0);
         } catch (const std::bad_alloc&) {

@@ -19,6 +19,38 @@ bool FromFeeder(uint8_t source) { return source == 1 || source == 4; }
 
 uint32_t RoundedDown(uint64_t value, uint32_t unit) { return uint32_t(value / unit * unit); }
 
+// Both plans start as the caller's copy: its size kept, the mono channel
+// cleared for a record without tables.
+template <typename Plan>
+void TakeCallersCopy(Plan& plan, const orv::LldScanParameter& caller, bool twoTables) {
+    plan = Plan();
+    plan.window = caller;
+    plan.callerLines = caller.LineNum;
+    plan.callerPixels = caller.PixelNum;
+    plan.callerBytesPerLine = uint32_t(caller.PixelNum) * caller.BitsPerPixel / 8;
+    if (twoTables) plan.window.MonoChannel = 0;
+}
+
+// Lineart is scanned as 8-bit gray; the caller gets whole bytes of bits.
+uint32_t ScanLineartAsGray(orv::LldScanParameter& window, const orv::LldScanParameter& caller) {
+    window.ScanMode = 2;
+    window.BitsPerPixel = 8;
+    return (uint32_t(caller.PixelNum) * caller.BitsPerPixel + 7) / 8;
+}
+
+// A copy or an average across cannot make a line longer: where the line
+// less the cuts falls short of the caller's pixels, the cuts give way, the
+// right one first.
+void CutsGiveWay(uint32_t& left, uint32_t& right, uint32_t linePixels, uint32_t callerPixels) {
+    const int64_t kept = int64_t(linePixels) - left - right;
+    int64_t missing = kept < callerPixels ? callerPixels - kept : 0;
+    for (uint32_t* cut : {&right, &left}) {
+        const uint32_t given = uint32_t(missing < *cut ? missing : *cut);
+        *cut -= given;
+        missing -= given;
+    }
+}
+
 }  // namespace
 
 uint32_t ScanPathPlan::resampleInputPixels() const {
@@ -33,21 +65,14 @@ uint32_t ScanPathPlan::resampleInputLines() const {
 }
 
 void PrepareScanPath(ScanPathPlan& plan, const orv::LldScanParameter& caller, bool twoTables) {
-    plan = ScanPathPlan();
-    plan.window = caller;
-    plan.callerLines = caller.LineNum;
-    plan.callerPixels = caller.PixelNum;
-    plan.callerBytesPerLine = uint32_t(caller.PixelNum) * caller.BitsPerPixel / 8;
-    if (twoTables) plan.window.MonoChannel = 0;
+    TakeCallersCopy(plan, caller, twoTables);
     plan.leftCut = FromFeeder(caller.Source) ? kFeederLeftCut : 0;
     if (caller.ScanMode != 0) return;
     plan.lineart.Byte1 = 1;
     plan.lineart.Active = 1;
-    plan.lineart.BytesPerLine = (uint32_t(caller.PixelNum) * caller.BitsPerPixel + 7) / 8;
+    plan.lineart.BytesPerLine = ScanLineartAsGray(plan.window, caller);
     plan.lineart.Pixels = caller.PixelNum;
     plan.callerBytesPerLine = plan.lineart.BytesPerLine;
-    plan.window.ScanMode = 2;
-    plan.window.BitsPerPixel = 8;
     // Lines that outgrow the 16-bit field are refused by the planning that follows.
     if (caller.XRes == kLineartExtraResolution && plan.window.LineNum <= kField16 - kLineartExtraLines)
         plan.window.LineNum = uint16_t(plan.window.LineNum + kLineartExtraLines);
@@ -123,15 +148,7 @@ PlanResult PlanScanPath(ScanPathPlan& plan, const ScanPathUnit& unit) {
     // aligned line would be left shorter than the caller's (what is still
     // missing repeats the line's last pixel); a page that would have to
     // stretch is refused before the unit scans.
-    if (!plan.areaFactor) {
-        const int64_t kept = int64_t(w.PixelNum) - plan.leftCut - plan.rightCut;
-        int64_t missing = kept < plan.callerPixels ? plan.callerPixels - kept : 0;
-        for (uint32_t* cut : {&plan.rightCut, &plan.leftCut}) {
-            const uint32_t given = uint32_t(missing < *cut ? missing : *cut);
-            *cut -= given;
-            missing -= given;
-        }
-    }
+    if (!plan.areaFactor) CutsGiveWay(plan.leftCut, plan.rightCut, w.PixelNum, plan.callerPixels);
     if (plan.resampleInputLines() < plan.callerLines) return PlanResult::Shrinks;
     return PlanResult::Ready;
 }
@@ -146,18 +163,11 @@ uint32_t Model15Plan::scaleInputLines() const {
 }
 
 void PrepareModel15Scan(Model15Plan& plan, const orv::LldScanParameter& caller, bool twoTables) {
-    plan = Model15Plan();
-    plan.window = caller;
-    plan.callerLines = caller.LineNum;
-    plan.callerPixels = caller.PixelNum;
-    plan.callerBytesPerLine = uint32_t(caller.PixelNum) * caller.BitsPerPixel / 8;
-    if (twoTables) plan.window.MonoChannel = 0;
+    TakeCallersCopy(plan, caller, twoTables);
     if (caller.ScanMode != 0) return;
     // Lineart is resampled as gray and binarised line by line.
     plan.lineart = true;
-    plan.callerBytesPerLine = (uint32_t(caller.PixelNum) * caller.BitsPerPixel + 7) / 8;
-    plan.window.ScanMode = 2;
-    plan.window.BitsPerPixel = 8;
+    plan.callerBytesPerLine = ScanLineartAsGray(plan.window, caller);
 }
 
 PlanResult PlanModel15Scan(Model15Plan& plan, const ScanPathUnit& unit) {
@@ -199,17 +209,8 @@ PlanResult PlanModel15Scan(Model15Plan& plan, const ScanPathUnit& unit) {
     plan.stagger = c.device == kStaggerResolution && w.ScanMode >= 2;
     if (plan.deviceBytesPerLine == 0 || plan.callerBytesPerLine == 0 || plan.scaleInputLines() == 0)
         return PlanResult::NoLine;
-    // A copy or a reduction cannot make a line longer: where the aligned line
-    // less the cuts falls short of the caller's, the cuts give way.
-    if (plan.scale.x == kScaleReduce || plan.scale.x == kScaleCopyTrimmed) {
-        const int64_t kept = int64_t(w.PixelNum) - plan.cutLeft - plan.cutRight;
-        int64_t missing = kept < plan.callerPixels ? plan.callerPixels - kept : 0;
-        for (uint32_t* cut : {&plan.cutRight, &plan.cutLeft}) {
-            const uint32_t given = uint32_t(missing < *cut ? missing : *cut);
-            *cut -= given;
-            missing -= given;
-        }
-    }
+    if (plan.scale.x == kScaleReduce || plan.scale.x == kScaleCopyTrimmed)
+        CutsGiveWay(plan.cutLeft, plan.cutRight, w.PixelNum, plan.callerPixels);
     if (plan.scaleInputPixels() == 0) return PlanResult::NoLine;
     return PlanResult::Ready;
 }

@@ -45,6 +45,11 @@ using MatrixRecord = ColorMatrixRecord;
 class FamilyOnUnit : public kestreltest::ModelsOnUnit {
 protected:
     // Model 7's unit (paper in its feeder, `more` on top) and its scanner object, abilities read.
+    // SetScanParameter and StartScan, each to succeed.
+    static void Start(CGenericScanner& scanner, orv::LldScanParameter& p) {
+        ASSERT_TRUE(scanner.SetScanParameter(&p)) << LastError(scanner);
+        ASSERT_TRUE(scanner.StartScan()) << LastError(scanner);
+    }
     static std::unique_ptr<CScannerModel7> Ready(const std::function<void(plt470sim::UnitConfig&)>& more = {},
                                                  unsigned modelNumber = kModel) {
         unit().configure([&](plt470sim::UnitConfig& c) {
@@ -492,8 +497,7 @@ TEST_F(FamilyOnUnit, EveryPathDeliversTheBlocksOfTheDesignedPage) {
         orv::LldScanParameter p = kestreltest::Param(c.mode, c.bits, c.dpi, uint16_t(n), uint16_t(n));
         p.Width = p.Length = 300;
         p.Source = c.source;
-        ASSERT_TRUE(scanner->SetScanParameter(&p)) << LastError(*scanner);
-        ASSERT_TRUE(scanner->StartScan());
+        ASSERT_NO_FATAL_FAILURE(Start(*scanner, p));
         const uint32_t bpl = c.mode == 0 ? (n + 7) / 8 : n * c.bits / 8;
         std::vector<uint8_t> page(size_t(n) * bpl, 0xEE);
         ASSERT_TRUE(scanner->ReadScan(0, page.data(), uint32_t(page.size())));
@@ -629,8 +633,7 @@ TEST_F(FamilyOnUnit, ModelFifteenPagesAreTheUnitsLinesWhereNothingIsResampled) {
         p.Source = c.source;
         p.Left = 300;  // an inch in, where the test page changes
         p.Top = 300;
-        ASSERT_TRUE(scanner->SetScanParameter(&p)) << LastError(*scanner);
-        ASSERT_TRUE(scanner->StartScan()) << LastError(*scanner);
+        ASSERT_NO_FATAL_FAILURE(Start(*scanner, p));
         const uint32_t bpl = c.mode == 0 ? c.pixels / 8 : c.pixels * c.bits / 8;
         const plt470sim::Bytes page = ReadInPieces(*scanner, bpl, c.lines, c.piece);
         EXPECT_TRUE(scanner->StopScan());
@@ -660,8 +663,7 @@ TEST_F(FamilyOnUnit, ModelFifteenResamplesTheBlocksOfTheDesignedPage) {
         orv::LldScanParameter p = kestreltest::Param(c.mode, c.bits, c.dpi, uint16_t(n), uint16_t(n));
         p.Width = p.Length = 300;
         p.Source = c.source;
-        ASSERT_TRUE(scanner->SetScanParameter(&p)) << LastError(*scanner);
-        ASSERT_TRUE(scanner->StartScan()) << LastError(*scanner);
+        ASSERT_NO_FATAL_FAILURE(Start(*scanner, p));
         const uint32_t bpl = c.mode == 0 ? (n + 7) / 8 : n * c.bits / 8;
         std::vector<uint8_t> page(size_t(n) * bpl, 0xEE);
         ASSERT_TRUE(scanner->ReadScan(0, page.data(), uint32_t(page.size())));
@@ -703,8 +705,7 @@ TEST_F(FamilyOnUnit, TwoSidedPagesAreTheUnitsFrontThenRear) {
         orv::LldScanParameter p = kestreltest::Param(c.mode, c.bits, c.dpi, c.pixels, c.lines);
         p.Source = 4;
         const uint32_t bpl = c.pixels * c.bits / 8;
-        ASSERT_TRUE(scanner->SetScanParameter(&p)) << LastError(*scanner);
-        ASSERT_TRUE(scanner->StartScan()) << LastError(*scanner);
+        ASSERT_NO_FATAL_FAILURE(Start(*scanner, p));
         const plt470sim::Bytes front = ReadInPieces(*scanner, bpl, c.lines, 16);
         ASSERT_TRUE(scanner->StopScan());
         orv::LldScanParameter again = p;
@@ -722,17 +723,6 @@ TEST_F(FamilyOnUnit, TwoSidedPagesAreTheUnitsFrontThenRear) {
         EXPECT_TRUE(rear == wantRear) << "rear: " << Mismatch(rear, wantRear);
     }
 }
-
-namespace {
-// Emulates the API's StopScan: a page of a running batch only ends that page.
-bool StopPage(CGenericScanner& scanner) {
-    if (scanner.IsBatchActive()) {
-        scanner.EndBatchPage();
-        if (scanner.IsBatchActive()) return true;
-    }
-    return scanner.StopScan() != FALSE;
-}
-}  // namespace
 
 // A two-sided batch of two sheets: front, rear, the next sheet's front and
 // rear, each the unit's side, then the batch ends on its own.
@@ -753,8 +743,7 @@ TEST_F(FamilyOnUnit, TwoSidedBatchDeliversEachSheetsSidesInTurn) {
         orv::LldScanParameter p = kestreltest::Param(4, 24, 150, kPixels, kLines);
         p.Source = 4;
         p.BatchRequest = 1;
-        ASSERT_TRUE(scanner->SetScanParameter(&p)) << LastError(*scanner);
-        ASSERT_TRUE(scanner->StartScan()) << LastError(*scanner);
+        ASSERT_NO_FATAL_FAILURE(Start(*scanner, p));
         for (int pageNumber = 0; pageNumber < 4; ++pageNumber) {
             SCOPED_TRACE(pageNumber);
             const plt470sim::Bytes page = ReadInPieces(*scanner, kBpl, kLines, 10);
@@ -780,8 +769,7 @@ TEST_F(FamilyOnUnit, ASlowCallerGetsTheSamePage) {
     // 97 lines a slot of the 4 MiB ring, 6 slots: 582 lines fill it.
     constexpr uint32_t kPixels = 2400, kLines = 700, kBpl = kPixels * 3;
     orv::LldScanParameter p = kestreltest::Param(4, 24, 600, kPixels, kLines);
-    ASSERT_TRUE(scanner->SetScanParameter(&p)) << LastError(*scanner);
-    ASSERT_TRUE(scanner->StartScan()) << LastError(*scanner);
+    ASSERT_NO_FATAL_FAILURE(Start(*scanner, p));
     plt470sim::Bytes page(size_t(kLines) * kBpl, 0xEE);
     ASSERT_TRUE(scanner->ReadScan(0, page.data(), 10 * kBpl));
     // The slot being read is held: the thread fills the other five and waits for it.
@@ -800,4 +788,25 @@ TEST_F(FamilyOnUnit, ASlowCallerGetsTheSamePage) {
     ASSERT_TRUE(window.has_value());
     const plt470sim::Bytes want = UnitPage(*window, Side::Front, kPixels, kLines);
     EXPECT_TRUE(page == want) << Mismatch(page, want);
+}
+
+// A sheet shorter than the window: the unit ends the page early; the lines it
+// gave are its own and the rest of the page is white, the call still TRUE.
+TEST_F(FamilyOnUnit, APageTheUnitEndsEarlyIsCompletedInWhite) {
+    constexpr uint32_t kPixels = 96, kLines = 40, kDocumentLines = 25, kBpl = kPixels * 3;
+    for (unsigned model : {7u, 15u}) {
+        SCOPED_TRACE(model);
+        auto scanner = Ready([](plt470sim::UnitConfig& c) { c.documentLines = kDocumentLines; }, model);
+        ASSERT_NE(nullptr, scanner);
+        orv::LldScanParameter p = kestreltest::Param(4, 24, 150, kPixels, kLines);
+        p.Source = 1;
+        ASSERT_NO_FATAL_FAILURE(Start(*scanner, p));
+        const plt470sim::Bytes page = ReadInPieces(*scanner, kBpl, kLines, 16);
+        EXPECT_TRUE(scanner->StopScan());
+        const auto window = unit().window();
+        ASSERT_TRUE(window.has_value());
+        plt470sim::Bytes want = UnitPage(*window, Side::Front, kPixels, kDocumentLines);
+        want.resize(size_t(kLines) * kBpl, 0xFF);
+        EXPECT_TRUE(page == want) << Mismatch(page, want);
+    }
 }

@@ -849,14 +849,6 @@ std::function<void(plt470sim::UnitConfig&)> BatchFeeder(uint32_t sheets) {
     };
 }
 
-// Emulates the API's StopScan: a page of a running batch only ends that page.
-bool StopPage(CGenericScanner& scanner) {
-    if (scanner.IsBatchActive()) {
-        scanner.EndBatchPage();
-        if (scanner.IsBatchActive()) return true;
-    }
-    return scanner.StopScan() != FALSE;
-}
 
 }  // namespace
 

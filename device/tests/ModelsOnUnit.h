@@ -56,6 +56,15 @@ protected:
         return out;
     }
 
+    // As the API's StopScan: a page of a running batch only ends that page.
+    static bool StopPage(kestrel::CGenericScanner& scanner) {
+        if (scanner.IsBatchActive()) {
+            scanner.EndBatchPage();
+            if (scanner.IsBatchActive()) return true;
+        }
+        return scanner.StopScan() != FALSE;
+    }
+
     inline static plt470sim::SimulatedUnitFixture* s_fixture = nullptr;
     inline static std::string s_error;
 };

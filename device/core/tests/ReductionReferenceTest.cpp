@@ -130,8 +130,10 @@ TEST(ReductionReference, AverageLinesXMatchesThePlainRuleColourSumsFromTheSecond
 
 TEST(ReductionReference, VerticalAveragingMatchesThePlainRuleInPlaceAndApart) {
     // Line counts of a letter page at 300 to 200 dpi, one line fewer, factors
-    // up to and past the point where 32-bit sums would no longer hold.
-    const Geometry counts[] = {{3300, 2200}, {30, 20}, {5, 4}, {2, 1}, {3, 2}, {40, 2}, {16, 1}, {200, 13}, {64, 63}};
+    // up to and past the point where 32-bit sums would no longer hold, and as
+    // many lines out as in (the step just above the unit).
+    const Geometry counts[] = {{3300, 2200}, {30, 20}, {5, 4},  {2, 1},   {3, 2},    {40, 2},
+                               {16, 1},      {200, 13}, {64, 63}, {2, 2}, {64, 64}, {1320, 1320}};
     for (const Geometry& g : counts)
         for (uint32_t samples : {1u, 7u, 300u, 1000u})
             for (Fill fill : {Fill::Random, Fill::White, Fill::Stripes}) {
