@@ -121,16 +121,21 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     HWND window = CreateWindowExA(exStyle, className, windowName, style, x, y, width, height, parent, idOrMenu,
                                   AfxGetModuleState()->m_hCurrentInstanceHandle, param);
     UnhookWindowCreate(hook);
+    return TakeCreatedWindow(window);
+}
+
+BOOL CWnd::TakeCreatedWindow(HWND window) {
     if (!window) {
         if (m_hWnd) Detach();
         return FALSE;
     }
-    if (m_hWnd != window) {
-        // The hook did not see it (a nested creation took it); take it now.
-        Detach();
-        return SubclassWindow(window);
-    }
-    return TRUE;
+    if (m_hWnd == window) return TRUE;
+    // The hook did not attach it (a nested creation took it first); its map
+    // missed WM_CREATE, but sees the rest.
+    Detach();
+    if (SubclassWindow(window)) return TRUE;
+    ::DestroyWindow(window);
+    return FALSE;
 }
 
 BOOL CWnd::Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,

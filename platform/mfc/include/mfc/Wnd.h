@@ -176,6 +176,8 @@ protected:
     // attached to `this` and subclassed before its first message.
     HHOOK HookWindowCreate();
     void UnhookWindowCreate(HHOOK hook);
+    // After a creation under the hook: TRUE when `window` was made and is this object's.
+    BOOL TakeCreatedWindow(HWND window);
     // Ends a modal loop running for this window.
     void EndModalLoop(int result);
     int m_nModalResult = -1;
