@@ -161,6 +161,8 @@ protected:
     WNDPROC m_pfnSuper = nullptr;
     // The message being handled (Default passes it on).
     MSG m_lastMsg{};
+    // How many of its messages are being handled now (nested).
+    int m_nDispatch = 0;
     // Window state flags of the modal loop (CDialog).
     static constexpr UINT WF_MODALLOOP = 0x0008;      // a modal loop runs for the window
     static constexpr UINT WF_CONTINUEMODAL = 0x0010;  // and goes on until EndModalLoop
