@@ -343,6 +343,14 @@ TEST(ModuleState, TemplatesStringsAndWindowsAreEachModulesOwn) {
     EXPECT_FALSE(IsWindow(theirs));
     EXPECT_EQ(0, count());
     ours.DestroyWindow();
+    // Freed with a borrowed object of a window that is gone, then loaded again.
+    FreeLibrary(module);
+    module = LoadLibraryA("mfcdialogs.dll");
+    ASSERT_NE(nullptr, module);
+    open = Export<OpenFn>(module, "ModuleOpenDialog");
+    close = Export<CloseFn>(module, "ModuleCloseDialog");
+    EXPECT_NE(nullptr, open());
+    close();
     FreeLibrary(module);
 }
 
