@@ -138,6 +138,44 @@ TEST(ModalDialog, EachWayOfClosingReachesItsHandlerAndLeavesTheMapEmpty) {
     }
 }
 
+TEST(ModalDialog, ANestedModalDialogDisablesItsOwnerUntilItEnds) {
+    Log log;
+    CProbeDialog outer(log);
+    INT_PTR innerResult = 0;
+    bool ownerDisabledMeanwhile = false;
+    outer.m_onMore = [&] {
+        // As the More button runs the core's modal dialog over the main dialog.
+        mfc::CDialog inner(IDD_WHOSE, &outer);
+        innerResult = inner.DoModal();
+        log.push_back("inner ended");
+    };
+    DialogDriver driver;
+    HWND seen = nullptr;
+    INT_PTR result = 0;
+    driver.Drive([&] { result = outer.DoModal(); },
+                 [&](DialogDriver& d) {
+                     seen = d.WaitWindow(kProbeTitle);
+                     if (!seen) return;
+                     d.Click(seen, IDC_MORE);
+                     HWND inner = d.WaitWindow("From the program");
+                     if (!inner) return;
+                     ownerDisabledMeanwhile = !IsWindowEnabled(seen);
+                     EXPECT_EQ(seen, GetWindow(inner, GW_OWNER));
+                     PostMessageA(inner, WM_KEYDOWN, VK_ESCAPE, 0);
+                     d.WaitGone(inner);
+                     // The outer dialog takes messages again.
+                     Send(seen, kScannerChanged, 1, 2);
+                     d.Click(seen, IDOK);
+                     d.WaitGone(seen);
+                 });
+    EXPECT_EQ(IDOK, result);
+    EXPECT_EQ(IDCANCEL, innerResult);
+    EXPECT_TRUE(ownerDisabledMeanwhile);
+    const Log tail(log.end() - 6, log.end());
+    EXPECT_EQ((Log{"command 1001", "inner ended", "WM_APP+1 1 2", "OnOK", "WM_DESTROY", "PostNcDestroy"}), tail);
+    ExpectNoWindowObjects(outer, seen);
+}
+
 TEST(ModalDialog, RunsFromATemplateInMemoryWithItsFontReplaced) {
     mfc::CDialogTemplate dialogTemplate;
     ASSERT_TRUE(dialogTemplate.Load(MAKEINTRESOURCEA(IDD_PROBE)));

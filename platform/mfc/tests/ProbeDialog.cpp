@@ -116,7 +116,10 @@ void CProbeDialog::OnDestroy() {
 
 void CProbeDialog::PostNcDestroy() { m_log.push_back("PostNcDestroy"); }
 
-void CProbeDialog::OnMore() { m_log.push_back("command " + std::to_string(IDC_MORE)); }
+void CProbeDialog::OnMore() {
+    m_log.push_back("command " + std::to_string(IDC_MORE));
+    if (m_onMore) m_onMore();
+}
 
 void CProbeDialog::OnSourceChangedHere() { m_log.push_back("dialog saw the source change"); }
 
