@@ -327,6 +327,24 @@ TEST(ModelessDialog, DestroyingTheWindowLetsGoOfEveryObject) {
     ExpectNoWindowObjects(dialog, window);
 }
 
+TEST(ModelessDialog, ARightToLeftLayoutSetAtCreationMirrorsTheControls) {
+    Log log;
+    CProbeDialog dialog(log);
+    dialog.m_rightToLeft = true;
+    ASSERT_TRUE(dialog.Create(IDD_PROBE));
+    dialog.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(dialog.GetExStyle() & WS_EX_LAYOUTRTL);
+    // The label stands at the template's left (10 of 240 units), so mirrored
+    // its screen place lies in the dialog's right half.
+    RECT whole{}, label{};
+    GetWindowRect(dialog.m_hWnd, &whole);
+    GetWindowRect(GetDlgItem(dialog.m_hWnd, IDC_LABEL), &label);
+    EXPECT_GT(label.left, (whole.left + whole.right) / 2);
+    EXPECT_TRUE(GetWindowLongA(GetDlgItem(dialog.m_hWnd, IDC_LABEL), GWL_EXSTYLE) & WS_EX_LAYOUTRTL);
+    orvtest::DialogDriver().Screenshot(dialog.m_hWnd, "mfc_probe_right_to_left");
+    dialog.DestroyWindow();
+}
+
 TEST(ModelessDialog, ARefusedCreationLeavesNoWindowAndNoObject) {
     Log log;
     CProbeDialog dialog(log);

@@ -51,6 +51,7 @@ public:
     Log& m_log;
     bool m_refuseCreate = false;  // OnCreate answers -1
     bool m_keepOpenOnOK = false;  // a modeless dialog's OK leaves the window
+    bool m_rightToLeft = false;   // OnCreate lays the dialog out right to left
     std::string m_name = "first";  // exchanged with IDC_NAME
     std::function<void()> m_onMore;  // runs in the More button's handler
 
