@@ -60,19 +60,7 @@ BOOL CDialog::CreateDlgIndirect(LPCDLGTEMPLATEA dialogTemplate, HWND owner, HINS
     HHOOK hook = HookWindowCreate();
     HWND window = CreateDialogIndirectParamA(instance, dialogTemplate, owner, AfxDlgProc, 0);
     UnhookWindowCreate(hook);
-    if (!window) {
-        if (m_hWnd) Detach();
-        return FALSE;
-    }
-    if (m_hWnd != window) {
-        // Not attached at creation (should not happen): its map missed WM_CREATE.
-        Detach();
-        if (!SubclassWindow(window)) {
-            ::DestroyWindow(window);
-            return FALSE;
-        }
-    }
-    return TRUE;
+    return TakeCreatedWindow(window);
 }
 
 BOOL CDialog::Create(UINT templateId, CWnd* parent) { return Create(MAKEINTRESOURCEA(templateId), parent); }
@@ -110,10 +98,8 @@ BOOL CDialog::InitModalIndirect(LPCDLGTEMPLATEA dialogTemplate, CWnd* parent) {
 }
 
 BOOL CDialog::InitModalIndirect(HGLOBAL dialogTemplate, CWnd* parent) {
+    InitModalIndirect(LPCDLGTEMPLATEA(nullptr), parent);
     m_hDialogTemplate = dialogTemplate;
-    m_lpDialogTemplate = nullptr;
-    m_lpszTemplateName = nullptr;
-    if (parent) m_pParentWnd = parent;
     return dialogTemplate != nullptr;
 }
 

@@ -27,7 +27,9 @@ END_MESSAGE_MAP()
 CWnd::CWnd() = default;
 
 CWnd::~CWnd() {
-    handles::MarkGone(this);
+    // Only an object inside its own dispatch has frames to mark (borrowed
+    // objects never do, so they end without the module's state, also at unload).
+    if (m_nDispatch > 0) handles::MarkGone(this);
     if (m_hWnd && handles::Permanent(m_hWnd) == this) {
         // Destroyed here while the object's own map is gone: WM_NCDESTROY lets go.
         if (GetWindowThreadProcessId(m_hWnd, nullptr) == GetCurrentThreadId()) ::DestroyWindow(m_hWnd);
@@ -121,16 +123,21 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     HWND window = CreateWindowExA(exStyle, className, windowName, style, x, y, width, height, parent, idOrMenu,
                                   AfxGetModuleState()->m_hCurrentInstanceHandle, param);
     UnhookWindowCreate(hook);
+    return TakeCreatedWindow(window);
+}
+
+BOOL CWnd::TakeCreatedWindow(HWND window) {
     if (!window) {
         if (m_hWnd) Detach();
         return FALSE;
     }
-    if (m_hWnd != window) {
-        // The hook did not see it (a nested creation took it); take it now.
-        Detach();
-        return SubclassWindow(window);
-    }
-    return TRUE;
+    if (m_hWnd == window) return TRUE;
+    // The hook did not attach it (a nested creation took it first); its map
+    // missed WM_CREATE, but sees the rest.
+    Detach();
+    if (SubclassWindow(window)) return TRUE;
+    ::DestroyWindow(window);
+    return FALSE;
 }
 
 BOOL CWnd::Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
@@ -160,6 +167,7 @@ LRESULT AfxCallWndProc(CWnd* wnd, HWND window, UINT message, WPARAM wParam, LPAR
     wnd->m_lastMsg = MSG{window, message, wParam, lParam, 0, {}};
     handles::DispatchFrame frame{wnd, false, nullptr};
     handles::PushFrame(&frame);
+    ++wnd->m_nDispatch;
     LRESULT result = 0;
     try {
         result = wnd->WindowProc(message, wParam, lParam);
@@ -173,6 +181,7 @@ LRESULT AfxCallWndProc(CWnd* wnd, HWND window, UINT message, WPARAM wParam, LPAR
         RemovePropA(window, kSuperProperty);
         return result;
     }
+    --wnd->m_nDispatch;
     if (message != WM_NCDESTROY) {
         wnd->m_lastMsg = saved;
         return result;

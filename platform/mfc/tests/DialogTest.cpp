@@ -138,6 +138,44 @@ TEST(ModalDialog, EachWayOfClosingReachesItsHandlerAndLeavesTheMapEmpty) {
     }
 }
 
+TEST(ModalDialog, ANestedModalDialogDisablesItsOwnerUntilItEnds) {
+    Log log;
+    CProbeDialog outer(log);
+    INT_PTR innerResult = 0;
+    bool ownerDisabledMeanwhile = false;
+    outer.m_onMore = [&] {
+        // As the More button runs the core's modal dialog over the main dialog.
+        mfc::CDialog inner(IDD_WHOSE, &outer);
+        innerResult = inner.DoModal();
+        log.push_back("inner ended");
+    };
+    DialogDriver driver;
+    HWND seen = nullptr;
+    INT_PTR result = 0;
+    driver.Drive([&] { result = outer.DoModal(); },
+                 [&](DialogDriver& d) {
+                     seen = d.WaitWindow(kProbeTitle);
+                     if (!seen) return;
+                     d.Click(seen, IDC_MORE);
+                     HWND inner = d.WaitWindow("From the program");
+                     if (!inner) return;
+                     ownerDisabledMeanwhile = !IsWindowEnabled(seen);
+                     EXPECT_EQ(seen, GetWindow(inner, GW_OWNER));
+                     PostMessageA(inner, WM_KEYDOWN, VK_ESCAPE, 0);
+                     d.WaitGone(inner);
+                     // The outer dialog takes messages again.
+                     Send(seen, kScannerChanged, 1, 2);
+                     d.Click(seen, IDOK);
+                     d.WaitGone(seen);
+                 });
+    EXPECT_EQ(IDOK, result);
+    EXPECT_EQ(IDCANCEL, innerResult);
+    EXPECT_TRUE(ownerDisabledMeanwhile);
+    const Log tail(log.end() - 6, log.end());
+    EXPECT_EQ((Log{"command 1001", "inner ended", "WM_APP+1 1 2", "OnOK", "WM_DESTROY", "PostNcDestroy"}), tail);
+    ExpectNoWindowObjects(outer, seen);
+}
+
 TEST(ModalDialog, RunsFromATemplateInMemoryWithItsFontReplaced) {
     mfc::CDialogTemplate dialogTemplate;
     ASSERT_TRUE(dialogTemplate.Load(MAKEINTRESOURCEA(IDD_PROBE)));
@@ -289,6 +327,24 @@ TEST(ModelessDialog, DestroyingTheWindowLetsGoOfEveryObject) {
     ExpectNoWindowObjects(dialog, window);
 }
 
+TEST(ModelessDialog, ARightToLeftLayoutSetAtCreationMirrorsTheControls) {
+    Log log;
+    CProbeDialog dialog(log);
+    dialog.m_rightToLeft = true;
+    ASSERT_TRUE(dialog.Create(IDD_PROBE));
+    dialog.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(dialog.GetExStyle() & WS_EX_LAYOUTRTL);
+    // The label stands at the template's left (10 of 240 units), so mirrored
+    // its screen place lies in the dialog's right half.
+    RECT whole{}, label{};
+    GetWindowRect(dialog.m_hWnd, &whole);
+    GetWindowRect(GetDlgItem(dialog.m_hWnd, IDC_LABEL), &label);
+    EXPECT_GT(label.left, (whole.left + whole.right) / 2);
+    EXPECT_TRUE(GetWindowLongA(GetDlgItem(dialog.m_hWnd, IDC_LABEL), GWL_EXSTYLE) & WS_EX_LAYOUTRTL);
+    orvtest::DialogDriver().Screenshot(dialog.m_hWnd, "mfc_probe_right_to_left");
+    dialog.DestroyWindow();
+}
+
 TEST(ModelessDialog, ARefusedCreationLeavesNoWindowAndNoObject) {
     Log log;
     CProbeDialog dialog(log);
@@ -343,6 +399,14 @@ TEST(ModuleState, TemplatesStringsAndWindowsAreEachModulesOwn) {
     EXPECT_FALSE(IsWindow(theirs));
     EXPECT_EQ(0, count());
     ours.DestroyWindow();
+    // Freed with a borrowed object of a window that is gone, then loaded again.
+    FreeLibrary(module);
+    module = LoadLibraryA("mfcdialogs.dll");
+    ASSERT_NE(nullptr, module);
+    open = Export<OpenFn>(module, "ModuleOpenDialog");
+    close = Export<CloseFn>(module, "ModuleCloseDialog");
+    EXPECT_NE(nullptr, open());
+    close();
     FreeLibrary(module);
 }
 

@@ -19,6 +19,8 @@ extern "C" HWND WINAPI ModuleOpenDialog() {
     AFX_MANAGE_STATE(mfc::AfxGetStaticModuleState());
     g_dialog = std::make_unique<mfc::CDialog>();
     if (!g_dialog->Create(IDD_WHOSE)) return nullptr;
+    // A borrowed object, still held when the module is freed.
+    if (!g_dialog->GetDlgItem(IDOK)) return nullptr;
     return g_dialog->m_hWnd;
 }
 

@@ -67,7 +67,10 @@ int CProbeDialog::OnCreate(LPCREATESTRUCTA createStruct) {
     // The controls come after WM_CREATE.
     m_log.push_back(std::string("WM_CREATE controls ") + (::GetDlgItem(m_hWnd, IDOK) ? "made" : "not made"));
     if (m_refuseCreate) return -1;
-    return CDialog::OnCreate(createStruct);
+    if (CDialog::OnCreate(createStruct) == -1) return -1;
+    // As the settings dialogs do for Arabic: before the controls are made, so they follow.
+    if (m_rightToLeft) ModifyStyleEx(0, WS_EX_LAYOUTRTL);
+    return 0;
 }
 
 BOOL CProbeDialog::OnInitDialog() {
@@ -116,7 +119,10 @@ void CProbeDialog::OnDestroy() {
 
 void CProbeDialog::PostNcDestroy() { m_log.push_back("PostNcDestroy"); }
 
-void CProbeDialog::OnMore() { m_log.push_back("command " + std::to_string(IDC_MORE)); }
+void CProbeDialog::OnMore() {
+    m_log.push_back("command " + std::to_string(IDC_MORE));
+    if (m_onMore) m_onMore();
+}
 
 void CProbeDialog::OnSourceChangedHere() { m_log.push_back("dialog saw the source change"); }
 

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,9 @@ public:
     Log& m_log;
     bool m_refuseCreate = false;  // OnCreate answers -1
     bool m_keepOpenOnOK = false;  // a modeless dialog's OK leaves the window
+    bool m_rightToLeft = false;   // OnCreate lays the dialog out right to left
     std::string m_name = "first";  // exchanged with IDC_NAME
+    std::function<void()> m_onMore;  // runs in the More button's handler
 
     CProbeCombo m_source;
     CProbeCheck m_deskew;
