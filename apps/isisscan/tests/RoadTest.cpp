@@ -555,8 +555,9 @@ TEST_F(Road, AlwaysOutprocessWritesTheSamePage) {
     EXPECT_EQ(pages[0], pages[1]) << "the same page out of process";
 }
 
-// The installed PFS.ini with lines added for a test, put back after it (the
-// roads hold the unit's lock, so no other road reads it meanwhile).
+// The installed PFS.ini with lines added for a test, put back after it (every
+// program that loads the installed stack holds the roads' lock, so none reads
+// it meanwhile).
 class InstalledPfsIni {
 public:
     explicit InstalledPfsIni(const std::vector<std::string>& lines) {
@@ -572,7 +573,7 @@ public:
     InstalledPfsIni& operator=(const InstalledPfsIni&) = delete;
 
 private:
-    const std::string m_path = std::string(FeederSettingsFile::kProductFolder) + "PFS.ini";
+    const std::string m_path = "C:\\Program Files\\Norvi Electronics\\PLT470\\PFS.ini";
     std::string m_saved;
 };
 
