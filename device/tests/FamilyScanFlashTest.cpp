@@ -810,3 +810,28 @@ TEST_F(FamilyOnUnit, APageTheUnitEndsEarlyIsCompletedInWhite) {
         EXPECT_TRUE(page == want) << Mismatch(page, want);
     }
 }
+
+// Halftone's packed pixels cannot be averaged or repeated: a resolution the
+// family would resample is refused (117) before any window; one it scans
+// as asked goes out.
+TEST_F(FamilyOnUnit, HalftoneIsScannedOnlyWhereNothingIsResampled) {
+    struct Case {
+        unsigned model;
+        uint8_t source;
+        uint16_t dpi;
+        bool accepted;
+    };
+    for (const Case& c : {Case{7, 0, 250, false}, Case{7, 0, 300, true}, Case{15, 1, 250, false},
+                          Case{15, 0, 600, true}}) {
+        SCOPED_TRACE(testing::Message() << "model " << c.model << " at " << c.dpi);
+        auto scanner = Ready({}, c.model);
+        ASSERT_NE(nullptr, scanner);
+        orv::LldScanParameter p = kestreltest::Param(1, 1, c.dpi, 96, 40);
+        p.Source = c.source;
+        EXPECT_EQ(c.accepted, scanner->SetScanParameter(&p) != FALSE);
+        EXPECT_EQ(c.accepted ? 1u : 0u, Logged(op::kSetWindow).size());
+        if (!c.accepted) {
+            EXPECT_EQ(117, LastError(*scanner));
+        }
+    }
+}
