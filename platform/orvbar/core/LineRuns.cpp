@@ -77,7 +77,9 @@ void LineRuns::FromShares(const float* shares, int count, int begin) {
             // change lies at its own left edge.
             const float at = i == 0 ? 0.0f : (0.5f - previous) / (share - previous) - 0.5f;
             const int edge = static_cast<int>((begin + i + at) * kSubPixels + 0.5f);
-            m_edges.push_back(std::max(edge, m_edges.back()));
+            // A run that rounds to nothing joins its neighbours.
+            if (m_edges.size() > 1 && edge <= m_edges.back()) m_edges.pop_back();
+            else m_edges.push_back(std::max(edge, m_edges.back()));
             black = !black;
         }
         previous = share;
