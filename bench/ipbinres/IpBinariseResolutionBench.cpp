@@ -9,8 +9,6 @@
 // same run, one thread; the program exits non-zero when an entry is slower
 // than its fastest peer or above 40 ms (1-bit, gray) or 100 ms (colour).
 #include <algorithm>
-#include <chrono>
-#include <ctime>
 #include <cstring>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -27,22 +25,16 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "BenchTiming.h"
 #include "IpEntries.h"
 
 namespace {
 
-// The processor time of this thread: the figures stay those of the work
-// while other programs share the machine's cores (the peers run one thread
-// here too).
-struct ThreadClock {
-    static std::chrono::duration<double, std::nano> now() {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return std::chrono::duration<double, std::nano>(static_cast<double>(t.tv_sec) * 1e9 + t.tv_nsec);
-    }
-};
-
+// Times are this thread's processor time (benchtools::FastestMs): the
+// figures stay those of the work while other programs share the machine's
+// cores (the peers run one thread here too).
 using namespace orv;
+using benchtools::FastestMs;
 
 constexpr int32_t kWidth = 2480;
 constexpr int32_t kLength = 3508;
@@ -87,16 +79,6 @@ Page TextPage(int32_t spp) {
         }
     }
     return page;
-}
-
-double Fastest(int repeat, const std::function<void()>& work) {
-    double best = 1e30;
-    for (int i = 0; i < repeat; ++i) {
-        const auto start = ThreadClock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double, std::milli>(ThreadClock::now() - start).count());
-    }
-    return best;
 }
 
 // A peer's 1-bit page: Leptonica keeps 32-bit words, pixel 0 in the top bit
@@ -160,15 +142,13 @@ double UnpaperNoiseFilter(const Page& page, int repeat) {
         return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
     };
     auto run = [&](const std::string& name) {
-        double best = 1e30;
-        for (int i = 0; i < repeat; ++i) {
-            const std::string command =
-                "unpaper" + options + dir + "/" + name + ".pbm " + dir + "/out-" + name + ".pbm >/dev/null 2>&1";
-            const double before = childMs();
-            if (std::system(command.c_str()) != 0) throw std::runtime_error("unpaper failed");
-            best = std::min(best, childMs() - before);
-        }
-        return best;
+        const std::string command =
+            "unpaper" + options + dir + "/" + name + ".pbm " + dir + "/out-" + name + ".pbm >/dev/null 2>&1";
+        return FastestMs(
+            repeat, [&] {
+                if (std::system(command.c_str()) != 0) throw std::runtime_error("unpaper failed");
+            },
+            childMs);
     };
     double ms = -1;
     try {
@@ -215,8 +195,7 @@ bool Report(const Entry& e) {
 }  // namespace
 
 int main() {
-    const char* env = std::getenv("BENCH_REPEAT");
-    const int repeat = env ? std::max(1, std::atoi(env)) : 5;
+    const int repeat = benchtools::Repeat();
     cv::setNumThreads(0);
     Page gray = TextPage(1);
     Page colour = TextPage(3);
@@ -231,28 +210,28 @@ int main() {
     for (int32_t mode : {ip::kBinalizeFixed, ip::kBinalizeDither, ip::kBinalizeText}) {
         BinalizeParams params{ip::kBinalizeSize, mode, 128, 3, {0, 0}};
         ipcore::CreateBinalizeHandle(&params);
-        const double ms = Fastest(repeat, [&] { result = ipcore::BinalizeRectEx(&bits.desc, &gray.desc, &params); });
+        const double ms = FastestMs(repeat, [&] { result = ipcore::BinalizeRectEx(&bits.desc, &gray.desc, &params); });
         ipcore::ReleaseBinalizeHandle(&params);
         Entry e{"BinalizeRectEx", "gray", "", ms, kOneBitOrGray, result, {}};
         cv::Mat out;
         if (mode == ip::kBinalizeFixed) {
             e.work = "mode 0, threshold";
-            e.peers.push_back({"OpenCV threshold", Fastest(repeat, [&] {
+            e.peers.push_back({"OpenCV threshold", FastestMs(repeat, [&] {
                                    cv::threshold(cvGray, out, 127, 255, cv::THRESH_BINARY_INV);
                                })});
         } else if (mode == ip::kBinalizeDither) {
             e.work = "mode 1, error diffusion";
-            e.peers.push_back({"Leptonica pixDitherToBinary", Fastest(repeat, [&] {
+            e.peers.push_back({"Leptonica pixDitherToBinary", FastestMs(repeat, [&] {
                                    PIX* d = pixDitherToBinary(leptGray);
                                    pixDestroy(&d);
                                })});
         } else {
             e.work = "mode 8, text against background";
-            e.peers.push_back({"OpenCV adaptiveThreshold (mean, 31 x 31)", Fastest(repeat, [&] {
+            e.peers.push_back({"OpenCV adaptiveThreshold (mean, 31 x 31)", FastestMs(repeat, [&] {
                                    cv::adaptiveThreshold(cvGray, out, 255, cv::ADAPTIVE_THRESH_MEAN_C,
                                                          cv::THRESH_BINARY_INV, 31, 19);
                                })});
-            e.peers.push_back({"Leptonica pixOtsuAdaptiveThreshold (32 x 32 tiles)", Fastest(repeat, [&] {
+            e.peers.push_back({"Leptonica pixOtsuAdaptiveThreshold (32 x 32 tiles)", FastestMs(repeat, [&] {
                                    PIX* th = nullptr;
                                    PIX* d = nullptr;
                                    pixOtsuAdaptiveThreshold(leptGray, 32, 32, 0, 0, 0.1f, &th, &d);
@@ -270,21 +249,21 @@ int main() {
     const cv::Mat cvBits = CvPage(bits);
     {
         const BinFilterParams notch{ip::kBinFilterSize, ip::kBinFilterNotch, {}};
-        const double ms = Fastest(repeat, [&] { result = ipcore::BinFilter(&filtered.desc, &bits.desc, &notch); });
+        const double ms = FastestMs(repeat, [&] { result = ipcore::BinFilter(&filtered.desc, &bits.desc, &notch); });
         Entry e{"BinFilter", "1-bit", "notches and bumps", ms, kOneBitOrGray, result, {}};
         const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3));
         cv::Mat out;
-        e.peers.push_back({"OpenCV morphologyEx open 3 x 3", Fastest(repeat, [&] {
+        e.peers.push_back({"OpenCV morphologyEx open 3 x 3", FastestMs(repeat, [&] {
                                cv::morphologyEx(cvBits, out, cv::MORPH_OPEN, kernel);
                            })});
-        e.peers.push_back({"OpenCV morphologyEx close 3 x 3", Fastest(repeat, [&] {
+        e.peers.push_back({"OpenCV morphologyEx close 3 x 3", FastestMs(repeat, [&] {
                                cv::morphologyEx(cvBits, out, cv::MORPH_CLOSE, kernel);
                            })});
-        e.peers.push_back({"Leptonica pixOpenBrick 3 x 3", Fastest(repeat, [&] {
+        e.peers.push_back({"Leptonica pixOpenBrick 3 x 3", FastestMs(repeat, [&] {
                                PIX* d = pixOpenBrick(nullptr, leptBits, 3, 3);
                                pixDestroy(&d);
                            })});
-        e.peers.push_back({"Leptonica pixCloseBrick 3 x 3", Fastest(repeat, [&] {
+        e.peers.push_back({"Leptonica pixCloseBrick 3 x 3", FastestMs(repeat, [&] {
                                PIX* d = pixCloseBrick(nullptr, leptBits, 3, 3);
                                pixDestroy(&d);
                            })});
@@ -293,11 +272,11 @@ int main() {
     // The speck peers: finding the blobs and their boxes, and taking away
     // those that fit in the square (6 x 6, the largest level).
     std::vector<std::pair<std::string, double>> speckPeers;
-    speckPeers.push_back({"Leptonica pixConnCompBB (8-connected)", Fastest(repeat, [&] {
+    speckPeers.push_back({"Leptonica pixConnCompBB (8-connected)", FastestMs(repeat, [&] {
                               BOXA* boxes = pixConnCompBB(leptBits, 8);
                               boxaDestroy(&boxes);
                           })});
-    speckPeers.push_back({"Leptonica pixSelectBySize 6 x 6 + pixSubtract", Fastest(repeat, [&] {
+    speckPeers.push_back({"Leptonica pixSelectBySize 6 x 6 + pixSubtract", FastestMs(repeat, [&] {
                               l_int32 changed = 0;
                               PIX* small = pixSelectBySize(leptBits, 6, 6, 8, L_SELECT_IF_BOTH, L_SELECT_IF_LTE,
                                                            &changed);
@@ -305,20 +284,20 @@ int main() {
                               pixDestroy(&small);
                               pixDestroy(&d);
                           })});
-    speckPeers.push_back({"OpenCV connectedComponentsWithStats (8-connected)", Fastest(repeat, [&] {
+    speckPeers.push_back({"OpenCV connectedComponentsWithStats (8-connected)", FastestMs(repeat, [&] {
                               cv::Mat labels, stats, centroids;
                               cv::connectedComponentsWithStats(cvBits, labels, stats, centroids, 8, CV_32S);
                           })});
     speckPeers.push_back({"unpaper --noisefilter (one process)", UnpaperNoiseFilter(bits, repeat)});
     for (int32_t level : {1, 6}) {
         const BinFilterParams kindle{ip::kBinFilterSize, ip::kBinFilterKindle + level, {}};
-        const double ms = Fastest(repeat, [&] { result = ipcore::BinFilter(&filtered.desc, &bits.desc, &kindle); });
+        const double ms = FastestMs(repeat, [&] { result = ipcore::BinFilter(&filtered.desc, &bits.desc, &kindle); });
         entries.push_back({"BinFilter", "1-bit", level == 1 ? "specks, level 1" : "specks, level 6", ms, kOneBitOrGray,
                            result, speckPeers});
     }
     {
         const EraseDotParams dot{ip::kEraseDotSize, 1, 0};
-        const double ms = Fastest(repeat, [&] { result = ipcore::EraseDot(&filtered.desc, &bits.desc, &dot); });
+        const double ms = FastestMs(repeat, [&] { result = ipcore::EraseDot(&filtered.desc, &bits.desc, &dot); });
         entries.push_back({"EraseDot", "1-bit", "dots and pinholes", ms, kOneBitOrGray, result, speckPeers});
     }
     pixDestroy(&leptBits);
@@ -332,15 +311,15 @@ int main() {
         ReduceMoireInfo info{};
         info.size = ip::kReduceMoireSize;
         info.command = ip::kMoireWholePage;
-        const double whole = Fastest(repeat, [&] { result = ipcore::ReduceMoire(&dest.desc, &page->desc, &info); });
+        const double whole = FastestMs(repeat, [&] { result = ipcore::ReduceMoire(&dest.desc, &page->desc, &info); });
         std::vector<std::pair<std::string, double>> peers;
         const cv::Mat cvPage = CvPage(*page);
         cv::Mat out, blurred;
-        peers.push_back({"OpenCV resize INTER_AREA", Fastest(repeat, [&] {
+        peers.push_back({"OpenCV resize INTER_AREA", FastestMs(repeat, [&] {
                              cv::resize(cvPage, out, cv::Size(dw, dl), 0, 0, cv::INTER_AREA);
                          })});
         peers.push_back({"OpenCV GaussianBlur 3 x 3 + resize INTER_LINEAR (does less: 2 x 2 samples a pixel, not the "
-                         "area it covers)", Fastest(repeat, [&] {
+                         "area it covers)", FastestMs(repeat, [&] {
                              cv::GaussianBlur(cvPage, blurred, cv::Size(3, 3), 0);
                              cv::resize(blurred, out, cv::Size(dw, dl), 0, 0, cv::INTER_LINEAR);
                          })});
@@ -355,14 +334,14 @@ int main() {
                     pixSetRGBPixel(leptPage, x, y, p[0], p[1], p[2]);
                 }
         }
-        peers.push_back({"Leptonica pixScaleAreaMap 2/3", Fastest(repeat, [&] {
+        peers.push_back({"Leptonica pixScaleAreaMap 2/3", FastestMs(repeat, [&] {
                              PIX* d = pixScaleAreaMap(leptPage, 2.0f / 3, 2.0f / 3);
                              pixDestroy(&d);
                          })});
         pixDestroy(&leptPage);
         entries.push_back({"ReduceMoire", kind, "whole page, 300 to 200 dpi", whole, bound, result, peers});
         // Bands of 1181 lines (100 mm), as the band list cuts them.
-        const double banded = Fastest(repeat, [&] {
+        const double banded = FastestMs(repeat, [&] {
             ReduceMoireInfo b{};
             b.size = ip::kReduceMoireSize;
             b.command = ip::kMoireSetUp;
@@ -399,14 +378,13 @@ int main() {
     {
         DetectResolutionParams params{};
         params.size = ip::kDetectResolutionSize;
-        const double ms = Fastest(repeat, [&] { result = ipcore::DetectResolution(&gray.desc, &params); });
+        const double ms = FastestMs(repeat, [&] { result = ipcore::DetectResolution(&gray.desc, &params); });
         static std::string work;
         work = "text height: " + std::to_string(params.detected) + " dpi";
         entries.push_back({"DetectResolution", "gray", work.c_str(), ms, kOneBitOrGray, result, {}});
     }
 
-    std::printf("| entry | page | work | ours | peer operation, same page | peer | ours / peer | goal |\n"
-                "|---|---|---|---|---|---|---|---|\n");
+    benchtools::TableHead({"entry", "page", "work", "ours", "peer operation, same page", "peer", "ours / peer", "goal"});
     bool allMet = true;
     for (const Entry& e : entries) allMet = Report(e) && allMet;
     return allMet ? 0 : 1;

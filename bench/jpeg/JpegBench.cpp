@@ -9,7 +9,8 @@
 // BENCH_REPEAT runs (default 5; the fastest is the least disturbed by other
 // work on the machine's shared cores); the core's and the SIMD API's runs
 // alternate, twice as many (at least ten), so a change of the machine's load
-// falls on both.
+// falls on both, and count this thread's processor time (writing the file
+// included), which the load disturbs far less than wall time.
 //
 // The goal on every page and quality: the core within 1.1 times the SIMD API's
 // time, with the same bytes and the same PSNR. The program exits 1 when a page
@@ -31,6 +32,7 @@
 
 #include <jpeglib.h>
 
+#include "BenchTiming.h"
 #include "JpegWriter.h"
 #include "orv/OrvJpegApi.h"
 
@@ -350,17 +352,18 @@ int main(int argc, char** argv) {
                 int32_t code = orv::jpeg::kOk;
                 bool written = true;
                 std::vector<double> apiRuns, coreRuns;
-                // The goal's pair runs at least ten times each: the fastest run of each is then
-                // rarely one that other work on the shared cores slowed down.
+                // The goal's pair runs at least ten times each, alternating, timed by this
+                // thread's processor time (file writing included): the figures stay those
+                // of the work while other programs share the machine's cores.
                 for (int run = 0; run < std::max(repeat * 2, 10); ++run) {
-                    auto start = std::chrono::steady_clock::now();
+                    double start = benchtools::ThreadMs();
                     written = ApiEncodeToFile(page, swapped, quality, apiFile) && written;
-                    apiRuns.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-                    start = std::chrono::steady_clock::now();
+                    apiRuns.push_back((benchtools::ThreadMs() - start) / 1e3);
+                    start = benchtools::ThreadMs();
                     code = orv::jpegcore::SaveJpeg(coreFile.c_str(), swapped.data(), page.width, page.length, 300,
                                                    page.samples == 3 ? orv::jpeg::kColourBgr : orv::jpeg::kGray,
                                                    page.width * page.samples, quality);
-                    coreRuns.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                    coreRuns.push_back((benchtools::ThreadMs() - start) / 1e3);
                 }
                 if (!written) std::fprintf(stderr, "the API could not write %s\n", apiFile.c_str());
                 if (code != orv::jpeg::kOk) std::fprintf(stderr, "save_JPEG answered %d\n", code);

@@ -1,16 +1,17 @@
 // orvbar's reader against zbarimg and ZXingReader: letter pages of text with
 // a zint-drawn symbol (Code 39, Code 128, Interleaved 2 of 5, EAN-13) on a
-// label, at 200 and 300 dpi, turned 0, 90, 180 and 270 degrees, upright or
-// skewed 3 degrees, clean or soft with noise, 1 bit; the same symbols with
-// 0.25 mm modules (2 pixels at 200 dpi), soft with noise, every quarter turn,
-// upright and skewed 3 degrees either way; and pages without a symbol. The core runs both passes (directions 1 and 2) as the pipeline
-// does, on the packed page, timed in-process (the fastest of BENCH_REPEAT
-// runs); the peers run as programs on the same page as a PGM file, timed
-// once, less their start-up on a tiny page. A peer that aborts has missed.
+// label, its text printed under the bars in a real font, at 200 and 300 dpi,
+// turned 0, 90, 180 and 270 degrees, upright or skewed 3 degrees, clean or
+// soft with noise, 1 bit; the same symbols with 0.25 mm modules (2 pixels at
+// 200 dpi), soft with noise, every quarter turn, upright and skewed 3 degrees
+// either way; and pages without a symbol. The core runs both passes
+// (directions 1 and 2) as the pipeline does, on the packed page, timed
+// in-process (the fastest of BENCH_REPEAT runs); the peers run as programs
+// on the same page as a PGM file, timed once, less their start-up on a tiny
+// page. A peer that aborts has missed.
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,15 +20,17 @@
 #include <string>
 #include <vector>
 
-#include "DetectEntry.h"
+#include "BarcodePasses.h"
+#include "BenchTiming.h"
 #include "Detection.h"
+#include "OutlineFont.h"
 #include "TestPages.h"
+#include "textpages/TestPages.h"
 #include "orv/OrvBarApi.h"
 
 namespace {
 
 using namespace orvbartest;
-using Clock = std::chrono::steady_clock;
 
 struct BenchPage {
     std::string name;
@@ -42,8 +45,6 @@ struct Reading {
     double ms = 0.0;
 };
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
 void WritePgm(const Page& page, const std::string& file) {
     FILE* f = std::fopen(file.c_str(), "wb");
     if (!f) {
@@ -56,8 +57,17 @@ void WritePgm(const Page& page, const std::string& file) {
     std::fclose(f);
 }
 
+// The symbol's text printed under its bars (15 mm) in a real font, 8 pt, 1 mm
+// below them.
+constexpr double kLabelGapInch = (7.5 + 1.0) / 25.4;
+
 std::vector<BenchPage> MakePages(const std::string& dir) {
     std::vector<BenchPage> pages;
+    morreltest::OutlineFont font;
+    if (!font.Load(morreltest::FontPath("DejaVuSans.ttf"))) {
+        std::fprintf(stderr, "no DejaVuSans.ttf (Debian's fonts-dejavu-core) for the label text\n");
+        std::exit(2);
+    }
     const std::vector<std::pair<std::string, std::vector<std::string>>> symbologies = {
         {"Code 39", {"ABC-12", "PLT470", "SCAN 2024"}},
         {"Code 128", {"ORV-4711", "PLT470 Scan", "Order 2024/07-A", "12345678"}},
@@ -78,6 +88,7 @@ std::vector<BenchPage> MakePages(const std::string& dir) {
                     const double cx = 2.5 + (n % 4) * 1.0, cy = 2.0 + (n % 7) * 1.1;
                     upright.Clear(cx - 1.4, cy - 0.6, cx + 1.4, cy + 0.6);
                     upright.PasteSymbol(Symbol(text), cx, cy, skew, 0.33, 15.0);
+                    upright.PasteLabelText(font, text, 8.0, cx, cy, skew, kLabelGapInch);
                     if (soft) upright.BlurWithNoise(0.2, n);
                     BenchPage p{"", group, text, "", upright.Turned(quarter)};
                     char name[160];
@@ -102,6 +113,7 @@ std::vector<BenchPage> MakePages(const std::string& dir) {
                 const double cx = 2.5 + (n % 4) * 1.0, cy = 2.0 + (n % 7) * 1.1;
                 upright.Clear(cx - 1.4, cy - 0.6, cx + 1.4, cy + 0.6);
                 upright.PasteSymbol(Symbol(text), cx, cy, skew, 0.25, 15.0);
+                upright.PasteLabelText(font, text, 8.0, cx, cy, skew, kLabelGapInch);
                 upright.BlurWithNoise(0.2, n);
                 BenchPage p{"", group + " 0.25 mm", text, "", upright.Turned(quarter)};
                 char name[160];
@@ -135,43 +147,27 @@ std::vector<BenchPage> MakePages(const std::string& dir) {
 Reading RunCore(const Page& page, int repeat) {
     std::vector<uint8_t> packed;
     orv::IPImageDesc image = Descriptor(page, packed);
-    orv::bar::TypeEntry types[] = {{orv::bar::kTypeCode39, 0, 0}, {orv::bar::kTypeCode128, 0, 0},
-                                   {orv::bar::kTypeInterleaved2of5, 0, 0}, {orv::bar::kTypeEan13, 0, 0}};
     Reading reading;
-    reading.ms = 1e12;
-    for (int r = 0; r < repeat; ++r) {
-        std::set<std::string> texts;
-        const auto start = Clock::now();
-        for (int direction : {1, 2}) {
-            orv::bar::DetectParams params{};
-            params.size = 48;
-            params.image = &image;
-            params.flags = 1;
-            params.maximum = 4;
-            params.type_count = 4;
-            params.types = types;
-            params.direction = direction;
-            orv::bar::DetectResult result{12, 0, nullptr};
-            if (orvbar::DetectBarcodes(&params, &result) == 0)
-                for (int i = 0; i < result.count; ++i) texts.insert(result.found[i].text);
-            orvbar::ReleaseBarcodes(&result);
-        }
-        reading.ms = std::min(reading.ms, Ms(Clock::now() - start));
-        reading.texts = texts;
-    }
+    reading.ms = benchtools::FastestMs(
+        repeat,
+        [&] {
+            reading.texts.clear();
+            benchtools::DetectBothPasses(&image, [&](const char* text) { reading.texts.insert(text); });
+        },
+        benchtools::WallMs);
     return reading;
 }
 
 // A peer's output lines; an abort (or any failing exit) reads nothing.
 Reading RunProgram(const std::string& command, const std::string& prefix) {
     Reading reading;
-    const auto start = Clock::now();
+    const double start = benchtools::WallMs();
     FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
     std::string out;
     char buffer[4096];
     while (pipe && std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
     const int status = pipe ? pclose(pipe) : -1;
-    reading.ms = Ms(Clock::now() - start);
+    reading.ms = benchtools::WallMs() - start;
     const bool clean = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (!clean) return reading;
     size_t at = 0;
@@ -203,8 +199,7 @@ struct Tally {
 }  // namespace
 
 int main(int, char** argv) {
-    const char* repeatText = std::getenv("BENCH_REPEAT");
-    const int repeat = std::max(1, repeatText ? std::atoi(repeatText) : 5);
+    const int repeat = benchtools::Repeat();
     // Beside the benchmark's folder in the build tree.
     const std::string dir = (std::filesystem::absolute(argv[0]).parent_path().parent_path() / "orvbar-pages").string();
     std::filesystem::create_directories(dir);
@@ -261,7 +256,7 @@ int main(int, char** argv) {
     }
 
     std::printf("orvbar's reader beside zbarimg and ZXingReader: %zu letter pages, 1 bit\n\n", pages.size());
-    std::printf("| reader | pages read | wrong texts | codes on pages without one | ms per page |\n|---|---|---|---|---|\n");
+    benchtools::TableHead({"reader", "pages read", "wrong texts", "codes on pages without one", "ms per page"});
     for (size_t t = 0; t < names.size(); ++t) {
         const Tally& tally = tallies[t];
         std::printf("| %s | %d of %d | %d | %d of %d | %.1f |\n", names[t].c_str(), tally.read, tally.withCode, tally.wrong,

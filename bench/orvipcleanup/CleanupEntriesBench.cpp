@@ -11,8 +11,6 @@
 // slower than its peer or above 40 ms (gray) or 100 ms (colour).
 #include <algorithm>
 #include <cmath>
-#include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,22 +21,16 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "BenchTiming.h"
 #include "IpEntries.h"
 
 using namespace orv;
 
 namespace {
 
-// The processor time of this thread: the figures stay those of the work
-// while other programs share the machine's cores (the peers run one thread
-// here too).
-struct ThreadClock {
-    static std::chrono::duration<double, std::nano> now() {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return std::chrono::duration<double, std::nano>(static_cast<double>(t.tv_sec) * 1e9 + t.tv_nsec);
-    }
-};
+// Times are this thread's processor time (benchtools): the figures stay
+// those of the work while other programs share the machine's cores (the
+// peers run one thread here too).
 
 constexpr int32_t kWidth = 2480;
 constexpr int32_t kLength = 3508;
@@ -75,26 +67,20 @@ Page MakePage(int32_t spp) {
     return page;
 }
 
-int Repeats() {
-    const char* text = std::getenv("BENCH_REPEAT");
-    const int n = text ? std::atoi(text) : 5;
-    return n > 0 ? n : 5;
-}
-
 // The fastest of the runs, each on a fresh copy of the page.
 double Fastest(const Page& original, const std::function<int32_t(Page&)>& work) {
     double best = 1e30;
-    for (int i = 0; i < Repeats(); ++i) {
+    for (int i = 0; i < benchtools::Repeat(); ++i) {
         Page page = original;
         page.desc.data = page.pixels.data();
-        const auto start = ThreadClock::now();
+        const double start = benchtools::ThreadMs();
         const int32_t r = work(page);
-        const auto end = ThreadClock::now();
+        const double end = benchtools::ThreadMs();
         if (r != 0) {
             std::fprintf(stderr, "an entry failed: %d\n", r);
             std::exit(1);
         }
-        best = std::min(best, std::chrono::duration<double, std::milli>(end - start).count());
+        best = std::min(best, end - start);
     }
     return best;
 }
@@ -152,15 +138,7 @@ cv::Mat CvPage(const Page& page) {
 }
 
 // The fastest of the runs of a peer operation.
-double FastestPeer(const std::function<void()>& work) {
-    double best = 1e30;
-    for (int i = 0; i < Repeats(); ++i) {
-        const auto start = ThreadClock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double, std::milli>(ThreadClock::now() - start).count());
-    }
-    return best;
-}
+double FastestPeer(const std::function<void()>& work) { return benchtools::FastestMs(benchtools::Repeat(), work); }
 
 int32_t Erase(Page& page) {
     EraseBackPageParams params{ip::kEraseBackPageSize, 2};
@@ -275,8 +253,7 @@ int main() {
         {"DetectSlantAndSizeEx (mode 5)", "colour", &colour, [&back](Page& p) { return Lamp(p, back.desc); }, "", 0},
     };
     std::printf("## orvip_cleanup: page clean-up entries, A4 300 dpi (%d x %d)\n\n", kWidth, kLength);
-    std::printf("| entry | page | time | MB/s | peer operation, same page | peer | ours / peer | goal |\n"
-                "|---|---|---|---|---|---|---|---|\n");
+    benchtools::TableHead({"entry", "page", "time", "MB/s", "peer operation, same page", "peer", "ours / peer", "goal"});
     bool allMet = true;
     for (const Row& row : rows) {
         const double ms = Fastest(*row.source, row.work);

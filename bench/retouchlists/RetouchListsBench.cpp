@@ -18,14 +18,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "DetectEntry.h"
+#include "BarcodePasses.h"
+#include "BenchTiming.h"
 #include "HoleRemoval.h"
 #include "IpEntries.h"
 #include "JpegWriter.h"
@@ -35,7 +35,6 @@
 #include "TestPage.h"
 #include "UnitTone.h"
 #include "TextDirection.h"
-#include "orv/OrvBarApi.h"
 #include "orv/OrvIpApi.h"
 #include "orv/OrvJpegApi.h"
 #include "orv/TessitApi.h"
@@ -311,21 +310,7 @@ bool AutoOrientation(Image&) {
 
 bool Barcode(Image&) {
     IPImageDesc image = g_detection->Desc();
-    bar::TypeEntry types[] = {{bar::kTypeCode39, 0, 0}, {bar::kTypeCode128, 0, 0},
-                              {bar::kTypeInterleaved2of5, 0, 0}, {bar::kTypeEan13, 0, 0}};
-    for (int direction : {1, 2}) {
-        bar::DetectParams params{};
-        params.size = 48;
-        params.image = &image;
-        params.flags = 1;
-        params.maximum = 4;
-        params.type_count = 4;
-        params.types = types;
-        params.direction = direction;
-        bar::DetectResult result{12, 0, nullptr};
-        orvbar::DetectBarcodes(&params, &result);
-        orvbar::ReleaseBarcodes(&result);
-    }
+    benchtools::DetectBothPasses(&image, [](const char*) {});
     return true;
 }
 
@@ -439,24 +424,14 @@ std::vector<List> Lists() {
     return lists;
 }
 
-// This thread's processor time in ms: the figures stay those of the work
-// while other programs share the machine's cores (every step runs on this
-// one thread).
-double ThreadMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
 }  // namespace
 
 int main() {
-    const char* env = std::getenv("BENCH_REPEAT");
-    const int repeat = env && std::atoi(env) > 0 ? std::atoi(env) : 5;
+    const int repeat = benchtools::Repeat();
     const Image pages[2][2] = {{UnitPage(300, false), UnitPage(300, true)}, {UnitPage(200, false), UnitPage(200, true)}};
 
     std::printf("Retouch.dll's lists from the cores, the unit's A4 page, one thread (its processor time), fastest of %d runs\n\n", repeat);
-    std::printf("| list | page | step | time |\n|---|---|---|---|\n");
+    benchtools::TableHead({"list", "page", "step", "time"});
     std::vector<std::string> missed;
     bool failed = false;
     for (const List& list : Lists()) {
@@ -471,9 +446,10 @@ int main() {
                 double whole = 0;
                 for (size_t s = 0; s < list.steps.size(); ++s) {
                     if (!list.steps[s].work) continue;
-                    const double start = ThreadMs();
+                    // Every step runs on this one thread: its processor time.
+                    const double start = benchtools::ThreadMs();
                     const bool ok = list.steps[s].work(image);
-                    const double ms = ThreadMs() - start;
+                    const double ms = benchtools::ThreadMs() - start;
                     if (!ok) {
                         std::fprintf(stderr, "%s: %s failed\n", list.name.c_str(), list.steps[s].name.c_str());
                         failed = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "BandLines.h"
 #include "Decoders.h"
 #include "LineHit.h"
 #include "LineRuns.h"
@@ -16,6 +17,7 @@ constexpr int kLinesPerInch = 100;      // scan lines a symbol's height is sampl
 constexpr int kMinLines = 2;            // lines that must agree
 constexpr double kLineGapInch = 0.25;   // lines of one symbol lie closer than this
 constexpr double kQuietOverBar = 2.5;   // a symbol's first bar has a much wider space before it
+constexpr int kMinBars = 13;            // the shortest symbol read (Code 128, one character)
 
 struct Decoders {
     bool code39 = false, code128 = false, interleaved = false, ean13 = false, upcA = false, ean8 = false;
@@ -76,7 +78,9 @@ void ScanRuns(const LineRuns& runs, const Decoders& d, std::vector<TypedHit>& hi
         if (type != 0) {
             int begin = runs.Unmirror(hit.begin), end = runs.Unmirror(hit.end);
             if (begin > end) std::swap(begin, end);
-            hits.push_back({type, hit.text, begin, end});
+            // Whole pixels, widened outwards.
+            const int scale = runs.Scale();
+            hits.push_back({type, hit.text, begin / scale, (end + scale - 1) / scale});
         }
         while (k + 2 < count && runs.Begin(k + 2) < hit.end) k += 2;
     }
@@ -92,12 +96,26 @@ public:
         const PixelRect& a = m_request.area;
         if (m_request.turned) m_forward.FromColumn(m_image, line, a.top, a.bottom);
         else m_forward.FromRow(m_image, line, a.left, a.right);
+        ScanBothWays(hits);
+    }
+
+    // Band line `band` in every bend, unstraightened first; a band with too
+    // few bars for the shortest symbol is left at that.
+    void ScanBand(BandLines& bands, int band, std::vector<TypedHit>& hits) {
+        for (int slant : {BandLines::kStraight, 0, 2}) {
+            bands.Runs(band, slant, m_forward);
+            if (m_forward.Count() / 2 < kMinBars) return;
+            ScanBothWays(hits);
+        }
+    }
+
+private:
+    void ScanBothWays(std::vector<TypedHit>& hits) {
         ScanRuns(m_forward, m_decoders, hits);
         m_backward.ReverseFrom(m_forward);
         ScanRuns(m_backward, m_decoders, hits);
     }
 
-private:
     const BitImage& m_image;
     const ReadRequest& m_request;
     const Decoders& m_decoders;
@@ -115,7 +133,16 @@ struct Group {
 
 bool Overlap(int a0, int a1, int b0, int b1) { return a0 < b1 && b0 < a1; }
 
-void AddHit(std::vector<Group>& groups, const TypedHit& hit, int line, int maxGap) {
+// A hit and its line: a pixel line, or a band line's middle.
+struct PlacedHit {
+    int line;
+    TypedHit hit;
+};
+
+// Hits arrive in line order.
+void AddHit(std::vector<Group>& groups, const PlacedHit& placed, int maxGap) {
+    const TypedHit& hit = placed.hit;
+    const int line = placed.line;
     for (Group& g : groups) {
         if (g.type == hit.type && g.text == hit.text && line - g.lastLine <= maxGap &&
             Overlap(g.lastBegin, g.lastEnd, hit.begin, hit.end)) {
@@ -155,13 +182,25 @@ std::vector<FoundBarcode> ReadBarcodes(const BitImage& image, const ReadRequest&
     const int maxGap = std::max(step, static_cast<int>(resolution * kLineGapInch));
 
     LineScanner scanner(image, request, decoders);
-    std::vector<Group> groups;
+    std::vector<PlacedHit> placed;
     std::vector<TypedHit> hits;
     for (int line = firstLine + step / 2; line < endLine; line += step) {
         hits.clear();
         scanner.Scan(line, hits);
-        for (const TypedHit& h : hits) AddHit(groups, h, line, maxGap);
+        for (TypedHit& h : hits) placed.push_back({line, std::move(h)});
     }
+    BandLines bands(image, a, request.turned);
+    for (int band = 0; band < bands.Count(); ++band) {
+        hits.clear();
+        scanner.ScanBand(bands, band, hits);
+        // The band's middle: a band reads only where most of its lines cross
+        // the bars, so its middle lies on them.
+        for (TypedHit& h : hits) placed.push_back({bands.Middle(band), std::move(h)});
+    }
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const PlacedHit& x, const PlacedHit& y) { return x.line < y.line; });
+    std::vector<Group> groups;
+    for (const PlacedHit& p : placed) AddHit(groups, p, maxGap);
 
     // The symbols' own lines first: where lines disagree, the text read on
     // more lines holds and the other is dropped.

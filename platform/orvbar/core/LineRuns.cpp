@@ -9,6 +9,7 @@ void LineRuns::Start(int begin) {
     m_edges.push_back(begin);
     m_reversed = false;
     m_mirror = 0;
+    m_scale = 1;
 }
 
 void LineRuns::Finish(int end, bool black) {
@@ -64,6 +65,28 @@ void LineRuns::FromColumn(const BitImage& image, int x, int y0, int y1) {
     Finish(y1, black);
 }
 
+void LineRuns::FromShares(const float* shares, int count, int begin) {
+    Start(begin * kSubPixels);
+    m_scale = kSubPixels;
+    bool black = false;
+    float previous = 0.0f;  // white before the line
+    for (int i = 0; i < count; ++i) {
+        const float share = shares[i];
+        if ((share > 0.5f) != black) {
+            // Between the centres of pixels i - 1 and i; the first pixel's
+            // change lies at its own left edge.
+            const float at = i == 0 ? 0.0f : (0.5f - previous) / (share - previous) - 0.5f;
+            const int edge = static_cast<int>((begin + i + at) * kSubPixels + 0.5f);
+            // A run that rounds to nothing joins its neighbours.
+            if (m_edges.size() > 1 && edge <= m_edges.back()) m_edges.pop_back();
+            else m_edges.push_back(std::max(edge, m_edges.back()));
+            black = !black;
+        }
+        previous = share;
+    }
+    Finish((begin + count) * kSubPixels, black);
+}
+
 void LineRuns::ReverseFrom(const LineRuns& forward) {
     const auto& edges = forward.m_edges;
     m_mirror = edges.front() + edges.back();
@@ -71,6 +94,7 @@ void LineRuns::ReverseFrom(const LineRuns& forward) {
     const size_t n = edges.size();
     for (size_t k = 0; k < n; ++k) m_edges[k] = m_mirror - edges[n - 1 - k];
     m_reversed = true;
+    m_scale = forward.m_scale;
 }
 
 }  // namespace orvbar

@@ -121,6 +121,23 @@ GlyphInk Rasterise(const GlyphOutline& outline, double scale) {
     return ink;
 }
 
+// The word's glyphs from the pen at (x, baseline), clipped to the page.
+template <typename InkOf>
+void DrawWord(BitPage& page, const OutlineFont& font, double scale, int x, int baseline, const std::string& word,
+              InkOf&& glyphInk) {
+    double pen = x;
+    for (unsigned char ch : word) {
+        const uint16_t glyph = font.GlyphFor(ch);
+        const int px = int(std::lround(pen));
+        const GlyphInk& ink = glyphInk(glyph);  // a cached glyph, or a fresh one kept alive here
+        for (auto [dx, dy] : ink.pixels) {
+            const int gx = px + dx, gy = baseline + dy;
+            if (gx >= 0 && gx < page.width && gy >= 0 && gy < page.length) page.SetBlack(gx, gy);
+        }
+        pen += font.Advance(glyph) * scale;
+    }
+}
+
 std::vector<std::string> Words() {
     std::vector<std::string> words;
     for (const char* paragraph : kProse) {
@@ -174,18 +191,19 @@ BitPage TextPage(const OutlineFont& font, double points, int32_t dpi, double wid
             x = margin;
             if (baseline - font.descender() * scale >= bottom) break;
         }
-        double pen = x;
-        for (unsigned char ch : word) {
-            const uint16_t glyph = font.GlyphFor(ch);
-            const int px = int(std::lround(pen));
-            for (auto [dx, dy] : glyphInk(glyph).pixels) {
-                const int gx = px + dx, gy = baseline + dy;
-                if (gx >= 0 && gx < page.width && gy >= 0 && gy < page.length) page.SetBlack(gx, gy);
-            }
-            pen += font.Advance(glyph) * scale;
-        }
+        DrawWord(page, font, scale, x, baseline, word, glyphInk);
         x += w + space;
     }
+    return page;
+}
+
+BitPage TextLine(const OutlineFont& font, double points, int32_t dpi, const std::string& text) {
+    const double scale = points / 72.0 * dpi / font.unitsPerEm();
+    double advance = 0;
+    for (unsigned char ch : text) advance += font.Advance(font.GlyphFor(ch)) * scale;
+    const int ascent = int(std::ceil(font.ascender() * scale));
+    BitPage page = Blank(int(std::ceil(advance)) + 1, ascent + int(std::ceil(-font.descender() * scale)) + 1, dpi);
+    DrawWord(page, font, scale, 0, ascent, text, [&](uint16_t glyph) { return Rasterise(font.Outline(glyph), scale); });
     return page;
 }
 

@@ -32,6 +32,10 @@ BitPage BlankPage(double widthInches, double lengthInches, int32_t dpi);
 BitPage TextPage(const OutlineFont& font, double points, int32_t dpi, double widthInches, double lengthInches,
                  double marginInches = 0.75);
 
+// One line of text of `points` size on a page just large enough for it (the
+// font's ascender to its descender), the pen starting at the left edge.
+BitPage TextLine(const OutlineFont& font, double points, int32_t dpi, const std::string& text);
+
 // A photo-like picture (soft shapes over a gradient) dithered with an 8 x 8
 // ordered matrix, filling the page within the margins.
 BitPage DitheredPhotoPage(double widthInches, double lengthInches, int32_t dpi);

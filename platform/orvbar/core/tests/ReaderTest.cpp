@@ -9,7 +9,9 @@
 
 #include "DetectEntry.h"
 #include "Detection.h"
+#include "OutlineFont.h"
 #include "TestPages.h"
+#include "textpages/TestPages.h"
 
 namespace {
 
@@ -104,6 +106,108 @@ TEST(Reader, SoiledSymbolsStillRead) {
 TEST(Reader, SmallModulesAt300Dpi) {
     for (const char* text : {"PLT470 Scan", "SCAN 2024", "9876543210", "9780201379624", "55123457"})
         ReadAlone(Symbol(text), {300, 0.0, 0.25, ""});
+}
+
+// Modules of 0.25 mm at 200 dpi are two pixels or one where the module grid
+// slips against the pixels; a soft scan with noise then drops or merges
+// narrow elements on single lines. A label cleared among text lines, the
+// symbol pasted in the pose (its place moves with the seed, so that its
+// modules fall differently on the pixels), blurred with noise, the page
+// turned: poses in which single lines read none of them.
+struct SmallModulePage {
+    const char* text;
+    int quarters;  // clockwise
+    double degrees;
+    uint32_t seed;
+};
+
+TEST(Reader, ModulesOfTwoPixelsSoftWithNoiseEveryQuarterTurn) {
+    const SmallModulePage cases[] = {
+        {"9876543210", 3, 3.0, 3},    {"9876543210", 1, -3.0, 2},    {"123456", 2, -3.0, 1},
+        {"00470815", 3, -3.0, 2},     {"00470815", 1, 3.0, 5},       {"PLT470 Scan", 1, 3.0, 1},
+        {"Order 2024/07-A", 2, -3.0, 4}, {"ORV-4711", 3, -3.0, 6},   {"12345678", 2, 3.0, 4},
+        {"ABC-12", 1, -3.0, 2},       {"SCAN 2024", 2, 3.0, 5},      {"PLT470", 3, 3.0, 1},
+        {"4006381333931", 3, 3.0, 3}, {"9780201379624", 1, -3.0, 6}, {"5901234123457", 2, 3.0, 2},
+    };
+    for (const SmallModulePage& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " turned " + std::to_string(c.quarters * 90) + " and " +
+                     std::to_string(c.degrees) + " degrees");
+        Page upright(4.0, 2.4, 200);
+        upright.AddTextLines(0.1, 0.1, 3.9, 2.3, 11, c.seed);
+        upright.Clear(0.6, 0.6, 3.4, 1.8);
+        const Box box =
+            upright.PasteSymbol(Symbol(c.text), 2.0 + c.seed * 0.013, 1.2 + c.seed * 0.007, c.degrees, 0.25, 15.0);
+        upright.BlurWithNoise(0.2, c.seed);
+        const Page page = upright.Turned(c.quarters);
+        Ask ask;
+        ask.direction = c.quarters % 2 ? 2 : 1;
+        const std::vector<Found> found = Read(page, ask);
+        EXPECT_EQ(found.size(), 1u);
+        if (found.size() != 1u) continue;
+        EXPECT_EQ(found[0].text, c.text);
+        EXPECT_EQ(found[0].type, TypeCode(Symbol(c.text).symbology));
+        // The bars' box, turned with the page.
+        Box turned = box;
+        for (int q = 0; q < c.quarters; ++q) {
+            const int h = q % 2 ? upright.Width() : upright.Length();  // the length before this quarter
+            turned = {h - turned.bottom, turned.left, h - turned.top, turned.right};
+        }
+        ExpectInside(found[0], turned, 200);
+        ask.direction = c.quarters % 2 ? 1 : 2;
+        EXPECT_TRUE(Read(page, ask).empty());
+    }
+}
+
+// The benchmark's letter page that zbarimg read and single lines did not:
+// Interleaved 2 of 5, 0.25 mm, skewed 3 degrees, turned 270 (made as
+// bench/orvbar makes its page 131).
+TEST(Reader, TheBenchmarksTwoPixelPageThatSingleLinesMissed) {
+    Page upright(8.5, 11.0, 200);
+    upright.AddTextLines(0.7, 0.7, 7.8, 10.3, 11, 131);
+    const double cx = 2.5 + (131 % 4) * 1.0, cy = 2.0 + (131 % 7) * 1.1;
+    upright.Clear(cx - 1.4, cy - 0.6, cx + 1.4, cy + 0.6);
+    upright.PasteSymbol(Symbol("9876543210"), cx, cy, 3.0, 0.25, 15.0);
+    upright.BlurWithNoise(0.2, 131);
+    Ask ask;
+    ask.direction = 2;
+    const std::vector<Found> found = Read(upright.Turned(3), ask);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].text, "9876543210");
+    EXPECT_EQ(found[0].type, 1);
+}
+
+// The symbol's text printed under its bars in a real font, as labels carry
+// it: the reader gives the symbol once, its rectangle the bars' alone.
+TEST(Reader, LabelTextInARealFontUnderTheBarsIsNotRead) {
+    morreltest::OutlineFont font;
+    ASSERT_TRUE(font.Load(morreltest::FontPath("DejaVuSans.ttf")));
+    struct Case {
+        const char* text;
+        int dpi;
+        double degrees;
+        double points;
+    };
+    const Case cases[] = {
+        {"ORV-4711", 200, 0.0, 8}, {"SCAN 2024", 300, 0.0, 10}, {"00470815", 200, 3.0, 10},
+        {"4006381333931", 300, -3.0, 8}, {"12345678", 200, 90.0, 12}, {"9876543210", 300, 180.0, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.dpi) + " dpi, " + std::to_string(c.degrees));
+        const bool turned = std::fmod(std::fabs(c.degrees) + 45.0, 180.0) >= 90.0;
+        const double w = turned ? 1.6 : 3.5, h = turned ? 3.5 : 1.6;
+        Page page(w, h, c.dpi);
+        const Box bars = page.PasteSymbol(Symbol(c.text), w / 2, h / 2, c.degrees, 0.33, 10.0);
+        const Box label = page.PasteLabelText(font, c.text, c.points, w / 2, h / 2, c.degrees, 6.0 / 25.4);
+        ASSERT_LT(label.left, label.right);  // the text was drawn
+        Ask ask;
+        ask.direction = turned ? 2 : 1;
+        const std::vector<Found> found = Read(page, ask);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].text, c.text);
+        ExpectInside(found[0], bars, c.dpi);
+        ask.direction = turned ? 1 : 2;
+        EXPECT_TRUE(Read(page, ask).empty());
+    }
 }
 
 // A letter-wide page: text, three symbols among the lines, more text.

@@ -7,6 +7,9 @@
 #include <cstring>
 #include <random>
 
+#include "OutlineFont.h"
+#include "textpages/TestPages.h"
+
 namespace orvbartest {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -64,6 +67,33 @@ Box Page::PasteSymbol(const ZintSymbol& symbol, double cxInch, double cyInch, do
             if (u < 0 || v < 0 || u >= w || v >= h) continue;
             const int m = static_cast<int>(u / module);
             if (m < modules && symbol.modules[m] == '1') m_pixels[static_cast<size_t>(y) * m_width + x] = 1;
+        }
+    }
+    return box;
+}
+
+Box Page::PasteLabelText(const morreltest::OutlineFont& font, const std::string& text, double points, double cxInch,
+                         double cyInch, double degrees, double belowInch) {
+    const morreltest::BitPage line = morreltest::TextLine(font, points, m_dpi, text);
+    const double a = degrees * kPi / 180.0, c = std::cos(a), s = std::sin(a);
+    // The text's centre before and after the turn about (cx, cy).
+    const double px = cxInch * m_dpi, py = cyInch * m_dpi;
+    const double down = belowInch * m_dpi + line.length / 2.0;
+    const double cx = px - s * down, cy = py + c * down;
+    const double reach = std::hypot(line.width, line.length) / 2 + 1;
+    const int x0 = std::max(0, static_cast<int>(cx - reach)), x1 = std::min(m_width, static_cast<int>(cx + reach) + 1);
+    const int y0 = std::max(0, static_cast<int>(cy - reach)), y1 = std::min(m_length, static_cast<int>(cy + reach) + 1);
+    Box box{1e9, 1e9, -1e9, -1e9};
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            // The pixel's centre in the text line's own frame.
+            const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+            const double u = c * dx + s * dy + line.width / 2.0, v = -s * dx + c * dy + line.length / 2.0;
+            if (u < 0 || v < 0 || u >= line.width || v >= line.length) continue;
+            if (!line.Black(static_cast<int>(u), static_cast<int>(v))) continue;
+            m_pixels[static_cast<size_t>(y) * m_width + x] = 1;
+            box = {std::min(box.left, double(x)), std::min(box.top, double(y)), std::max(box.right, x + 1.0),
+                   std::max(box.bottom, y + 1.0)};
         }
     }
     return box;

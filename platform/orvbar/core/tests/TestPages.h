@@ -1,5 +1,6 @@
 // Test pages for the barcode reader: symbols as zint draws them
-// (ZintSymbols.inc) pasted at any angle and size, text lines, ruled forms,
+// (ZintSymbols.inc) pasted at any angle and size, label text in a real font
+// (morrel's test font reader), text lines, ruled forms,
 // dithered photos and noise, packed as the detection gets them. Nothing here
 // shares code with the decoder.
 #pragma once
@@ -7,6 +8,10 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace morreltest {
+class OutlineFont;
+}
 
 namespace orvbartest {
 
@@ -41,6 +46,11 @@ public:
     // the box around the turned bars, in pixels.
     Box PasteSymbol(const ZintSymbol& symbol, double cxInch, double cyInch, double degrees, double moduleMm,
                     double heightMm);
+    // `text` in `font` at `points`, centred under (cx, cy) in inches, its top
+    // `belowInch` lower, all turned `degrees` clockwise about (cx, cy): the
+    // printed text under a symbol's bars. Returns the box around the text.
+    Box PasteLabelText(const morreltest::OutlineFont& font, const std::string& text, double points, double cxInch,
+                       double cyInch, double degrees, double belowInch);
     // Lines of word-like glyphs between the given inches, `pointSize` high.
     void AddTextLines(double left, double top, double right, double bottom, double pointSize, uint32_t seed);
     // A table of ruled cells with a few words in each.

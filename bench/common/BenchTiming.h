@@ -1,0 +1,56 @@
+// How the native benchmarks time their work and print their tables: the runs
+// BENCH_REPEAT asks for, this thread's processor time (the figures stay those
+// of the work while other programs share the machine's cores) or the wall
+// clock, the fastest of the runs, and the head of a Markdown table.
+#pragma once
+
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+
+namespace benchtools {
+
+// BENCH_REPEAT runs, 5 when it is not set or not a positive number.
+inline int Repeat() {
+    const char* text = std::getenv("BENCH_REPEAT");
+    return text && std::atoi(text) > 0 ? std::atoi(text) : 5;
+}
+
+// This thread's processor time, ms.
+inline double ThreadMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The wall clock, ms: for work that waits on other programs.
+inline double WallMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The fastest of `repeat` runs of `work`, ms by `clock`.
+template <typename Work>
+double FastestMs(int repeat, Work&& work, double (*clock)() = ThreadMs) {
+    double best = 1e30;
+    for (int i = 0; i < repeat; ++i) {
+        const double start = clock();
+        work();
+        best = std::min(best, clock() - start);
+    }
+    return best;
+}
+
+// "| a | b |" and its rule line.
+inline void TableHead(std::initializer_list<const char*> columns) {
+    std::printf("|");
+    for (const char* c : columns) std::printf(" %s |", c);
+    std::printf("\n|");
+    for (size_t i = 0; i < columns.size(); ++i) std::printf("---|");
+    std::printf("\n");
+}
+
+}  // namespace benchtools
