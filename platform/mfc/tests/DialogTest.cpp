@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,25 @@ LONG FontHeight(int points) {
     return height;
 }
 
+struct ModalRun {
+    INT_PTR result = 0;
+    HWND window = nullptr;
+};
+
+// Runs `dialog` modally on this thread, and `script` with its window on a
+// thread of its own once the window titled `title` shows.
+ModalRun RunModal(mfc::CDialog& dialog, const char* title,
+                  const std::function<void(DialogDriver&, HWND)>& script) {
+    ModalRun run;
+    DialogDriver driver;
+    driver.Drive([&] { run.result = dialog.DoModal(); },
+                 [&](DialogDriver& d) {
+                     run.window = d.WaitWindow(title);
+                     if (run.window) script(d, run.window);
+                 });
+    return run;
+}
+
 void ExpectNoWindowObjects(const CProbeDialog& dialog, HWND window) {
     EXPECT_EQ(nullptr, dialog.m_hWnd);
     EXPECT_EQ(nullptr, dialog.m_source.m_hWnd);
@@ -56,26 +76,19 @@ void ExpectNoWindowObjects(const CProbeDialog& dialog, HWND window) {
 TEST(ModalDialog, MessagesReachTheirObjectsInOrderAndEscEndsItThroughOnCancel) {
     Log log;
     CProbeDialog dialog(log);
-    DialogDriver driver;
-    HWND seen = nullptr;
-    INT_PTR result = 0;
-    driver.Drive([&] { result = dialog.DoModal(); },
-                 [&](DialogDriver& d) {
-                     HWND window = d.WaitWindow(kProbeTitle);
-                     if (!window) return;
-                     seen = window;
-                     Send(GetDlgItem(window, IDC_MORE), BM_CLICK);
-                     Choose(window, IDC_SOURCE, 2);
-                     Choose(window, IDC_OTHER, 1);
-                     Send(GetDlgItem(window, IDC_DESKEW), BM_CLICK);
-                     d.MoveTrackbar(GetDlgItem(window, IDC_BRIGHTNESS), 7);
-                     Send(window, kScannerChanged, 5, 6);
-                     d.Screenshot(window, "mfc_probe_dialog");
-                     // Esc, as the keyboard delivers it: posted to the dialog's queue.
-                     PostMessageA(window, WM_KEYDOWN, VK_ESCAPE, 0);
-                     d.WaitGone(window);
-                 });
-    EXPECT_EQ(IDCANCEL, result);
+    const ModalRun run = RunModal(dialog, kProbeTitle, [](DialogDriver& d, HWND window) {
+        Send(GetDlgItem(window, IDC_MORE), BM_CLICK);
+        Choose(window, IDC_SOURCE, 2);
+        Choose(window, IDC_OTHER, 1);
+        Send(GetDlgItem(window, IDC_DESKEW), BM_CLICK);
+        d.MoveTrackbar(GetDlgItem(window, IDC_BRIGHTNESS), 7);
+        Send(window, kScannerChanged, 5, 6);
+        d.Screenshot(window, "mfc_probe_dialog");
+        // Esc, as the keyboard delivers it: posted to the dialog's queue.
+        PostMessageA(window, WM_KEYDOWN, VK_ESCAPE, 0);
+        d.WaitGone(window);
+    });
+    EXPECT_EQ(IDCANCEL, run.result);
     const Log expected = {
         "WM_CREATE controls not made",
         "WM_INITDIALOG",
@@ -94,7 +107,7 @@ TEST(ModalDialog, MessagesReachTheirObjectsInOrderAndEscEndsItThroughOnCancel) {
         "PostNcDestroy",
     };
     EXPECT_EQ(expected, log);
-    ExpectNoWindowObjects(dialog, seen);
+    ExpectNoWindowObjects(dialog, run.window);
 }
 
 struct Ending {
@@ -117,24 +130,18 @@ TEST(ModalDialog, EachWayOfClosingReachesItsHandlerAndLeavesTheMapEmpty) {
         SCOPED_TRACE(ending.name);
         Log log;
         CProbeDialog dialog(log);
-        DialogDriver driver;
-        HWND seen = nullptr;
-        INT_PTR result = 0;
-        driver.Drive([&] { result = dialog.DoModal(); },
-                     [&](DialogDriver& d) {
-                         seen = d.WaitWindow(kProbeTitle);
-                         if (!seen) return;
-                         Send(GetDlgItem(seen, IDC_NAME), WM_SETTEXT, 0, LPARAM("second"));
-                         ending.end(d, seen);
-                         d.WaitGone(seen);
-                     });
-        EXPECT_EQ(ending.result, result);
+        const ModalRun run = RunModal(dialog, kProbeTitle, [&](DialogDriver& d, HWND window) {
+            Send(GetDlgItem(window, IDC_NAME), WM_SETTEXT, 0, LPARAM("second"));
+            ending.end(d, window);
+            d.WaitGone(window);
+        });
+        EXPECT_EQ(ending.result, run.result);
         ASSERT_GE(log.size(), 3u);
         EXPECT_EQ(ending.handler, log[log.size() - 3]);
         EXPECT_EQ("WM_DESTROY", log[log.size() - 2]);
         // OK takes the edited text into the member; the cancelling ways leave it.
         EXPECT_EQ(ending.result == IDOK ? "second" : "first", dialog.m_name);
-        ExpectNoWindowObjects(dialog, seen);
+        ExpectNoWindowObjects(dialog, run.window);
     }
 }
 
@@ -149,31 +156,25 @@ TEST(ModalDialog, ANestedModalDialogDisablesItsOwnerUntilItEnds) {
         innerResult = inner.DoModal();
         log.push_back("inner ended");
     };
-    DialogDriver driver;
-    HWND seen = nullptr;
-    INT_PTR result = 0;
-    driver.Drive([&] { result = outer.DoModal(); },
-                 [&](DialogDriver& d) {
-                     seen = d.WaitWindow(kProbeTitle);
-                     if (!seen) return;
-                     d.Click(seen, IDC_MORE);
-                     HWND inner = d.WaitWindow("From the program");
-                     if (!inner) return;
-                     ownerDisabledMeanwhile = !IsWindowEnabled(seen);
-                     EXPECT_EQ(seen, GetWindow(inner, GW_OWNER));
-                     PostMessageA(inner, WM_KEYDOWN, VK_ESCAPE, 0);
-                     d.WaitGone(inner);
-                     // The outer dialog takes messages again.
-                     Send(seen, kScannerChanged, 1, 2);
-                     d.Click(seen, IDOK);
-                     d.WaitGone(seen);
-                 });
-    EXPECT_EQ(IDOK, result);
+    const ModalRun run = RunModal(outer, kProbeTitle, [&](DialogDriver& d, HWND window) {
+        d.Click(window, IDC_MORE);
+        HWND inner = d.WaitWindow("From the program");
+        if (!inner) return;
+        ownerDisabledMeanwhile = !IsWindowEnabled(window);
+        EXPECT_EQ(window, GetWindow(inner, GW_OWNER));
+        PostMessageA(inner, WM_KEYDOWN, VK_ESCAPE, 0);
+        d.WaitGone(inner);
+        // The outer dialog takes messages again.
+        Send(window, kScannerChanged, 1, 2);
+        d.Click(window, IDOK);
+        d.WaitGone(window);
+    });
+    EXPECT_EQ(IDOK, run.result);
     EXPECT_EQ(IDCANCEL, innerResult);
     EXPECT_TRUE(ownerDisabledMeanwhile);
     const Log tail(log.end() - 6, log.end());
     EXPECT_EQ((Log{"command 1001", "inner ended", "WM_APP+1 1 2", "OnOK", "WM_DESTROY", "PostNcDestroy"}), tail);
-    ExpectNoWindowObjects(outer, seen);
+    ExpectNoWindowObjects(outer, run.window);
 }
 
 TEST(ModalDialog, RunsFromATemplateInMemoryWithItsFontReplaced) {
@@ -189,17 +190,12 @@ TEST(ModalDialog, RunsFromATemplateInMemoryWithItsFontReplaced) {
     Log log;
     CProbeDialog dialog(log);
     ASSERT_TRUE(dialog.InitModalIndirect(dialogTemplate.m_hTemplate));
-    DialogDriver driver;
-    INT_PTR result = 0;
-    driver.Drive([&] { result = dialog.DoModal(); },
-                 [&](DialogDriver& d) {
-                     HWND window = d.WaitWindow(kProbeTitle);
-                     if (!window) return;
-                     Choose(window, IDC_SOURCE, 1);
-                     d.Click(window, IDCANCEL);
-                     d.WaitGone(window);
-                 });
-    EXPECT_EQ(IDCANCEL, result);
+    const ModalRun run = RunModal(dialog, kProbeTitle, [](DialogDriver& d, HWND window) {
+        Choose(window, IDC_SOURCE, 1);
+        d.Click(window, IDCANCEL);
+        d.WaitGone(window);
+    });
+    EXPECT_EQ(IDCANCEL, run.result);
     ASSERT_GE(log.size(), 4u);
     EXPECT_EQ("font Tahoma " + std::to_string(FontHeight(10)), log[3]);
     EXPECT_NE(log.end(), std::find(log.begin(), log.end(), "combo 1002 Main Scanner in CProbeDialog"));
