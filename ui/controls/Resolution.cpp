@@ -1,0 +1,97 @@
+#include "Resolution.h"
+
+#include <cstdio>
+
+#include "AreaRescale.h"
+#include "ControlTags.h"
+#include "InfoLog.h"
+#include "ItemValue.h"
+
+namespace orv::ui {
+
+namespace {
+
+constexpr LONG kPlainMaximumDpi = 300;  // above it only with the moire filter on
+constexpr uint32_t kResolutionLocked = 0x02;  // TAG_USER91
+constexpr WORD kAreaTags[4] = {isis::TAG_XPOSITION, isis::TAG_YPOSITION, isis::TAG_IMAGEWIDTH,
+                               isis::TAG_IMAGELENGTH};
+
+LONG CurrentResolution(COrvUICtrl* ui) {
+    const RationalRead x = TagRational(ui, isis::TAG_XRESOLUTION);
+    return ResolutionOf(x.numerator, x.denominator);
+}
+
+}  // namespace
+
+CAreaRescaler::CAreaRescaler(COrvUICtrl* ui, LONG oldDpi, LONG newDpi) : m_ui(ui), m_newDpi(newDpi) {
+    m_margin = TagLong(ui, isis::TAG_MARGIN);
+    SetTagLong(ui, isis::TAG_MARGIN, 0);
+    for (int i = 0; i < 4; ++i) m_area[i] = PixelsToAreaUnits(TagLong(ui, kAreaTags[i]), oldDpi);
+}
+
+CAreaRescaler::~CAreaRescaler() {
+    for (int i = 0; i < 4; ++i) SetTagLong(m_ui, kAreaTags[i], AreaUnitsToPixels(m_area[i], m_newDpi));
+    SetTagLong(m_ui, isis::TAG_MARGIN, m_margin);
+}
+
+BEGIN_MESSAGE_MAP(CResolution, mfc::CComboBox)
+    ON_CONTROL_REFLECT(CBN_SELCHANGE, &CResolution::OnSelChange)
+END_MESSAGE_MAP()
+
+void CResolution::Fill() {
+    if (!HasWindow(*this)) return;
+    COrvUICtrl* ui = UIObjectOf(*this);
+    ResetContent();
+    const LongRead moire = ReadTagLong(ui, isis::TAG_FILTER_MOIRE);
+    const bool highAllowed = moire.ok() && moire.value == 1;
+    const int count = ChoiceCount(ui, isis::TAG_XRESOLUTION);
+    for (int i = 0; i < count; ++i) {
+        const RationalRead choice = ChoiceRational(ui, isis::TAG_XRESOLUTION, i);
+        const LONG dpi = ResolutionOf(choice.numerator, choice.denominator);
+        if (dpi > kPlainMaximumDpi && !highAllowed) continue;
+        char text[32];
+        std::snprintf(text, sizeof text, "%d dpi", static_cast<int>(dpi));
+        AddItem(*this, text, static_cast<DWORD>(dpi));
+    }
+    ShowCurrent();
+    if (static_cast<uint32_t>(TagLong(ui, TAG_USER91)) & kResolutionLocked) {
+        EnableWindow(FALSE);
+        return;
+    }
+    const LongRead automatic = ReadTagLong(ui, isis::TAG_AUTO_RESOLUTION);
+    if (automatic.ok() && automatic.value != 0) {
+        ResetContent();
+        AddItem(*this, Translate(ui, "Detect automatically~COMMONDRIVER"), 0);
+        SetCurSel(0);
+        EnableWindow(FALSE);
+        return;
+    }
+    EnableWindow(TRUE);
+}
+
+void CResolution::ShowCurrent() {
+    const LONG dpi = CurrentResolution(UIObjectOf(*this));
+    SelectFirst(*this, [dpi](DWORD value) { return static_cast<LONG>(value) == dpi; });
+}
+
+void CResolution::OnSelChange() {
+    std::string text;
+    DWORD value = 0;
+    if (!SelectedItem(*this, &text, &value)) return;
+    const LONG dpi = static_cast<LONG>(value);
+    LogInfo("[UI]dpi %d dpi", static_cast<int>(dpi));
+    COrvUICtrl* ui = UIObjectOf(*this);
+    const LONG oldDpi = CurrentResolution(ui);
+    if (oldDpi == 0) {
+        // No resolution to carry the area from (a numerator of 0 or below its
+        // denominator): the area stays as it is.
+        SetTagRational(ui, isis::TAG_XRESOLUTION, dpi, 1);
+    } else {
+        CAreaRescaler area(ui, oldDpi, dpi);
+        SetTagRational(ui, isis::TAG_XRESOLUTION, dpi, 1);
+    }
+    ShowCurrent();
+    if (ISettingOwner* owner = OwnerOf(*this)) owner->Refresh(this);
+}
+
+}  // namespace orv::ui
