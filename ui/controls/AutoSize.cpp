@@ -5,11 +5,11 @@
 namespace orv::ui {
 
 BEGIN_MESSAGE_MAP(CAutoSize, mfc::CButton)
-    ON_CONTROL_REFLECT(BN_CLICKED, &CAutoSize::OnClicked)
+    ON_CONTROL_REFLECT(BN_CLICKED, OnClicked)
 END_MESSAGE_MAP()
 
 void CAutoSize::ShowCurrent() {
-    SetCheck(TagLong(UIObjectOf(*this), isis::TAG_DETECTPAGESIZE) != 0 ? BST_CHECKED : BST_UNCHECKED);
+    SetCheck(GetTagLong(UIObjectOf(*this), isis::TAG_DETECTPAGESIZE) != 0 ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void CAutoSize::OnClicked() {

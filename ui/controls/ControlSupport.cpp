@@ -1,8 +1,25 @@
 #include "ControlSupport.h"
 
-#include <vector>
-
 namespace orv::ui {
+
+LongRead ReadLong(COrvUICtrl* ui, WORD tag) {
+    LONG value = 0;
+    const int result = ReadTagLong(ui, tag, &value);
+    return {result, result == 0 ? value : 0};
+}
+
+LongRead ReadCount(COrvUICtrl* ui, WORD tag) {
+    int count = 0;
+    const int result = ReadChoiceCount(ui, tag, &count);
+    return {result, result == 0 ? count : 0};
+}
+
+const ORVUISHOWPARAM& ShowRequestOf(COrvUICtrl* ui) {
+    static const ORVUISHOWPARAM kNone{};
+    return ui ? ui->showBlock() : kNone;
+}
+
+bool HasDriver(COrvUICtrl* ui) { return ui && ui->driver(); }
 
 bool HasWindow(const mfc::CWnd& control) {
     return control.m_hWnd != nullptr && IsWindow(control.m_hWnd);
@@ -24,11 +41,9 @@ void AddItem(mfc::CComboBox& list, const std::string& text, DWORD value) {
 }
 
 std::string ItemText(mfc::CComboBox& list, int index) {
-    const int length = list.GetLBTextLen(index);
-    if (length < 0) return {};
-    std::vector<char> text(static_cast<size_t>(length) + 1, '\0');
-    list.GetLBText(index, text.data());
-    return text.data();
+    std::string text;
+    list.GetLBText(index, text);
+    return text;
 }
 
 bool SelectedItem(mfc::CComboBox& list, std::string* text, DWORD* value) {

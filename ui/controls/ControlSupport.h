@@ -10,10 +10,25 @@
 #include "mfc/Controls.h"
 #include "mfc/Wnd.h"
 
-#include "ControlAccess.h"
+#include "Functions.h"
 #include "SettingOwner.h"
+#include "UICtrl.h"
+#include "UISettings.h"
 
 namespace orv::ui {
+
+// A read that tells whether it failed (the value is then 0).
+struct LongRead {
+    int result;
+    LONG value;
+    bool ok() const { return result == 0; }
+};
+LongRead ReadLong(COrvUICtrl* ui, WORD tag);
+LongRead ReadCount(COrvUICtrl* ui, WORD tag);
+
+// The stored show request of the UI object (options, modal); all zero without one.
+const ORVUISHOWPARAM& ShowRequestOf(COrvUICtrl* ui);
+bool HasDriver(COrvUICtrl* ui);
 
 // A control whose window does not exist ignores Fill.
 bool HasWindow(const mfc::CWnd& control);

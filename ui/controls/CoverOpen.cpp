@@ -6,7 +6,7 @@
 namespace orv::ui {
 
 BEGIN_MESSAGE_MAP(CCoverOpen, mfc::CButton)
-    ON_CONTROL_REFLECT(BN_CLICKED, &CCoverOpen::OnClicked)
+    ON_CONTROL_REFLECT(BN_CLICKED, OnClicked)
 END_MESSAGE_MAP()
 
 COrvUICtrl* CCoverOpen::GetUIObject() { return UIObjectOf(*this); }
@@ -23,17 +23,17 @@ void CCoverOpen2::NotifyParent(mfc::CWnd* origin) {
 
 void CCoverOpen::ShowCurrent() {
     if (!HasWindow(*this)) return;
-    SetCheck(TagLong(GetUIObject(), isis::TAG_COVER_OPENED_SCAN) != 0 ? BST_CHECKED : BST_UNCHECKED);
+    SetCheck(GetTagLong(GetUIObject(), isis::TAG_COVER_OPENED_SCAN) != 0 ? BST_CHECKED : BST_UNCHECKED);
 }
 
 bool CCoverOpen::IsOffered() {
     if (!HasWindow(*this)) return false;
-    return ChoiceCount(GetUIObject(), isis::TAG_DOCUMENT_PLACE) > 2;
+    return GetChoiceCount(GetUIObject(), isis::TAG_DOCUMENT_PLACE) > 2;
 }
 
 bool CCoverOpen::IsApplicable() {
     if (!HasWindow(*this)) return false;
-    const LongRead place = ReadTagLong(GetUIObject(), isis::TAG_DOCUMENT_PLACE);
+    const LongRead place = ReadLong(GetUIObject(), isis::TAG_DOCUMENT_PLACE);
     return !place.ok() || place.value != kPlaceMainScanner;
 }
 

@@ -6,17 +6,17 @@
 namespace orv::ui {
 
 BEGIN_MESSAGE_MAP(CDeskew, mfc::CButton)
-    ON_CONTROL_REFLECT(BN_CLICKED, &CDeskew::OnClicked)
+    ON_CONTROL_REFLECT(BN_CLICKED, OnClicked)
 END_MESSAGE_MAP()
 
 void CDeskew::ShowCurrent() {
-    SetCheck(TagLong(UIObjectOf(*this), isis::TAG_FILTER_DESKEW) != 0 ? BST_CHECKED : BST_UNCHECKED);
+    SetCheck(GetTagLong(UIObjectOf(*this), isis::TAG_FILTER_DESKEW) != 0 ? BST_CHECKED : BST_UNCHECKED);
 }
 
 bool CDeskew::IsEnabled() {
     COrvUICtrl* ui = UIObjectOf(*this);
-    if (TagLong(ui, isis::TAG_DOCUMENT_PLACE) == kPlaceFlatbed) return true;
-    return ChoiceCount(ui, isis::TAG_FILTER_DESKEW) > 1;
+    if (GetTagLong(ui, isis::TAG_DOCUMENT_PLACE) == kPlaceFlatbed) return true;
+    return GetChoiceCount(ui, isis::TAG_FILTER_DESKEW) > 1;
 }
 
 void CDeskew::OnClicked() {

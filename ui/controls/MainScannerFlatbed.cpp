@@ -6,7 +6,7 @@
 namespace orv::ui {
 
 BEGIN_MESSAGE_MAP(CMainScannerFlatbed, mfc::CComboBox)
-    ON_CONTROL_REFLECT(CBN_SELCHANGE, &CMainScannerFlatbed::OnSelChange)
+    ON_CONTROL_REFLECT(CBN_SELCHANGE, OnSelChange)
 END_MESSAGE_MAP()
 
 void CMainScannerFlatbed::Fill() {
@@ -14,18 +14,18 @@ void CMainScannerFlatbed::Fill() {
     COrvUICtrl* ui = UIObjectOf(*this);
     ResetContent();
     // Three places (automatic, flatbed, main scanner) only with a flatbed.
-    if (ChoiceCount(ui, isis::TAG_DOCUMENT_PLACE) == 3) {
-        AddItem(*this, Translate(ui, "Auto"), kPlaceAutomatic);
-        AddItem(*this, Translate(ui, "Main Scanner"), kPlaceMainScanner);
-        AddItem(*this, Translate(ui, "Flatbed"), kPlaceFlatbed);
+    if (GetChoiceCount(ui, isis::TAG_DOCUMENT_PLACE) == 3) {
+        AddItem(*this, TranslateUIText(ui, "Auto"), kPlaceAutomatic);
+        AddItem(*this, TranslateUIText(ui, "Main Scanner"), kPlaceMainScanner);
+        AddItem(*this, TranslateUIText(ui, "Flatbed"), kPlaceFlatbed);
     } else {
-        AddItem(*this, Translate(ui, "Main Scanner"), kPlaceMainScanner);
+        AddItem(*this, TranslateUIText(ui, "Main Scanner"), kPlaceMainScanner);
     }
     ShowCurrent();
 }
 
 void CMainScannerFlatbed::ShowCurrent() {
-    const LONG place = TagLong(UIObjectOf(*this), isis::TAG_DOCUMENT_PLACE);
+    const LONG place = GetTagLong(UIObjectOf(*this), isis::TAG_DOCUMENT_PLACE);
     SelectFirst(*this, [place](DWORD value) { return static_cast<LONG>(value) == place; });
 }
 

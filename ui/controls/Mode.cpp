@@ -39,15 +39,15 @@ void WriteDetectWindow(COrvUICtrl* ui, LONG window, LONG samples, LONG bits, WOR
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CMode, mfc::CComboBox)
-    ON_CONTROL_REFLECT(CBN_SELCHANGE, &CMode::OnSelChange)
+    ON_CONTROL_REFLECT(CBN_SELCHANGE, OnSelChange)
 END_MESSAGE_MAP()
 
 std::unique_ptr<CModeTextEnhanceChoices> CModeTextEnhanceChoices::Read(COrvUICtrl* ui) {
     auto choices = std::make_unique<CModeTextEnhanceChoices>();
-    const LongRead count = ReadChoiceCount(ui, TAG_USER49);
+    const LongRead count = ReadCount(ui, TAG_USER49);
     if (!count.ok()) return choices;
     for (LONG i = 0; i < count.value; ++i) {
-        const LONG value = ChoiceLong(ui, TAG_USER49, i);  // a failed read counts as 0
+        const LONG value = GetChoiceLong(ui, TAG_USER49, i);  // a failed read counts as 0
         if (!choices->hasFirst && (value == 0 || value == 1)) {
             choices->hasFirst = 1;
             choices->first = static_cast<uint8_t>(value);
@@ -64,58 +64,58 @@ void CMode::Fill() {
     COrvUICtrl* ui = UIObjectOf(*this);
     ResetContent();
     m_choices = CModeTextEnhanceChoices::Read(ui);
-    const uint32_t limit = static_cast<uint32_t>(TagLong(ui, isis::TAG_MODELIMIT));
-    const uint32_t options = ShowRequest(ui).options;
+    const uint32_t limit = static_cast<uint32_t>(GetTagLong(ui, isis::TAG_MODELIMIT));
+    const uint32_t options = ShowRequestOf(ui).options;
 
     if (!(options & (kOptionNoEnhancement | kOptionBinaryOnly)) && !(limit & kLimitNoColour) &&
-        ChoiceCount(ui, isis::TAG_DETECTPAGETYPE) >= 1) {
-        AddItem(*this, Translate(ui, "Detect automatically~COMMONDRIVER"), kDetectValue);
+        GetChoiceCount(ui, isis::TAG_DETECTPAGETYPE) >= 1) {
+        AddItem(*this, TranslateUIText(ui, "Detect automatically~COMMONDRIVER"), kDetectValue);
     }
     if (!(limit & kLimitNoBinary)) {
-        AddItem(*this, Translate(ui, "Black and White"), kBlackAndWhite);
+        AddItem(*this, TranslateUIText(ui, "Black and White"), kBlackAndWhite);
         if (!(options & kOptionNoEnhancement)) {
-            if (ChoiceCount(ui, isis::TAG_DITHER) >= 1) {
-                AddItem(*this, Translate(ui, kErrorDiffusionText), kErrorDiffusionValue);
+            if (GetChoiceCount(ui, isis::TAG_DITHER) >= 1) {
+                AddItem(*this, TranslateUIText(ui, kErrorDiffusionText), kErrorDiffusionValue);
             }
             if (m_choices->first != 0) {
-                AddItem(*this, Translate(ui, "Advanced Text Enhancement"), TextEnhanceValue(m_choices->first));
+                AddItem(*this, TranslateUIText(ui, "Advanced Text Enhancement"), TextEnhanceValue(m_choices->first));
             }
             if (m_choices->hasSecond) {
-                AddItem(*this, Translate(ui, "Advanced Text Enhancement II"), TextEnhanceValue(m_choices->second));
+                AddItem(*this, TranslateUIText(ui, "Advanced Text Enhancement II"), TextEnhanceValue(m_choices->second));
             }
         }
     }
     if (!(options & kOptionBinaryOnly) && !(limit & kLimitNoGray)) {
-        AddItem(*this, Translate(ui, "256-level Gray"), kGray);
+        AddItem(*this, TranslateUIText(ui, "256-level Gray"), kGray);
     }
     if (!(options & kOptionBinaryOnly) && !(limit & kLimitNoColour)) {
-        AddItem(*this, Translate(ui, "24-bit Color"), kColour);
+        AddItem(*this, TranslateUIText(ui, "24-bit Color"), kColour);
     }
     ShowCurrent();
-    EnableWindow(!(static_cast<uint32_t>(TagLong(ui, TAG_USER91)) & kModeLocked));
+    EnableWindow(!(static_cast<uint32_t>(GetTagLong(ui, TAG_USER91)) & kModeLocked));
 }
 
 LONG CMode::ReadDetection(COrvUICtrl* ui, LONG samples, LONG bits) {
-    if (IsHostCoreLoaded()) return TagLong(ui, isis::TAG_DETECTPAGETYPE);
+    if (IsHostCoreLoaded()) return GetTagLong(ui, isis::TAG_DETECTPAGETYPE);
     // Without the host core the driver answers detection only for colour.
     SetTagLong(ui, isis::TAG_SAMPLESPERPIXEL, 3);
     SetTagLong(ui, isis::TAG_BITSPERSAMPLE, 8);
-    const LONG detect = TagLong(ui, isis::TAG_DETECTPAGETYPE);
+    const LONG detect = GetTagLong(ui, isis::TAG_DETECTPAGETYPE);
     SetTagLong(ui, isis::TAG_SAMPLESPERPIXEL, samples);
     SetTagLong(ui, isis::TAG_BITSPERSAMPLE, bits);
     return detect;
 }
 
 DWORD CMode::WantedValue(COrvUICtrl* ui) {
-    const LONG samples = TagLong(ui, isis::TAG_SAMPLESPERPIXEL);
-    const LONG bits = TagLong(ui, isis::TAG_BITSPERSAMPLE);
+    const LONG samples = GetTagLong(ui, isis::TAG_SAMPLESPERPIXEL);
+    const LONG bits = GetTagLong(ui, isis::TAG_BITSPERSAMPLE);
     if (ReadDetection(ui, samples, bits) != 0) return kDetectValue;
     if (samples == 3 && bits == 8) return kColour;
     if (samples == 1 && bits == 8) return kGray;
     if (samples == 1 && bits == 1) {
         if (IsErrorDiffusion()) return kErrorDiffusionValue;
-        if (TagLong(ui, isis::TAG_TEXT_ENHANCE) != 0) {
-            return TextEnhanceValue(static_cast<uint8_t>(TagLong(ui, TAG_USER49)));
+        if (GetTagLong(ui, isis::TAG_TEXT_ENHANCE) != 0) {
+            return TextEnhanceValue(static_cast<uint8_t>(GetTagLong(ui, TAG_USER49)));
         }
         return kBlackAndWhite;
     }
@@ -131,13 +131,13 @@ void CMode::ShowCurrent() {
 
 bool CMode::IsErrorDiffusion() {
     COrvUICtrl* ui = UIObjectOf(*this);
-    const std::string dither = TagAscii(ui, isis::TAG_DITHER);
-    return dither == kErrorDiffusionText || dither == Translate(ui, kErrorDiffusionText);
+    const std::string dither = GetTagAscii(ui, isis::TAG_DITHER);
+    return dither == kErrorDiffusionText || dither == TranslateUIText(ui, kErrorDiffusionText);
 }
 
 void CMode::ApplyDetection(COrvUICtrl* ui) {
     if (IsHostCoreLoaded()) {
-        const WORD tag = IsTwainBridgeLoaded() ? TAG_USER124 : isis::TAG_DETECTPAGETYPE;
+        const WORD tag = IsTwainBridgeLoaded() ? TAG_USER124 : WORD{isis::TAG_DETECTPAGETYPE};
         WriteDetectWindow(ui, 1, 3, 8, tag);
         WriteDetectWindow(ui, 2, 1, 8, tag);  // 8 bits here, not 1
         WriteDetectWindow(ui, -1, 3, 8, tag);
@@ -145,13 +145,13 @@ void CMode::ApplyDetection(COrvUICtrl* ui) {
     } else {
         WriteDetectWindow(ui, 1, 3, 8, isis::TAG_DETECTPAGETYPE);
         WriteDetectWindow(ui, 2, 1, 1, isis::TAG_DETECTPAGETYPE);
-        if (ChoiceCount(ui, isis::TAG_WINDOW_COUNT_FRONT) > 2) {
+        if (GetChoiceCount(ui, isis::TAG_WINDOW_COUNT_FRONT) > 2) {
             SetTagLong(ui, isis::TAG_WINDOW, 3);
             SetTagLong(ui, isis::TAG_DETECTPAGETYPE, 0);
         }
         WriteDetectWindow(ui, -1, 3, 8, isis::TAG_DETECTPAGETYPE);
         WriteDetectWindow(ui, -2, 1, 1, isis::TAG_DETECTPAGETYPE);
-        if (ChoiceCount(ui, isis::TAG_WINDOW_COUNT_BACK) > 2) {
+        if (GetChoiceCount(ui, isis::TAG_WINDOW_COUNT_BACK) > 2) {
             SetTagLong(ui, isis::TAG_WINDOW, -3);
             SetTagLong(ui, isis::TAG_DETECTPAGETYPE, 0);
         }
@@ -163,7 +163,7 @@ void CMode::Apply(DWORD value) {
     COrvUICtrl* ui = UIObjectOf(*this);
     if (!HasDriver(ui)) return;
     // The driver's own word for no dither, as its tables translate it.
-    SetTagAscii(ui, isis::TAG_DITHER, Translate(ui, "None").c_str());
+    SetTagAscii(ui, isis::TAG_DITHER, TranslateUIText(ui, "None").c_str());
     SetTagLong(ui, isis::TAG_TEXT_ENHANCE, 0);
     SetTagLong(ui, isis::TAG_DETECTPAGETYPE, 0);
     CAutoResolutionGuard guard(ui);

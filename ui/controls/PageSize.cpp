@@ -14,7 +14,7 @@ constexpr DWORD kNamedItem = 0;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CPageSize, mfc::CComboBox)
-    ON_CONTROL_REFLECT(CBN_SELCHANGE, &CPageSize::OnSelChange)
+    ON_CONTROL_REFLECT(CBN_SELCHANGE, OnSelChange)
 END_MESSAGE_MAP()
 
 ISettingOwner* CPageSize::Owner() {
@@ -31,23 +31,23 @@ void CPageSize::Fill() {
     ISettingOwner* owner = Owner();
     COrvUICtrl* ui = owner ? owner->GetUIObject() : nullptr;
     ResetContent();
-    if (ChoiceCount(ui, isis::TAG_DETECTPAGESIZE) > 1) {
-        AddItem(*this, Translate(ui, "Match original size~COMMONDRIVER"), kDetectItem);
+    if (GetChoiceCount(ui, isis::TAG_DETECTPAGESIZE) > 1) {
+        AddItem(*this, TranslateUIText(ui, "Match original size~COMMONDRIVER"), kDetectItem);
     }
-    const int count = ChoiceCount(ui, isis::TAG_PAGESIZE);
-    for (int i = 0; i < count; ++i) AddItem(*this, PageSizeChoiceName(ui, i), kNamedItem);
+    const int count = GetChoiceCount(ui, isis::TAG_PAGESIZE);
+    for (int i = 0; i < count; ++i) AddItem(*this, GetPageSizeChoiceName(ui, i), kNamedItem);
     ShowCurrent();
 }
 
 void CPageSize::ShowCurrent() {
     ISettingOwner* owner = Owner();
     COrvUICtrl* ui = owner ? owner->GetUIObject() : nullptr;
-    if (TagLong(ui, isis::TAG_DETECTPAGESIZE) != 0) {
+    if (GetTagLong(ui, isis::TAG_DETECTPAGESIZE) != 0) {
         SetCurSel(0);
         return;
     }
     // Exact and case-sensitive, which the list's own search is not.
-    const std::string current = TagAscii(ui, isis::TAG_PAGESIZE);
+    const std::string current = GetTagAscii(ui, isis::TAG_PAGESIZE);
     const int count = GetCount();
     for (int i = 0; i < count; ++i) {
         if (ItemText(*this, i) == current) {
@@ -75,7 +75,7 @@ void CPageSize::OnSelChange() {
 }
 
 void CPageSize::ApplySaved(bool detect, const char* name) {
-    if (!IsSeparationSavingOn()) return;
+    if (!IsSeparationSavingEnabled()) return;
     ISettingOwner* owner = Owner();
     if (!owner) return;
     if (detect) {

@@ -16,17 +16,27 @@ constexpr uint32_t kResolutionLocked = 0x02;  // TAG_USER91
 constexpr WORD kAreaTags[4] = {isis::TAG_XPOSITION, isis::TAG_YPOSITION, isis::TAG_IMAGEWIDTH,
                                isis::TAG_IMAGELENGTH};
 
+// A resolution read as {1, 0} when the read fails.
 LONG CurrentResolution(COrvUICtrl* ui) {
-    const RationalRead x = TagRational(ui, isis::TAG_XRESOLUTION);
-    return ResolutionOf(x.numerator, x.denominator);
+    LONG numerator = 1, denominator = 0;
+    if (ReadTagRational(ui, isis::TAG_XRESOLUTION, &numerator, &denominator) != 0) numerator = 1, denominator = 0;
+    return ResolutionOf(numerator, denominator);
+}
+
+LONG OfferedResolution(COrvUICtrl* ui, int index) {
+    LONG numerator = 1, denominator = 0;
+    if (ReadChoiceRational(ui, isis::TAG_XRESOLUTION, index, &numerator, &denominator) != 0) {
+        numerator = 1, denominator = 0;
+    }
+    return ResolutionOf(numerator, denominator);
 }
 
 }  // namespace
 
 CAreaRescaler::CAreaRescaler(COrvUICtrl* ui, LONG oldDpi, LONG newDpi) : m_ui(ui), m_newDpi(newDpi) {
-    m_margin = TagLong(ui, isis::TAG_MARGIN);
+    m_margin = GetTagLong(ui, isis::TAG_MARGIN);
     SetTagLong(ui, isis::TAG_MARGIN, 0);
-    for (int i = 0; i < 4; ++i) m_area[i] = PixelsToAreaUnits(TagLong(ui, kAreaTags[i]), oldDpi);
+    for (int i = 0; i < 4; ++i) m_area[i] = PixelsToAreaUnits(GetTagLong(ui, kAreaTags[i]), oldDpi);
 }
 
 CAreaRescaler::~CAreaRescaler() {
@@ -35,33 +45,32 @@ CAreaRescaler::~CAreaRescaler() {
 }
 
 BEGIN_MESSAGE_MAP(CResolution, mfc::CComboBox)
-    ON_CONTROL_REFLECT(CBN_SELCHANGE, &CResolution::OnSelChange)
+    ON_CONTROL_REFLECT(CBN_SELCHANGE, OnSelChange)
 END_MESSAGE_MAP()
 
 void CResolution::Fill() {
     if (!HasWindow(*this)) return;
     COrvUICtrl* ui = UIObjectOf(*this);
     ResetContent();
-    const LongRead moire = ReadTagLong(ui, isis::TAG_FILTER_MOIRE);
+    const LongRead moire = ReadLong(ui, isis::TAG_FILTER_MOIRE);
     const bool highAllowed = moire.ok() && moire.value == 1;
-    const int count = ChoiceCount(ui, isis::TAG_XRESOLUTION);
+    const int count = GetChoiceCount(ui, isis::TAG_XRESOLUTION);
     for (int i = 0; i < count; ++i) {
-        const RationalRead choice = ChoiceRational(ui, isis::TAG_XRESOLUTION, i);
-        const LONG dpi = ResolutionOf(choice.numerator, choice.denominator);
+        const LONG dpi = OfferedResolution(ui, i);
         if (dpi > kPlainMaximumDpi && !highAllowed) continue;
         char text[32];
         std::snprintf(text, sizeof text, "%d dpi", static_cast<int>(dpi));
         AddItem(*this, text, static_cast<DWORD>(dpi));
     }
     ShowCurrent();
-    if (static_cast<uint32_t>(TagLong(ui, TAG_USER91)) & kResolutionLocked) {
+    if (static_cast<uint32_t>(GetTagLong(ui, TAG_USER91)) & kResolutionLocked) {
         EnableWindow(FALSE);
         return;
     }
-    const LongRead automatic = ReadTagLong(ui, isis::TAG_AUTO_RESOLUTION);
+    const LongRead automatic = ReadLong(ui, isis::TAG_AUTO_RESOLUTION);
     if (automatic.ok() && automatic.value != 0) {
         ResetContent();
-        AddItem(*this, Translate(ui, "Detect automatically~COMMONDRIVER"), 0);
+        AddItem(*this, TranslateUIText(ui, "Detect automatically~COMMONDRIVER"), 0);
         SetCurSel(0);
         EnableWindow(FALSE);
         return;

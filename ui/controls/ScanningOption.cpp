@@ -12,32 +12,32 @@ constexpr DWORD kSinglePage = 2;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CScanningOption, mfc::CComboBox)
-    ON_CONTROL_REFLECT(CBN_SELCHANGE, &CScanningOption::OnSelChange)
+    ON_CONTROL_REFLECT(CBN_SELCHANGE, OnSelChange)
 END_MESSAGE_MAP()
 
 void CScanningOption::Fill() {
     if (!HasWindow(*this)) return;
     COrvUICtrl* ui = UIObjectOf(*this);
     ResetContent();
-    if (ShowRequest(ui).modal != 0) {
+    if (ShowRequestOf(ui).modal != 0) {
         EnableWindow(FALSE);
         ShowWindow(SW_HIDE);
         return;
     }
-    const LONG place = TagLong(ui, isis::TAG_DOCUMENT_PLACE);
-    const LONG skipBlank = TagLong(ui, isis::TAG_USER1);
+    const LONG place = GetTagLong(ui, isis::TAG_DOCUMENT_PLACE);
+    const LONG skipBlank = GetTagLong(ui, isis::TAG_USER1);
     if (place == kPlaceFlatbed) {
-        AddItem(*this, Translate(ui, "Scan Single Page"), kSinglePage);
+        AddItem(*this, TranslateUIText(ui, "Scan Single Page"), kSinglePage);
         SetCurSel(0);
         EnableWindow(FALSE);
     } else if (skipBlank == 0) {
         EnableWindow(TRUE);
-        AddItem(*this, Translate(ui, "Standard image"), kStandard);
-        AddItem(*this, Translate(ui, "Scan Ahead"), kScanAhead);
-        AddItem(*this, Translate(ui, "Scan Single Page"), kSinglePage);
+        AddItem(*this, TranslateUIText(ui, "Standard image"), kStandard);
+        AddItem(*this, TranslateUIText(ui, "Scan Ahead"), kScanAhead);
+        AddItem(*this, TranslateUIText(ui, "Scan Single Page"), kSinglePage);
         ShowCurrent();
     } else {
-        AddItem(*this, Translate(ui, "Scan Ahead"), kScanAhead);
+        AddItem(*this, TranslateUIText(ui, "Scan Ahead"), kScanAhead);
         SetCurSel(0);
         EnableWindow(FALSE);
     }
@@ -45,8 +45,8 @@ void CScanningOption::Fill() {
 
 void CScanningOption::ShowCurrent() {
     COrvUICtrl* ui = UIObjectOf(*this);
-    const LONG scanAhead = TagLong(ui, isis::TAG_SCANAHEAD);
-    const LONG twainMode = TagLong(ui, isis::TAG_TWAIN_SCANMODE);
+    const LONG scanAhead = GetTagLong(ui, isis::TAG_SCANAHEAD);
+    const LONG twainMode = GetTagLong(ui, isis::TAG_TWAIN_SCANMODE);
     const DWORD wanted = twainMode == 1 ? kSinglePage : scanAhead != 0 ? kScanAhead : kStandard;
     if (!SelectFirst(*this, [wanted](DWORD value) { return value == wanted; })) SetCurSel(0);
 }
@@ -63,7 +63,7 @@ void CScanningOption::OnSelChange() {
     } else if (value == kSinglePage) {
         SetTagLong(ui, isis::TAG_SCANAHEAD, 0);
         SetTagLong(ui, isis::TAG_TWAIN_SCANMODE, 1);
-        const LONG place = TagLong(ui, isis::TAG_DOCUMENT_PLACE);
+        const LONG place = GetTagLong(ui, isis::TAG_DOCUMENT_PLACE);
         SetTagLong(ui, TAG_USER32, 0);
         SetTagLong(ui, isis::TAG_USER1, 0);
         if (place == kPlaceAutomatic) SetTagLong(ui, TAG_USER125, 0);

@@ -15,9 +15,9 @@ constexpr DWORD kFolio = MakeItemValue(TAG_USER32, 1);
 constexpr LONG kScanTypeDuplex = 4;
 
 bool OffersDuplex(COrvUICtrl* ui) {
-    const int count = ChoiceCount(ui, isis::TAG_SCANTYPE);
+    const int count = GetChoiceCount(ui, isis::TAG_SCANTYPE);
     for (int i = 0; i < count; ++i) {
-        if (ChoiceLong(ui, isis::TAG_SCANTYPE, i) == kScanTypeDuplex) return true;
+        if (GetChoiceLong(ui, isis::TAG_SCANTYPE, i) == kScanTypeDuplex) return true;
     }
     return false;
 }
@@ -31,22 +31,22 @@ bool SideMatches(DWORD item, DWORD wanted) {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CScanningSide, mfc::CComboBox)
-    ON_CONTROL_REFLECT(CBN_SELCHANGE, &CScanningSide::OnSelChange)
+    ON_CONTROL_REFLECT(CBN_SELCHANGE, OnSelChange)
 END_MESSAGE_MAP()
 
 void CScanningSide::Fill() {
     if (!HasWindow(*this)) return;
     COrvUICtrl* ui = UIObjectOf(*this);
     ResetContent();
-    const LONG place = TagLong(ui, isis::TAG_DOCUMENT_PLACE);
-    const LONG twainMode = TagLong(ui, isis::TAG_TWAIN_SCANMODE);
-    AddItem(*this, Translate(ui, "Simplex"), kSimplex);
+    const LONG place = GetTagLong(ui, isis::TAG_DOCUMENT_PLACE);
+    const LONG twainMode = GetTagLong(ui, isis::TAG_TWAIN_SCANMODE);
+    AddItem(*this, TranslateUIText(ui, "Simplex"), kSimplex);
     // The flatbed and single page scanning have one side only.
     const bool choosable = place != kPlaceFlatbed && twainMode != 1;
     if (choosable) {
-        if (OffersDuplex(ui)) AddItem(*this, Translate(ui, "Duplex"), kDuplex);
-        if (ChoiceCount(ui, isis::TAG_USER1) > 1) AddItem(*this, Translate(ui, "Skip blank page"), kSkipBlankPage);
-        if (ChoiceCount(ui, TAG_USER32) > 1) AddItem(*this, Translate(ui, "Folio"), kFolio);
+        if (OffersDuplex(ui)) AddItem(*this, TranslateUIText(ui, "Duplex"), kDuplex);
+        if (GetChoiceCount(ui, isis::TAG_USER1) > 1) AddItem(*this, TranslateUIText(ui, "Skip blank page"), kSkipBlankPage);
+        if (GetChoiceCount(ui, TAG_USER32) > 1) AddItem(*this, TranslateUIText(ui, "Folio"), kFolio);
     }
     ShowCurrent();
     EnableWindow(choosable);
@@ -54,24 +54,24 @@ void CScanningSide::Fill() {
 
 void CScanningSide::ShowCurrent() {
     COrvUICtrl* ui = UIObjectOf(*this);
-    const LONG place = TagLong(ui, isis::TAG_DOCUMENT_PLACE);
-    const LONG folio = TagLong(ui, TAG_USER32);
+    const LONG place = GetTagLong(ui, isis::TAG_DOCUMENT_PLACE);
+    const LONG folio = GetTagLong(ui, TAG_USER32);
     DWORD wanted = 0;
     if (place != kPlaceAutomatic) {
         wanted = kSimplex;
         if (place == kPlaceMainScanner) {
-            if (TagLong(ui, isis::TAG_USER1) != 0) {
+            if (GetTagLong(ui, isis::TAG_USER1) != 0) {
                 wanted = kSkipBlankPage;
             } else if (folio != 0) {
                 wanted = kFolio;
-            } else if (TagLong(ui, isis::TAG_SCANTYPE) == kScanTypeDuplex) {
+            } else if (GetTagLong(ui, isis::TAG_SCANTYPE) == kScanTypeDuplex) {
                 wanted = kDuplex;
             }
         }
     } else if (folio != 0) {
         wanted = kFolio;
     } else {
-        switch (TagLong(ui, TAG_USER125)) {
+        switch (GetTagLong(ui, TAG_USER125)) {
         case 0: wanted = kSimplex; break;
         case 1: wanted = kDuplex; break;
         case 2: wanted = kSkipBlankPage; break;
@@ -87,7 +87,7 @@ void CScanningSide::OnSelChange() {
     if (!SelectedItem(*this, &text, &value)) return;
     LogInfo("[UI]scanning side %s", text.c_str());
     COrvUICtrl* ui = UIObjectOf(*this);
-    const LONG place = TagLong(ui, isis::TAG_DOCUMENT_PLACE);
+    const LONG place = GetTagLong(ui, isis::TAG_DOCUMENT_PLACE);
     SetTagLong(ui, TAG_USER32, 0);
     SetTagLong(ui, isis::TAG_USER1, 0);
     SetTagLong(ui, TAG_USER125, 0);

@@ -14,15 +14,15 @@ constexpr int kContrastLabel = 5031;
 
 // Text enhancement's kind (TAG_USER49) when it is on; -1 when it is off or unreadable.
 LONG TextEnhanceKind(COrvUICtrl* ui) {
-    const LongRead enhance = ReadTagLong(ui, isis::TAG_TEXT_ENHANCE);
+    const LongRead enhance = ReadLong(ui, isis::TAG_TEXT_ENHANCE);
     if (!enhance.ok() || enhance.value == 0) return -1;
-    const LongRead kind = ReadTagLong(ui, TAG_USER49);
+    const LongRead kind = ReadLong(ui, TAG_USER49);
     return kind.ok() ? kind.value : 0;
 }
 
 // Plain brightness and contrast are usable without a gamma table.
 bool GammaAllowsTone(COrvUICtrl* ui) {
-    const LongRead gamma = ReadTagLong(ui, isis::TAG_GAMMA);
+    const LongRead gamma = ReadLong(ui, isis::TAG_GAMMA);
     return !gamma.ok() || gamma.value == 0;
 }
 
@@ -39,13 +39,13 @@ void FillSlider(mfc::CSliderCtrl& slider, const SliderTag& choice, int label) {
     COrvUICtrl* ui = UIObjectOf(slider);
     if (choice.usable) {
         slider.EnableWindow(TRUE);
-        LONG minimum = ChoiceLong(ui, choice.tag, -1);
-        const LONG maximum = ChoiceLong(ui, choice.tag, -2);
+        LONG minimum = GetChoiceLong(ui, choice.tag, -1);
+        const LONG maximum = GetChoiceLong(ui, choice.tag, -2);
         if (minimum <= 0) minimum = 1;
         if (minimum < maximum) {
             slider.SetRange(minimum, maximum, TRUE);
             slider.SetTicFreq(choice.frequency);
-            slider.SetPos(TagLong(ui, choice.tag));
+            slider.SetPos(GetTagLong(ui, choice.tag));
             ShowLabel(slider, label, true);
             return;
         }
@@ -65,12 +65,17 @@ void MoveTag(mfc::CSliderCtrl& slider, const SliderTag& choice, int label, const
 
 }  // namespace
 
+// The slider's own scroll notifications, reflected from its dialog, to OnHScroll.
+#define ON_HSCROLL_REFLECT_TO_ONHSCROLL()                                  \
+    {WM_HSCROLL + ::mfc::WM_REFLECT_BASE, 0, 0, 0, ::mfc::AfxSig_vww,      \
+     AFX_MSG_CAST(void (::mfc::CWnd::*)(UINT, UINT), OnHScroll)},
+
 BEGIN_MESSAGE_MAP(CBrightness, mfc::CSliderCtrl)
-    ON_WM_HSCROLL_REFLECT(&CBrightness::OnHScroll)
+    ON_HSCROLL_REFLECT_TO_ONHSCROLL()
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CContrast, mfc::CSliderCtrl)
-    ON_WM_HSCROLL_REFLECT(&CContrast::OnHScroll)
+    ON_HSCROLL_REFLECT_TO_ONHSCROLL()
 END_MESSAGE_MAP()
 
 SliderTag CBrightness::ChooseTag() {

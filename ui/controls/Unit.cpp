@@ -6,23 +6,23 @@
 namespace orv::ui {
 
 BEGIN_MESSAGE_MAP(CUnit, mfc::CComboBox)
-    ON_CONTROL_REFLECT(CBN_SELCHANGE, &CUnit::OnSelChange)
+    ON_CONTROL_REFLECT(CBN_SELCHANGE, OnSelChange)
 END_MESSAGE_MAP()
 
 void CUnit::Fill() {
     if (!HasWindow(*this)) return;
     COrvUICtrl* ui = UIObjectOf(*this);
     ResetContent();
-    AddItem(*this, Translate(ui, "Pixels"), 0);
-    AddItem(*this, Translate(ui, "Inches"), 1);
-    AddItem(*this, Translate(ui, "Centimeters"), 2);
+    AddItem(*this, TranslateUIText(ui, "Pixels"), 0);
+    AddItem(*this, TranslateUIText(ui, "Inches"), 1);
+    AddItem(*this, TranslateUIText(ui, "Centimeters"), 2);
     ShowCurrent();
     // A failed read counts as 0: the list stays usable.
-    EnableWindow(TagLong(ui, isis::TAG_DETECTPAGESIZE) == 0);
+    EnableWindow(GetTagLong(ui, isis::TAG_DETECTPAGESIZE) == 0);
 }
 
 void CUnit::ShowCurrent() {
-    const LONG unit = TagLong(UIObjectOf(*this), isis::TAG_RESUNIT);
+    const LONG unit = GetTagLong(UIObjectOf(*this), isis::TAG_RESUNIT);
     if (!SelectFirst(*this, [unit](DWORD value) { return static_cast<LONG>(value) == unit; })) SetCurSel(0);
 }
 

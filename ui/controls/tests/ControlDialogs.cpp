@@ -6,9 +6,10 @@
 
 namespace orvtest {
 
-IMPLEMENT_DYNAMIC(CMainDlg, mfc::CDialog)
-IMPLEMENT_DYNAMIC(CAreaDialog, mfc::CDialog)
-IMPLEMENT_DYNAMIC(CMoreDialog, mfc::CDialog)
+using mfc::CDialog;
+IMPLEMENT_DYNAMIC(CMainDlg, CDialog)
+IMPLEMENT_DYNAMIC(CAreaDialog, CDialog)
+IMPLEMENT_DYNAMIC(CMoreDialog, CDialog)
 
 void RecordingOwner::Refresh(mfc::CWnd* cause) {
     m_driver.Note(cause ? "refresh " + std::to_string(cause->GetDlgCtrlID()) : std::string("refresh"));

@@ -289,7 +289,9 @@ TEST(SettingControls, ListsFollowTheDriverAndWriteTheirTags) {
         driver.Clear();
         ASSERT_TRUE(Choose(window, row.control, row.choose));
         EXPECT_EQ(driver.record(), row.changeWrites);
-        if (!row.selectedAfter.empty()) EXPECT_EQ(Selected(window, row.control), row.selectedAfter);
+        if (!row.selectedAfter.empty()) {
+            EXPECT_EQ(Selected(window, row.control), row.selectedAfter);
+        }
     }
     dialog.DestroyWindow();
 }

@@ -2,6 +2,7 @@
 // controls (CUnit, CPageSize, CAutoSize, CCoverOpen2), each in a test dialog
 // that records what its controls ask of it.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <commctrl.h>
 
