@@ -11,8 +11,51 @@ IMPLEMENT_DYNAMIC(CMainDlg, CDialog)
 IMPLEMENT_DYNAMIC(CAreaDialog, CDialog)
 IMPLEMENT_DYNAMIC(CMoreDialog, CDialog)
 
-void RecordingOwner::Refresh(mfc::CWnd* cause) {
-    m_driver.Note(cause ? "refresh " + std::to_string(cause->GetDlgCtrlID()) : std::string("refresh"));
+void RecordingOwner::Bind(ScriptedDriver& driver, orv::ui::COrvUICtrl* ui) {
+    m_driver = &driver;
+    m_ui = ui;
+    m_notes.clear();
+}
+
+std::vector<std::string> RecordingOwner::Sequence() const {
+    const std::vector<std::string> record = m_driver->Record();
+    std::vector<std::string> sequence;
+    auto note = m_notes.begin();
+    for (size_t i = 0; i <= record.size(); ++i) {
+        for (; note != m_notes.end() && note->first == i; ++note) sequence.push_back(note->second);
+        if (i == record.size()) break;
+        // The writes: what the controls change, not what they read.
+        if (record[i].rfind("SET_", 0) == 0) sequence.push_back(record[i]);
+    }
+    return sequence;
+}
+
+void RecordingOwner::ClearRecord() {
+    m_driver->ClearRecord();
+    m_notes.clear();
+}
+
+int Sent(const ScriptedDriver& driver, const std::string& line) {
+    int count = 0;
+    for (const std::string& sent : driver.Record()) count += sent == line;
+    return count;
+}
+
+void OfferCount(ScriptedDriver& driver, WORD tag, int count) {
+    driver.SetChoices(tag, std::vector<LONG>(static_cast<size_t>(count), 0));
+}
+
+void MarkTranslations(ScriptedDriver& driver) {
+    static const char* const kTexts[] = {
+        "Auto", "Main Scanner", "Flatbed", "Match original size~COMMONDRIVER", "Detect automatically~COMMONDRIVER",
+        "Black and White", "Error Diffusion", "Advanced Text Enhancement", "Advanced Text Enhancement II",
+        "256-level Gray", "24-bit Color", "None", "Simplex", "Duplex", "Skip blank page", "Folio",
+        "Standard image", "Scan Ahead", "Scan Single Page", "Pixels", "Inches", "Centimeters",
+    };
+    for (const char* text : kTexts) {
+        const std::string shown = text;
+        driver.SetTranslation(text, "T:" + shown.substr(0, shown.find('~')));
+    }
 }
 
 bool CMainDlg::Open() {

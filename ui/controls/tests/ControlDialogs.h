@@ -29,16 +29,34 @@ namespace orvtest {
 
 class RecordingOwner : public orv::ui::ISettingOwner {
 public:
-    RecordingOwner(ScriptedDriver& driver, orv::ui::COrvUICtrl* ui) : m_driver(driver), m_ui(ui) {}
-    orv::ui::COrvUICtrl* GetUIObject() override { return m_ui; }
-    void Refresh(mfc::CWnd* cause) override;
-    void RestorePlaceSettings() override { m_driver.Note("restore places"); }
-    int SendTag(WORD msg, LONG p1, LONG p2) override { return m_driver.DrvSend(msg, p1, p2); }
+    RecordingOwner(ScriptedDriver& driver, orv::ui::COrvUICtrl* ui) : m_driver(&driver), m_ui(ui) {}
+    // Another driver and UI object from now on (a table row's own).
+    void Bind(ScriptedDriver& driver, orv::ui::COrvUICtrl* ui);
 
-protected:
-    ScriptedDriver& m_driver;
+    orv::ui::COrvUICtrl* GetUIObject() override { return m_ui; }
+    void Refresh(mfc::CWnd* cause) override { Note(cause ? "refresh " + std::to_string(cause->GetDlgCtrlID()) : "refresh"); }
+    void RestorePlaceSettings() override { Note("restore places"); }
+    int SendTag(WORD msg, LONG p1, LONG p2) override { return m_driver->DrvSend(msg, p1, p2); }
+
+    // The driver's writes with the owner's notes among them, in order.
+    std::vector<std::string> Sequence() const;
+    void ClearRecord();
+
+private:
+    void Note(const std::string& line) { m_notes.emplace_back(m_driver->Record().size(), line); }
+
+    ScriptedDriver* m_driver;
     orv::ui::COrvUICtrl* m_ui;
+    std::vector<std::pair<size_t, std::string>> m_notes;  // {record lines before it, note}
 };
+
+// How often the driver's record holds `line`.
+int Sent(const ScriptedDriver& driver, const std::string& line);
+// A choice list of `count` values, when only its size matters.
+void OfferCount(ScriptedDriver& driver, WORD tag, int count);
+// Marks every text the controls translate ("T:Simplex"), so that a test sees
+// which item texts went through the translation.
+void MarkTranslations(ScriptedDriver& driver);
 
 // The main dialog's setting controls.
 class CMainDlg : public mfc::CDialog, public RecordingOwner {

@@ -21,6 +21,7 @@ int Position(HWND dialog, int id) { return static_cast<int>(SendDlgItemMessageA(
 
 class OwnerDialogTest : public ::testing::Test {
 protected:
+    void SetUp() override { MarkTranslations(driver); }
     ScriptedDriver driver;
     UIObjectForTests ui{driver};
 };
@@ -31,12 +32,10 @@ TEST_F(OwnerDialogTest, SlidersMoveTheTagTheirModeChooses) {
     HWND window = dialog.GetSafeHwnd();
 
     // Text enhancement kind 1: brightness moves TAG_USER51, contrast has no tag of its own.
-    driver.Set(4880, 1);
-    driver.Set(1848, 1);
-    driver.Tag(1850) = ScriptedTag{};
-    driver.Tag(1850).minimum = 0;  // a minimum of 0 becomes 1
-    driver.Tag(1850).maximum = 255;
-    driver.Tag(1850).value = 128;
+    driver.SetLong(4880, 1);
+    driver.SetLong(1848, 1);
+    driver.SetRange(1850, 0, 255);  // a minimum of 0 becomes 1
+    driver.SetLong(1850, 128);
     dialog.m_brightness.Fill();
     dialog.m_contrast.Fill();
     EXPECT_TRUE(Enabled(window, 5010));
@@ -46,28 +45,27 @@ TEST_F(OwnerDialogTest, SlidersMoveTheTagTheirModeChooses) {
     EXPECT_EQ(Text(window, 5032), "128");
     EXPECT_FALSE(Enabled(window, 5011));
     EXPECT_EQ(Text(window, 5031), "");
-    driver.Clear();
+    dialog.ClearRecord();
     Slide(window, 5010, 200);
     Slide(window, 5010, 201);  // every step of a drag writes
-    EXPECT_EQ(driver.record(), (Strings{"801(1850, 200)", "refresh 5010", "801(1850, 201)", "refresh 5010"}));
+    EXPECT_EQ(dialog.Sequence(), (Strings{"SET_LONG 1850=200", "refresh 5010", "SET_LONG 1850=201", "refresh 5010"}));
     EXPECT_EQ(Text(window, 5032), "201");
 
     // Kind 3: contrast moves TAG_USER103.
-    driver.Set(1848, 3);
-    driver.Tag(1902).minimum = 1;
-    driver.Tag(1902).maximum = 100;
-    driver.Tag(1902).value = 50;
+    driver.SetLong(1848, 3);
+    driver.SetRange(1902, 1, 100);
+    driver.SetLong(1902, 50);
     dialog.m_contrast.Fill();
     EXPECT_TRUE(Enabled(window, 5011));
     EXPECT_EQ(Position(window, 5011), 50);
     EXPECT_EQ(Text(window, 5031), "50");
-    driver.Clear();
+    dialog.ClearRecord();
     Slide(window, 5011, 60);
-    EXPECT_EQ(driver.record(), (Strings{"801(1902, 60)", "refresh 5011"}));
+    EXPECT_EQ(dialog.Sequence(), (Strings{"SET_LONG 1902=60", "refresh 5011"}));
 
     // Enhancement off and a gamma table: the plain tags, not usable, labels empty.
-    driver.Set(4880, 0);
-    driver.Set(1295, 1);
+    driver.SetLong(4880, 0);
+    driver.SetLong(1295, 1);
     dialog.m_brightness.Fill();
     dialog.m_contrast.Fill();
     EXPECT_FALSE(Enabled(window, 5010));
@@ -76,25 +74,23 @@ TEST_F(OwnerDialogTest, SlidersMoveTheTagTheirModeChooses) {
     EXPECT_EQ(Text(window, 5031), "");
 
     // A usable tag whose range is one value: disabled, the label at the thumb.
-    driver.Set(1295, 0);
-    driver.Tag(1282).minimum = 50;
-    driver.Tag(1282).maximum = 50;
+    driver.SetLong(1295, 0);
+    driver.SetRange(1282, 50, 50);
     dialog.m_brightness.Fill();
     EXPECT_FALSE(Enabled(window, 5010));
     EXPECT_EQ(Text(window, 5032), std::to_string(Position(window, 5010)));
 
     // Enhancement and gamma unreadable: the plain brightness, usable.
-    driver.Tag(4880).readFailure = -4400;
-    driver.Tag(1295).readFailure = -4400;
-    driver.Tag(1282).minimum = 0;
-    driver.Tag(1282).maximum = 255;
-    driver.Tag(1282).value = 100;
+    driver.Fail(0x310, 4880, -4400);
+    driver.Fail(0x310, 1295, -4400);
+    driver.SetRange(1282, 0, 255);
+    driver.SetLong(1282, 100);
     dialog.m_brightness.Fill();
     EXPECT_TRUE(Enabled(window, 5010));
     EXPECT_EQ(Position(window, 5010), 100);
-    driver.Clear();
+    dialog.ClearRecord();
     Slide(window, 5010, 90);
-    EXPECT_EQ(driver.record(), (Strings{"801(1282, 90)", "refresh 5010"}));
+    EXPECT_EQ(dialog.Sequence(), (Strings{"SET_LONG 1282=90", "refresh 5010"}));
     dialog.DestroyWindow();
 }
 
@@ -103,26 +99,26 @@ TEST_F(OwnerDialogTest, DeskewAndTheAmbientLightBoxOfTheMainDialog) {
     ASSERT_TRUE(dialog.Open());
     HWND window = dialog.GetSafeHwnd();
 
-    driver.Set(2177, 1);
-    driver.OfferCount(4176, 1);
-    driver.Set(4176, 1);
+    driver.SetLong(2177, 1);
+    OfferCount(driver, 4176, 1);
+    driver.SetLong(4176, 1);
     dialog.m_deskew.ShowCurrent();
     EXPECT_TRUE(Checked(window, 5012));
     EXPECT_TRUE(dialog.m_deskew.IsEnabled());  // always on the flatbed
-    driver.Set(2177, 2);
+    driver.SetLong(2177, 2);
     EXPECT_FALSE(dialog.m_deskew.IsEnabled());  // one choice elsewhere
-    driver.OfferCount(4176, 2);
+    OfferCount(driver, 4176, 2);
     EXPECT_TRUE(dialog.m_deskew.IsEnabled());
-    driver.Clear();
+    dialog.ClearRecord();
     Click(window, 5012);
-    EXPECT_EQ(driver.record(), (Strings{"801(4176, 0)", "refresh 5012"}));
+    EXPECT_EQ(dialog.Sequence(), (Strings{"SET_LONG 4176=0", "refresh 5012"}));
     EXPECT_FALSE(Checked(window, 5012));
 
     // The main dialog's box refreshes with itself as the origin.
     EXPECT_EQ(dialog.m_coverOpen.GetUIObject(), ui.get());
-    driver.Clear();
+    dialog.ClearRecord();
     Click(window, 5026);
-    EXPECT_EQ(driver.record(), (Strings{"801(1958, 1)", "refresh 5026"}));
+    EXPECT_EQ(dialog.Sequence(), (Strings{"SET_LONG 1958=1", "refresh 5026"}));
     EXPECT_TRUE(Checked(window, 5026));
     dialog.DestroyWindow();
 }
@@ -132,41 +128,41 @@ TEST_F(OwnerDialogTest, UnitAndPageSizeUpdateTheAreaDialog) {
     ASSERT_TRUE(dialog.Open());
     HWND window = dialog.GetSafeHwnd();
 
-    driver.Set(296, 1);
+    driver.SetLong(296, 1);
     dialog.m_unit.Fill();
     EXPECT_EQ(Items(window, 5043), (Strings{"T:Pixels", "T:Inches", "T:Centimeters"}));
     EXPECT_EQ(Selected(window, 5043), "T:Inches");
     EXPECT_TRUE(Enabled(window, 5043));
-    driver.Clear();
+    dialog.ClearRecord();
     ASSERT_TRUE(Choose(window, 5043, "T:Centimeters"));
-    EXPECT_EQ(driver.record(), (Strings{"801(296, 2)", "refresh 5043"}));
+    EXPECT_EQ(dialog.Sequence(), (Strings{"SET_LONG 296=2", "refresh 5043"}));
     EXPECT_EQ(Selected(window, 5043), "T:Centimeters");
 
-    driver.Set(296, 7);  // no such unit: the first item
-    driver.Set(1403, 1);  // detection on: no area to give a unit to
+    driver.SetLong(296, 7);  // no such unit: the first item
+    driver.SetLong(1403, 1);  // detection on: no area to give a unit to
     dialog.m_unit.Fill();
     EXPECT_EQ(Selected(window, 5043), "T:Pixels");
     EXPECT_FALSE(Enabled(window, 5043));
-    driver.Tag(1403).readFailure = -4400;  // unreadable counts as off
+    driver.Fail(0x310, 1403, -4400);  // unreadable counts as off
     dialog.m_unit.Fill();
     EXPECT_TRUE(Enabled(window, 5043));
-    driver.Tag(1403).readFailure = 0;
+    driver.ClearFailures();
 
     // The page size list finds the area dialog by its class name.
-    driver.Set(1403, 0);
-    driver.OfferNames(1294, {"A4", "Letter"});
-    driver.Tag(1294).text = "A4";
+    driver.SetLong(1403, 0);
+    driver.SetAsciiChoices(1294, {"A4", "Letter"});
+    driver.SetAscii(1294, "A4");
     dialog.m_pageSize.Fill();
     EXPECT_EQ(Items(window, 5007), (Strings{"A4", "Letter"}));
-    driver.Clear();
+    dialog.ClearRecord();
     ASSERT_TRUE(Choose(window, 5007, "Letter"));
-    EXPECT_EQ(driver.record(), (Strings{"801(1403, 0)", "800(1294, Letter)", "refresh 5007"}));
+    EXPECT_EQ(dialog.Sequence(), (Strings{"SET_LONG 1403=0", "SET_ASCII 1294=Letter", "refresh 5007"}));
 
     // A kept size goes back through the owner's own tag interface, refreshing nothing.
-    driver.Clear();
+    dialog.ClearRecord();
     dialog.m_pageSize.ApplySaved(false, "A4");
     dialog.m_pageSize.ApplySaved(true, "ignored");
-    EXPECT_EQ(driver.record(), (Strings{"801(1403, 0)", "800(1294, A4)", "801(1403, 1)"}));
+    EXPECT_EQ(dialog.Sequence(), (Strings{"SET_LONG 1403=0", "SET_ASCII 1294=A4", "SET_LONG 1403=1"}));
     dialog.DestroyWindow();
 }
 
@@ -178,17 +174,17 @@ TEST_F(OwnerDialogTest, AutoSizeAndAmbientLightBoxOfTheMoreDialog) {
     dialog.m_autoSize.ShowCurrent();
     EXPECT_FALSE(Checked(window, 5027));
     Click(window, 5027);
-    EXPECT_EQ(driver.record(), (Strings{"801(1403, 1)", "refresh 5027"}));
+    EXPECT_EQ(dialog.Sequence(), (Strings{"SET_LONG 1403=1", "refresh 5027"}));
     EXPECT_TRUE(Checked(window, 5027));
-    driver.Clear();
+    dialog.ClearRecord();
     Click(window, 5027);
-    EXPECT_EQ(driver.record(), (Strings{"801(1403, 0)", "refresh 5027"}));
+    EXPECT_EQ(dialog.Sequence(), (Strings{"SET_LONG 1403=0", "refresh 5027"}));
 
     // The More dialog's box refreshes with the origin it is given.
-    driver.Clear();
+    dialog.ClearRecord();
     Click(window, 5026);
     dialog.m_coverOpen.NotifyParent(&dialog.m_autoSize);
-    EXPECT_EQ(driver.record(), (Strings{"801(1958, 1)", "refresh 5026", "refresh 5027"}));
+    EXPECT_EQ(dialog.Sequence(), (Strings{"SET_LONG 1958=1", "refresh 5026", "refresh 5027"}));
     EXPECT_EQ(dialog.m_coverOpen.GetUIObject(), ui.get());
 
     // The two availability steps, for the box, its text and its button.
@@ -204,26 +200,26 @@ TEST_F(OwnerDialogTest, AutoSizeAndAmbientLightBoxOfTheMoreDialog) {
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        driver.OfferCount(2177, step.places);
-        driver.Set(2177, step.place);
+        OfferCount(driver, 2177, step.places);
+        driver.SetLong(2177, step.place);
         for (int id : {5026, 5035, 5036}) {
             dialog.m_coverOpen.ApplyAvailability(GetDlgItem(window, id));
             EXPECT_EQ(Enabled(window, id), step.enabled) << id;
             EXPECT_EQ(Visible(window, id), step.visible) << id;
         }
     }
-    driver.Tag(2177).readFailure = -4400;  // an unreadable place counts as applicable
+    driver.Fail(0x310, 2177, -4400);  // an unreadable place counts as applicable
     EXPECT_TRUE(dialog.m_coverOpen.IsApplicable());
 
     // Without its window the box offers nothing and tells nobody.
     dialog.DestroyWindow();
-    driver.Clear();
-    driver.OfferCount(2177, 3);
+    dialog.ClearRecord();
+    OfferCount(driver, 2177, 3);
     EXPECT_FALSE(dialog.m_coverOpen.IsOffered());
     EXPECT_FALSE(dialog.m_coverOpen.IsApplicable());
     dialog.m_coverOpen.NotifyParent(&dialog.m_coverOpen);
     dialog.m_coverOpen.ShowCurrent();
-    EXPECT_TRUE(driver.record().empty());
+    EXPECT_TRUE(dialog.Sequence().empty());
 }
 
 }  // namespace
