@@ -15,7 +15,7 @@ void UIObjectForTests::SetRequest(UINT32 options, UINT32 modal) {
     block.size = sizeof block;
     block.options = options;
     block.modal = modal;
-    m_ui->StoreBlock(&block);
+    m_ui->StoreShowParam(block);
 }
 
 }  // namespace orvtest
