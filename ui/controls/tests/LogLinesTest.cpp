@@ -19,13 +19,6 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-std::string ProgramFolder() {
-    char path[MAX_PATH] = "";
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder = path;
-    return folder.substr(0, folder.find_last_of("\\/") + 1);
-}
-
 // The lines of the recording library that carry "[UI]" or the mode's slip,
 // as "<library level>|<text>".
 Strings RecordedLines() {
