@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "AutoResolutionGuard.h"
 #include "ControlDialogs.h"
 #include "UIObjectForTests.h"
 
@@ -220,6 +221,35 @@ TEST_F(OwnerDialogTest, AutoSizeAndAmbientLightBoxOfTheMoreDialog) {
     dialog.m_coverOpen.NotifyParent(&dialog.m_coverOpen);
     dialog.m_coverOpen.ShowCurrent();
     EXPECT_TRUE(dialog.Sequence().empty());
+}
+
+// The rescaler and the automatic resolution guard put things back while an
+// exception passes, so the area is never left in the old resolution's pixels.
+TEST_F(OwnerDialogTest, AreaAndAutomaticResolutionComeBackWhenAChangeThrows) {
+    driver.SetLong(256, 2480);
+    driver.SetLong(5316, 7);
+    driver.SetLong(1964, 1);
+    try {
+        orv::ui::CAutoResolutionGuard automatic(ui.get());
+        orv::ui::CAreaRescaler area(ui.get(), 300, 200);
+        throw -4500;
+    } catch (int) {
+    }
+    Strings writes;
+    for (const std::string& line : driver.Record()) {
+        if (line.rfind("SET_", 0) == 0) writes.push_back(line);
+    }
+    EXPECT_EQ(writes, (Strings{"SET_LONG 1964=0", "SET_LONG 5316=0", "SET_LONG 286=0", "SET_LONG 287=0",
+                               "SET_LONG 256=1653", "SET_LONG 257=0", "SET_LONG 5316=7", "SET_LONG 1964=1"}));
+}
+
+// Without a driver the mode writes nothing, not even its reset.
+TEST_F(OwnerDialogTest, ModeWritesNothingWithoutADriver) {
+    CMainDlg dialog(driver, nullptr);
+    ASSERT_TRUE(dialog.Open());
+    dialog.m_mode.Apply(0x08030000);
+    EXPECT_TRUE(driver.Record().empty());
+    dialog.DestroyWindow();
 }
 
 }  // namespace
