@@ -25,15 +25,20 @@ int DrvSend(IOrvSDKDriverC2* driver, WORD msg, LONG p1, LONG p2) {
     return driver ? driver->DrvSend(msg, p1, p2) : kNoDriver;
 }
 
-int ReadTagLong(IOrvSDKDriverC2* driver, WORD tag, LONG* value) {
+// One 32-bit answer of a read; 0 (and a logged line) on failure.
+static int ReadLong(IOrvSDKDriverC2* driver, WORD msg, LONG first, LONG* value, int line) {
     LONG v = 0;
-    const int rc = DrvSend(driver, PIX_TAG_GET_LONG, tag, Pointer(&v));
+    const int rc = DrvSend(driver, msg, first, Pointer(&v));
     if (rc != 0) {
-        LogFailure(rc, __LINE__);
+        LogFailure(rc, line);
         v = 0;
     }
     *value = v;
     return rc;
+}
+
+int ReadTagLong(IOrvSDKDriverC2* driver, WORD tag, LONG* value) {
+    return ReadLong(driver, PIX_TAG_GET_LONG, tag, value, __LINE__);
 }
 
 LONG GetTagLong(IOrvSDKDriverC2* driver, WORD tag) {
@@ -74,12 +79,8 @@ int SetTagRational(IOrvSDKDriverC2* driver, WORD tag, Rational value) {
 }
 
 int ReadChoiceCount(IOrvSDKDriverC2* driver, WORD tag, int* count) {
-    DWORD n = 0;
-    const int rc = DrvSend(driver, PIX_CHOICE_GET_COUNT, tag, Pointer(&n));
-    if (rc != 0) {
-        LogFailure(rc, __LINE__);
-        n = 0;
-    }
+    LONG n = 0;
+    const int rc = ReadLong(driver, PIX_CHOICE_GET_COUNT, tag, &n, __LINE__);
     *count = static_cast<int>(n & 0xFFFF);
     return rc;
 }
@@ -91,14 +92,7 @@ int GetChoiceCount(IOrvSDKDriverC2* driver, WORD tag) {
 }
 
 int ReadChoiceLong(IOrvSDKDriverC2* driver, WORD tag, int index, LONG* value) {
-    LONG v = 0;
-    const int rc = DrvSend(driver, PIX_CHOICE_GET_LONG, ChoiceArg(tag, index), Pointer(&v));
-    if (rc != 0) {
-        LogFailure(rc, __LINE__);
-        v = 0;
-    }
-    *value = v;
-    return rc;
+    return ReadLong(driver, PIX_CHOICE_GET_LONG, ChoiceArg(tag, index), value, __LINE__);
 }
 
 LONG GetChoiceLong(IOrvSDKDriverC2* driver, WORD tag, int index) {

@@ -45,14 +45,15 @@ public:
     // The copy of the last ShowUI's block (all zero before the first).
     const ORVUISHOWPARAM& showBlock() const { return m_stored; }
     ORVUISHOWPARAM* storedBlock() { return &m_stored; }
-    // Stores a block as ShowUI does, without showing anything (tests).
+    // Stores the first min(size, 48) bytes of a block as ShowUI does, without
+    // showing anything (also for tests).
+    void StoreBlock(const ORVUISHOWPARAM* block);
     void StoreShowParam(const ORVUISHOWPARAM& block) { StoreBlock(&block); }
     CHelpCtrl* help() const { return m_help.get(); }
     CMainDlg* modelessDialog() const { return m_modeless.get(); }
 
 private:
     ~COrvUICtrl();
-    void StoreBlock(const ORVUISHOWPARAM* block);
     int ShowModalMain(const ORVUISHOWPARAM* block);
     int ShowModalMore(const ORVUISHOWPARAM* block);
     int ShowModeless(ORVUISHOWPARAM* block);

@@ -161,6 +161,7 @@ TEST_F(MainDialog, ModelessScanKeepsTheWindow) {
     for (int i = 0; i < 2; ++i) SendMessageA(dialog, WM_COMMAND, IDOK, 0);
     SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
     SendMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+    Pump(300);  // the close box posts its Cancel
     EXPECT_TRUE(IsWindow(dialog));
     EXPECT_EQ(2, recorded.okCalls);
     EXPECT_EQ(2, recorded.cancelCalls);
@@ -386,6 +387,19 @@ TEST_F(MainDialog, PlaceOutsideTheRecordsIsIgnored) {
         EXPECT_EQ(std::string::npos, w.find("SET_ASCII 1294")) << w;
     }
     EXPECT_NE(std::string::npos, LogLines().find("document place 3 has no record"));
+}
+
+// Automatic resolution on (tag 1964): the dialog as it shows then.
+TEST_F(MainDialog, AutomaticResolution) {
+    driver.SetLong(1964, 1);
+    driver.SetChoices(1964, {0, 1});
+    std::vector<std::string> resolutions;
+    RunModal(Block(&recorded, 1, 1), [&](DialogDriver& d, HWND dialog) {
+        resolutions = ListItems(dialog, 5009);
+        d.Screenshot(dialog, "ui_main_automatic_resolution");
+        d.Click(dialog, IDCANCEL);
+    });
+    EXPECT_FALSE(resolutions.empty());
 }
 
 // Arabic (0x401): right-to-left layout from WM_CREATE, and the source label

@@ -128,13 +128,14 @@ std::vector<std::string> ScriptedDriver::Record() const {
 std::vector<std::string> ScriptedDriver::Writes() const {
     Lock l(&m_cs);
     std::vector<std::string> writes;
-    for (const std::string& line : m_record)
-        if (IsWrite(line)) writes.push_back(line);
+    for (size_t i = 0; i < m_record.size(); ++i)
+        if (m_noted[i] || IsWrite(m_record[i])) writes.push_back(m_record[i]);
     return writes;
 }
 void ScriptedDriver::ClearRecord() {
     Lock l(&m_cs);
     m_record.clear();
+    m_noted.clear();
     m_translated.clear();
 }
 std::vector<std::string> ScriptedDriver::Translated() const {
@@ -161,7 +162,15 @@ int ScriptedDriver::SnapshotDepth() const {
     return static_cast<int>(m_snapshots.size());
 }
 
-void ScriptedDriver::Note(const std::string& line) { m_record.push_back(line); }
+void ScriptedDriver::Add(const std::string& line, bool noted) {
+    m_record.push_back(line);
+    m_noted.push_back(noted);
+}
+
+void ScriptedDriver::Note(const std::string& line) {
+    Lock l(&m_cs);
+    Add(line, true);
+}
 
 HRESULT STDMETHODCALLTYPE ScriptedDriver::QueryInterface(REFIID iid, void** out) {
     if (!out) return E_POINTER;
@@ -184,17 +193,17 @@ ULONG STDMETHODCALLTYPE ScriptedDriver::Release() { return static_cast<ULONG>(In
 
 int STDMETHODCALLTYPE ScriptedDriver::PutBuffer(WORD tag, WORD kind, void*) {
     Lock l(&m_cs);
-    Note(Format("PUT %u %u", tag, kind));
+    Add(Format("PUT %u %u", tag, kind));
     return 0;
 }
 int STDMETHODCALLTYPE ScriptedDriver::DrvSendFeeder(WORD msg, LONG p1, LONG p2) {
     Lock l(&m_cs);
-    Note(Format("FEEDER 0x%x %ld %ld", msg, static_cast<long>(p1), static_cast<long>(p2)));
+    Add(Format("FEEDER 0x%x %ld %ld", msg, static_cast<long>(p1), static_cast<long>(p2)));
     return 0;
 }
 int STDMETHODCALLTYPE ScriptedDriver::DrvSendFlatbed(WORD msg, LONG p1, LONG p2) {
     Lock l(&m_cs);
-    Note(Format("FLATBED 0x%x %ld %ld", msg, static_cast<long>(p1), static_cast<long>(p2)));
+    Add(Format("FLATBED 0x%x %ld %ld", msg, static_cast<long>(p1), static_cast<long>(p2)));
     return 0;
 }
 
@@ -209,7 +218,7 @@ int STDMETHODCALLTYPE ScriptedDriver::DrvSend(WORD msg, LONG p1, LONG p2) {
     if (hook) {
         {
             Lock l(&m_cs);
-            Note(Format("DRV 0x%x %ld 0x%lx", msg, static_cast<long>(p1), static_cast<unsigned long>(p2)));
+            Add(Format("DRV 0x%x %ld 0x%lx", msg, static_cast<long>(p1), static_cast<unsigned long>(p2)));
         }
         return hook(p1, p2);
     }
@@ -245,7 +254,7 @@ int ScriptedDriver::Answer(WORD msg, LONG p1, LONG p2) {
         line = Format("DRV 0x%x %ld 0x%lx", msg, static_cast<long>(p1), static_cast<unsigned long>(p2));
         break;
     }
-    Note(line);
+    Add(line);
     for (WORD key : {tag, kAnyTag}) {
         auto f = m_failures.find({msg, key});
         if (f != m_failures.end()) return f->second;

@@ -66,8 +66,12 @@ public:
     // "SAVE_VALUE", "FLUSH_VALUE", "RESTORE_VALUE", "SET_DEFAULT",
     // "CHOICE_COUNT 2177", "CHOICE_LONG 282[-1]", "DRV 0x121 <p1> <p2>", ...
     std::vector<std::string> Record() const;
-    // Only the writes, defaults and transaction messages.
+    // Only the writes, defaults and transaction messages, and the test's own
+    // notes among them.
     std::vector<std::string> Writes() const;
+    // A line of the test's own into the record (kept by Writes too), such as
+    // an owner's "refresh 5005" between the writes.
+    void Note(const std::string& line);
     void ClearRecord();
     std::vector<std::string> Translated() const;  // texts passed to TranslateText
     LONG Long(WORD tag) const;
@@ -109,7 +113,7 @@ private:
         std::map<WORD, std::string> asciis;
     };
     int Answer(WORD msg, LONG p1, LONG p2);
-    void Note(const std::string& line);
+    void Add(const std::string& line, bool noted = false);
 
     mutable CRITICAL_SECTION m_cs;
     volatile LONG m_refs = 1;
@@ -128,6 +132,7 @@ private:
     std::map<int, LONG> m_infoLongs;
     std::map<WORD, Hook> m_hooks;
     std::vector<std::string> m_record;
+    std::vector<bool> m_noted;  // per record line: the test's own
     std::vector<std::string> m_translated;
 };
 
