@@ -10,8 +10,6 @@ namespace mfc {
 
 namespace {
 
-constexpr UINT kModalLoop = 0x0008;
-constexpr UINT kContinueModal = 0x0010;
 constexpr const char* kDialogClass = "#32770";
 
 // The dialog procedure of every dialog of this module: the object's map has
@@ -62,19 +60,7 @@ BOOL CDialog::CreateDlgIndirect(LPCDLGTEMPLATEA dialogTemplate, HWND owner, HINS
     HHOOK hook = HookWindowCreate();
     HWND window = CreateDialogIndirectParamA(instance, dialogTemplate, owner, AfxDlgProc, 0);
     UnhookWindowCreate(hook);
-    if (!window) {
-        if (m_hWnd) Detach();
-        return FALSE;
-    }
-    if (m_hWnd != window) {
-        // Not attached at creation (should not happen): its map missed WM_CREATE.
-        Detach();
-        if (!SubclassWindow(window)) {
-            ::DestroyWindow(window);
-            return FALSE;
-        }
-    }
-    return TRUE;
+    return TakeCreatedWindow(window);
 }
 
 BOOL CDialog::Create(UINT templateId, CWnd* parent) { return Create(MAKEINTRESOURCEA(templateId), parent); }
@@ -112,10 +98,8 @@ BOOL CDialog::InitModalIndirect(LPCDLGTEMPLATEA dialogTemplate, CWnd* parent) {
 }
 
 BOOL CDialog::InitModalIndirect(HGLOBAL dialogTemplate, CWnd* parent) {
+    InitModalIndirect(LPCDLGTEMPLATEA(nullptr), parent);
     m_hDialogTemplate = dialogTemplate;
-    m_lpDialogTemplate = nullptr;
-    m_lpszTemplateName = nullptr;
-    if (parent) m_pParentWnd = parent;
     return dialogTemplate != nullptr;
 }
 
@@ -138,13 +122,13 @@ INT_PTR CDialog::DoModal() {
     if (enableOwner) ::EnableWindow(owner, FALSE);
 
     m_nModalResult = -1;
-    m_nFlags |= kContinueModal;
+    m_nFlags |= WF_CONTINUEMODAL;
     if (CreateDlgIndirect(dialogTemplate, owner, instance)) {
-        if (m_nFlags & kContinueModal) RunModalLoop();
+        if (m_nFlags & WF_CONTINUEMODAL) RunModalLoop();
         if (m_hWnd) ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
                                    SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
     }
-    m_nFlags &= ~(kContinueModal | kModalLoop);
+    m_nFlags &= ~(WF_CONTINUEMODAL | WF_MODALLOOP);
     if (enableOwner) ::EnableWindow(owner, TRUE);
     if (owner && ::GetActiveWindow() == m_hWnd) ::SetActiveWindow(owner);
     DestroyWindow();
@@ -153,10 +137,10 @@ INT_PTR CDialog::DoModal() {
 }
 
 int CDialog::RunModalLoop() {
-    m_nFlags |= kModalLoop;
+    m_nFlags |= WF_MODALLOOP;
     if (m_hWnd && !::IsWindowVisible(m_hWnd)) ::ShowWindow(m_hWnd, SW_SHOWNORMAL);
     MSG msg{};
-    while (m_nFlags & kContinueModal) {
+    while (m_nFlags & WF_CONTINUEMODAL) {
         const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
         if (got == 0) {
             // WM_QUIT ends the dialog and goes on to the caller's loop.
@@ -182,7 +166,7 @@ int CDialog::RunModalLoop() {
             DispatchMessageA(&msg);
         }
     }
-    m_nFlags &= ~kModalLoop;
+    m_nFlags &= ~WF_MODALLOOP;
     return m_nModalResult;
 }
 
@@ -193,7 +177,7 @@ BOOL CDialog::PreTranslateMessage(MSG* msg) {
 }
 
 void CDialog::EndDialog(int result) {
-    if (m_nFlags & (kModalLoop | kContinueModal)) EndModalLoop(result);
+    if (m_nFlags & (WF_MODALLOOP | WF_CONTINUEMODAL)) EndModalLoop(result);
     else m_nModalResult = result;
     if (m_hWnd) ::EndDialog(m_hWnd, result);
 }

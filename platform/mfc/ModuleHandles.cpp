@@ -5,6 +5,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "CriticalSectionLock.h"
 #include "mfc/Gdi.h"
 #include "mfc/Wnd.h"
 
@@ -16,17 +17,6 @@ namespace {
 // doubled since the last sweep (and is past this), so a sweep costs O(1) per
 // object made.
 constexpr size_t kSweepAtLeast = 32;
-
-class Lock {
-public:
-    explicit Lock(CRITICAL_SECTION& section) : m_section(section) { EnterCriticalSection(&m_section); }
-    ~Lock() { LeaveCriticalSection(&m_section); }
-    Lock(const Lock&) = delete;
-    Lock& operator=(const Lock&) = delete;
-
-private:
-    CRITICAL_SECTION& m_section;
-};
 
 // A borrowed window object: it never owns or destroys its window.
 class CTempWnd : public CWnd {
@@ -53,6 +43,7 @@ struct State {
     size_t fontSweepAt = kSweepAtLeast;
     std::map<DWORD, CWnd*> pendingCreate;
     std::map<DWORD, AFX_MODULE_STATE*> threadStates;
+    DispatchFrame* frames = nullptr;  // every thread's, innermost first
 };
 
 State& TheState() {
@@ -65,33 +56,33 @@ State& TheState() {
 CWnd* Permanent(HWND window) {
     if (!window) return nullptr;
     State& s = TheState();
-    Lock lock(s.lock);
+    orv::CriticalSectionLock lock(s.lock);
     const auto found = s.permanent.find(window);
     return found == s.permanent.end() ? nullptr : found->second;
 }
 
 bool AddPermanent(HWND window, CWnd* object) {
     State& s = TheState();
-    Lock lock(s.lock);
+    orv::CriticalSectionLock lock(s.lock);
     return s.permanent.emplace(window, object).second;
 }
 
 void RemovePermanent(HWND window, const CWnd* object) {
     State& s = TheState();
-    Lock lock(s.lock);
+    orv::CriticalSectionLock lock(s.lock);
     const auto found = s.permanent.find(window);
     if (found != s.permanent.end() && found->second == object) s.permanent.erase(found);
 }
 
 size_t PermanentCount() {
     State& s = TheState();
-    Lock lock(s.lock);
+    orv::CriticalSectionLock lock(s.lock);
     return s.permanent.size();
 }
 
 CWnd* TemporaryWindow(HWND window) {
     State& s = TheState();
-    Lock lock(s.lock);
+    orv::CriticalSectionLock lock(s.lock);
     if (const auto found = s.tempWindows.find(window); found != s.tempWindows.end()) return found->second.get();
     if (s.tempWindows.size() >= s.windowSweepAt) {
         std::erase_if(s.tempWindows, [](const auto& entry) { return !IsWindow(entry.first); });
@@ -104,7 +95,7 @@ CWnd* TemporaryWindow(HWND window) {
 
 CFont* TemporaryFont(HFONT font) {
     State& s = TheState();
-    Lock lock(s.lock);
+    orv::CriticalSectionLock lock(s.lock);
     if (const auto found = s.tempFonts.find(font); found != s.tempFonts.end()) return found->second.get();
     if (s.tempFonts.size() >= s.fontSweepAt) {
         std::erase_if(s.tempFonts, [](const auto& entry) { return GetObjectType(entry.first) != OBJ_FONT; });
@@ -117,14 +108,14 @@ CFont* TemporaryFont(HFONT font) {
 
 void SetPendingCreate(CWnd* object) {
     State& s = TheState();
-    Lock lock(s.lock);
+    orv::CriticalSectionLock lock(s.lock);
     if (object) s.pendingCreate[GetCurrentThreadId()] = object;
     else s.pendingCreate.erase(GetCurrentThreadId());
 }
 
 CWnd* TakePendingCreate() {
     State& s = TheState();
-    Lock lock(s.lock);
+    orv::CriticalSectionLock lock(s.lock);
     const auto found = s.pendingCreate.find(GetCurrentThreadId());
     if (found == s.pendingCreate.end()) return nullptr;
     CWnd* object = found->second;
@@ -132,16 +123,43 @@ CWnd* TakePendingCreate() {
     return object;
 }
 
+void PushFrame(DispatchFrame* frame) {
+    State& s = TheState();
+    orv::CriticalSectionLock lock(s.lock);
+    frame->outer = s.frames;
+    s.frames = frame;
+}
+
+void PopFrame(DispatchFrame* frame) {
+    State& s = TheState();
+    orv::CriticalSectionLock lock(s.lock);
+    // Frames end in their own thread's order, but threads interleave.
+    for (DispatchFrame** link = &s.frames; *link; link = &(*link)->outer) {
+        if (*link == frame) {
+            *link = frame->outer;
+            return;
+        }
+    }
+}
+
+void MarkGone(const CWnd* object) {
+    State& s = TheState();
+    orv::CriticalSectionLock lock(s.lock);
+    for (DispatchFrame* frame = s.frames; frame; frame = frame->outer) {
+        if (frame->object == object) frame->objectGone = true;
+    }
+}
+
 AFX_MODULE_STATE* ThreadState() {
     State& s = TheState();
-    Lock lock(s.lock);
+    orv::CriticalSectionLock lock(s.lock);
     const auto found = s.threadStates.find(GetCurrentThreadId());
     return found == s.threadStates.end() ? nullptr : found->second;
 }
 
 void SetThreadState(AFX_MODULE_STATE* state) {
     State& s = TheState();
-    Lock lock(s.lock);
+    orv::CriticalSectionLock lock(s.lock);
     if (state) s.threadStates[GetCurrentThreadId()] = state;
     else s.threadStates.erase(GetCurrentThreadId());
 }

@@ -28,6 +28,18 @@ CFont* TemporaryFont(HFONT font);
 void SetPendingCreate(CWnd* object);
 CWnd* TakePendingCreate();
 
+// One message being handled by an object; the object's end marks every
+// frame of it, so the dispatch does not touch an object that a handler
+// deleted (a modeless dialog released from its own OK).
+struct DispatchFrame {
+    CWnd* object;
+    bool objectGone;
+    DispatchFrame* outer;
+};
+void PushFrame(DispatchFrame* frame);
+void PopFrame(DispatchFrame* frame);
+void MarkGone(const CWnd* object);
+
 // AFX_MANAGE_STATE's switch for this thread (null: the module's own state).
 AFX_MODULE_STATE* ThreadState();
 void SetThreadState(AFX_MODULE_STATE* state);

@@ -3,7 +3,10 @@
 
 namespace mfc {
 
-const CRuntimeClass CObject::classCObject = {"CObject", int(sizeof(CObject)), nullptr};
+const CRuntimeClass* CObject::GetThisClass() {
+    static const CRuntimeClass runtimeClass = {"CObject", int(sizeof(CObject)), nullptr};
+    return &runtimeClass;
+}
 
 BOOL CRuntimeClass::IsDerivedFrom(const CRuntimeClass* base) const {
     for (const CRuntimeClass* c = this; c != nullptr; c = c->m_pBaseClass) {
@@ -12,7 +15,7 @@ BOOL CRuntimeClass::IsDerivedFrom(const CRuntimeClass* base) const {
     return FALSE;
 }
 
-const CRuntimeClass* CObject::GetRuntimeClass() const { return &classCObject; }
+const CRuntimeClass* CObject::GetRuntimeClass() const { return GetThisClass(); }
 
 BOOL CObject::IsKindOf(const CRuntimeClass* runtimeClass) const {
     return GetRuntimeClass()->IsDerivedFrom(runtimeClass);

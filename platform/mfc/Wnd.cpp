@@ -16,9 +16,6 @@ namespace {
 // message that arrives when no object holds the window still reaches it.
 constexpr const char* kSuperProperty = "OrvMfcSuper";
 
-// Modal loop flags (m_nFlags).
-constexpr UINT kModalLoop = 0x0008;
-constexpr UINT kContinueModal = 0x0010;
 
 }  // namespace
 
@@ -30,6 +27,9 @@ END_MESSAGE_MAP()
 CWnd::CWnd() = default;
 
 CWnd::~CWnd() {
+    // Only an object inside its own dispatch has frames to mark (borrowed
+    // objects never do, so they end without the module's state, also at unload).
+    if (m_nDispatch > 0) handles::MarkGone(this);
     if (m_hWnd && handles::Permanent(m_hWnd) == this) {
         // Destroyed here while the object's own map is gone: WM_NCDESTROY lets go.
         if (GetWindowThreadProcessId(m_hWnd, nullptr) == GetCurrentThreadId()) ::DestroyWindow(m_hWnd);
@@ -123,16 +123,21 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     HWND window = CreateWindowExA(exStyle, className, windowName, style, x, y, width, height, parent, idOrMenu,
                                   AfxGetModuleState()->m_hCurrentInstanceHandle, param);
     UnhookWindowCreate(hook);
+    return TakeCreatedWindow(window);
+}
+
+BOOL CWnd::TakeCreatedWindow(HWND window) {
     if (!window) {
         if (m_hWnd) Detach();
         return FALSE;
     }
-    if (m_hWnd != window) {
-        // The hook did not see it (a nested creation took it); take it now.
-        Detach();
-        return SubclassWindow(window);
-    }
-    return TRUE;
+    if (m_hWnd == window) return TRUE;
+    // The hook did not attach it (a nested creation took it first); its map
+    // missed WM_CREATE, but sees the rest.
+    Detach();
+    if (SubclassWindow(window)) return TRUE;
+    ::DestroyWindow(window);
+    return FALSE;
 }
 
 BOOL CWnd::Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
@@ -160,6 +165,9 @@ LRESULT CALLBACK AfxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 LRESULT AfxCallWndProc(CWnd* wnd, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const MSG saved = wnd->m_lastMsg;
     wnd->m_lastMsg = MSG{window, message, wParam, lParam, 0, {}};
+    handles::DispatchFrame frame{wnd, false, nullptr};
+    handles::PushFrame(&frame);
+    ++wnd->m_nDispatch;
     LRESULT result = 0;
     try {
         result = wnd->WindowProc(message, wParam, lParam);
@@ -167,6 +175,13 @@ LRESULT AfxCallWndProc(CWnd* wnd, HWND window, UINT message, WPARAM wParam, LPAR
         // A handler's failure must not unwind through the system's frames.
         result = message == WM_CREATE ? -1 : 0;
     }
+    handles::PopFrame(&frame);
+    if (frame.objectGone) {
+        // A handler deleted the object (and with it the window).
+        RemovePropA(window, kSuperProperty);
+        return result;
+    }
+    --wnd->m_nDispatch;
     if (message != WM_NCDESTROY) {
         wnd->m_lastMsg = saved;
         return result;
@@ -178,15 +193,15 @@ LRESULT AfxCallWndProc(CWnd* wnd, HWND window, UINT message, WPARAM wParam, LPAR
         wnd->Detach();
         wnd->m_pfnSuper = nullptr;
     }
-    if (wnd->m_nFlags & kContinueModal) wnd->EndModalLoop(wnd->m_nModalResult);
+    if (wnd->m_nFlags & CWnd::WF_CONTINUEMODAL) wnd->EndModalLoop(wnd->m_nModalResult);
     wnd->PostNcDestroy();
     return result;
 }
 
 void CWnd::EndModalLoop(int result) {
     m_nModalResult = result;
-    if (m_nFlags & kContinueModal) {
-        m_nFlags &= ~kContinueModal;
+    if (m_nFlags & WF_CONTINUEMODAL) {
+        m_nFlags &= ~WF_CONTINUEMODAL;
         // Wakes the loop, which may be waiting in GetMessage.
         if (m_hWnd) ::PostMessageA(m_hWnd, WM_NULL, 0, 0);
         else PostThreadMessageA(GetCurrentThreadId(), WM_NULL, 0, 0);

@@ -1,6 +1,8 @@
 #include "DialogTemplateRecords.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace mfc::core {
 
@@ -160,10 +162,13 @@ std::optional<DialogTemplateRecord> ReadDialogTemplate(std::span<const uint8_t> 
     if (in.Failed()) return std::nullopt;
     record.size = record.headerEnd;
 
-    record.items.resize(record.itemCount);
-    for (auto& item : record.items) {
+    // The count is the template's word: room is made only for items the bytes can hold.
+    record.items.reserve(std::min<size_t>(record.itemCount, (bytes.size() - in.Pos()) / kItemBytes));
+    for (uint16_t i = 0; i < record.itemCount; ++i) {
         in.Seek(Align4(in.Pos()));
+        DialogItemRecord item;
         if (!ReadItem(in, record.extended, item)) return std::nullopt;
+        record.items.push_back(std::move(item));
         record.size = in.Pos();
     }
     static_assert(kItemBytes == 18 && kItemExBytes == 24);

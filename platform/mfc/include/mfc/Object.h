@@ -17,7 +17,7 @@ struct CRuntimeClass {
 
 class CObject {
 public:
-    static const CRuntimeClass classCObject;
+    static const CRuntimeClass* GetThisClass();
 
     virtual ~CObject() = default;
     virtual const CRuntimeClass* GetRuntimeClass() const;
@@ -32,17 +32,20 @@ protected:
 
 }  // namespace mfc
 
-#define RUNTIME_CLASS(className) (&className::class##className)
+#define RUNTIME_CLASS(className) (className::GetThisClass())
 
 // In the class: DECLARE_DYNAMIC(CMyDialog); in one source file:
-// IMPLEMENT_DYNAMIC(CMyDialog, CDialog). GetRuntimeClass()->m_lpszClassName
+// IMPLEMENT_DYNAMIC(CMyDialog, mfc::CDialog). GetRuntimeClass()->m_lpszClassName
 // then answers "CMyDialog".
 #define DECLARE_DYNAMIC(className)                               \
 public:                                                          \
-    static const ::mfc::CRuntimeClass class##className;          \
+    static const ::mfc::CRuntimeClass* GetThisClass();           \
     const ::mfc::CRuntimeClass* GetRuntimeClass() const override;
 
-#define IMPLEMENT_DYNAMIC(className, baseClassName)                                                    \
-    const ::mfc::CRuntimeClass className::class##className = {#className, int(sizeof(className)),      \
-                                                              RUNTIME_CLASS(baseClassName)};           \
+#define IMPLEMENT_DYNAMIC(className, baseClassName)                                                     \
+    const ::mfc::CRuntimeClass* className::GetThisClass() {                                             \
+        static const ::mfc::CRuntimeClass runtimeClass = {#className, int(sizeof(className)),           \
+                                                          RUNTIME_CLASS(baseClassName)};                \
+        return &runtimeClass;                                                                           \
+    }                                                                                                   \
     const ::mfc::CRuntimeClass* className::GetRuntimeClass() const { return RUNTIME_CLASS(className); }

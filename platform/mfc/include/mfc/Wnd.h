@@ -161,7 +161,11 @@ protected:
     WNDPROC m_pfnSuper = nullptr;
     // The message being handled (Default passes it on).
     MSG m_lastMsg{};
+    // How many of its messages are being handled now (nested).
+    int m_nDispatch = 0;
     // Window state flags of the modal loop (CDialog).
+    static constexpr UINT WF_MODALLOOP = 0x0008;      // a modal loop runs for the window
+    static constexpr UINT WF_CONTINUEMODAL = 0x0010;  // and goes on until EndModalLoop
     UINT m_nFlags = 0;
 
     friend LRESULT CALLBACK AfxWndProc(HWND, UINT, WPARAM, LPARAM);
@@ -174,6 +178,8 @@ protected:
     // attached to `this` and subclassed before its first message.
     HHOOK HookWindowCreate();
     void UnhookWindowCreate(HHOOK hook);
+    // After a creation under the hook: TRUE when `window` was made and is this object's.
+    BOOL TakeCreatedWindow(HWND window);
     // Ends a modal loop running for this window.
     void EndModalLoop(int result);
     int m_nModalResult = -1;
