@@ -34,6 +34,7 @@ struct Options {
     unsigned long cancelAfter = 0;  // 0: never
     bool answerBoxes = false;       // press OK on the process's message boxes, each one logged
     std::string dialog;             // --dialog about|settings|more|area|configure: show it, scan nothing
+    bool thenScan = false;          // --then-scan: after the dialog, scan with what it left
 };
 
 const char* Usage();
