@@ -12,6 +12,10 @@
 #include "ExclusionMutex.h"
 #include "LibraryHolders.h"
 
+namespace orv {
+class CHelpCtrl;
+}
+
 namespace orv::core {
 
 class COrvScannerInformation;
@@ -20,7 +24,6 @@ class COrvScannerInformation;
 inline constexpr const char* kScanAheadKey = "ScanAhead_XB360_Twain";
 inline constexpr const char* kTwainScanModeKey = "TwainScanMode_XB360_Twain";
 class CFlatbedControl;
-class CHelpCtrl;
 class CScanCtrl;
 class CTagCtrl;
 

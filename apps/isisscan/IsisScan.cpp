@@ -176,8 +176,9 @@ int Scan(IsisSession& session, const Options& o) {
 
 // The session ends (the driver unloaded) before the log closes.
 // One of the driver's dialogs, modal over no window; the user's OK or Cancel
-// ends the program (0, or 5 after Cancel).
-int ShowDialog(IsisSession& session, const std::string& name) {
+// ends the program (0, or 5 after Cancel), or is said on a line of its own
+// ("dialog settings: OK" or "... cancelled") when a scan follows.
+int ShowDialog(IsisSession& session, const std::string& name, bool thenScan) {
     const struct {
         const char* name;
         uint16_t msg;
@@ -186,7 +187,14 @@ int ShowDialog(IsisSession& session, const std::string& name) {
                    {"configure", isis::PIX_DRV_CONFIGURE}};
     for (const auto& d : dialogs) {
         if (name != d.name) continue;
-        const int rc = session.Send(d.msg, 0, 0);
+        int rc = session.Send(d.msg, 0, 0);
+        // The core's answers come composed: the ISIS code in the high word,
+        // the driver's id in the low one.
+        if (rc < -0xFFFF) rc >>= 16;
+        if (thenScan && (rc == isis::kOk || rc == isis::kCancelled)) {
+            std::printf("dialog %s: %s\n", name.c_str(), rc == isis::kOk ? "OK" : "cancelled");
+            std::fflush(stdout);
+        }
         if (rc == isis::kCancelled) return kExitCancelled;
         return rc == isis::kOk ? kExitOk : Fail(rc, "dialog " + name);
     }
@@ -195,7 +203,7 @@ int ShowDialog(IsisSession& session, const std::string& name) {
 
 int Run(const Options& options) {
     std::string error;
-    if (!options.list && options.dialog.empty() && !FolderWritable(options, &error)) {
+    if (!options.list && (options.dialog.empty() || options.thenScan) && !FolderWritable(options, &error)) {
         std::fprintf(stderr, "isisscan: %s\n", error.c_str());
         return kExitUsage;
     }
@@ -217,7 +225,10 @@ int Run(const Options& options) {
         rc = session.SetTag(t.tag, t.index, t.value);
         if (rc != isis::kOk) return Fail(rc, "tag " + std::to_string(t.tag) + "=" + t.value);
     }
-    if (!options.dialog.empty()) return ShowDialog(session, options.dialog);
+    if (!options.dialog.empty()) {
+        rc = ShowDialog(session, options.dialog, options.thenScan);
+        if (!options.thenScan || (rc != kExitOk && rc != kExitCancelled)) return rc;
+    }
     if (options.list) {
         for (const std::string& line : session.ListTags()) std::printf("%s\n", line.c_str());
         return kExitOk;

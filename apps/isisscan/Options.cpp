@@ -40,7 +40,7 @@ bool ParseTag(const std::string& text, TagSetting* out) {
 const char* Usage() {
     return "usage: isisscan --driver NAME [settings] [--tag N=VALUE]... [--out FOLDER] [--prefix NAME]\n"
            "                [--pages N] [--batches N] [--probe] [--answer-boxes] [--quiet] [--list] [--dialog NAME]\n"
-           "                [--page-tag N]... [--help]\n"
+           "                [--page-tag N]... [--then-scan] [--help]\n"
            "  --driver NAME          ISIS driver module (name without .pxn, or its path)\n"
            "  --resolution DPI       scan resolution (tags 282 and 283)\n"
            "  --mode colour|gray|lineart\n"
@@ -64,6 +64,7 @@ const char* Usage() {
            "  --quiet                no progress line per page\n"
            "  --list                 list the driver's tags, values and choices instead of scanning\n"
            "  --dialog NAME          show the driver's dialog (about, settings, more, area, configure) instead\n"
+           "  --then-scan            with --dialog: once the dialog is closed, scan with the settings it left\n"
            "  --help                 this text\n";
 }
 
@@ -157,6 +158,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
                 *error = "unknown dialog \"" + o->dialog + "\" (about, settings, more, area, configure)";
                 return false;
             }
+        } else if (a == "--then-scan") {
+            o->thenScan = true;
         } else if (a == "--help" || a == "-h") {
             o->help = true;
         } else if (a == "--quiet") {
@@ -219,6 +222,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
     if (o->help) return true;
     if (o->driver.empty()) {
         *error = "--driver is missing";
+        return false;
+    }
+    if (o->thenScan && o->dialog.empty()) {
+        *error = "--then-scan goes with --dialog";
         return false;
     }
     return true;

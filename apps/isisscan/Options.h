@@ -37,6 +37,7 @@ struct Options {
     // --page-tag N: after each page a line "page P: tag N = V" with the value
     // the driver sent with the page ("not sent" when it sent none).
     std::vector<uint16_t> pageTags;
+    bool thenScan = false;          // --then-scan: after the dialog, scan with what it left
 };
 
 const char* Usage();

@@ -179,6 +179,9 @@ struct IOrvUICtrlEx : IOrvUICtrl {
 
 struct IOrvUICtrlInformation : IUnknown {
     ORV_METHOD(BOOL) IsSetupOnly() = 0;  // slot 3
+    // slot 4: the stored show block over *out, at most out->size bytes (and
+    // never more than the block's 48); -4408 for a null pointer.
+    ORV_METHOD(int) GetInformation(ORVUISHOWPARAM* out) = 0;
 };
 
 using CreateUICtrlFn = HRESULT(ORV_STDCALL*)(IOrvUICtrl** out);

@@ -60,6 +60,7 @@ public:
     void STDMETHODCALLTYPE UnInit() override {}
     int STDMETHODCALLTYPE ShowUI(orv::ORVUISHOWPARAM*) override { return 0; }
     BOOL STDMETHODCALLTYPE IsSetupOnly() override { return m_setupOnly ? TRUE : FALSE; }
+    int STDMETHODCALLTYPE GetInformation(orv::ORVUISHOWPARAM*) override { return 0; }
 
 private:
     bool m_information;

@@ -1,9 +1,12 @@
 // qd1.dll: the driver kit's runtime: driver loading permission, the value the
 // runtime keeps per driver, the driver language and text localisation.
 // Translations come from "qd1lang.ini" beside this library: one section per
-// language identifier (decimal), the English text as key.
+// language identifier (decimal), the English text as key. A dialog text
+// "text~SECTION" without an entry shows as the text before "~", as a real
+// table, which holds every dialog text, would show it.
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,9 +29,17 @@ std::wstring Translation(const char* text) {
     if (!text || !*text) return std::wstring();
     const std::string section = std::to_string(g_language);
     std::vector<char> buffer(kTranslationMax);
-    const DWORD n = GetPrivateProfileStringA(section.c_str(), text, "", buffer.data(), kTranslationMax,
-                                             TranslationFile().c_str());
-    if (n == 0) return std::wstring();
+    DWORD n = GetPrivateProfileStringA(section.c_str(), text, "", buffer.data(), kTranslationMax,
+                                       TranslationFile().c_str());
+    if (n == 0) {
+        const char* tilde = std::strchr(text, '~');
+        if (!tilde) return std::wstring();
+        n = static_cast<DWORD>(tilde - text < static_cast<ptrdiff_t>(kTranslationMax) ? tilde - text
+                                                                                       : kTranslationMax - 1);
+        if (n == 0) return std::wstring();
+        std::memcpy(buffer.data(), text, n);
+        buffer[n] = '\0';
+    }
     const int wide = MultiByteToWideChar(CP_ACP, 0, buffer.data(), -1, nullptr, 0);
     std::wstring out(wide > 0 ? wide : 1, L'\0');
     MultiByteToWideChar(CP_ACP, 0, buffer.data(), -1, out.data(), wide);

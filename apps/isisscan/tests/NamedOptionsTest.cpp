@@ -80,3 +80,16 @@ TEST(IsisScanNamedOptions, PageTagsAreKeptInOrderAndBadNumbersRefused) {
         EXPECT_FALSE(isisscan::ParseOptions(args, &refused, &error)) << bad.back();
     }
 }
+
+// --then-scan scans after the dialog, and only goes with one.
+TEST(IsisScanNamedOptions, ThenScanGoesWithADialog) {
+    isisscan::Options o;
+    std::string error;
+    ASSERT_TRUE(isisscan::ParseOptions({"--driver", "x", "--dialog", "settings", "--then-scan"}, &o, &error)) << error;
+    EXPECT_TRUE(o.thenScan);
+    EXPECT_EQ("settings", o.dialog);
+    isisscan::Options alone;
+    EXPECT_FALSE(isisscan::ParseOptions({"--driver", "x", "--then-scan"}, &alone, &error));
+    EXPECT_NE(std::string::npos, error.find("--dialog"));
+    EXPECT_NE(std::string::npos, std::string(isisscan::Usage()).find("--then-scan"));
+}

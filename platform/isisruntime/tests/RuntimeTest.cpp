@@ -245,6 +245,20 @@ TEST(KitRuntime, RuntimeValueLanguageAndTranslations) {
     ASSERT_EQ(localize("Copyright", out, 5), 0);
     EXPECT_STREQ(out, L"Urhe") << "cut to the buffer";
     EXPECT_EQ(localize("Scanner", out, 32), kEmptyEntry);
+    // A dialog text with its section suffix: the entry when the table has
+    // one, else the text before "~"; a text that is only a suffix has none.
+    ASSERT_TRUE(WritePrivateProfileStringA("1031", "&Mode :~XB360", "&Modus :", table.c_str()));
+    struct Suffixed {
+        const char* text;
+        const wchar_t* shown;
+    } suffixed[] = {{"&Mode :~XB360", L"&Modus :"}, {"M&ore...~PLT360", L"M&ore..."}, {"a~b~c", L"a"}};
+    for (const Suffixed& c : suffixed) {
+        ASSERT_EQ(localize(c.text, out, 32), 0) << c.text;
+        EXPECT_STREQ(out, c.shown) << c.text;
+        EXPECT_EQ(length(c.text), static_cast<int32_t>(wcslen(c.shown))) << c.text;
+    }
+    EXPECT_EQ(localize("~PFS", out, 32), kEmptyEntry);
+    EXPECT_EQ(length("~PFS"), 0);
     setLanguage(rt::kLanguageEnglish);
     DeleteFileA(table.c_str());
     FreeLibrary(qd1);

@@ -4,7 +4,7 @@
 #include "SharedLibrary.h"
 #include "orv/OrvHelpApi.h"
 
-namespace orv::core {
+namespace orv {
 
 CHelpCtrl::CHelpCtrl() : m_library(LoadSharedLibrary(help::kLibrary)) {
     if (m_library == nullptr) LogTrace("%s not found: WinHelp is used", help::kLibrary);
@@ -32,4 +32,4 @@ BOOL CHelpCtrl::ShowHelp(HWND window, HMODULE helpModule, WORD language, const c
     return WinHelpA(window, helpFile, command, data);
 }
 
-}  // namespace orv::core
+}  // namespace orv

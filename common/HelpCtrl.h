@@ -1,10 +1,10 @@
-// The area dialog's help: the maker's help library orvhelp.dll, found by the
-// shared-library search, or the system's WinHelp when that library is absent.
+// The help holder: the maker's help library orvhelp.dll, found by the
+// shared-library search, or none (WinHelp then) when that library is absent.
 #pragma once
 
 #include <windows.h>
 
-namespace orv::core {
+namespace orv {
 
 class CHelpCtrl {
 public:
@@ -20,15 +20,16 @@ public:
                   ULONG_PTR data);
 
     bool HasLibrary() const { return m_library != nullptr; }
-
-private:
-    FARPROC Entry(const char* name) const;
+    // An entry point of the loaded library, or null.
     template <typename Fn>
     Fn Bind(const char* name) const {
         return reinterpret_cast<Fn>(reinterpret_cast<void*>(Entry(name)));
     }
 
+private:
+    FARPROC Entry(const char* name) const;
+
     HMODULE m_library = nullptr;
 };
 
-}  // namespace orv::core
+}  // namespace orv
