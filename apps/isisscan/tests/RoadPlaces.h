@@ -18,6 +18,9 @@ constexpr DWORD kRoadRunTimeoutMs = 10 * 60 * 1000;
 // device-change monitor with the change sent to it.
 constexpr const char* kHostClassKey =
     "SYSTEM\\CurrentControlSet\\Control\\Class\\{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\\0000";
+// The simulated unit's (the flatbed's) imaging class key.
+constexpr const char* kUnitClassKey =
+    "SYSTEM\\CurrentControlSet\\Control\\Class\\{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\\0001";
 constexpr const char* kMonitorClass = "NORVI Flatbed Scanner Unit 470 STI Monitoring class";
 constexpr WPARAM kDevNodesChanged = 7;
 constexpr const char* kHostDriverDesc = "NORVI KS-3482V USB";
@@ -28,12 +31,17 @@ inline std::string TempPath(const char* name) {
     return std::string(temp) + name;
 }
 
+// The core's monitor told of a device change.
+inline void TellMonitor() {
+    if (HWND monitor = FindWindowA(kMonitorClass, nullptr)) SendMessageA(monitor, WM_DEVICECHANGE, kDevNodesChanged, 0);
+}
+
 // The host scanner out (its class key loses "DriverDesc") or back, and the
 // core's monitor told of the change. The caller guards kHostClassKey.
 inline void PlugHost(bool plugged) {
     if (plugged) SetHklmString(kHostClassKey, "DriverDesc", kHostDriverDesc);
     else DeleteHklmValue(kHostClassKey, "DriverDesc");
-    if (HWND monitor = FindWindowA(kMonitorClass, nullptr)) SendMessageA(monitor, WM_DEVICECHANGE, kDevNodesChanged, 0);
+    TellMonitor();
 }
 
 // isisscan with `arguments`, run on a thread so that this one can drive its

@@ -190,6 +190,50 @@ TEST_F(SettingsRoad, UnplugRefreshesTheOpenDialog) {
     EXPECT_EQ(sourcesBefore, sourcesBack);
 }
 
+// The simulated unit (the flatbed) unplugged under the open dialog: the
+// core's notice brings the source list down to the main scanner alone and
+// the caption to the name without the flatbed; plugged in again, both come
+// back.
+TEST_F(SettingsRoad, UnpluggingTheUnitChangesTheSourceList) {
+    orvtest::RegistryKeyGuard unitKey(orvtest::kUnitClassKey);
+    LoadDriver();
+    ASSERT_FALSE(HasFatalFailure());
+    std::string before, unplugged, back;
+    std::vector<std::string> sourcesBefore, sourcesUnplugged, sourcesBack;
+    DialogDriver driver;
+    driver.Drive([&] { Send(PIX_DRV_SET_DIALOG, 0, 0); },
+                 [&](DialogDriver& d) {
+                     HWND dialog = WaitMainDialog(d.waitMs());
+                     if (!dialog) return;
+                     auto waitCaption = [&](const std::string& old) {
+                         for (DWORD waited = 0; waited < d.waitMs() && DialogDriver::Text(dialog) == old;
+                              waited += orvtest::kDialogPollMs)
+                             Sleep(orvtest::kDialogPollMs);
+                         Sleep(500);  // the refresh after the caption
+                         return DialogDriver::Text(dialog);
+                     };
+                     before = DialogDriver::Text(dialog);
+                     sourcesBefore = ListItems(dialog, kSourceList);
+                     EXPECT_TRUE(m_unit.unplug());
+                     orvtest::DeleteHklmValue(orvtest::kUnitClassKey, "DriverDesc");
+                     orvtest::TellMonitor();
+                     unplugged = waitCaption(before);
+                     sourcesUnplugged = ListItems(dialog, kSourceList);
+                     d.Screenshot(dialog, "road_settings_unit_unplugged");
+                     EXPECT_TRUE(m_unit.replug());
+                     orvtest::SetHklmString(orvtest::kUnitClassKey, "DriverDesc", "NORVI PLT-470 USB");
+                     orvtest::TellMonitor();
+                     back = waitCaption(unplugged);
+                     sourcesBack = ListItems(dialog, kSourceList);
+                     d.Click(dialog, IDCANCEL);
+                 });
+    EXPECT_EQ(3u, sourcesBefore.size());
+    EXPECT_EQ(std::vector<std::string>{"Main Scanner"}, sourcesUnplugged) << unplugged;
+    EXPECT_NE(before, unplugged);
+    EXPECT_EQ(sourcesBefore, sourcesBack);
+    EXPECT_NE(std::string::npos, back.find("w/flatbed")) << back;
+}
+
 // 0x125 from an application that pumps its own messages: the modeless dialog
 // goes into field 0 of the caller's record; its OK calls the record's confirm
 // and the window stays until the driver ends.
