@@ -5,6 +5,7 @@
 
 #include "InfoLog.h"
 #include "UICtrl.h"
+#include "mfc/ModuleState.h"
 #include "mfc/WinApp.h"
 
 namespace orv::ui {
@@ -32,6 +33,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
 // The log is bound here, outside the loader lock, and held by each UI object
 // for its life: one handle for the module however many objects are made.
 extern "C" HRESULT WINAPI CreateUICtrl(orv::IOrvUICtrl** out) {
+    AFX_MANAGE_STATE(mfc::AfxGetStaticModuleState());
     orv::AcquireInfoLog(mfc::AfxGetInstanceHandle(), "MAIN", orv::InfoLogPath::BareName);
     orv::LogTrace("CreateUICtrl start");
     if (out == nullptr) {

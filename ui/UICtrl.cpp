@@ -6,6 +6,7 @@
 
 #include "InfoLog.h"
 #include "MainDlg.h"
+#include "mfc/ModuleState.h"
 #include "orv/IsisErrors.h"
 
 namespace orv::ui {
@@ -85,7 +86,9 @@ void COrvUICtrl::StoreBlock(const ORVUISHOWPARAM* block) {
     std::memcpy(&m_stored, block, bytes);
 }
 
+// The dialogs' templates and strings are UI.dll's own, whoever calls.
 int STDMETHODCALLTYPE COrvUICtrl::ShowUI(ORVUISHOWPARAM* block) {
+    AFX_MANAGE_STATE(mfc::AfxGetStaticModuleState());
     LogTrace("COrvUICtrl::ShowUI start");
     if (block == nullptr) return kNullArgument;
     int rc = 0;
@@ -138,6 +141,7 @@ int COrvUICtrl::ShowModeless(ORVUISHOWPARAM* block) {
 
 // The scan area dialog comes later; until then it ends as cancelled.
 int STDMETHODCALLTYPE COrvUICtrl::ShowAreaUI(HWND, LONG flags) {
+    AFX_MANAGE_STATE(mfc::AfxGetStaticModuleState());
     LogTrace("COrvUICtrl::ShowAreaUI start");
     const int rc = (flags & kAreaCancelReported) ? isis::kCancelled : 0;
     LogTrace("COrvUICtrl::ShowAreaUI end %d", rc);

@@ -65,6 +65,7 @@ protected:
     int RunModal(ORVUISHOWPARAM block, const std::function<void(DialogDriver&, HWND)>& script) {
         DialogDriver d;
         int answer = 12345;
+        callersBlock = &block;
         d.Drive([&] { answer = ui->ShowUI(&block); },
                 [&](DialogDriver& dd) {
                     if (HWND dialog = dd.WaitWindow(kScannerName, "#32770")) script(dd, dialog);
@@ -75,6 +76,7 @@ protected:
     ScriptedDriver driver;
     orv::IOrvUICtrl* ui = nullptr;
     Recorded recorded;
+    const ORVUISHOWPARAM* callersBlock = nullptr;  // the block ShowUI was given last
 };
 
 // Start-up, OK: the dialog's transaction, the defaults captured for the
@@ -105,6 +107,8 @@ TEST_F(MainDialog, StartAndOk) {
     EXPECT_EQ(1, recorded.okCalls);
     EXPECT_EQ(0, recorded.cancelCalls);
     EXPECT_EQ(&recorded, recorded.lastUserData);
+    ASSERT_NE(nullptr, recorded.lastBlock);
+    EXPECT_NE(callersBlock, recorded.lastBlock) << "the UI object's stored copy, not the caller's block";
     EXPECT_EQ(1u, recorded.lastCopy.modal);
     EXPECT_EQ(48u, recorded.lastCopy.size);
     const Lines translated = driver.Translated();

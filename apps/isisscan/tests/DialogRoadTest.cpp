@@ -23,6 +23,7 @@
 #include "InstalledDriverRoad.h"
 #include "ProgramRun.h"
 #include "RegistryGuard.h"
+#include "RoadPlaces.h"
 #include "orv/IsisErrors.h"
 #include "orv/IsisMessages.h"
 #include "orv/IsisTags.h"
@@ -32,14 +33,8 @@ namespace {
 using namespace orv::isis;
 using orvtest::DialogDriver;
 
-constexpr const char* kIsisScan = "C:\\NorviTools\\isisscan.exe";
-constexpr DWORD kRunTimeoutMs = 10 * 60 * 1000;
-// The host scanner's imaging class key (the feeder side) and the core's
-// device-change monitor with the change sent to it.
-constexpr const char* kHostClassKey =
-    "SYSTEM\\CurrentControlSet\\Control\\Class\\{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\\0000";
-constexpr const char* kMonitorClass = "NORVI Flatbed Scanner Unit 470 STI Monitoring class";
-constexpr WPARAM kDevNodesChanged = 7;
+using orvtest::kHostClassKey;
+using orvtest::TempPath;
 
 // The About box's controls that the core fills.
 enum AboutControl : int {
@@ -77,12 +72,6 @@ std::string WindowsFolder() {
     char folder[MAX_PATH] = {};
     GetWindowsDirectoryA(folder, MAX_PATH);
     return std::string(folder) + "\\";
-}
-
-std::string TempPath(const char* name) {
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    return std::string(temp) + name;
 }
 
 // Keys of one section of a profile file set for the guard's life, put back after.
@@ -372,17 +361,8 @@ TEST_F(DialogRoad, AnApplicationOpensTheKitsSettingsAndAreaDialogs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dialog);
-        struct Run {
-            std::string command;
-            orvtest::ProgramRun result;
-            static DWORD WINAPI Go(void* self) {
-                auto* run = static_cast<Run*>(self);
-                run->result = orvtest::RunProgram(run->command, TempPath("dialog-road-isisscan.txt"), kRunTimeoutMs, false);
-                return 0;
-            }
-        } run{std::string("\"") + kIsisScan + "\" --driver PLT470 --dialog " + c.dialog, {}};
-        HANDLE thread = CreateThread(nullptr, 0, Run::Go, &run, 0, nullptr);
-        ASSERT_NE(nullptr, thread);
+        orvtest::IsisScanInBackground run(std::string("--driver PLT470 --dialog ") + c.dialog, "dialog-road-isisscan.txt");
+        ASSERT_TRUE(run.started());
         // The driver starts in the other process under emulation: a longer wait.
         DialogDriver driver(3 * orvtest::kDialogWaitMs, orvtest::kAnyProcess);
         size_t trackbars = 0, inPlace = 0, scrolls = 0, scrollsAway = 0;
@@ -406,9 +386,8 @@ TEST_F(DialogRoad, AnApplicationOpensTheKitsSettingsAndAreaDialogs) {
             driver.Screenshot(dialog, c.screenshot);
             driver.Click(dialog, IDOK);
         }
-        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, kRunTimeoutMs + 60000));
-        CloseHandle(thread);
-        EXPECT_EQ(0u, run.result.exitCode) << orvtest::Describe(run.result);
+        EXPECT_TRUE(run.Wait());
+        EXPECT_EQ(0u, run.result().exitCode) << orvtest::Describe(run.result());
         if (c.trackbars) {
             EXPECT_EQ(4u, scrolls) << "the area's position and size";
             EXPECT_EQ(scrolls, scrollsAway);
@@ -427,16 +406,13 @@ TEST_F(DialogRoad, TheModelNameGoesWithTheHost) {
     ASSERT_FALSE(HasFatalFailure());
     const auto live = ModelName();
     EXPECT_EQ(std::make_pair(24, std::string("Norvi KS-3482V w/flatbed")), live);
-    HWND monitor = FindWindowA(kMonitorClass, nullptr);
-    ASSERT_NE(nullptr, monitor);
-    orvtest::DeleteHklmValue(kHostClassKey, "DriverDesc");
-    SendMessageA(monitor, WM_DEVICECHANGE, kDevNodesChanged, 0);
+    ASSERT_NE(nullptr, FindWindowA(orvtest::kMonitorClass, nullptr));
+    orvtest::PlugHost(false);
     const auto unplugged = ModelName();
     EXPECT_EQ(kFeederNotConnected, static_cast<int16_t>(static_cast<uint32_t>(unplugged.first) >> 16))
         << unplugged.first << " \"" << unplugged.second << "\"";
     EXPECT_NE(0, unplugged.first & 0xFFFF) << "composed with the driver's id";
-    orvtest::SetHklmString(kHostClassKey, "DriverDesc", "NORVI KS-3482V USB");
-    SendMessageA(monitor, WM_DEVICECHANGE, kDevNodesChanged, 0);
+    orvtest::PlugHost(true);
     EXPECT_EQ(live, ModelName());
 }
 

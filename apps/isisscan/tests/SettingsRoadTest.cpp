@@ -17,6 +17,7 @@
 #include "InstalledDriverRoad.h"
 #include "ProgramRun.h"
 #include "RegistryGuard.h"
+#include "RoadPlaces.h"
 #include "orv/IsisErrors.h"
 #include "orv/IsisMessages.h"
 
@@ -25,20 +26,10 @@ namespace {
 using namespace orv::isis;
 using orvtest::DialogDriver;
 
-constexpr const char* kIsisScan = "C:\\NorviTools\\isisscan.exe";
-constexpr DWORD kRunTimeoutMs = 10 * 60 * 1000;
-constexpr const char* kHostClassKey =
-    "SYSTEM\\CurrentControlSet\\Control\\Class\\{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\\0000";
-constexpr const char* kMonitorClass = "NORVI Flatbed Scanner Unit 470 STI Monitoring class";
-constexpr WPARAM kDevNodesChanged = 7;
+using orvtest::kHostClassKey;
+using orvtest::TempPath;
 constexpr int kSourceList = 5005;
 constexpr int kResolutionList = 5009;
-
-std::string TempPath(const char* name) {
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    return std::string(temp) + name;
-}
 
 // The main settings dialog: a dialog with the source and resolution lists,
 // of any process; null after the bound.
@@ -118,19 +109,10 @@ TEST_F(SettingsRoad, TheDialogsChoiceReachesTheNextBatch) {
         SCOPED_TRACE(c.said);
         const std::string folder = TempPath(n == 0 ? "settings-road-ok" : "settings-road-cancel");
         CreateDirectoryA(folder.c_str(), nullptr);
-        struct Run {
-            std::string command;
-            orvtest::ProgramRun result;
-            static DWORD WINAPI Go(void* self) {
-                auto* run = static_cast<Run*>(self);
-                run->result = orvtest::RunProgram(run->command, TempPath("settings-road-isisscan.txt"), kRunTimeoutMs, false);
-                return 0;
-            }
-        } run{std::string("\"") + kIsisScan + "\" --driver PLT470 --resolution 300 --dialog settings --then-scan" +
-                  " --pages 1 --out \"" + folder + "\"",
-              {}};
-        HANDLE thread = CreateThread(nullptr, 0, Run::Go, &run, 0, nullptr);
-        ASSERT_NE(nullptr, thread);
+        orvtest::IsisScanInBackground run("--driver PLT470 --resolution 300 --dialog settings --then-scan --pages 1 --out \"" +
+                                              folder + "\"",
+                                          "settings-road-isisscan.txt");
+        ASSERT_TRUE(run.started());
         std::vector<std::string> sources, resolutions;
         bool chosen = false;
         if (HWND dialog = WaitMainDialog(3 * orvtest::kDialogWaitMs)) {
@@ -142,15 +124,14 @@ TEST_F(SettingsRoad, TheDialogsChoiceReachesTheNextBatch) {
             if (c.shot) d.Screenshot(dialog, c.shot);
             d.Click(dialog, c.button);
         }
-        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, kRunTimeoutMs + 60000));
-        CloseHandle(thread);
+        EXPECT_TRUE(run.Wait());
         EXPECT_FALSE(sources.empty());
         EXPECT_TRUE(chosen) << "200 dpi offered";
         EXPECT_NE(resolutions.end(), std::find(resolutions.begin(), resolutions.end(), "300 dpi"));
-        EXPECT_EQ(0u, run.result.exitCode) << orvtest::Describe(run.result);
-        EXPECT_NE(std::string::npos, run.result.output.find(c.said)) << run.result.output;
-        widths[n] = PageWidth(run.result.output);
-        EXPECT_NE(0u, widths[n]) << run.result.output;
+        EXPECT_EQ(0u, run.result().exitCode) << orvtest::Describe(run.result());
+        EXPECT_NE(std::string::npos, run.result().output.find(c.said)) << run.result().output;
+        widths[n] = PageWidth(run.result().output);
+        EXPECT_NE(0u, widths[n]) << run.result().output;
     }
     // The same page at 200 and at 300 dpi: two thirds of the width.
     EXPECT_NEAR(widths[0] * 3.0, widths[1] * 2.0, 6.0) << widths[0] << " at 200 dpi, " << widths[1] << " at 300";
@@ -172,7 +153,6 @@ TEST_F(SettingsRoad, UnplugRefreshesTheOpenDialog) {
                  [&](DialogDriver& d) {
                      HWND dialog = WaitMainDialog(d.waitMs());
                      if (!dialog) return;
-                     HWND monitor = FindWindowA(kMonitorClass, nullptr);
                      before = DialogDriver::Text(dialog);
                      sourcesBefore = ListItems(dialog, kSourceList);
                      enabledBefore = IsWindowEnabled(GetDlgItem(dialog, kSourceList)) != FALSE;
@@ -183,14 +163,12 @@ TEST_F(SettingsRoad, UnplugRefreshesTheOpenDialog) {
                              Sleep(orvtest::kDialogPollMs);
                          return DialogDriver::Text(dialog);
                      };
-                     orvtest::DeleteHklmValue(kHostClassKey, "DriverDesc");
-                     if (monitor) SendMessageA(monitor, WM_DEVICECHANGE, kDevNodesChanged, 0);
+                     orvtest::PlugHost(false);
                      unplugged = waitCaption(before);
                      Sleep(500);  // the refresh after the caption
                      enabledUnplugged = IsWindowEnabled(GetDlgItem(dialog, kSourceList)) != FALSE;
                      d.Screenshot(dialog, "road_settings_after_unplug");
-                     orvtest::SetHklmString(kHostClassKey, "DriverDesc", "NORVI KS-3482V USB");
-                     if (monitor) SendMessageA(monitor, WM_DEVICECHANGE, kDevNodesChanged, 0);
+                     orvtest::PlugHost(true);
                      back = waitCaption(unplugged);
                      Sleep(500);
                      sourcesBack = ListItems(dialog, kSourceList);
@@ -210,6 +188,50 @@ TEST_F(SettingsRoad, UnplugRefreshesTheOpenDialog) {
     EXPECT_TRUE(enabledBack);
     EXPECT_FALSE(sourcesBefore.empty());
     EXPECT_EQ(sourcesBefore, sourcesBack);
+}
+
+// The simulated unit (the flatbed) unplugged under the open dialog: the
+// core's notice brings the source list down to the main scanner alone and
+// the caption to the name without the flatbed; plugged in again, both come
+// back.
+TEST_F(SettingsRoad, UnpluggingTheUnitChangesTheSourceList) {
+    orvtest::RegistryKeyGuard unitKey(orvtest::kUnitClassKey);
+    LoadDriver();
+    ASSERT_FALSE(HasFatalFailure());
+    std::string before, unplugged, back;
+    std::vector<std::string> sourcesBefore, sourcesUnplugged, sourcesBack;
+    DialogDriver driver;
+    driver.Drive([&] { Send(PIX_DRV_SET_DIALOG, 0, 0); },
+                 [&](DialogDriver& d) {
+                     HWND dialog = WaitMainDialog(d.waitMs());
+                     if (!dialog) return;
+                     auto waitCaption = [&](const std::string& old) {
+                         for (DWORD waited = 0; waited < d.waitMs() && DialogDriver::Text(dialog) == old;
+                              waited += orvtest::kDialogPollMs)
+                             Sleep(orvtest::kDialogPollMs);
+                         Sleep(500);  // the refresh after the caption
+                         return DialogDriver::Text(dialog);
+                     };
+                     before = DialogDriver::Text(dialog);
+                     sourcesBefore = ListItems(dialog, kSourceList);
+                     EXPECT_TRUE(m_unit.unplug());
+                     orvtest::DeleteHklmValue(orvtest::kUnitClassKey, "DriverDesc");
+                     orvtest::TellMonitor();
+                     unplugged = waitCaption(before);
+                     sourcesUnplugged = ListItems(dialog, kSourceList);
+                     d.Screenshot(dialog, "road_settings_unit_unplugged");
+                     EXPECT_TRUE(m_unit.replug());
+                     orvtest::SetHklmString(orvtest::kUnitClassKey, "DriverDesc", "NORVI PLT-470 USB");
+                     orvtest::TellMonitor();
+                     back = waitCaption(unplugged);
+                     sourcesBack = ListItems(dialog, kSourceList);
+                     d.Click(dialog, IDCANCEL);
+                 });
+    EXPECT_EQ(3u, sourcesBefore.size());
+    EXPECT_EQ(std::vector<std::string>{"Main Scanner"}, sourcesUnplugged) << unplugged;
+    EXPECT_NE(before, unplugged);
+    EXPECT_EQ(sourcesBefore, sourcesBack);
+    EXPECT_NE(std::string::npos, back.find("w/flatbed")) << back;
 }
 
 // 0x125 from an application that pumps its own messages: the modeless dialog
