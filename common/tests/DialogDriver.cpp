@@ -125,6 +125,30 @@ bool DialogDriver::Checked(HWND button) {
     return state == BST_CHECKED;
 }
 
+std::vector<std::string> DialogDriver::ListItems(HWND list) {
+    std::vector<std::string> items;
+    const int count = static_cast<int>(SendMessageA(list, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        const LRESULT length = SendMessageA(list, CB_GETLBTEXTLEN, i, 0);
+        std::vector<char> buffer(length > 0 ? static_cast<size_t>(length) + 1 : 1, '\0');
+        SendMessageA(list, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(buffer.data()));
+        items.emplace_back(buffer.data());
+    }
+    return items;
+}
+
+bool DialogDriver::Choose(HWND dialog, int id, const std::string& text) {
+    HWND list = GetDlgItem(dialog, id);
+    const std::vector<std::string> items = ListItems(list);
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i] != text) continue;
+        SendMessageA(list, CB_SETCURSEL, i, 0);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        return true;
+    }
+    return false;
+}
+
 ControlFacts DialogDriver::Facts(HWND window) {
     ControlFacts facts;
     facts.id = GetDlgCtrlID(window);

@@ -48,6 +48,12 @@ public:
     static LONG Style(HWND window) { return GetWindowLongA(window, GWL_STYLE); }
     static RECT Place(HWND window);
     static bool Checked(HWND button);
+    // The texts of a combo box's items, in order.
+    static std::vector<std::string> ListItems(HWND list);
+    // A user's choice in the combo box `id` of `dialog`: the item whose text
+    // is `text` selected and the change notified to the dialog (sent, so it
+    // runs on the dialog's thread before this returns); false when no item has it.
+    static bool Choose(HWND dialog, int id, const std::string& text);
     static ControlFacts Facts(HWND window);
     // Every child of `dialog`, direct ones first in Z order, then theirs.
     static std::vector<ControlFacts> Controls(HWND dialog);

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include "DialogDriver.h"
+
 #include <vector>
 
 namespace orvtest {
@@ -103,18 +105,7 @@ void CMoreDialog::DoDataExchange(mfc::CDataExchange* exchange) {
     mfc::DDX_Control(exchange, 5027, m_autoSize);
 }
 
-std::vector<std::string> Items(HWND dialog, int id) {
-    HWND list = GetDlgItem(dialog, id);
-    std::vector<std::string> items;
-    const int count = static_cast<int>(SendMessageA(list, CB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        const int length = static_cast<int>(SendMessageA(list, CB_GETLBTEXTLEN, i, 0));
-        std::vector<char> text(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
-        SendMessageA(list, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text.data()));
-        items.emplace_back(text.data());
-    }
-    return items;
-}
+std::vector<std::string> Items(HWND dialog, int id) { return DialogDriver::ListItems(GetDlgItem(dialog, id)); }
 
 std::string Selected(HWND dialog, int id) {
     const int index = static_cast<int>(SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0));
@@ -134,17 +125,7 @@ std::string Text(HWND dialog, int id) {
     return text;
 }
 
-bool Choose(HWND dialog, int id, const std::string& text) {
-    const std::vector<std::string> items = Items(dialog, id);
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (items[i] != text) continue;
-        HWND list = GetDlgItem(dialog, id);
-        SendMessageA(list, CB_SETCURSEL, i, 0);
-        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
-        return true;
-    }
-    return false;
-}
+bool Choose(HWND dialog, int id, const std::string& text) { return DialogDriver::Choose(dialog, id, text); }
 
 void Click(HWND dialog, int id) { SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
 
