@@ -7,7 +7,8 @@
 #   SOAK_FAULTS  fault rows to run: "all" (default), "none", or names separated
 #                by spaces or commas (unplug-before, unplug-mid, lock-mid,
 #                sense-first, sense-mid, slow, silent, power-on, full-disk,
-#                killed-mid, cancel-mid)
+#                killed-mid, cancel-mid, and on the feeder road feeder-jam,
+#                feeder-double-feed, feeder-empty)
 #   SOAK_SHORT   1: the short form of `make test` (two sense keys, one on the
 #                first READ and one mid-page)
 # After every page isisscan --probe prints what the process holds; the run
@@ -16,7 +17,9 @@
 # ends in another code than the one its row expects, when a process outlives
 # its bound (a hang), or when the clean batch after a fault fails.
 # Pages, process output and the table go to build/run/soak/.
-# The TWAIN and feeder roads join once their tools are installed.
+# The feeder road (Hopper.dll and the simulated host driver KS3482V.pxn) runs
+# a batch of SOAK_PAGES sheets and its fault rows when it is installed; the
+# TWAIN road joins once its tools are installed.
 set -uo pipefail
 source "$(dirname "$0")/session.sh"
 
@@ -30,6 +33,9 @@ bound_handles=8 bound_threads=2 bound_gdi=2 bound_user=2 bound_private_kb=2048 b
 # robin's InitializeDriver fails, Glassbed's Init answers 251 and the flatbed
 # wrapper turns that positive result into -4405.
 readonly kOk=0 kCancelled=-4526 kStartFailed=-4405 kLocked=-4803 kReadDefault=-4431 kDiskFull=-4509
+# The feeder road: the simulated host driver's fault codes (include/orv/IsisErrors.h);
+# an empty hopper on the feeder's place is a batch without pages.
+readonly kPaperJam=-4429 kDoubleFeed=-4428 kFeederEmpty=0
 
 orv_session_start
 "$ORV_ROOT/scripts/prefix.sh" >/dev/null
@@ -185,7 +191,13 @@ clean_batch() {
   else
     clean="BAD($(scan_code "$name"))"
   fi
-  local p temp spool
+  clean_leaks "$name"
+}
+
+# Files a clean batch's process left in the temporary folder or the spool
+# beyond those after the long batch's first pages: sets leaks.
+clean_leaks() {
+  local name=$1 p temp spool
   p=$(last_probe "$name")
   temp=$(probe_field "$p" temp)
   spool=$(probe_field "$p" spool)
@@ -195,10 +207,11 @@ clean_batch() {
   fi
 }
 
-# One fault row: name, expected code, what the scan saw, time to it.
+# One fault row: name, expected code, what the scan saw, time to it, and the
+# clean batch that follows (default: the flatbed's).
 finish_row() {
-  local name=$1 expected=$2 seen=$3 took=$4
-  clean_batch "$name-clean"
+  local name=$1 expected=$2 seen=$3 took=$4 clean_fn=${5:-clean_batch}
+  "$clean_fn" "$name-clean"
   row "$name" "$expected" "$seen" "$took" "$clean" "$leaks"
   if [ "$seen" != "$expected" ] || [ "$clean" != good ] || [ "$leaks" != none ]; then
     failed=1
@@ -244,6 +257,53 @@ pages_equal "$jpeg_ref" longjpeg || failed=1
 jpeg_leaks=$(leaks_of "$out/longjpeg.log")
 [ "$jpeg_leaks" = none ] || failed=1
 note "JPEG batch: $got pages, leaks: $jpeg_leaks"
+
+# --- the feeder road -----------------------------------------------------------
+# With the feeder control and the simulated host driver installed: the
+# feeder's place (tag 2177 = 2) through Hopper.dll to KS3482V.pxn, whose
+# hopper and faults are set in its settings key. The window lies below the
+# row of ink squares that marks each sheet's number, so every page of the
+# batch is the same and must equal the first.
+host_key='HKCU\Software\ISIS Simulated Host\KS3482V'
+# The installed Hopper.dll is the feeder control (not the interim stand-in)
+# when it exports the mini driver.
+feeder_installed=0
+grep -qa FeederMiniDrv "$WINEPREFIX/drive_c/Program Files/Norvi Electronics/PLT470/Hopper.dll" 2>/dev/null &&
+  [ -e "$WINEPREFIX/drive_c/windows/KS3482V.pxn" ] && feeder_installed=1
+feeder=(--tag 2177=2 --resolution 150 --mode gray --area 0,40,600,760)
+host_reset() { wine reg delete "$host_key" /f >/dev/null 2>&1 || true; }
+host_set() { wine reg add "$host_key" /v "$1" /t REG_DWORD /d "$2" /f >/dev/null 2>&1; }
+# A DWORD of the host's settings, "-" when absent.
+host_get() {
+  local v
+  v=$(wine reg query "$host_key" /v "$1" 2>/dev/null | tr -d '\r' | awk -v n="$1" '$1 == n { print $3 }')
+  [ -n "$v" ] && echo $((v)) || echo -
+}
+feeder_pages=0 feeder_took=- feeder_leaks=-
+if [ "$feeder_installed" = 1 ]; then
+  feeder_pages=$pages
+  note "feeder batch: $feeder_pages sheets in one batch"
+  host_reset
+  host_set Sheets "$feeder_pages"
+  t0=$(now)
+  start_scan feeder "${feeder[@]}"
+  wait_scan $((120 + feeder_pages * 20))
+  feeder_took=$(since "$t0")
+  ref_feeder="$out/feeder-0001.tif"
+  got=$(ls "$out"/feeder-[0-9]*.tif 2>/dev/null | wc -l)
+  left=$(host_get Sheets)
+  if [ "$scan_rc" != 0 ] || [ "$got" -ne "$feeder_pages" ] || [ "$left" != 0 ]; then
+    note "feeder batch: exit $scan_rc, $got of $feeder_pages pages, sheets left $left"
+    failed=1
+  fi
+  pages_equal "$ref_feeder" feeder || failed=1
+  feeder_leaks=$(leaks_of "$out/feeder.log")
+  [ "$feeder_leaks" = none ] || failed=1
+  note "feeder batch: $got pages in ${feeder_took} s, leaks: $feeder_leaks"
+  grep '^probe:' "$out/feeder.log" | sed -n '1p;10p;$p'
+else
+  note "feeder road not installed: no feeder rows"
+fi
 
 # --- the fault rows ---------------------------------------------------------
 : >"$table"
@@ -422,9 +482,53 @@ if wanted cancel-mid; then
   finish_row cancel-mid $kCancelled "$seen" "$took"
 fi
 
+# Feeder faults: a jam mid-page on sheet 2 keeps page 1 and uses the sheet
+# up; a double feed on sheet 2 ends the batch with the sheet left in the
+# hopper; an empty hopper on the feeder's place is a batch without pages.
+# Each is followed by a clean feeder batch of two sheets (pages equal to the
+# feeder batch's first page).
+feeder_clean_batch() {
+  local name=$1
+  host_reset
+  host_set Sheets 2
+  start_scan "$name" "${feeder[@]}"
+  wait_scan 180
+  if [ "$scan_rc" = 0 ] && pages_equal "$ref_feeder" "$name" >/dev/null && [ -e "$out/$name-0002.tif" ] &&
+    [ ! -e "$out/$name-0003.tif" ] && [ "$(host_get Sheets)" = 0 ]; then
+    clean=good
+  else
+    clean="BAD($(scan_code "$name"))"
+  fi
+  clean_leaks "$name"
+}
+feeder_row() {  # name, expected code, fault value ("" for none), pages kept, sheets left
+  local name=$1 expected=$2 fault=$3 kept=$4 left=$5
+  host_reset
+  if [ "$name" != feeder-empty ]; then host_set Sheets 3; fi
+  [ -n "$fault" ] && host_set "$fault" 2
+  local t seen took got
+  t=$(now)
+  start_scan "$name" "${feeder[@]}"
+  wait_scan 120
+  seen=$(scan_code "$name")
+  took=$(since "$t")
+  got=$(ls "$out/$name-"[0-9]*.tif 2>/dev/null | wc -l)
+  [ "$got" = "$kept" ] && pages_equal "$ref_feeder" "$name" >/dev/null || seen="$seen/pages-$got"
+  [ "$(host_get Sheets)" = "$left" ] || seen="$seen/sheets-$(host_get Sheets)"
+  [ -z "$fault" ] || [ "$(host_get "$fault")" = - ] || seen="$seen/fault-kept"
+  finish_row "$name" "$expected" "$seen" "$took" feeder_clean_batch
+}
+if [ "$feeder_installed" = 1 ]; then
+  wanted feeder-jam && feeder_row feeder-jam $kPaperJam JamSheet 1 1
+  wanted feeder-double-feed && feeder_row feeder-double-feed $kDoubleFeed DoubleFeedSheet 1 2
+  wanted feeder-empty && feeder_row feeder-empty $kFeederEmpty "" 0 -
+  host_reset
+fi
+
 move_logs
 echo
 note "long batch: $pages pages, ${long_took} s, leaks: $long_leaks; JPEG: $jpeg_pages pages, leaks: $jpeg_leaks"
+[ "$feeder_installed" = 1 ] && note "feeder batch: $feeder_pages sheets, ${feeder_took} s, leaks: $feeder_leaks"
 cat "$table"
 if [ "$failed" = 0 ]; then note "soak passed"; else note "soak FAILED (see $out)"; fi
 exit $failed
