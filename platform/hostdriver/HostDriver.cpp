@@ -158,6 +158,19 @@ const ExtraTag kExtraTags[] = {
 };
 }  // namespace
 
+namespace {
+
+constexpr int32_t kToneLow = 0;
+constexpr int32_t kToneHigh = 255;
+
+// Brightness and contrast, plain and under text enhancement.
+bool IsToneTag(uint16_t number) {
+    return number == isis::TAG_CONTRAST || number == isis::TAG_BRIGHTNESS || number == isis::TAG_TEXT_ENHANCE_BRIGHTNESS ||
+           number == isis::TAG_TEXT_ENHANCE_CONTRAST;
+}
+
+}  // namespace
+
 CHostDriver::CHostDriver() {
     const HostTagTable table;
     // The page size first: a settings file restored in tag order then sets
@@ -204,6 +217,11 @@ CHostDriver::CHostDriver() {
                 m_tags.emplace_back(new CHostTag<SDKTagLongC>(this, number, [this, across, def] {
                     return new SDKChoiceRangeC(0, LargestAreaPixels(across, 65535), 1, def);
                 }));
+            } else if (IsToneTag(number)) {
+                // A range, as a scanner's brightness and contrast are: the
+                // settings dialog's sliders take their ends from it.
+                m_tags.emplace_back(new CHostTag<SDKTagLongC>(
+                    this, number, [def] { return new SDKChoiceRangeC(kToneLow, kToneHigh, 1, def); }));
             } else {
                 m_tags.emplace_back(new CHostTag<SDKTagLongC>(this, number, [def] { return new SDKChoiceAnyLongC(def); }));
             }

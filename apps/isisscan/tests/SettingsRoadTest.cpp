@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +32,7 @@ using orvtest::kHostClassKey;
 using orvtest::TempPath;
 constexpr int kSourceList = 5005;
 constexpr int kResolutionList = 5009;
+constexpr int kToneSliders[] = {5010, 5011};  // brightness, contrast
 
 // The main settings dialog: a dialog with the source and resolution lists,
 // of any process; null after the bound.
@@ -115,9 +118,16 @@ TEST_F(SettingsRoad, TheDialogsChoiceReachesTheNextBatch) {
         ASSERT_TRUE(run.started());
         std::vector<std::string> sources, resolutions;
         bool chosen = false;
+        std::vector<std::pair<LRESULT, LRESULT>> toneRanges;  // of the enabled sliders
         if (HWND dialog = WaitMainDialog(3 * orvtest::kDialogWaitMs)) {
             sources = ListItems(dialog, kSourceList);
             resolutions = ListItems(dialog, kResolutionList);
+            for (int id : kToneSliders) {
+                HWND slider = GetDlgItem(dialog, id);
+                if (slider && IsWindowEnabled(slider))
+                    toneRanges.emplace_back(SendMessageA(slider, TBM_GETRANGEMIN, 0, 0),
+                                            SendMessageA(slider, TBM_GETRANGEMAX, 0, 0));
+            }
             ExpectNoSuffixes(dialog);
             chosen = Choose(dialog, kResolutionList, "200 dpi");
             DialogDriver d(orvtest::kDialogWaitMs, orvtest::kAnyProcess);
@@ -127,6 +137,9 @@ TEST_F(SettingsRoad, TheDialogsChoiceReachesTheNextBatch) {
         EXPECT_TRUE(run.Wait());
         EXPECT_FALSE(sources.empty());
         EXPECT_TRUE(chosen) << "200 dpi offered";
+        // The stack's brightness and contrast ranges reach the sliders (a
+        // minimum of 0 shows as 1).
+        EXPECT_EQ((std::vector<std::pair<LRESULT, LRESULT>>{{1, 255}, {1, 255}}), toneRanges);
         EXPECT_NE(resolutions.end(), std::find(resolutions.begin(), resolutions.end(), "300 dpi"));
         EXPECT_EQ(0u, run.result().exitCode) << orvtest::Describe(run.result());
         EXPECT_NE(std::string::npos, run.result().output.find(c.said)) << run.result().output;

@@ -193,6 +193,15 @@ TEST_F(HostDriverTest, DefaultsAreTheInterimFeederValues) {
     int32_t high = 0;
     ASSERT_EQ(Send(PIX_CHOICE_GET_LONG, (0xFFFE << 16) | TAG_IMAGELENGTH, Ptr(&high)), 0);
     EXPECT_EQ(high, 4200);
+    // Brightness and contrast, plain and under text enhancement, are ranges
+    // whose ends the settings dialog's sliders read.
+    for (uint16_t tone : {1281, 1282, 1850, 1902}) {
+        int32_t ends[2] = {-1, -1};
+        ASSERT_EQ(Send(PIX_CHOICE_GET_LONG, (0xFFFF << 16) | tone, Ptr(&ends[0])), 0) << tone;
+        ASSERT_EQ(Send(PIX_CHOICE_GET_LONG, (0xFFFE << 16) | tone, Ptr(&ends[1])), 0) << tone;
+        EXPECT_EQ(ends[0], 0) << tone;
+        EXPECT_EQ(ends[1], 255) << tone;
+    }
     // The tag list names the tags the core reads.
     int32_t count = 0;
     ASSERT_EQ(Send(PIX_TAG_GET_LENGTH, 0, Ptr(&count)), 0);
