@@ -15,8 +15,8 @@ bool ApplyFont(mfc::CDialogTemplate& dialogTemplate, UINT id, const std::string&
         LogError("dialog template %u not found %s %d", id, "DialogStart", __LINE__);
         return false;
     }
-    const FontSpec spec = ParseFontSpec(fontText);
-    dialogTemplate.SetFont(spec.face.c_str(), static_cast<WORD>(spec.points));
+    const DialogFont font = ParseFontSpec(fontText);
+    dialogTemplate.SetFont(font.face.c_str(), static_cast<WORD>(font.points));
     return true;
 }
 

@@ -14,16 +14,16 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 
 }  // namespace
 
-FontSpec ParseFontSpec(const std::string& text) {
-    FontSpec spec;
+DialogFont ParseFontSpec(const std::string& text) {
+    DialogFont font;
     const size_t slash = text.find('/');
     if (slash == std::string::npos) {
-        spec.points = text::ParseInt32(text.c_str());
-        return spec;
+        font.points = text::ParseInt32(text.c_str());
+        return font;
     }
-    spec.face = text.substr(0, slash);
-    spec.points = text::ParseInt32(text.c_str() + slash + 1);
-    return spec;
+    font.face = text.substr(0, slash);
+    font.points = text::ParseInt32(text.c_str() + slash + 1);
+    return font;
 }
 
 std::string PreferenceFolderName(const std::string& driverName) {

@@ -21,9 +21,9 @@ TEST(ParseFontSpec, FaceBeforeTheFirstSlashSizeAfterIt) {
         {"", "", 0},
     };
     for (const auto& c : cases) {
-        const orv::ui::FontSpec spec = orv::ui::ParseFontSpec(c.text);
-        EXPECT_EQ(c.face, spec.face) << c.text;
-        EXPECT_EQ(c.points, spec.points) << c.text;
+        const orv::ui::DialogFont font = orv::ui::ParseFontSpec(c.text);
+        EXPECT_EQ(c.face, font.face) << c.text;
+        EXPECT_EQ(c.points, font.points) << c.text;
     }
 }
 
