@@ -16,6 +16,7 @@
 #include "PageRenderer.h"
 #include "ProgramRun.h"
 #include "RoadFiles.h"
+#include "RoadPlaces.h"
 #include "SheetPlan.h"
 #include "SimulatedUnitFixture.h"
 #include "orv/IsisErrors.h"
@@ -27,8 +28,8 @@ using orvtest::Exists;
 using orvtest::ReadTiff;
 using orvtest::TempFolder;
 using orvtest::Tiff;
+using orvtest::kIsisScan;
 
-constexpr const char* kIsisScan = "C:\\NorviTools\\isisscan.exe";
 // A few small pages under emulation; past this the run counts as hung.
 constexpr DWORD kRunTimeoutMs = 10 * 60 * 1000;
 // Exit code of isisscan for a failed scan.

@@ -14,10 +14,11 @@
 #include "Options.h"
 #include "ProgramRun.h"
 #include "RoadFiles.h"
+#include "RoadPlaces.h"
 #include "TestDriver.h"
 
 namespace {
-constexpr const char* kIsisScan = "C:\\NorviTools\\isisscan.exe";
+using orvtest::kIsisScan;
 constexpr DWORD kRunTimeoutMs = 60000;
 
 std::string ProgramFolder() {

@@ -26,6 +26,7 @@
 #include "ProgramRun.h"
 #include "RegistryGuard.h"
 #include "RoadFiles.h"
+#include "RoadPlaces.h"
 #include "RuntimeApplicationTest.h"
 #include "SimulatedUnitFixture.h"
 #include "TestPage.h"
@@ -39,16 +40,14 @@ using orvtest::Exists;
 using orvtest::ReadTiff;
 using orvtest::TempFolder;
 using orvtest::Tiff;
+using orvtest::kDevNodesChanged;
+using orvtest::kIsisScan;
+using orvtest::kMonitorClass;
+using orvtest::kUnitClassKey;
 
-constexpr const char* kIsisScan = "C:\\NorviTools\\isisscan.exe";
 // A whole A4 page under emulation: start-up, calibration, the scan and the
 // pipeline take a few minutes; past this the run counts as hung and is ended.
 constexpr DWORD kRunTimeoutMs = 20 * 60 * 1000;
-// The unit's imaging class key, the core's device-change monitor and the change sent to it.
-constexpr const char* kUnitClassKey =
-    "SYSTEM\\CurrentControlSet\\Control\\Class\\{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\\0001";
-constexpr const char* kMonitorClass = "NORVI Flatbed Scanner Unit 470 STI Monitoring class";
-constexpr WPARAM kDevNodesChanged = 7;
 
 // The window every road page asks for: A4 at 300 dpi from the glass corner.
 constexpr uint32_t kWidth = 2480, kLength = 3508, kDpi = 300;
