@@ -200,9 +200,44 @@ int DialogDriver::MoveTrackbar(HWND trackbar, int position) {
     return now;
 }
 
+namespace {
+
+// Reads `window`'s screen rectangle as top-down RGB rows; counts up to three colours.
+std::vector<unsigned char> CaptureScreenRect(const RECT& rect, std::set<COLORREF>& colours) {
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    colours.clear();
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+    GdiFlush();
+    std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3);
+    const auto* pixels = static_cast<const unsigned char*>(bits);
+    for (size_t i = 0; pixels != nullptr && i < static_cast<size_t>(width) * height; ++i) {
+        rgb[i * 3] = pixels[i * 4 + 2];
+        rgb[i * 3 + 1] = pixels[i * 4 + 1];
+        rgb[i * 3 + 2] = pixels[i * 4];
+        if (colours.size() < 3) colours.insert(RGB(rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]));
+    }
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return rgb;
+}
+
+}  // namespace
+
 bool DialogDriver::Screenshot(HWND window, const std::string& name) {
-    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    Sleep(300);  // the X server shows what the owner thread painted
     RECT rect{};
     GetWindowRect(window, &rect);
     const int width = rect.right - rect.left;
@@ -210,32 +245,15 @@ bool DialogDriver::Screenshot(HWND window, const std::string& name) {
     bool written = false;
     std::set<COLORREF> colours;
     if (width > 0 && height > 0) {
-        HDC screen = GetDC(nullptr);
-        HDC memory = CreateCompatibleDC(screen);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;  // top row first
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
-        GdiFlush();
-        std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3);
-        const auto* pixels = static_cast<const unsigned char*>(bits);
-        for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
-            rgb[i * 3] = pixels[i * 4 + 2];
-            rgb[i * 3 + 1] = pixels[i * 4 + 1];
-            rgb[i * 3 + 2] = pixels[i * 4];
-            if (colours.size() < 3) colours.insert(RGB(rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]));
-        }
-        SelectObject(memory, old);
-        DeleteObject(bitmap);
-        DeleteDC(memory);
-        ReleaseDC(nullptr, screen);
-        // A dialog shows at least its face, its frame and its text.
+        // A dialog shows at least its face, its frame and its text. On a server that has
+        // just started, the first frames can come late: capture again, for a bounded time.
+        std::vector<unsigned char> rgb;
+        const DWORD start = GetTickCount();
+        do {
+            RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+            Sleep(300);  // the X server shows what the owner thread painted
+            rgb = CaptureScreenRect(rect, colours);
+        } while (colours.size() < 3 && GetTickCount() - start < 5000);
         if (colours.size() >= 3) {
             CreateDirectoryA(ORV_SCREENSHOT_DIR, nullptr);
             written = WritePng(std::string(ORV_SCREENSHOT_DIR) + "/" + name + ".png", width, height, rgb);
