@@ -36,6 +36,17 @@ private:
     bool m_fast = false;
 };
 
+// acc (+)= weight x from; a 16-bit weight makes it a 16 x 16-bit widening
+// multiply, which the vector unit has.
+template <typename Weight>
+void Accumulate(uint32_t* __restrict acc, const uint16_t* __restrict from, size_t samples, Weight weight, bool fresh) {
+    const uint32_t w = weight;
+    if (fresh)
+        for (size_t k = 0; k < samples; ++k) acc[k] = w * from[k];
+    else
+        for (size_t k = 0; k < samples; ++k) acc[k] += w * from[k];
+}
+
 // Source lines in, destination lines out. Vertically source line i covers
 // [i x D, (i + 1) x D) and destination line j covers [j x S, (j + 1) x S);
 // each destination line is the mean of what it covers.
@@ -136,36 +147,39 @@ private:
         // fixed length.
         m_taps = 1;
         for (int32_t n : m_count) m_taps = std::max(m_taps, n);
-        m_tapIndex.assign(static_cast<size_t>(m_destWidth) * m_taps, 0);
+        m_tapBase.assign(static_cast<size_t>(m_destWidth), 0);
         m_tapWeight.assign(static_cast<size_t>(m_destWidth) * m_taps, 0);
         const uint32_t* w = m_weights.data();
         for (int32_t j = 0; j < m_destWidth; ++j) {
             const size_t at = static_cast<size_t>(j) * m_taps;
             const int32_t n = m_count[static_cast<size_t>(j)];
-            for (int32_t k = 0; k < m_taps; ++k) {
-                m_tapIndex[at + k] = (k < n ? m_first[static_cast<size_t>(j)] + k : m_first[static_cast<size_t>(j)]) * m_spp;
-                m_tapWeight[at + k] = k < n ? w[k] : 0;
-            }
+            m_tapBase[static_cast<size_t>(j)] = m_first[static_cast<size_t>(j)] * m_spp;
+            for (int32_t k = 0; k < n; ++k) m_tapWeight[at + k] = w[k];
             w += n;
         }
+        // Zero-weight taps may reach past the line: they read this padding.
+        m_blurred.assign(static_cast<size_t>(m_sourceWidth + m_taps) * m_spp, 0);
     }
 
     // The line across, in 32 bits (the caller checked 255 x 16 x s fits),
-    // with the division by s as a multiplication.
+    // with the division by s as a multiplication: (16 sum + half) x m is
+    // sum x 16m + half x m, the same 64-bit value in fewer steps. A pixel's
+    // taps are neighbours from its base on (the blurred line is padded for
+    // the zero-weight taps past its end).
     template <int Spp, int Taps>
-    void across(const uint8_t* __restrict blurred, uint16_t* __restrict line, uint32_t half, uint64_t m) const {
-        const int32_t* __restrict index = m_tapIndex.data();
+    void across(const uint8_t* __restrict blurred, uint16_t* __restrict line, uint64_t m16, uint64_t bias) const {
+        const int32_t* __restrict base = m_tapBase.data();
         const uint32_t* __restrict weight = m_tapWeight.data();
         const int32_t spp = Spp > 0 ? Spp : m_spp;
         const int32_t taps = Taps > 0 ? Taps : m_taps;
         for (int32_t j = 0; j < m_destWidth; ++j) {
-            uint16_t* to = line + static_cast<size_t>(j) * spp;
+            const uint8_t* __restrict from = blurred + base[j];
+            uint16_t* __restrict to = line + static_cast<size_t>(j) * spp;
             for (int32_t c = 0; c < spp; ++c) {
                 uint32_t sum = 0;
-                for (int32_t k = 0; k < taps; ++k) sum += weight[k] * blurred[index[k] + c];
-                to[c] = static_cast<uint16_t>((uint64_t{sum * 16 + half} * m) >> 48);
+                for (int32_t k = 0; k < taps; ++k) sum += weight[k] * from[k * spp + c];
+                to[c] = static_cast<uint16_t>((uint64_t{sum} * m16 + bias) >> 48);
             }
-            index += taps;
             weight += taps;
         }
     }
@@ -186,8 +200,12 @@ private:
         const size_t inner = std::min(spp, n);
         const size_t end = n > spp ? n - spp : 0;
         for (size_t i = 0; i < inner; ++i) edge(i);
-        for (size_t i = inner; i < end; ++i)
-            blurred[i] = static_cast<uint8_t>((v[i - spp] + 2 * v[i] + v[i + spp] + 8) / 16);
+        // At most 16 x 255 + 8: the sum fits 16 bits, so the vector unit
+        // works on eight samples at a time.
+        for (size_t i = inner; i < end; ++i) {
+            const uint16_t sum = static_cast<uint16_t>(v[i - spp] + 2 * v[i] + v[i + spp] + 8);
+            blurred[i] = static_cast<uint8_t>(sum >> 4);
+        }
         for (size_t i = std::max(inner, end); i < n; ++i) edge(i);
     }
 
@@ -208,18 +226,18 @@ private:
         const int32_t* counts = m_count.data();
         if (s < (1u << 20) && across.fast()) {
             // 255 x 16 x s fits 32 bits.
-            const uint32_t half = s / 2;
             const uint64_t m = across.multiplier();
+            const uint64_t m16 = 16 * m, bias = (s / 2) * m;
             if (m_spp == 1 && m_taps == 2)
-                this->across<1, 2>(blurred, line, half, m);
+                this->across<1, 2>(blurred, line, m16, bias);
             else if (m_spp == 1 && m_taps == 3)
-                this->across<1, 3>(blurred, line, half, m);
+                this->across<1, 3>(blurred, line, m16, bias);
             else if (m_spp == 3 && m_taps == 2)
-                this->across<3, 2>(blurred, line, half, m);
+                this->across<3, 2>(blurred, line, m16, bias);
             else if (m_spp == 3 && m_taps == 3)
-                this->across<3, 3>(blurred, line, half, m);
+                this->across<3, 3>(blurred, line, m16, bias);
             else
-                this->across<0, 0>(blurred, line, half, m);
+                this->across<0, 0>(blurred, line, m16, bias);
         } else {
             for (int32_t j = 0; j < m_destWidth; ++j) {
                 const size_t first = static_cast<size_t>(firsts[j]);
@@ -243,9 +261,12 @@ private:
             const size_t samples = m_line.size();
             if (m_narrow) {
                 // Weights sum to the source lines (< 2^20), each line below 2^12.
-                uint32_t* __restrict acc = m_acc32.data();
-                const uint32_t w32 = static_cast<uint32_t>(weight);
-                for (size_t k = 0; k < samples; ++k) acc[k] += w32 * from[k];
+                // A line's first share is assigned, so emit need not clear.
+                const bool fresh = m_accWeight == 0;
+                if (weight < (1u << 16))
+                    Accumulate(m_acc32.data(), from, samples, static_cast<uint16_t>(weight), fresh);
+                else
+                    Accumulate(m_acc32.data(), from, samples, static_cast<uint32_t>(weight), fresh);
             } else {
                 uint64_t* __restrict acc = m_acc.data();
                 for (size_t k = 0; k < samples; ++k) acc[k] += weight * from[k];
@@ -263,19 +284,26 @@ private:
         const Divider down(divisor, 256 * divisor + divisor / 2);
         uint8_t* __restrict result = m_result.data();
         const size_t samples = m_result.size();
-        if (m_narrow && down.fast()) {
-            uint32_t* __restrict acc = m_acc32.data();
-            const uint64_t m = down.multiplier();
-            const uint64_t half = divisor / 2;
-            for (size_t k = 0; k < samples; ++k) {
-                result[k] = static_cast<uint8_t>(std::min<uint64_t>(255, ((acc[k] + half) * m) >> 48));
-                acc[k] = 0;
-            }
-        } else if (m_narrow) {
-            uint32_t* acc = m_acc32.data();
-            for (size_t k = 0; k < samples; ++k) {
-                result[k] = static_cast<uint8_t>(std::min<uint64_t>(255, down(acc[k] + divisor / 2)));
-                acc[k] = 0;
+        if (m_narrow) {
+            // The narrow sums were assigned by the line's first share: no
+            // clearing. (x + 0.5) / D in doubles floors exactly: the quotient
+            // (at most 256) is off by less than 2^-44, and a true quotient is
+            // at least 0.5 / D away from a whole number.
+            const double inverse = 1.0 / static_cast<double>(divisor);
+            const double half = static_cast<double>(divisor / 2) + 0.5;
+            if (m_sourceLines < (1 << 19)) {
+                // The sums fit 31 bits: signed conversions, which the vector unit has.
+                const int32_t* __restrict acc = reinterpret_cast<const int32_t*>(m_acc32.data());
+                for (size_t k = 0; k < samples; ++k) {
+                    const int32_t q = static_cast<int32_t>((static_cast<double>(acc[k]) + half) * inverse);
+                    result[k] = static_cast<uint8_t>(q < 255 ? q : 255);
+                }
+            } else {
+                const uint32_t* __restrict acc = m_acc32.data();
+                for (size_t k = 0; k < samples; ++k) {
+                    const uint32_t q = static_cast<uint32_t>((static_cast<double>(acc[k]) + half) * inverse);
+                    result[k] = static_cast<uint8_t>(q < 255 ? q : 255);
+                }
             }
         } else {
             uint64_t* acc = m_acc.data();
@@ -299,7 +327,7 @@ private:
     std::vector<uint32_t> m_acc32;
     bool m_narrow = true;
     int32_t m_taps = 1;
-    std::vector<int32_t> m_tapIndex;
+    std::vector<int32_t> m_tapBase;
     std::vector<uint32_t> m_tapWeight;
     std::vector<int32_t> m_first, m_count;
     std::vector<uint32_t> m_weights;

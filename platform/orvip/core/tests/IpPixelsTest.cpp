@@ -402,49 +402,22 @@ ReduceMoireInfo MoireInfo(int32_t command, int32_t sw, int32_t sl, int32_t dw, i
     return info;
 }
 
-// ReduceMoire's rule one destination sample at a time: each source line
-// blurred by [1 2 1] x [1 2 1] / 16 (rounded, the page's border repeated),
-// resampled across to 16 times the mean of the area each destination pixel
-// covers (rounded), and the destination line the mean of the source lines
-// it covers, weighted by their overlap (rounded, at most 255).
+// The page's samples without padding, for the plain rule.
 std::vector<uint8_t> ReferenceMoire(Page& source, int32_t dw, int32_t dl) {
-    const int32_t sw = source.desc.width, sl = source.desc.length, spp = source.desc.spp;
-    auto blurred = [&](int32_t x, int32_t y, int32_t c) {
-        int32_t sum = 0;
-        for (int32_t dy = -1; dy <= 1; ++dy)
-            for (int32_t dx = -1; dx <= 1; ++dx)
-                sum += (2 - (dx != 0)) * (2 - (dy != 0)) *
-                       source.at(std::clamp(x + dx, 0, sw - 1), std::clamp(y + dy, 0, sl - 1), c);
-        return (sum + 8) / 16;
-    };
-    auto overlap = [](int64_t lo, int64_t hi, int64_t lo2, int64_t hi2) {
-        return std::max<int64_t>(0, std::min(hi, hi2) - std::max(lo, lo2));
-    };
-    std::vector<uint8_t> out;
-    for (int32_t r = 0; r < dl; ++r)
-        for (int32_t j = 0; j < dw; ++j)
-            for (int32_t c = 0; c < spp; ++c) {
-                uint64_t acc = 0, weight = 0;
-                for (int32_t i = 0; i < sl; ++i) {
-                    const int64_t wv = overlap(int64_t{i} * dl, int64_t{i + 1} * dl, int64_t{r} * sl, int64_t{r + 1} * sl);
-                    if (wv == 0) continue;
-                    uint64_t across = 0;
-                    for (int32_t x = 0; x < sw; ++x)
-                        across += overlap(int64_t{x} * dw, int64_t{x + 1} * dw, int64_t{j} * sw, int64_t{j + 1} * sw) *
-                                  blurred(x, i, c);
-                    acc += wv * ((across * 16 + sw / 2) / sw);
-                    weight += wv;
-                }
-                out.push_back(static_cast<uint8_t>(std::min<uint64_t>(255, (acc + weight * 8) / (weight * 16))));
-            }
-    return out;
+    std::vector<uint8_t> samples;
+    for (int32_t y = 0; y < source.desc.length; ++y)
+        samples.insert(samples.end(), source.line(y), source.line(y) + source.desc.width * source.desc.spp);
+    return ipref::Moire(samples, source.desc.width, source.desc.length, source.desc.spp, dw, dl);
 }
 
 TEST(MoirePixels, WholePagesAsThePlainReferenceOnAwkwardSizes) {
     struct Case {
         int32_t sw, sl, dw, dl;
     } cases[] = {{1, 1, 1, 1}, {3, 1, 2, 1}, {1, 5, 1, 3}, {7, 5, 5, 3}, {17, 9, 11, 6},
-                 {33, 12, 22, 8}, {40, 7, 13, 7}, {16, 16, 16, 16}, {9, 4, 6, 3}};
+                 {33, 12, 22, 8}, {40, 7, 13, 7}, {16, 16, 16, 16}, {9, 4, 6, 3},
+                 // Up to two source pixels a destination pixel (enlarging), up to
+                 // three (300 to 200 dpi, not an exact ratio), one column, one row.
+                 {5, 4, 13, 9}, {62, 6, 41, 4}, {1, 9, 1, 4}, {29, 1, 19, 1}};
     for (int32_t spp : {1, 3})
         for (const Case& c : cases) {
             Page source(c.sw, c.sl, 8, spp);

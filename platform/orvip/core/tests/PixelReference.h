@@ -130,4 +130,55 @@ inline BitPage Text(const std::vector<uint8_t>& gray, int32_t width, int32_t len
     return out;
 }
 
+// ReduceMoire's rule: each source line blurred by [1 2 1] x [1 2 1] / 16
+// (rounded, the page's border repeated), resampled across to 16 times the
+// mean of the area each destination pixel covers (rounded), and each
+// destination line the mean of the source lines it covers, weighted by their
+// overlap (rounded, at most 255). `samples` holds sw x spp samples a line,
+// without padding; so does the result. Each source line's values across are
+// worked out once, so that fuzzing can afford pages of some size.
+inline std::vector<uint8_t> Moire(const std::vector<uint8_t>& samples, int32_t sw, int32_t sl, int32_t spp,
+                                  int32_t dw, int32_t dl) {
+    auto source = [&](int32_t x, int32_t y, int32_t c) {
+        x = std::clamp(x, 0, sw - 1);
+        y = std::clamp(y, 0, sl - 1);
+        return samples[(static_cast<size_t>(y) * sw + x) * spp + c];
+    };
+    auto blurred = [&](int32_t x, int32_t y, int32_t c) {
+        int32_t sum = 0;
+        for (int32_t dy = -1; dy <= 1; ++dy)
+            for (int32_t dx = -1; dx <= 1; ++dx) sum += (2 - (dx != 0)) * (2 - (dy != 0)) * source(x + dx, y + dy, c);
+        return (sum + 8) / 16;
+    };
+    auto overlap = [](int64_t lo, int64_t hi, int64_t lo2, int64_t hi2) {
+        return std::max<int64_t>(0, std::min(hi, hi2) - std::max(lo, lo2));
+    };
+    // across[(i x dw + j) x spp + c]: source line i at destination pixel j.
+    std::vector<uint64_t> across(static_cast<size_t>(sl) * dw * spp);
+    for (int32_t i = 0; i < sl; ++i)
+        for (int32_t j = 0; j < dw; ++j)
+            for (int32_t c = 0; c < spp; ++c) {
+                uint64_t sum = 0;
+                for (int32_t x = 0; x < sw; ++x) {
+                    const int64_t w = overlap(int64_t{x} * dw, int64_t{x + 1} * dw, int64_t{j} * sw, int64_t{j + 1} * sw);
+                    if (w != 0) sum += w * blurred(x, i, c);
+                }
+                across[(static_cast<size_t>(i) * dw + j) * spp + c] = (sum * 16 + sw / 2) / sw;
+            }
+    std::vector<uint8_t> out;
+    for (int32_t r = 0; r < dl; ++r)
+        for (int32_t j = 0; j < dw; ++j)
+            for (int32_t c = 0; c < spp; ++c) {
+                uint64_t acc = 0, weight = 0;
+                for (int32_t i = 0; i < sl; ++i) {
+                    const int64_t w = overlap(int64_t{i} * dl, int64_t{i + 1} * dl, int64_t{r} * sl, int64_t{r + 1} * sl);
+                    if (w == 0) continue;
+                    acc += w * across[(static_cast<size_t>(i) * dw + j) * spp + c];
+                    weight += w;
+                }
+                out.push_back(static_cast<uint8_t>(std::min<uint64_t>(255, (acc + weight * 8) / (weight * 16))));
+            }
+    return out;
+}
+
 }  // namespace orv::ipref
