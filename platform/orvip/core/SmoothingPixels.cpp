@@ -66,7 +66,40 @@ Plane FitPlane(const Point (&points)[kPoints], const double (&values)[kPoints]) 
     return plane;
 }
 
+// One line: each channel's plane is followed across by adding its slope
+// pixel after pixel (the sums are the same whether or not a pixel moves).
+template <int Spp>
+void EvenLine(uint8_t* line, int32_t width, const Plane (&planes)[3], const double (&targets)[3], int32_t y,
+              int32_t tolerance) {
+    double expected[Spp];
+    for (int32_t c = 0; c < Spp; ++c) expected[c] = planes[c].at(0, y);
+    const double limit = tolerance;
+    for (int32_t x = 0; x < width; ++x) {
+        uint8_t* px = line + static_cast<size_t>(x) * Spp;
+        double e[Spp];
+        bool background = true;
+        for (int32_t c = 0; c < Spp; ++c) {
+            e[c] = expected[c];
+            expected[c] += planes[c].b;
+            background &= std::fabs(px[c] - e[c]) <= limit;
+        }
+        if (!background) continue;
+        for (int32_t c = 0; c < Spp; ++c)
+            px[c] = static_cast<uint8_t>(std::clamp(px[c] + RoundHalfAway(targets[c] - e[c]), 0, 255));
+    }
+}
+
 }  // namespace
+
+int32_t RoundHalfAway(double v) {
+    if (!(std::fabs(v) < 2147483647.0)) return static_cast<int32_t>(std::lround(v));
+    // Below 2^31 the part after the point is exact (v - trunc(v) loses nothing).
+    const int32_t whole = static_cast<int32_t>(v);
+    const double rest = v - whole;
+    if (rest >= 0.5) return whole + 1;
+    if (rest <= -0.5) return whole - 1;
+    return whole;
+}
 
 int32_t EvenBackground(const IPImageDesc& image, const SmoothingParams& params) {
     const int32_t tolerance = params.value16;
@@ -90,22 +123,10 @@ int32_t EvenBackground(const IPImageDesc& image, const SmoothingParams& params) 
     }
     for (int32_t y = 0; y < image.length; ++y) {
         uint8_t* line = image.data + static_cast<size_t>(y) * image.sync;
-        double expected[3];
-        for (int32_t c = 0; c < spp; ++c) expected[c] = planes[c].at(0, y);
-        for (int32_t x = 0; x < image.width; ++x) {
-            uint8_t* px = line + static_cast<size_t>(x) * spp;
-            int32_t shift[3] = {};
-            bool background = true;
-            for (int32_t c = 0; c < spp; ++c) {
-                const double e = expected[c];
-                expected[c] += planes[c].b;
-                if (!background) continue;
-                background = std::fabs(px[c] - e) <= tolerance;
-                shift[c] = static_cast<int32_t>(std::lround(targets[c] - e));
-            }
-            if (!background) continue;
-            for (int32_t c = 0; c < spp; ++c) px[c] = static_cast<uint8_t>(std::clamp(px[c] + shift[c], 0, 255));
-        }
+        if (spp == 3)
+            EvenLine<3>(line, image.width, planes, targets, y, tolerance);
+        else
+            EvenLine<1>(line, image.width, planes, targets, y, tolerance);
     }
     return ip::kOk;
 }

@@ -17,4 +17,8 @@ namespace orv::ipcore {
 // the nearest pixel. kErrParameter for a tolerance outside 0..255.
 int32_t EvenBackground(const IPImageDesc& image, const SmoothingParams& params);
 
+// std::lround's result as an int32_t (halves away from zero), without the
+// library call the per-pixel loop cannot afford.
+int32_t RoundHalfAway(double v);
+
 }  // namespace orv::ipcore

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "IpEntries.h"
+#include "PixelReference.h"
+#include "SmoothingPixels.h"
 
 using namespace orv;
 using namespace orv::ipcore;
@@ -335,6 +337,53 @@ TEST(ColorSaturation, AnEvenBackgroundStaysAsItIs) {
     SmoothingParams params = Smoothing(0, 5, 2, 0, 3, 9, 5, 4);
     ASSERT_EQ(ip::kOk, ColorSaturation(&page.desc, &params));
     EXPECT_EQ(before, page.pixels);
+}
+
+TEST(ColorSaturation, FollowsThePlainRuleOnShadedPagesWithPrint) {
+    // Shades in both directions, noise and print; points inside, on the
+    // edges, outside (clamped) and on one line (a level plane); tolerances
+    // that take nothing, some and everything.
+    struct Case {
+        int32_t width, length, bpp, tolerance;
+        int32_t px[4], py[4];
+    } cases[] = {
+        {37, 23, 24, 18, {0, 18, 18, 36}, {11, 0, 22, 11}},
+        {37, 23, 8, 18, {0, 18, 18, 36}, {11, 0, 22, 11}},
+        {5, 3, 24, 30, {-4, 2, 2, 9}, {1, -3, 7, 1}},
+        {64, 1, 24, 12, {0, 20, 40, 63}, {0, 0, 0, 0}},
+        {1, 40, 8, 255, {0, 0, 0, 0}, {0, 13, 26, 39}},
+        {29, 31, 24, 0, {3, 14, 14, 25}, {15, 2, 28, 15}},
+        {33, 17, 24, 25, {1, 1, 31, 31}, {1, 15, 1, 15}},
+    };
+    uint32_t seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (const Case& c : cases) {
+        Page page(c.width, c.length, c.bpp);
+        const int32_t spp = page.desc.spp;
+        for (int32_t y = 0; y < c.length; ++y)
+            for (int32_t x = 0; x < c.width; ++x)
+                for (int32_t ch = 0; ch < spp; ++ch) {
+                    int32_t v = 180 + (x * (3 + ch)) / 4 - y / 2 + static_cast<int32_t>(next() % 7) - 3;
+                    if (next() % 11 == 0) v = static_cast<int32_t>(next() % 256);
+                    page.at(x, y, ch) = static_cast<uint8_t>(std::clamp(v, 0, 255));
+                }
+        std::vector<uint8_t> expected = page.samples();
+        ipref::EvenBackground(expected, c.width, c.length, spp, c.px, c.py, c.tolerance);
+        SmoothingParams params = Smoothing(c.px[0], c.py[0], c.px[1], c.py[1], c.px[2], c.py[2], c.px[3], c.py[3]);
+        params.value16 = c.tolerance;
+        ASSERT_EQ(ip::kOk, ColorSaturation(&page.desc, &params));
+        EXPECT_EQ(expected, page.samples()) << c.width << " x " << c.length << ", " << c.bpp << " bits";
+    }
+}
+
+TEST(ColorSaturation, RoundsAsTheLibraryDoes) {
+    struct Case {
+        double value;
+        int32_t rounded;
+    } cases[] = {{0.5, 1}, {-0.5, -1}, {2.5, 3}, {-2.5, -3}, {0.49999999999999994, 0}, {-0.49999999999999994, 0},
+                 {1.4999999999999998, 1}, {7.0, 7}, {-7.0, -7}, {0.0, 0}, {-0.0, 0}, {254.5, 255},
+                 {2147483646.5, 2147483647}, {-2147483647.5, -2147483647 - 1}};
+    for (const Case& c : cases) EXPECT_EQ(c.rounded, RoundHalfAway(c.value)) << c.value;
 }
 
 OutlineParams Outline() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstddef>
 #include <vector>
@@ -179,6 +180,67 @@ inline std::vector<uint8_t> Moire(const std::vector<uint8_t>& samples, int32_t s
                 out.push_back(static_cast<uint8_t>(std::min<uint64_t>(255, (acc + weight * 8) / (weight * 16))));
             }
     return out;
+}
+
+// ColorSaturation's rule pixel by pixel, with the library's rounding: each
+// point's sample is the mean of the largest square about it (up to 5 x 5)
+// that the page holds; per channel a least-squares plane a + b x + c y goes
+// through the four (level at their mean when they lie on one line); across a
+// line the plane's value is followed by adding b pixel after pixel; a pixel
+// whose every channel lies within the tolerance of it moves by
+// lround(mean of the four - value). `samples` as for Moire; changed in place.
+inline void EvenBackground(std::vector<uint8_t>& samples, int32_t width, int32_t length, int32_t spp,
+                           const int32_t (&px)[4], const int32_t (&py)[4], int32_t tolerance) {
+    auto at = [&](int32_t x, int32_t y, int32_t c) -> uint8_t& {
+        return samples[(static_cast<size_t>(y) * width + x) * spp + c];
+    };
+    int32_t xs[4], ys[4];
+    for (int i = 0; i < 4; ++i) {
+        xs[i] = std::clamp(px[i], 0, width - 1);
+        ys[i] = std::clamp(py[i], 0, length - 1);
+    }
+    double a[3] = {}, b[3] = {}, cy[3] = {}, target[3] = {};
+    for (int32_t c = 0; c < spp; ++c) {
+        double v[4];
+        for (int i = 0; i < 4; ++i) {
+            const int32_t r = std::min({2, xs[i], ys[i], width - 1 - xs[i], length - 1 - ys[i]});
+            double sum = 0;
+            for (int32_t y = ys[i] - r; y <= ys[i] + r; ++y)
+                for (int32_t x = xs[i] - r; x <= xs[i] + r; ++x) sum += at(x, y, c);
+            v[i] = sum / ((2.0 * r + 1) * (2.0 * r + 1));
+            target[c] += v[i] / 4;
+        }
+        double sx = 0, sy = 0, sv = 0;
+        for (int i = 0; i < 4; ++i) sx += xs[i], sy += ys[i], sv += v[i];
+        const double mx = sx / 4, my = sy / 4, mv = sv / 4;
+        double xx = 0, xy = 0, yy = 0, xv = 0, yv = 0;
+        for (int i = 0; i < 4; ++i) {
+            const double dx = xs[i] - mx, dy = ys[i] - my, dv = v[i] - mv;
+            xx += dx * dx, xy += dx * dy, yy += dy * dy, xv += dx * dv, yv += dy * dv;
+        }
+        const double det = xx * yy - xy * xy;
+        if (std::fabs(det) > 1e-9) {
+            b[c] = (xv * yy - yv * xy) / det;
+            cy[c] = (yv * xx - xv * xy) / det;
+        }
+        a[c] = mv - b[c] * mx - cy[c] * my;
+    }
+    for (int32_t y = 0; y < length; ++y) {
+        double e[3];
+        for (int32_t c = 0; c < spp; ++c) e[c] = a[c] + b[c] * 0 + cy[c] * y;
+        for (int32_t x = 0; x < width; ++x) {
+            bool background = true;
+            long shift[3] = {};
+            for (int32_t c = 0; c < spp; ++c) {
+                background = background && std::fabs(at(x, y, c) - e[c]) <= tolerance;
+                shift[c] = std::lround(target[c] - e[c]);
+                e[c] += b[c];
+            }
+            if (!background) continue;
+            for (int32_t c = 0; c < spp; ++c)
+                at(x, y, c) = static_cast<uint8_t>(std::clamp(at(x, y, c) + static_cast<int32_t>(shift[c]), 0, 255));
+        }
+    }
 }
 
 }  // namespace orv::ipref
