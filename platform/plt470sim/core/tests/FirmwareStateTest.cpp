@@ -312,6 +312,27 @@ TEST(UnitStateFile, EveryChangeIsSavedBeforeItsStatusOrNotTaken)
     EXPECT_EQ(stored()->nvm, other);
 }
 
+TEST(UnitStateFile, FolderThatCannotServeStopsTheStart)
+{
+    // The folder's name is taken by a file; the state file's name by a folder.
+    Folder parent("plt470sim_state_unusable");
+    std::filesystem::create_directories(parent.path);
+    const std::string taken = (parent.path / "file").string();
+    writeFile(taken, Bytes{1, 2, 3});
+    const std::string stateIsFolder = (parent.path / "state").string();
+    std::filesystem::create_directories(std::filesystem::path(stateIsFolder) / "unit.state");
+    for (const std::string& folder : {taken, stateIsFolder}) {
+        UnitConfig config;
+        config.stateFolder = folder;
+        try {
+            UnitCore core(config);
+            ADD_FAILURE() << folder << ": the unit started";
+        } catch (const UnitStateError& error) {
+            EXPECT_NE(std::string(error.what()).find(folder), std::string::npos) << error.what();
+        }
+    }
+}
+
 TEST(UnitStateFile, NvmFileAndStateFolderExcludeEachOther)
 {
     Folder folder("plt470sim_state_both");
