@@ -10,6 +10,6 @@ while IFS= read -r -d '' f; do
   if i686-w64-mingw32-objdump -p "$f" | grep -iE 'DLL Name: (libgcc|libstdc\+\+|libwinpthread)' >/dev/null; then
     echo "needs a mingw runtime DLL: $f"; failed=1
   fi
-done < <(find "$stage/drive_c" -type f \( -iname '*.dll' -o -iname '*.exe' -o -iname '*.pxn' -o -iname '*.ds' -o -iname '*.sys' \) -print0)
+done < <(find "$stage/drive_c" -type f \( -iname '*.dll' -o -iname '*.exe' -o -iname '*.pxn' -o -iname '*.ds' -o -iname '*.ds.org' -o -iname '*.sys' \) -print0)
 echo "$count deliverables checked"
 [ "$count" -gt 0 ] && [ "$failed" -eq 0 ]

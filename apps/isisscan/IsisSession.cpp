@@ -165,6 +165,48 @@ std::string IsisSession::ChoicesText(uint16_t tag, uint16_t type) {
     return out;
 }
 
+int IsisSession::GetLong(uint16_t tag, int32_t* value) {
+    const uint16_t type = TagType(tag);
+    if (type == 0) return kNoSuchTag;
+    if (type == kTagTypeRational) {
+        int32_t pair[2] = {0, 1};
+        const int rc = Send(PIX_TAG_GET_RATIONAL, tag, Ptr(pair));
+        if (rc == kOk) *value = pair[1] ? pair[0] / pair[1] : pair[0];
+        return rc;
+    }
+    if (type == kTagTypeAscii) return kBadArgument;
+    return Send(PIX_TAG_GET_LONG, tag, Ptr(value));
+}
+
+int IsisSession::SetLong(uint16_t tag, int32_t value) {
+    const uint16_t type = TagType(tag);
+    if (type == 0) return kNoSuchTag;
+    if (type == kTagTypeRational) {
+        int32_t pair[2] = {value, 1};
+        return Send(PIX_TAG_SET_RATIONAL, tag, Ptr(pair));
+    }
+    if (type == kTagTypeAscii) return kBadArgument;
+    return Send(PIX_TAG_SET_LONG, tag, value);
+}
+
+uint16_t IsisSession::TagType(uint16_t tag) {
+    uint32_t type = 0;
+    if (Send(PIX_TAG_GET_TYPE, tag, Ptr(&type)) != kOk) return 0;
+    return static_cast<uint16_t>(type & 0xFFFF);
+}
+
+std::vector<uint16_t> IsisSession::TagNumbers() {
+    std::vector<uint16_t> numbers;
+    int32_t count = 0;
+    if (Send(PIX_TAG_GET_LENGTH, TAG_ALL, Ptr(&count)) != kOk || count <= 0) return numbers;
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t tag = 0;
+        if (Send(PIX_TAG_GET_LONG, MakeTagArg(TAG_ALL, static_cast<uint16_t>(i)), Ptr(&tag)) == kOk)
+            numbers.push_back(static_cast<uint16_t>(tag));
+    }
+    return numbers;
+}
+
 std::vector<std::string> IsisSession::ListTags() {
     std::vector<std::string> lines;
     int32_t count = 0;

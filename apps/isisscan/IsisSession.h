@@ -33,6 +33,14 @@ public:
     int SetTag(uint16_t tag, uint16_t index, const std::string& value);
     // One line per tag: number, type, value and choices.
     std::vector<std::string> ListTags();
+    // A tag's number value (a rational as its quotient); 0 or an ISIS code.
+    int GetLong(uint16_t tag, int32_t* value);
+    // Sets a long or a rational tag to a whole number; 0 or an ISIS code.
+    int SetLong(uint16_t tag, int32_t value);
+    // The tag's type (kTagTypeLong, ...); 0 when the driver has no such tag.
+    uint16_t TagType(uint16_t tag);
+    // The numbers of the driver's tags, in its order.
+    std::vector<uint16_t> TagNumbers();
 
     // PIX_DRV_STACK: is a page loaded?
     int PageLoaded(bool* loaded);

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "DibImage.h"
+
+using orv::twainbridge::BmpFile;
+using orv::twainbridge::BuildDib;
+using orv::twainbridge::RowImage;
+
+namespace {
+uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+}
+}  // namespace
+
+// Two RGB rows of two pixels: BGR, bottom row first, each row padded to 8 bytes.
+TEST(DibImage, RgbRowsTurnBottomUpInBgrOrderPaddedToFourBytes) {
+    const std::vector<uint8_t> rows = {1, 2, 3, 4, 5, 6,  // top row
+                                       7, 8, 9, 10, 11, 12};
+    const std::vector<uint8_t> dib = BuildDib({2, 2, 24, 300, 200}, rows.data(), rows.size());
+    ASSERT_EQ(dib.size(), 40u + 16u);
+    EXPECT_EQ(Le32(dib, 0), 40u);
+    EXPECT_EQ(Le32(dib, 4), 2u);
+    EXPECT_EQ(Le32(dib, 8), 2u);
+    EXPECT_EQ(dib[14], 24);
+    EXPECT_EQ(Le32(dib, 20), 16u);
+    EXPECT_EQ(Le32(dib, 24), 11811u);  // 300 dpi
+    EXPECT_EQ(Le32(dib, 28), 7874u);   // 200 dpi
+    EXPECT_EQ(Le32(dib, 32), 0u);
+    const std::vector<uint8_t> pixels(dib.begin() + 40, dib.end());
+    EXPECT_EQ(pixels, (std::vector<uint8_t>{9, 8, 7, 12, 11, 10, 0, 0, 3, 2, 1, 6, 5, 4, 0, 0}));
+}
+
+// Bilevel and gray get a black-to-white palette; rows the page lacks are white.
+TEST(DibImage, PaletteRunsFromBlackToWhiteAndMissingRowsAreWhite) {
+    const std::vector<uint8_t> bw = {0xAA, 0x80};  // one 9-pixel row of two
+    const std::vector<uint8_t> dib = BuildDib({9, 2, 1, 0, 0}, bw.data(), bw.size());
+    ASSERT_EQ(dib.size(), 40u + 8u + 8u);
+    EXPECT_EQ(Le32(dib, 32), 2u);
+    EXPECT_EQ(Le32(dib, 40), 0x000000u);
+    EXPECT_EQ(Le32(dib, 44), 0xFFFFFFu);
+    const std::vector<uint8_t> pixels(dib.begin() + 48, dib.end());
+    EXPECT_EQ(pixels, (std::vector<uint8_t>{0xFF, 0xFF, 0, 0, 0xAA, 0x80, 0, 0}));
+
+    const std::vector<uint8_t> gray = {0, 128, 255};
+    const std::vector<uint8_t> g = BuildDib({3, 1, 8, 0, 0}, gray.data(), gray.size());
+    ASSERT_EQ(g.size(), 40u + 1024u + 4u);
+    EXPECT_EQ(Le32(g, 40 + 4 * 128), 0x808080u);
+    EXPECT_EQ(Le32(g, 40 + 4 * 255), 0xFFFFFFu);
+    EXPECT_EQ(std::vector<uint8_t>(g.end() - 4, g.end()), (std::vector<uint8_t>{0, 128, 255, 0}));
+}
+
+TEST(DibImage, LayoutsItCannotHoldGiveNothing) {
+    const uint8_t row[4] = {};
+    for (const RowImage& bad : {RowImage{0, 1, 8, 0, 0}, RowImage{1, 0, 8, 0, 0}, RowImage{4, 1, 4, 0, 0},
+                                RowImage{0xFFFFFFFFu, 0xFFFFFFFFu, 24, 0, 0}})
+        EXPECT_TRUE(BuildDib(bad, row, sizeof row).empty()) << bad.width << "x" << bad.length << "x" << bad.bitsPerPixel;
+    EXPECT_TRUE(BmpFile({}).empty());
+}
+
+// The file header's size and the pixels' offset, past the palette.
+TEST(DibImage, BmpFileHeaderPointsPastThePalette) {
+    const uint8_t gray[2] = {10, 20};
+    const std::vector<uint8_t> dib = BuildDib({2, 1, 8, 0, 0}, gray, sizeof gray);
+    const std::vector<uint8_t> file = BmpFile(dib);
+    ASSERT_EQ(file.size(), 14u + dib.size());
+    EXPECT_EQ(file[0], 'B');
+    EXPECT_EQ(file[1], 'M');
+    EXPECT_EQ(Le32(file, 2), file.size());
+    EXPECT_EQ(Le32(file, 10), 14u + 40u + 1024u);
+    EXPECT_EQ(file[Le32(file, 10)], 10);
+}
