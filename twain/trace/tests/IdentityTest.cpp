@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "OpenPresets.h"
+#include "ProcessLog.h"
 #include "TestPlaces.h"
 
 using namespace orv::twain;
@@ -93,6 +94,44 @@ TEST_F(IdentityName, FailsWhenTheCoreCannotAnswer) {
         TW_IDENTITY id = Identity("Wrapped Name");
         EXPECT_EQ(TWRC_FAILURE, SetIdentityProductName(&id, m_folder.places())) << c.what;
         EXPECT_STREQ("Wrapped Name", id.ProductName) << c.what;
+    }
+}
+
+TEST_F(IdentityName, LogsEachStepWithItsText) {
+    orvtest::ProcessLog log;
+    const struct {
+        const char* dll;  // copied in as magpie.dll; null: none
+        const char* hr;
+        const char* name;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {nullptr, nullptr, "", {"GetScannerInfo start", "LoadLibrary(" + m_folder.places().MagpiePath() + ") Error",
+                                "GetScannerInfo hr = 8007007E"}},
+        {"twain_trace_noexport.dll", nullptr, "", {"GetScannerInfo start", "GetProcAddress Error", "GetScannerInfo hr = 8007007F"}},
+        {"twain_trace_magpie.dll", "80004005", "", {"GetScannerInfo start", "GetScannerInfo end hr = 80004005",
+                                                    "GetScannerInfo hr = 80004005"}},
+        {"twain_trace_magpie.dll", nullptr, "", {"GetScannerInfo start", "GetScannerInfo end hr = 00000000",
+                                                 "twain_name_with_flatbed = NULL"}},
+        {"twain_trace_magpie.dll", nullptr, "Norvi KS-3482V w/flatbed TWAIN",
+         {"GetScannerInfo start", "GetScannerInfo end hr = 00000000",
+          "Set Name [before = Wrapped Name], [after = Norvi KS-3482V w/flatbed TWAIN]"}},
+    };
+    for (const auto& c : cases) {
+        DeleteFileA(m_folder.places().MagpiePath().c_str());
+        if (c.dll) {
+            ASSERT_TRUE(m_folder.CopyBesideProgram(c.dll, "magpie.dll"));
+        }
+        SetEnvironmentVariableA("ORVTEST_MAGPIE_HR", c.hr);
+        SetEnvironmentVariableA("ORVTEST_MAGPIE_NAME", c.name);
+        const size_t mark = log.Size();
+        TW_IDENTITY id = Identity("Wrapped Name");
+        SetIdentityProductName(&id, m_folder.places());
+        const std::string text = log.TextSince(mark);
+        size_t at = 0;
+        for (const std::string& line : c.lines) {
+            at = text.find(": " + line + "\r\n", at);
+            EXPECT_NE(std::string::npos, at) << line << " in\n" << text;
+        }
     }
 }
 
