@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <sstream>
 
 #include "InfoLog.h"
@@ -51,13 +52,15 @@ protected:
     void SetUp() override {
         CloseTwainLog();
         OpenTwainLog(GetModuleHandleA(nullptr));
-        m_mark = m_log.Size();
+        // The log's file is asked only now: reopening the library may start a new file.
+        m_log.emplace();
+        m_mark = m_log->Size();
     }
     void TearDown() override { CloseTwainLog(); }
 
-    std::vector<std::string> Texts() { return TraceTexts(m_log, m_mark); }
+    std::vector<std::string> Texts() { return TraceTexts(*m_log, m_mark); }
 
-    orvtest::ProcessLog m_log;
+    std::optional<orvtest::ProcessLog> m_log;
     size_t m_mark = 0;
     TW_IDENTITY m_origin{};
 };
