@@ -2,14 +2,12 @@
 
 #include <tlhelp32.h>
 
-#include <algorithm>
-#include <cstring>
 #include <list>
 #include <vector>
 
 #include "DsModule.h"
 #include "InfoLog.h"
-#include "ModuleFolder.h"
+#include "RedirectName.h"
 
 namespace orv::ds {
 
@@ -124,22 +122,6 @@ void RemoveHook(const char* function) {
     }
 }
 
-// TODO(s5-38a RedirectName.h): the shared form replaces these two.
-bool IsRedirectedNameLocal(const char* name) {
-    const char* needle = "norvi electronics\\orvvs";
-    const size_t n = std::strlen(needle);
-    for (const char* p = name; *p; ++p) {
-        if (CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, p, static_cast<int>(std::min(n, std::strlen(p))), needle,
-                           static_cast<int>(n)) == CSTR_EQUAL)
-            return true;
-    }
-    return false;
-}
-std::string RedirectedNameLocal(const char* name, const std::string& folder) {
-    const char* slash = std::strrchr(name, '\\');
-    return folder + "\\" + (slash ? slash + 1 : name);
-}
-
 std::string TempFolder() {
     const std::string folder = PfsString("smp396TempPath", kSettingChars);
     CreateDirectoryA(folder.c_str(), nullptr);  // an existing folder or a failure changes nothing
@@ -159,12 +141,13 @@ void PreloadRuntime() {
     LogTrace("smp396_init() start");
     const std::string folder = PfsString("smp396system32", kSettingChars);
     for (const char* name : kPreloadNames) {
-        const std::string path = JoinPath(folder, name);
+        std::string path;
         HMODULE module = nullptr;
-        if (path.size() < MAX_PATH) {
+        if (twain::JoinPath(folder, name, path)) {
             module = LoadLibraryA(path.c_str());
         } else {
-            SetLastError(ERROR_FILENAME_EXCED_RANGE);  // never cut to a different file
+            path = folder + "\\" + name;  // for the log line only: never loaded cut short
+            SetLastError(ERROR_FILENAME_EXCED_RANGE);
         }
         if (module) {
             g_preloaded.push_back(module);
@@ -205,12 +188,9 @@ DWORD WINAPI Hook_GetTempPath(DWORD size, LPSTR buffer) {
     HookScope scope;
     if (scope.nested() || !Smp396()) return kernel(size, buffer);
     LogTrace("Hook_GetTempPath()");
-    const std::string path = TempFolder() + "\\";
     // GetTempPathA's contract: a buffer too small (or none) gets nothing and
     // the length it needs, terminator included.
-    if (!buffer || size <= path.size()) return static_cast<DWORD>(path.size() + 1);
-    std::memcpy(buffer, path.c_str(), path.size() + 1);
-    return static_cast<DWORD>(path.size());
+    return twain::TempPathAnswer(TempFolder(), buffer ? size : 0, buffer);
 }
 
 HANDLE WINAPI Hook_CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
@@ -221,13 +201,14 @@ HANDLE WINAPI Hook_CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURIT
         return kernel(name, access, share, security, disposition, flags, templateFile);
     }
     LogTrace("Hook_CreateFileA(%s)", name);
+    const std::string folder = PfsString("smp396TempPath", kSettingChars);
     std::string used = name;
-    if (IsRedirectedNameLocal(name)) {
-        used = RedirectedNameLocal(name, TempFolder());
-        if (used.size() >= MAX_PATH) {  // never cut to a different file
-            SetLastError(ERROR_FILENAME_EXCED_RANGE);
-            return INVALID_HANDLE_VALUE;
-        }
+    switch (twain::RedirectedName(name, folder, used)) {
+    case twain::Redirect::Unchanged: used = name; break;
+    case twain::Redirect::Redirected: CreateDirectoryA(folder.c_str(), nullptr); break;
+    case twain::Redirect::TooLong:  // never opened under a cut name
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return INVALID_HANDLE_VALUE;
     }
     LogTrace("Hook_CreateFileA(%s)", used.c_str());
     return kernel(used.c_str(), access, share, security, disposition, flags, templateFile);

@@ -5,11 +5,10 @@
 
 #include "ApiHook.h"
 #include "Capability.h"
-#include "CallTrace.h"
 #include "DsModule.h"
 #include "HandlerTable.h"
-#include "InfoLog.h"
 #include "Scan.h"
+#include "TwainTrace.h"
 
 using namespace orv;
 using namespace orv::ds;
@@ -36,11 +35,11 @@ bool g_attached = false;
 
 BOOL Attach(HINSTANCE instance) {
     Module().instance = instance;
-    OpenInfoLog(instance, "TWAIN", InfoLogPath::BareName);
+    twain::OpenTwainLog(instance);
     PreloadRuntime();
     if (!LoadWrapped()) {
         UnloadRuntime();
-        CloseInfoLog();
+        twain::CloseTwainLog();
         return FALSE;
     }
     BuildCapabilityMap();
@@ -55,18 +54,16 @@ void Detach() {
     DestroyTransferObject();
     FreeWrapped();
     UnloadRuntime();
-    CloseInfoLog();
+    twain::CloseTwainLog();
 }
 
 }  // namespace
 
 extern "C" TW_UINT16 WINAPI DS_Entry(TW_IDENTITY* origin, TW_UINT32 group, TW_UINT16 dat, TW_UINT16 msg,
                                      void* data) {
-    LogTrace("DS_Entry [pOrigin = %08x] [DG = %d] [DAT = %d] [MSG = %d] [pData = %08X]",
-             static_cast<unsigned>(reinterpret_cast<uintptr_t>(origin)), static_cast<int>(group), dat, msg,
-             static_cast<unsigned>(reinterpret_cast<uintptr_t>(data)));
+    twain::TraceDsEntry(origin, group, dat, msg, data);
     FollowState(msg);
-    TraceCallBefore(origin, group, dat, msg, data);
+    twain::TraceCallBefore(origin, group, dat, msg, data);
 
     // A handler reads or writes the data argument: without one the call only passes on.
     const Handler handler = data ? FindHandler(group, dat, msg) : nullptr;
@@ -80,7 +77,7 @@ extern "C" TW_UINT16 WINAPI DS_Entry(TW_IDENTITY* origin, TW_UINT32 group, TW_UI
         rc = CallWrapped(origin, group, dat, msg, data);
     }
 
-    TraceCallAfter(origin, group, dat, msg, data, rc);
+    twain::TraceCallAfter(origin, group, dat, msg, data, rc);
     return rc;
 }
 

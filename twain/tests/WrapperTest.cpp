@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ProcessLog.h"
 #include "WrapperHarness.h"
 
 namespace dstest {
@@ -176,6 +177,8 @@ TEST_F(Wrapper, WithoutACoreInTheProcessNothingIsParkedAndTheCallGoesOn) {
 }
 
 TEST_F(Wrapper, Smp417AnswersDuplexSetsItselfAndPassesTheRestUnparked) {
+    orvtest::ProcessLog log;
+    const size_t mark = log.Size();
     Fixture f;
     f.pfs = "SMP417=1\r\n";
     InstallAndLoad(f);
@@ -185,6 +188,9 @@ TEST_F(Wrapper, Smp417AnswersDuplexSetsItselfAndPassesTheRestUnparked) {
     int before = Source().callCount;
     EXPECT_EQ(TWRC_SUCCESS, Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &set));
     EXPECT_TRUE(CallsSince(before).empty()) << "the source never sees the set";
+    const std::string text = log.TextSince(mark);
+    EXPECT_NE(std::string::npos, text.find("[SMP417]constructer CCAP_DUPLEXENABLED_SMP417()")) << text;
+    EXPECT_NE(std::string::npos, text.find("[SMP417]ignore SetCapability.")) << text;
 
     TW_CAPABILITY get{CAP_DUPLEXENABLED, TWON_DONTCARE16, 0};
     before = Source().callCount;
@@ -199,6 +205,40 @@ TEST_F(Wrapper, Smp417AnswersDuplexSetsItselfAndPassesTheRestUnparked) {
 
     TW_CAPABILITY feeder{CAP_FEEDERENABLED, TWON_ONEVALUE, 0};
     EXPECT_EQ(TWRC_FAILURE, Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &feeder)) << "only duplex is answered";
+}
+
+// Every call is traced through the wrapper, the event loop's only by its entry line.
+TEST_F(Wrapper, CallsAreTracedWithWhatTheyCarriedAndTheirResult) {
+    orvtest::ProcessLog log;
+    InstallAndLoad();
+    AddCapAnswer(Source(), ICAP_PIXELTYPE, TWON_ONEVALUE, OneValue(TWTY_UINT16, TWPT_RGB));
+    size_t mark = log.Size();
+    TW_CAPABILITY cap{ICAP_PIXELTYPE, TWON_DONTCARE16, 0};
+    ASSERT_EQ(TWRC_SUCCESS, Call(DG_CONTROL, DAT_CAPABILITY, MSG_GET, &cap));
+    GlobalFree(TwPtr(cap.hContainer));
+    std::string text = log.TextSince(mark);
+    size_t at = 0;
+    for (const char* line : {"DS_Entry [pOrigin = ", "Operation: ", "DG_CONTROL / DAT_CAPABILITY / MSG_GET",
+                             "  Capability: ICAP_PIXELTYPE, ConType: TWON_ONEVALUE",
+                             "  ItemType: TWTY_UINT16, Value: TWPT_RGB (2)", "  Return Code: TWRC_SUCCESS"}) {
+        at = text.find(line, at);
+        EXPECT_NE(std::string::npos, at) << line << "\n" << text;
+        if (at == std::string::npos) return;
+    }
+
+    Answer(DAT_STATUS, MSG_GET, TWRC_FAILURE);
+    mark = log.Size();
+    TW_STATUS status{};
+    Call(DG_CONTROL, DAT_STATUS, MSG_GET, &status);
+    EXPECT_NE(std::string::npos, log.TextSince(mark).find("  Return Code: TWRC_FAILURE"));
+
+    mark = log.Size();
+    TW_EVENT event{};
+    Call(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event);
+    text = log.TextSince(mark);
+    EXPECT_NE(std::string::npos, text.find("DS_Entry [pOrigin = ")) << text;
+    EXPECT_EQ(std::string::npos, text.find("Operation: ")) << text;
+    EXPECT_EQ(std::string::npos, text.find("Return Code")) << text;
 }
 
 }  // namespace
