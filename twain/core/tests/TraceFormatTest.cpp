@@ -255,6 +255,42 @@ TEST_F(TraceFormat, TransferStructures) {
     }
 }
 
+TEST_F(TraceFormat, DeviceFileSystemAndPassThrough) {
+    Bytes device;
+    device.u32(13).text("KS-3482V", 256).u32(90).u16(0xFFFE).u32(1).fix32(300, 0).fix32(150, 0x8000).u32(2).u32(0)
+        .u32(5).u32(6);
+    Bytes files;
+    files.text("C:\\in", 256).text("C:\\out", 256).u32(0x9000).u32(1).u32(7).u32(1234).text("2026-12-15", 34)
+        .text(std::string(40, 'M'), 34).u32(10).u32(0xFFFFFFFF).u32(3).u32(4).u32(5);
+    Bytes passthru;
+    passthru.u32(0x8000).u32(6).u32(TWDR_GET).u32(0x8100).u32(36).u32(36);
+    const struct {
+        uint16_t dat;
+        std::vector<uint8_t> data;
+        Lines lines;
+    } cases[] = {
+        {DAT_DEVICEEVENT, device.get(),
+         {"  Event: TWDE_PAPERJAM", "  DeviceName: KS-3482V", "  BatteryMinutes: 90, BatteryPercentage: -2, PowerSupply: 1",
+          "  XResolution: 300.000, YResolution: 150.500",
+          "  FlashUsed2: 2, AutomaticCapture: 0, TimeBeforeFirstCapture: 5, TimeBetweenCaptures: 6"}},
+        {DAT_FILESYSTEM, files.get(),
+         {"  InputName: C:\\in", "  OutputName: C:\\out", "  Context: 0x009000, Recursive: 1",
+          "  FileType: TWFY_IMAGE, Size: 1234",
+          "  CreateTimeDate: 2026-12-15, ModifiedTimeDate: " + std::string(34, 'M'),
+          "  FreeSpace: 10, NewImageSize: -1, NumberOfFiles: 3, NumberOfSnippets: 4, DeviceGroupMask: 5"}},
+        {DAT_PASSTHRU, passthru.get(),
+         {"  pCommand: 0x008000, CommandBytes: 0x000006", "  Direction: TWDR_GET",
+          "  pData: 0x008100, DataBytes: 0x000024, DataBytesXfered: 0x000024"}},
+        {DAT_RGBRESPONSE, Bytes().u8(1).u8(2).u8(3).u8(4).get(),
+         {"  Response[0]: Index: 1, Channel1: 2, Channel2: 3, Channel3: 4"}},
+    };
+    for (const auto& c : cases) {
+        Lines want = c.lines;
+        want.push_back("  Return Code: TWRC_SUCCESS");
+        EXPECT_EQ(want, After(c.dat, MSG_GET, c.data)) << c.dat;
+    }
+}
+
 TEST_F(TraceFormat, EventReadsTheApplicationsMessage) {
     memory.blocks[0x5000] = Bytes().u32(0x10092).u32(0x0111).u32(7).u32(0x20).get();
     EXPECT_EQ((Lines{"  hwnd: 0x010092, message: WM_COMMAND, wParam: 0x000007, lParam: 0x000020",
