@@ -13,6 +13,7 @@
 
 #include "DialogDriver.h"
 #include "FeatureDialogs.h"
+#include "ScreenshotName.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ TEST(DataExchange, LoadsTextNumberAndRadioGroupAndLimitsTheEdit) {
         SetWide(word, L"");
         for (int i = 0; i < 17; ++i) Send(word, WM_CHAR, 'a' + i, 1);
         EXPECT_EQ(L"abcdefghijklmnop", WideText(word));
-        d.Screenshot(window, "mfc_exchange_dialog");
+        d.Screenshot(window, mfctest::ScreenshotName("mfc_exchange_dialog"));
         d.Click(window, IDCANCEL);
         d.WaitGone(window);
     });
@@ -222,7 +223,7 @@ TEST(CustomClass, TheTemplateItemGetsItsObjectAndItsPaintMouseCaptureCursorAndDe
         HDC dc = GetDC(canvas);
         pixel = GetPixel(dc, 5, 5);
         ReleaseDC(canvas, dc);
-        d.Screenshot(window, "mfc_canvas_dialog");
+        d.Screenshot(window, mfctest::ScreenshotName("mfc_canvas_dialog"));
         // Posted, as the mouse delivers them; a captured move may lie outside.
         PostMessageW(canvas, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 12));
         PostMessageW(canvas, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(-5, 300));
