@@ -187,6 +187,41 @@ TEST(DataExchange, TheWideBuildKeepsTextOutsideTheCodePage) {
 }
 #endif
 
+// Text of the build's kind through the window wrappers, string resources and
+// dialog templates (in the wide build, text outside the code page).
+TEST(BuildText, WindowTextStringsAndTemplateFontsKeepTheBuildsText) {
+#ifdef UNICODE
+    const mfc::tstring caption = L"\u30B5\u30FC\u30D3\u30B9 \u0394";
+    const mfc::tstring face = L"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF";  // full-width letters, Katakana
+#else
+    const mfc::tstring caption = "Service tool";
+    const mfc::tstring face = "Tahoma";
+#endif
+    mfctest::CExchangeDialog dialog;
+    ASSERT_TRUE(dialog.Create(IDD_EXCHANGE));
+    dialog.SetWindowText(caption.c_str());
+    mfc::tstring read;
+    dialog.GetWindowText(read);
+    EXPECT_EQ(caption, read);
+    EXPECT_EQ(int(caption.size()), dialog.GetWindowTextLength());
+    dialog.SetDlgItemText(IDC_WORD, caption.c_str());
+    EXPECT_EQ(int(caption.size()), dialog.GetDlgItemText(IDC_WORD, read));
+    EXPECT_EQ(caption, read);
+    dialog.DestroyWindow();
+
+    EXPECT_EQ(_T("feature string"), mfc::AfxLoadString(IDS_FEATURE));
+    EXPECT_EQ(_T(""), mfc::AfxLoadString(IDS_FEATURE + 1));
+
+    mfc::CDialogTemplate dialogTemplate;
+    ASSERT_TRUE(dialogTemplate.Load(MAKEINTRESOURCE(IDD_EXCHANGE)));
+    ASSERT_TRUE(dialogTemplate.SetFont(face.c_str(), 11));
+    mfc::tstring readFace;
+    WORD size = 0;
+    ASSERT_TRUE(dialogTemplate.GetFont(readFace, size));
+    EXPECT_EQ(face, readFace);
+    EXPECT_EQ(11, size);
+}
+
 TEST(EditFocus, AnEditLosingTheFocusReachesItsOwnHandlerThenTheDialogs) {
     FeatureLog log;
     mfctest::CFocusDialog dialog(log);
