@@ -108,6 +108,10 @@ TEST(DataExchange, SavesTheFieldsOnOkAndTheCheckedRadioAsItsIndex) {
         SCOPED_TRACE(c.expected);
         mfctest::CExchangeDialog dialog;
         dialog.m_side = c.click ? 1 : -1;  // -1 loads with no button checked
+        // A longer text before: the saved one takes its place, nothing of it left behind.
+        dialog.m_word.reserve(64);
+        dialog.m_word = _T("brisk and other words");
+        const TCHAR* buffer = dialog.m_word.data();
         const INT_PTR result = RunModal(dialog, "Exchange dialog", [&](DialogDriver& d, HWND window) {
             SetWide(GetDlgItem(window, IDC_WORD), L"gravel");
             SetWide(GetDlgItem(window, IDC_EDGE), L" 399 ");
@@ -117,6 +121,9 @@ TEST(DataExchange, SavesTheFieldsOnOkAndTheCheckedRadioAsItsIndex) {
         });
         EXPECT_EQ(IDOK, result);
         EXPECT_EQ(_T("gravel"), dialog.m_word);
+        ASSERT_EQ(buffer, dialog.m_word.data());
+        const mfc::tstring rest(buffer + dialog.m_word.size(), dialog.m_word.capacity() - dialog.m_word.size());
+        EXPECT_EQ(mfc::tstring(rest.size(), TCHAR(0)), rest);
         EXPECT_EQ(399, dialog.m_edge);
         EXPECT_EQ(c.expected, dialog.m_side);
     }
