@@ -268,8 +268,18 @@ void DDX_Control(CDataExchange* dx, int id, CWnd& control) {
 void DDX_Text(CDataExchange* dx, int id, tstring& value) {
     HWND item = dx->PrepareEditCtrl(id);
     if (!item) return;
-    if (dx->m_bSaveAndValidate) value = TextOf(item);
-    else SetWindowText(item, value.c_str());
+    if (!dx->m_bSaveAndValidate) {
+        SetWindowText(item, value.c_str());
+        return;
+    }
+    // Read into the member itself, its old text wiped first, so that a typed
+    // word (a login) leaves no copy in memory the library let go of.
+    value.resize(value.capacity());
+    SecureZeroMemory(value.data(), value.size() * sizeof(TCHAR));
+    const int length = GetWindowTextLength(item);
+    value.resize(size_t(length > 0 ? length : 0) + 1);
+    const int copied = GetWindowText(item, value.data(), int(value.size()));
+    value.resize(size_t(copied > 0 ? copied : 0));
 }
 
 void DDX_Text(CDataExchange* dx, int id, int& value) {
