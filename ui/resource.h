@@ -57,3 +57,21 @@
 #define IDC_AUTOSIZE 5027
 // The area dialog's unit list.
 #define IDC_UNIT 5043
+
+// Items of the scan area dialog (template IDD_AREA, ui/UIArea.rc).
+#define IDC_AREA_GROUP 5034
+#define IDC_AREA_LEFT 5035
+#define IDC_AREA_TOP 5036
+#define IDC_AREA_WIDTH 5037
+#define IDC_AREA_SIZE_LABEL 5038
+#define IDC_AREA_LENGTH 5039
+#define IDC_PREVIEW_CONTAINER 5041
+#define IDC_UNIT_LABEL 5042
+#define IDC_PREVIEW_IMAGE 5045
+#define IDC_PREVIEW_GUIDE_TOP 5046
+#define IDC_PREVIEW_GUIDE_LEFT 5047
+#define IDC_AREA_LEFT_LABEL 5048
+#define IDC_AREA_TOP_LABEL 5049
+#define IDC_AREA_WIDTH_LABEL 5050
+#define IDC_AREA_LENGTH_LABEL 5051
+#define IDC_AREA_HELP 9

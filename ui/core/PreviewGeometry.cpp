@@ -18,16 +18,28 @@ bool Usable(double maxWidth, double maxLength, int32_t width, int32_t height) {
            std::isfinite(maxLength);
 }
 
+// Truncation toward zero of a product that is meant to be whole: within
+// 1/10000 of an integer it is that integer, so that 300 / 14 × 14 gives 300
+// whatever precision the processor keeps (x87 registers hold more bits than
+// a double).
+constexpr double kSnap = 1e-4;
+
+double SnapTrunc(double v) {
+    const double nearest = std::nearbyint(v);
+    if (std::fabs(v - nearest) < kSnap) return nearest;
+    return std::trunc(v);
+}
+
 int32_t Trunc(double v) {
     if (!(v > -2147483648.0)) return INT32_MIN;
     if (!(v < 2147483647.0)) return INT32_MAX;
-    return static_cast<int32_t>(v);
+    return static_cast<int32_t>(SnapTrunc(v));
 }
 
 // trunc(v × 10000) / 10000, reduced.
 Rational Stepped(Rational v) { return rational::ReduceWide(rational::TruncatedProduct(v, kDragSteps), kDragSteps); }
 Rational Stepped(double inches) {
-    return rational::ReduceWide(static_cast<int64_t>(std::trunc(inches * kDragSteps)), kDragSteps);
+    return rational::ReduceWide(static_cast<int64_t>(SnapTrunc(inches * kDragSteps)), kDragSteps);
 }
 
 const Rational& Larger(const Rational& a, const Rational& b) { return Compare(a, b) >= 0 ? a : b; }
@@ -59,7 +71,7 @@ void Move(int32_t at, int32_t grab, double perPixel, Rational maximum, Rational*
     to = std::min(to, ToDouble(maximum) - size);
     *nearEdge = Stepped(to);
     const double farSteps = static_cast<double>(rational::TruncatedProduct(*nearEdge, kDragSteps)) + size * kDragSteps;
-    *farEdge = Smaller(rational::ReduceWide(static_cast<int64_t>(std::trunc(farSteps)), kDragSteps), maximum);
+    *farEdge = Smaller(rational::ReduceWide(static_cast<int64_t>(SnapTrunc(farSteps)), kDragSteps), maximum);
     *farEdge = Larger(*farEdge, *nearEdge);
 }
 

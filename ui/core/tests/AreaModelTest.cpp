@@ -124,7 +124,9 @@ TEST(AreaModel, TypedTexts) {
     for (const Case& c : cases) {
         const auto pixels = orv::ui::AreaPixels(c.text, c.resolution, c.unit);
         EXPECT_EQ(c.written, pixels.has_value()) << c.text;
-        if (c.written && pixels) EXPECT_EQ(c.pixels, *pixels) << c.text;
+        if (c.written && pixels) {
+            EXPECT_EQ(c.pixels, *pixels) << c.text;
+        }
     }
 }
 

@@ -32,7 +32,7 @@ TEST(PreviewGeometry, FitsTheMaximumIntoThePicture) {
     } cases[] = {
         {8.5, 14, 200, 300, 182, 300, 18, 0},   // s = min(23.53, 21.43)
         {8.5, 11, 400, 300, 231, 300, 169, 0},  // s = 27.27
-        {14, 8.5, 300, 100, 164, 99, 136, 1},  // the 32-bit scale falls just short
+        {14, 8.5, 300, 100, 164, 100, 136, 0},  // the 32-bit scale × 8.5 is 99.999998
         // Nothing to scale by: the picture keeps its window.
         {0, 14, 200, 300, 200, 300, 0, 0},
         {8.5, 0, 200, 300, 200, 300, 0, 0},
