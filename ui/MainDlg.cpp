@@ -6,6 +6,7 @@
 
 #include "DialogStart.h"
 #include "Functions.h"
+#include "HelpButton.h"
 #include "InfoLog.h"
 #include "PlaceArea.h"
 #include "UICtrl.h"
@@ -351,20 +352,7 @@ void CMainDlg::OnAbout() {
 
 void CMainDlg::OnHelpButton() {
     LogInfo("[UI]Help button");
-    CHelpCtrl* help = m_ui->help();
-    IOrvCommonInformation* information = m_ui->information();
-    if (help && information) {
-        const char* file = information->GetInformationString(ORV_INFO_HELP_FILE_NAME);
-        auto module = reinterpret_cast<HMODULE>(static_cast<INT_PTR>(information->GetInformationLong(ORV_INFO_HELP_MODULE)));
-        const WORD language = LOWORD(information->GetInformationLong(ORV_INFO_LANGUAGE_ID));
-        if (help->HasLibrary()) {
-            if (auto setModule = help->Bind<help::OrvSetModuleHandleFn>("OrvSetModuleHandle")) setModule(module);
-            if (auto setLanguage = help->Bind<help::OrvSetLanguageIDFn>("OrvSetLanguageID")) setLanguage(language);
-            if (auto show = help->Bind<help::OrvHelpAFn>("OrvHelpA")) show(m_hWnd, file, HELP_CONTEXT, kHelpTopic);
-        } else {
-            WinHelpA(m_hWnd, file, HELP_CONTEXT, kHelpTopic);
-        }
-    }
+    ShowDialogHelp(m_ui, m_hWnd, kHelpTopic);
     LogTrace("[UI]Help button end");
 }
 
