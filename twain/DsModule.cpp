@@ -65,6 +65,8 @@ std::string PfsString(const char* key, size_t maxChars) {
 
 bool LoadWrapped() {
     DsModule& m = Module();
+    // Without an install folder the path would be relative: never searched for.
+    if (InstallFolder().empty() || BaseName().empty()) return false;
     const std::string path = ProductFolder() + BaseName() + ".ds.org";
     m.wrapped = LoadLibraryA(path.c_str());
     if (!m.wrapped) return false;

@@ -34,8 +34,16 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
         g_module = instance;
         DisableThreadLibraryCalls(instance);
         orv::twainbridge::OpenCallLog(instance);
-    } else if (reason == DLL_PROCESS_DETACH && !reserved) {
-        g_source.reset();  // a FreeLibrary: the driver and the runtime go too
+    } else if (reason == DLL_PROCESS_DETACH && !reserved && g_source) {
+        // Freed without MSG_CLOSEDS: the driver's threads may still run, and
+        // ending them under the loader lock would hang. The session and its
+        // modules are left loaded instead.
+        if (g_source->SessionOpen()) {
+            orv::twainbridge::CallLogLine("freed while open: the driver session is left loaded");
+            g_source.release();
+        } else {
+            g_source.reset();
+        }
     }
     return TRUE;
 }

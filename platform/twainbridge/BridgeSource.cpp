@@ -27,13 +27,20 @@ constexpr int32_t kScanFlatbed = 2, kScanFeeder = 3, kScanDuplex = 4;
 struct Mapped {
     uint16_t cap;
     uint16_t type;  // item type answered
+    uint16_t tag;   // the driver must have it
 };
 // The source's own capabilities, then those it maps to the driver's tags.
 constexpr uint16_t kOwnCaps[] = {CAP_XFERCOUNT, CAP_SUPPORTEDCAPS, ICAP_XFERMECH, ICAP_IMAGEFILEFORMAT, ICAP_UNITS};
 constexpr Mapped kMappedCaps[] = {
-    {ICAP_PIXELTYPE, TWTY_UINT16},   {ICAP_BITDEPTH, TWTY_UINT16},     {ICAP_XRESOLUTION, TWTY_FIX32},
-    {ICAP_YRESOLUTION, TWTY_FIX32},  {ICAP_COMPRESSION, TWTY_UINT16},  {ICAP_AUTOSIZE, TWTY_UINT16},
-    {CCAP_ORV_DETECTPAGESIZE, TWTY_UINT16}, {CAP_FEEDERENABLED, TWTY_BOOL}, {CAP_DUPLEXENABLED, TWTY_BOOL},
+    {ICAP_PIXELTYPE, TWTY_UINT16, TAG_SAMPLESPERPIXEL},
+    {ICAP_BITDEPTH, TWTY_UINT16, TAG_BITSPERSAMPLE},
+    {ICAP_XRESOLUTION, TWTY_FIX32, TAG_XRESOLUTION},
+    {ICAP_YRESOLUTION, TWTY_FIX32, TAG_YRESOLUTION},
+    {ICAP_COMPRESSION, TWTY_UINT16, TAG_COMPRESSION},
+    {ICAP_AUTOSIZE, TWTY_UINT16, TAG_DETECTPAGESIZE},
+    {CCAP_ORV_DETECTPAGESIZE, TWTY_UINT16, TAG_DETECTPAGESIZE},
+    {CAP_FEEDERENABLED, TWTY_BOOL, TAG_SCANTYPE},
+    {CAP_DUPLEXENABLED, TWTY_BOOL, TAG_SCANTYPE},
 };
 
 int32_t Ptr(const void* p) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(p)); }
@@ -157,7 +164,7 @@ TW_UINT16 BridgeSource::Dispatch(TW_IDENTITY* origin, TW_UINT32 group, TW_UINT16
         }
     }
     if (group == DG_IMAGE) {
-        if (!data) return Fail(TWCC_BADVALUE);
+        if (!data && dat != DAT_IMAGEFILEXFER) return Fail(TWCC_BADVALUE);  // a file transfer has no data
         switch (dat) {
         case DAT_IMAGELAYOUT:
             return ImageLayout(msg, static_cast<TW_IMAGELAYOUT*>(data));
@@ -556,6 +563,7 @@ TW_UINT16 BridgeSource::Capability(TW_UINT16 msg, TW_CAPABILITY* cap) {
     uint16_t otherTag = 0;
     uint16_t itemType = TWTY_UINT16;
     if (mapped) {
+        if (m_session.TagType(mapped->tag) == 0) return Fail(TWCC_CAPUNSUPPORTED);
         itemType = mapped->type;
     } else if (!Owned(id)) {
         otherTag = TagForCapability(id);

@@ -20,6 +20,9 @@ public:
     explicit BridgeSource(std::string driver) : m_driver(std::move(driver)) {}
     ~BridgeSource() { Close(); }
 
+    // A driver session is open (MSG_OPENDS without its MSG_CLOSEDS).
+    bool SessionOpen() const { return m_sessionOpen; }
+
     TW_UINT16 Entry(TW_IDENTITY* origin, TW_UINT32 group, TW_UINT16 dat, TW_UINT16 msg, void* data);
 
 private:

@@ -192,6 +192,7 @@ TEST_F(PreRead, TheApplicationsMemoryGetsAtMostWhatItHoldsAndWhatWasKept) {
         TW_UINT32 length;
         TW_UINT32 reported;  // the source's BytesWritten; 0: what it wrote
         size_t copied;
+        size_t handleSize = kPreferred + 64;
     } cases[] = {
         {"pointer", TWMF_POINTER, kPreferred, 0, 100 * kRowBytes},
         {"handle", TWMF_HANDLE, kPreferred, 0, 100 * kRowBytes},
@@ -199,24 +200,33 @@ TEST_F(PreRead, TheApplicationsMemoryGetsAtMostWhatItHoldsAndWhatWasKept) {
         {"short pointer", TWMF_POINTER, 1000, 0, 1000},
         {"short handle", TWMF_HANDLE, 1000, 0, 1000},
         {"source claims more than its block", TWMF_POINTER, kPreferred + 64, kPreferred + 64, kPreferred},
+        // The application's length says more than its handle holds.
+        {"handle smaller than its length", TWMF_HANDLE, kPreferred, 0, 1000, 1000},
     };
     for (const auto& c : cases) {
         Page({{100, kColumns, kRowBytes, TWRC_XFERDONE, 0x5A, c.reported}});
         TW_IMAGEINFO info;
         ASSERT_EQ(TWRC_SUCCESS, ImageInfo(&info)) << c.name;
         std::vector<uint8_t> buffer(kPreferred + 64, 0xAA);
-        HGLOBAL handle = GlobalAlloc(GHND, kPreferred + 64);
-        std::memset(GlobalLock(handle), 0xAA, kPreferred + 64);
+        HGLOBAL handle = GlobalAlloc(GHND, c.handleSize);
+        std::memset(GlobalLock(handle), 0xAA, c.handleSize);
         GlobalUnlock(handle);
         TW_IMAGEMEMXFER xfer{};
         xfer.Memory = TW_MEMORY{TWMF_APPOWNS | c.flags, c.length,
                                 (c.flags & TWMF_HANDLE) ? TwAddr(handle) : TwAddr(buffer.data())};
         EXPECT_EQ(TWRC_XFERDONE, Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer)) << c.name;
         EXPECT_EQ(c.reported ? c.reported : 100 * kRowBytes, xfer.BytesWritten) << c.name;
+        EXPECT_TRUE(HeapValidate(GetProcessHeap(), 0, nullptr)) << c.name << ": no block overrun";
         const uint8_t* got = buffer.data();
-        if (c.flags & TWMF_HANDLE) got = static_cast<const uint8_t*>(GlobalLock(handle));
-        EXPECT_EQ(c.copied, static_cast<size_t>(std::count(got, got + kPreferred + 64, 0x5A))) << c.name;
-        EXPECT_EQ(0xAA, got[c.copied]) << c.name << ": nothing past it";
+        size_t size = buffer.size();
+        if (c.flags & TWMF_HANDLE) {
+            got = static_cast<const uint8_t*>(GlobalLock(handle));
+            size = GlobalSize(handle);
+        }
+        EXPECT_EQ(c.copied, static_cast<size_t>(std::count(got, got + size, 0x5A))) << c.name;
+        if (c.copied < size) {
+            EXPECT_EQ(0xAA, got[c.copied]) << c.name << ": nothing past it";
+        }
         if (c.flags & TWMF_HANDLE) GlobalUnlock(handle);
         GlobalFree(handle);
         TearDown();

@@ -78,4 +78,52 @@ std::vector<uint8_t> BmpFile(const std::vector<uint8_t>& dib) {
     return file;
 }
 
+bool ReadDib(const uint8_t* dib, size_t size, RowImage* image, std::vector<uint8_t>* rows, bool* blackIsZero) {
+    auto get32 = [dib](size_t at) {
+        return static_cast<uint32_t>(dib[at] | (dib[at + 1] << 8) | (dib[at + 2] << 16)) |
+               (static_cast<uint32_t>(dib[at + 3]) << 24);
+    };
+    if (size < kInfoHeaderBytes) return false;
+    const uint32_t header = get32(0);
+    const int32_t width = static_cast<int32_t>(get32(4)), height = static_cast<int32_t>(get32(8));
+    const uint16_t bits = static_cast<uint16_t>(dib[14] | (dib[15] << 8));
+    if (header < kInfoHeaderBytes || header > size || get32(16) != 0 || width <= 0 || height == 0 ||
+        height == INT32_MIN || (bits != 1 && bits != 8 && bits != 24))
+        return false;
+    uint32_t colours = get32(32);
+    if (bits != 24 && colours == 0) colours = 1u << bits;
+    if (bits == 24) colours = 0;
+    if (colours > 256) return false;
+    image->width = static_cast<uint32_t>(width);
+    image->length = static_cast<uint32_t>(height < 0 ? -height : height);
+    image->bitsPerPixel = bits;
+    image->xdpi = (get32(24) * 10000ull + kMetresPerInch10k / 2) / kMetresPerInch10k;
+    image->ydpi = (get32(28) * 10000ull + kMetresPerInch10k / 2) / kMetresPerInch10k;
+    const size_t rowBytes = image->RowBytes();
+    const size_t stride = (rowBytes + 3) & ~static_cast<size_t>(3);
+    const size_t head = header + colours * 4;
+    if (head > size || (size - head) / stride < image->length) return false;
+    *blackIsZero = true;
+    if (colours >= 2) {
+        const uint8_t* first = dib + header;
+        const uint8_t* last = dib + header + (colours - 1) * 4;
+        *blackIsZero = first[0] + first[1] + first[2] <= last[0] + last[1] + last[2];
+    }
+    rows->assign(rowBytes * image->length, 0);
+    for (uint32_t y = 0; y < image->length; ++y) {
+        const uint8_t* in = dib + head + (height > 0 ? image->length - 1 - y : y) * stride;
+        uint8_t* out = rows->data() + y * rowBytes;
+        if (bits == 24) {
+            for (size_t x = 0; x + 3 <= rowBytes; x += 3) {
+                out[x] = in[x + 2];
+                out[x + 1] = in[x + 1];
+                out[x + 2] = in[x];
+            }
+        } else {
+            std::memcpy(out, in, rowBytes);
+        }
+    }
+    return true;
+}
+
 }  // namespace orv::twainbridge

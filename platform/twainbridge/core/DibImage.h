@@ -25,4 +25,10 @@ std::vector<uint8_t> BuildDib(const RowImage& image, const uint8_t* rows, size_t
 // A BMP file: the 14-byte file header, then the DIB. Empty for an empty DIB.
 std::vector<uint8_t> BmpFile(const std::vector<uint8_t>& dib);
 
+// The other way: a DIB of 1, 8 or 24 bits as top-down rows (RGB for 24 bits;
+// 1 and 8 bits as levels where 0 is black when the palette's first entry is
+// darker than its last, else as they come, with `blackIsZero` false). False
+// for a DIB it cannot read within `size`.
+bool ReadDib(const uint8_t* dib, size_t size, RowImage* image, std::vector<uint8_t>* rows, bool* blackIsZero);
+
 }  // namespace orv::twainbridge

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "DibImage.h"
@@ -71,4 +72,51 @@ TEST(DibImage, BmpFileHeaderPointsPastThePalette) {
     EXPECT_EQ(Le32(file, 2), file.size());
     EXPECT_EQ(Le32(file, 10), 14u + 40u + 1024u);
     EXPECT_EQ(file[Le32(file, 10)], 10);
+}
+
+// A DIB read back gives the rows it was built from; a top-down DIB reads too.
+TEST(DibImage, ReadDibGivesTheRowsBack) {
+    const std::vector<uint8_t> rgb = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+    const RowImage image{3, 2, 24, 300, 300};
+    const std::vector<uint8_t> dib = BuildDib(image, rgb.data(), rgb.size());
+    RowImage read;
+    std::vector<uint8_t> rows;
+    bool blackIsZero = false;
+    ASSERT_TRUE(orv::twainbridge::ReadDib(dib.data(), dib.size(), &read, &rows, &blackIsZero));
+    EXPECT_EQ(rows, rgb);
+    EXPECT_EQ(read.width, 3u);
+    EXPECT_EQ(read.length, 2u);
+    EXPECT_EQ(read.xdpi, 300u);
+
+    // Top-down, 8 bits, a white-to-black palette.
+    std::vector<uint8_t> top(40 + 2 * 4 + 2 * 4, 0);
+    top[0] = 40; top[4] = 2;
+    top[8] = 0xFE; top[9] = top[10] = top[11] = 0xFF;  // height -2
+    top[12] = 1; top[14] = 8; top[32] = 2;
+    top[40] = top[41] = top[42] = 255;  // entry 0 white
+    top[48] = 1; top[49] = 0; top[52] = 0; top[53] = 1;
+    ASSERT_TRUE(orv::twainbridge::ReadDib(top.data(), top.size(), &read, &rows, &blackIsZero));
+    EXPECT_FALSE(blackIsZero);
+    EXPECT_EQ(rows, (std::vector<uint8_t>{1, 0, 0, 1}));
+}
+
+// Headers that lie about their size or layout are refused, never read past.
+TEST(DibImage, ReadDibRefusesWhatItCannotReadWithinTheBuffer) {
+    const uint8_t gray[4] = {1, 2, 3, 4};
+    const std::vector<uint8_t> good = BuildDib({2, 2, 8, 0, 0}, gray, sizeof gray);
+    struct Case { const char* what; size_t at; uint8_t value; size_t cut; };
+    const Case cases[] = {
+        {"cut short", 0, 40, 1},          {"header too big", 0, 0xF0, 0}, {"4 bits", 14, 4, 0},
+        {"compressed", 16, 1, 0},         {"zero width", 4, 0, 0},        {"too many colours", 33, 2, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> dib = good;
+        dib[c.at] = c.value;
+        if (c.what == std::string("zero width")) dib[4] = dib[5] = 0;
+        dib.resize(dib.size() - c.cut);
+        RowImage image;
+        std::vector<uint8_t> rows;
+        bool blackIsZero = false;
+        EXPECT_FALSE(orv::twainbridge::ReadDib(dib.data(), dib.size(), &image, &rows, &blackIsZero)) << c.what;
+    }
 }
