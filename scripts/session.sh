@@ -47,7 +47,7 @@ orv_session_stop() {
 # The simulated PLT-470 of a run (tests start their own through the fixture):
 # plt470sim.exe serves the unit behind \\.\USBSCANn until orv_unit_stop or the
 # end of the session; its output goes to $ORV_RUNDIR/plt470sim.log. Arguments
-# are the exe's options (--number N, --page FILE.bmp, ...).
+# are the exe's options (--number N, --page FILE.bmp, --state DIR, ...).
 orv_unit_start() {
   local log="$ORV_RUNDIR/plt470sim.log" i
   wine "$ORV_BUILD/bin/plt470sim.exe" "$@" >"$log" 2>&1 </dev/null &
@@ -56,6 +56,8 @@ orv_unit_start() {
     grep -q 'plt470sim: unit on' "$log" 2>/dev/null && return 0
     if ! kill -0 "$ORV_UNIT_PID" 2>/dev/null; then
       echo "[unit] plt470sim did not start, see $log" >&2
+      # Its reason, such as a damaged state file of --state DIR.
+      grep '^plt470sim: ' "$log" >&2 || true
       ORV_UNIT_PID=
       return 1
     fi

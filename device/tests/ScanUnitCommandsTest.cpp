@@ -36,12 +36,15 @@ TEST_F(ScanOnUnit, FlashIsWrittenInPiecesOrWholeAndReadWithinTheCallersSize) {
     }
     EXPECT_EQ(image, unit().firmware());
 
+    // The whole image in one SEND: the unit stores only an image of its own format that fits its flash.
     unit().clearCommandLog();
-    ASSERT_EQ(1, k().WriteFlashRAMData(image.data(), static_cast<uint32_t>(image.size()), 0xFF));
+    const Bytes wholeImage = plt470sim::buildFirmwareImage("1.06", 0x7F000);
+    ASSERT_EQ(1, k().WriteFlashRAMData(wholeImage.data(), static_cast<uint32_t>(wholeImage.size()), 0xFF));
     sends = unit().commandLog(op::kSend10);
     ASSERT_EQ(1u, sends.size());
     EXPECT_EQ(2u, sends[0].qualifier());
-    EXPECT_EQ(0x90000u, sends[0].dataLength);
+    EXPECT_EQ(wholeImage.size(), sends[0].dataLength);
+    EXPECT_EQ(wholeImage, unit().storedFirmware());
 
     orv::FlashInfo info{};
     ASSERT_EQ(1, k().ReadFlashRAMInfo(&info));

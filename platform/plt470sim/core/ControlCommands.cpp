@@ -6,6 +6,8 @@
 #include <sstream>
 #include <vector>
 
+#include "BigEndian.h"
+#include "FirmwareImage.h"
 #include "SimulatedUnit.h"
 #include "TestPage.h"
 #include "TurnedPage.h"
@@ -45,6 +47,23 @@ std::string hex(const Bytes& data)
         text += (i % 16 == 15) ? '\n' : ' ';
     }
     return text;
+}
+// The image the unit stores and the revision its INQUIRY reports.
+std::string firmwareReport(const SimulatedUnit& unit)
+{
+    std::ostringstream out;
+    const Bytes stored = unit.storedFirmware();
+    if (std::optional<FirmwareImageInfo> image = checkFirmwareImage(stored)) {
+        char crc[12];
+        std::snprintf(crc, sizeof(crc), "%08X", unsigned(readBe32(&stored[stored.size() - firmware::kCheckLength])));
+        out << "stored " << image->revision << " " << stored.size() << " bytes crc " << crc << "\n";
+    } else {
+        out << "stored none\n";
+    }
+    const Bytes inquiry = unit.config().inquiry;
+    out << "running " << std::string(inquiry.begin() + inquiry::kRevision, inquiry.begin() + inquiry::kRevision + 4)
+        << "\nwrites " << unit.firmwareWrites() << "\nok\n";
+    return out.str();
 }
 }  // namespace
 
@@ -142,6 +161,8 @@ std::string runControlCommand(SimulatedUnit& unit, const std::string& line, bool
         return out + "ok\n";
     } else if (verb == "clear-log") {
         unit.clearCommandLog();
+    } else if (verb == "firmware") {
+        return firmwareReport(unit);
     } else if (verb == "nvm") {
         return hex(unit.nvm()) + "ok\n";
     } else if (verb == "quit") {

@@ -19,6 +19,9 @@
 //                                on the image; 0: straight)
 //   log | clear-log              the command log, one command per line
 //   nvm                          NVM contents in hex
+//   firmware                     the stored image ("stored REV LENGTH bytes crc HEX" or "stored
+//                                none"), the revision INQUIRY reports ("running REV", the image
+//                                stored at start) and the count of firmware writes ("writes N")
 //   quit                         the unit stops
 //
 // Numbers are decimal, or hexadecimal with 0x.

@@ -33,6 +33,7 @@ constexpr std::uint8_t kKeyUnitAttention = 0x6;
 constexpr std::uint8_t kAscInvalidOpcode = 0x20;
 constexpr std::uint8_t kAscInvalidField = 0x24;
 constexpr std::uint8_t kAscInvalidParameter = 0x26;
+constexpr std::uint8_t kAscInternalFailure = 0x44;  // with key 4: the state could not be saved
 constexpr std::uint8_t kAscSequenceError = 0x2C;
 constexpr std::uint8_t kAscPowerOn = 0x29;
 constexpr std::uint8_t kAscLockSwitch = 0x15;

@@ -371,6 +371,18 @@ Bytes SimulatedUnit::firmware() const
     return core_.firmware();
 }
 
+Bytes SimulatedUnit::storedFirmware() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return core_.storedFirmware();
+}
+
+std::uint32_t SimulatedUnit::firmwareWrites() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return core_.firmwareWrites();
+}
+
 Bytes SimulatedUnit::gammaTable(unsigned qualifier) const
 {
     std::lock_guard<std::mutex> guard(lock_);

@@ -26,6 +26,7 @@ constexpr std::uint16_t kForeignProductId = 0x0131;
 
 class SimulatedUnit : public RelayHost {
 public:
+    // Throws UnitStateError when the state folder cannot serve (UnitState.h).
     explicit SimulatedUnit(UnitConfig config = UnitConfig());
     ~SimulatedUnit() override;
 
@@ -77,7 +78,12 @@ public:
 
     // --- state ---
     Bytes nvm() const;
+    // The flash as last written (UnitCore::firmware).
     Bytes firmware() const;
+    // The last whole image stored, which the state folder keeps, and the
+    // count of accepted firmware writes (READ 0x6A bytes 14-17).
+    Bytes storedFirmware() const;
+    std::uint32_t firmwareWrites() const;
     // The second family's flash and calibration state, when the unit acts as one of its models.
     std::optional<FamilyFlash> familyFlash() const;
     // The second family's state (a copy); none when the unit acts as another model.

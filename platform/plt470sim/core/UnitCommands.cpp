@@ -7,8 +7,10 @@
 #include "BigEndian.h"
 #include "CommandRecord.h"
 #include "CommandTable.h"
+#include "FirmwareImage.h"
 #include "TestPage.h"
 #include "UnitCore.h"
+#include "UnitState.h"
 #include "orv/ModelTable.h"
 
 namespace plt470sim {
@@ -53,6 +55,7 @@ UnitCore::UnitCore(UnitConfig config) : config_(std::move(config))
         if (file.read(reinterpret_cast<char*>(stored.data()), kNvmLength))
             nvm_ = stored;
     }
+    loadState();
     powerOff_ = std::uint16_t(readBe16(&nvm_[nvm::kPowerOffTime]));
     lamp_ = config_.lampState;
     attentionPending_ = config_.powerOnAttention;
@@ -83,12 +86,39 @@ const PageSource& UnitCore::page() const
     return config_.page ? *config_.page : TestPage::instance();
 }
 
-void UnitCore::saveNvm() const
+void UnitCore::loadState()
 {
-    if (config_.nvmFile.empty())
+    if (config_.stateFolder.empty())
         return;
-    std::ofstream file(config_.nvmFile, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(nvm_.data()), std::streamsize(nvm_.size()));
+    if (!config_.nvmFile.empty())
+        throw UnitStateError("the NVM lives in the state folder or in an NVM file, not in both");
+    std::optional<UnitState> stored = loadUnitState(config_.stateFolder);
+    if (!stored)
+        return;
+    nvm_ = stored->nvm;
+    firmwareWrites_ = stored->firmwareWrites;
+    firmware_ = stored->firmware;
+    // The unit runs the stored image from its start on.
+    if (std::optional<FirmwareImageInfo> image = checkFirmwareImage(firmware_))
+        std::copy(image->revision.begin(), image->revision.end(), config_.inquiry.begin() + inquiry::kRevision);
+}
+
+bool UnitCore::persist(Command& command, const Bytes& nvm, const Bytes& firmware, std::uint32_t firmwareWrites)
+{
+    bool saved = true;
+    if (!config_.stateFolder.empty())
+        saved = replaceFileWith(unitStatePath(config_.stateFolder), encodeUnitState({nvm, firmwareWrites, firmware}));
+    else if (!config_.nvmFile.empty() && nvm != nvm_)
+        saved = replaceFileWith(config_.nvmFile, nvm);
+    if (!saved) {
+        command.fail(sense::kKeyHardwareError, sense::kAscInternalFailure);
+        return false;
+    }
+    nvm_ = nvm;
+    firmware_ = firmware;
+    firmwareWrites_ = firmwareWrites;
+    powerOff_ = std::uint16_t(readBe16(&nvm_[nvm::kPowerOffTime]));
+    return true;
 }
 
 CommandResult UnitCore::execute(const std::uint8_t* cdb, const Bytes& dataOut)
@@ -197,14 +227,16 @@ void UnitCore::scan(Command& command)
         command.fail(sense::kKeyIllegalRequest, sense::kAscSequenceError);
         return;
     }
+    Bytes nvm = nvm_;
+    writeBe32(&nvm[nvm::kTotalCounter], readBe32(&nvm[nvm::kTotalCounter]) + 1);
+    if (!persist(command, nvm, firmware_, firmwareWrites_))
+        return;
     bool interleave = (config_.inquiry[94] & kInterleaveBit) != 0;
     stream_ = std::make_unique<ImageStream>(page(), *window_, config_.documentLines, interleave,
                                             config_.endOfPageCount, currentTone());
     stream_->setLineFormat(config_.lineFormat);
     if (window_->feeder && config_.feederPages > 0)
         --config_.feederPages;
-    writeBe32(&nvm_[nvm::kTotalCounter], readBe32(&nvm_[nvm::kTotalCounter]) + 1);
-    saveNvm();
 }
 
 /* SET WINDOW */

@@ -45,6 +45,10 @@ struct UnitConfig {
     Bytes inquiry;          // 96-byte INQUIRY reply; defaultInquiry()
     Bytes nvm;              // 128-byte NVM contents at start; defaultNvm()
     std::string nvmFile;    // when set, NVM is loaded from and saved to this file
+    // When set, the NVM, the stored firmware image and the firmware write
+    // count live in this folder's state file (UnitState.h) across restarts;
+    // not together with nvmFile.
+    std::string stateFolder;
     Bytes calibrationInfo;  // 32-byte READ 0x60 reply; defaultCalibrationInfo()
 
     std::uint8_t lampState = 1;    // 0 off, 1 ready, 2 warming up

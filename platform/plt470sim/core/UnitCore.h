@@ -50,6 +50,7 @@ struct Command {
 
 class UnitCore {
 public:
+    // Throws UnitStateError (UnitState.h) when the state folder cannot serve.
     explicit UnitCore(UnitConfig config);
 
     CommandResult execute(const std::uint8_t* cdb, const Bytes& dataOut);
@@ -75,7 +76,11 @@ public:
     // and NVM; flash and calibration) start anew when the model or their
     // setup changed.
     void syncSecondFamily();
-    const Bytes& firmware() const { return firmware_; }
+    // The flash as last written: the pieces of one mode when pieces came
+    // last, else the stored firmware image (empty: none).
+    const Bytes& firmware() const { return piecesMode_ >= 0 ? pieces_ : firmware_; }
+    // The last whole image stored (SEND 0x86 qualifier 2), which the state keeps.
+    const Bytes& storedFirmware() const { return firmware_; }
     unsigned firmwareWrites() const { return firmwareWrites_; }
     Bytes gammaTable(unsigned qualifier) const;
     Bytes shading(unsigned qualifier) const;
@@ -140,7 +145,10 @@ private:
     // The second family's flash, firmware and calibration commands
     // (FamilyFlash.cpp); false when the command is not one of them.
     bool familyCommand(Command& command);
-    void saveNvm() const;
+    // Saves the state after a change (state folder, NVM file) and then takes
+    // it; on a failed save the command fails with 4/44 and nothing changes.
+    bool persist(Command& command, const Bytes& nvm, const Bytes& firmware, std::uint32_t firmwareWrites);
+    void loadState();
     // The gamma tables and shading sent so far, as the next scan applies them.
     Tone currentTone() const;
     void finishScan();
@@ -163,9 +171,10 @@ private:
     std::map<unsigned, Bytes> whiteGains_;
     Bytes offset88_;
     Bytes setup93_;
-    Bytes firmware_;
-    int firmwareMode_ = -1;
-    unsigned firmwareWrites_ = 0;
+    Bytes firmware_;       // the stored, checked image
+    Bytes pieces_;         // pieces of one mode (other qualifiers), kept while the unit runs
+    int piecesMode_ = -1;  // -1: no pieces since the last whole image
+    std::uint32_t firmwareWrites_ = 0;
     std::size_t rampNext_ = 0;
     std::map<unsigned, std::uint32_t> flashCursor_;
     std::uint16_t powerSave_ = 0;

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "BigEndian.h"
+#include "FirmwareImage.h"
 #include "PageRenderer.h"
 #include "TestPage.h"
 #include "UnitCore.h"
@@ -9,7 +10,7 @@
 namespace plt470sim {
 
 namespace {
-constexpr std::uint32_t kFlashCapacity = 0x80000;      // bytes of flash memory
+constexpr std::uint32_t kFlashCapacity = firmware::kCapacity;  // bytes of flash memory
 constexpr std::uint16_t kFlashPixels = 2592;           // READ 0x70 bytes 0-1
 constexpr std::uint8_t kFlashPlanes = 2;               // READ 0x70 byte 2
 constexpr std::uint32_t kFlashPieceMax = 0x8000;       // per READ 0x6B / SEND 0x86 piece
@@ -136,7 +137,7 @@ void UnitCore::readFlashInfo(Command& command)
 {
     Bytes info(40, 0);
     writeBe32(&info[2], kFlashCapacity);
-    writeBe32(&info[6], std::uint32_t(firmware_.size()));
+    writeBe32(&info[6], std::uint32_t(firmware().size()));
     writeBe32(&info[10], std::uint32_t(flashData().size()));
     writeBe32(&info[14], firmwareWrites_);
     std::copy_n(info.begin(), std::min(info.size(), command.dataIn.size()), command.dataIn.begin());
@@ -175,7 +176,7 @@ void UnitCore::readFlashPiece(Command& command)
         return;
     }
     unsigned mode = command.cdb[3];
-    Bytes source = firmware_.empty() ? flashData() : firmware_;
+    Bytes source = firmware().empty() ? flashData() : firmware();
     std::uint32_t& cursor = flashCursor_[mode];
     for (auto& byte : command.dataIn)
         byte = cursor < source.size() ? source[cursor++] : 0xFF;  // erased flash beyond the image
@@ -270,21 +271,21 @@ void UnitCore::sendShading(Command& command)
 void UnitCore::sendNvm(Command& command)
 {
     unsigned qualifier = qualifierOf(command);
+    Bytes nvm = nvm_;
     if (qualifier == kNvmQualifierWhole && requireLength(command, kNvmLength)) {
-        nvm_ = command.dataOut;
+        nvm = command.dataOut;
     } else if (qualifier == kNvmQualifierPair && requireLength(command, 4)) {
         if (nvmAddress_ + 4u > kNvmLength) {
             command.fail(sense::kKeyIllegalRequest, sense::kAscInvalidParameter);
             return;
         }
-        std::copy_n(command.dataOut.begin(), 4, nvm_.begin() + nvmAddress_);
+        std::copy_n(command.dataOut.begin(), 4, nvm.begin() + nvmAddress_);
     } else {
         if (!command.failed)
             command.fail(sense::kKeyIllegalRequest, sense::kAscInvalidField);
         return;
     }
-    powerOff_ = std::uint16_t(readBe16(&nvm_[nvm::kPowerOffTime]));
-    saveNvm();
+    persist(command, nvm, firmware_, firmwareWrites_);
 }
 
 /* SEND 0xD0: NVM address of the next two-value write */
@@ -309,16 +310,25 @@ void UnitCore::sendFirmware(Command& command)
         return;
     }
     if (qualifier == kFirmwareWhole) {
-        firmware_ = command.dataOut;
-        firmwareMode_ = -1;
+        // Only a whole, checked image that fits the flash replaces the one
+        // the unit runs; anything else leaves it as it was.
+        if (!checkFirmwareImage(command.dataOut, kFlashCapacity)) {
+            command.fail(sense::kKeyIllegalRequest, sense::kAscInvalidParameter);
+            return;
+        }
+        if (!persist(command, nvm_, command.dataOut, firmwareWrites_ + 1))
+            return;
+        pieces_.clear();
+        piecesMode_ = -1;
     } else {
-        // Pieces of one mode follow each other; another mode starts a new image.
-        if (firmwareMode_ != int(qualifier))
-            firmware_.clear();
-        firmwareMode_ = int(qualifier);
-        firmware_.insert(firmware_.end(), command.dataOut.begin(), command.dataOut.end());
+        if (!persist(command, nvm_, firmware_, firmwareWrites_ + 1))
+            return;
+        // Pieces of one mode follow each other; another mode starts anew.
+        if (piecesMode_ != int(qualifier))
+            pieces_.clear();
+        piecesMode_ = int(qualifier);
+        pieces_.insert(pieces_.end(), command.dataOut.begin(), command.dataOut.end());
     }
-    ++firmwareWrites_;
     flashCursor_.clear();
 }
 
@@ -363,9 +373,9 @@ void UnitCore::sendPowerOff(Command& command)
 {
     if (!requireLength(command, 2))
         return;
-    powerOff_ = std::uint16_t(readBe16(command.dataOut.data()));
-    writeBe16(&nvm_[nvm::kPowerOffTime], powerOff_);
-    saveNvm();
+    Bytes nvm = nvm_;
+    writeBe16(&nvm[nvm::kPowerOffTime], readBe16(command.dataOut.data()));
+    persist(command, nvm, firmware_, firmwareWrites_);
 }
 
 }  // namespace plt470sim

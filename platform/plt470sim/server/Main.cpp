@@ -4,13 +4,18 @@
 // command to a running instance.
 //
 //   plt470sim.exe [--number N] [--foreign N]... [--page FILE.bmp] [--nvm FILE]
-//                 [--read-delay MS] [--lamp-warmup MS] [--document-lines N]
-//                 [--model N]
+//                 [--state DIR] [--read-delay MS] [--lamp-warmup MS]
+//                 [--document-lines N] [--model N]
+//
+// --state DIR keeps the NVM, the stored firmware image and the firmware write
+// count across restarts (core/UnitState.h); a damaged state file stops the
+// start with a message that names it.
 //   plt470sim.exe --control "COMMAND"
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "BmpPage.h"
@@ -19,6 +24,7 @@
 #include "RelayPipeServer.h"
 #include "RelayService.h"
 #include "SimulatedUnit.h"
+#include "UnitState.h"
 
 using namespace plt470sim;
 
@@ -28,7 +34,7 @@ constexpr unsigned kDriverWaitMs = 30000;
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: plt470sim [--number N] [--foreign N]... [--page FILE.bmp] [--nvm FILE]\n"
+                 "usage: plt470sim [--number N] [--foreign N]... [--page FILE.bmp] [--nvm FILE] [--state DIR]\n"
                  "                 [--read-delay MS] [--lamp-warmup MS] [--document-lines N] [--model N]\n"
                  "       plt470sim --control \"COMMAND\"\n");
     return 2;
@@ -76,6 +82,8 @@ int main(int argc, char** argv)
             }
         } else if (option == "--nvm") {
             config.nvmFile = value;
+        } else if (option == "--state") {
+            config.stateFolder = value;
         } else if (option == "--read-delay" && number(value, n)) {
             config.readDelayMs = n;
         } else if (option == "--lamp-warmup" && number(value, n)) {
@@ -89,12 +97,19 @@ int main(int argc, char** argv)
         }
     }
 
+    std::unique_ptr<SimulatedUnit> made;
+    try {
+        made = std::make_unique<SimulatedUnit>(config);
+    } catch (const UnitStateError& damaged) {
+        std::fprintf(stderr, "plt470sim: %s\n", damaged.what());
+        return 1;
+    }
+    SimulatedUnit& unit = *made;
     std::string error;
     if (!ensureRelayService(error)) {
         std::fprintf(stderr, "plt470sim: %s\n", error.c_str());
         return 1;
     }
-    SimulatedUnit unit(config);
     RelayPipeServer server(unit);
     if (!server.start()) {
         std::fprintf(stderr, "plt470sim: another unit serves the relay pipe\n");

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "BigEndian.h"
 #include "ControlPipe.h"
 #include "SimulatedUnitFixture.h"
@@ -16,14 +19,25 @@ constexpr DWORD kCommandWaitMs = 30000;
 
 class RunningExe {
 public:
-    explicit RunningExe(const std::string& arguments)
+    // `output`, when given, takes what the program writes to stdout and stderr.
+    explicit RunningExe(const std::string& arguments, const std::string& output = "")
     {
         std::string commandLine = std::string("\"") + PLT470SIM_EXE_PATH + "\" " + arguments;
         STARTUPINFOA startup{};
         startup.cb = sizeof(startup);
-        started_ = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                  &startup, &process_)
+        HANDLE file = INVALID_HANDLE_VALUE;
+        if (!output.empty()) {
+            SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+            file = CreateFileA(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+            startup.dwFlags = STARTF_USESTDHANDLES;
+            startup.hStdOutput = startup.hStdError = file;
+        }
+        started_ = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, file != INVALID_HANDLE_VALUE, 0,
+                                  nullptr, nullptr, &startup, &process_)
                    != 0;
+        if (file != INVALID_HANDLE_VALUE)
+            CloseHandle(file);
     }
     ~RunningExe()
     {
@@ -117,4 +131,43 @@ TEST(PltSimExe, RefusesBadOptions)
     DWORD code = 0;
     ASSERT_TRUE(exe.ended(30000, code));
     EXPECT_EQ(code, 2u);
+}
+
+TEST(PltSimExe, KeepsItsStateFolderAndReportsTheFirmware)
+{
+    TemporaryFolder state("plt470sim_exe_state");
+    UnitState stored;
+    stored.nvm = defaultNvm();
+    stored.firmwareWrites = 3;
+    stored.firmware = buildFirmwareImage("1.09", 0x100);
+    ASSERT_TRUE(replaceFileWith(unitStatePath(state.path()), encodeUnitState(stored)));
+    const unsigned crc = readBe32(&stored.firmware[stored.firmware.size() - 4]);
+    char expected[128];
+    std::snprintf(expected, sizeof(expected), "stored 1.09 %u bytes crc %08X\nrunning 1.09\nwrites 3\nok\n",
+                  unsigned(stored.firmware.size()), crc);
+    {
+        RunningExe exe("--number 4 --state \"" + state.path() + "\"");
+        ASSERT_TRUE(exe.started());
+        ASSERT_TRUE(waitUntilServing());
+        EXPECT_EQ(control("firmware"), expected);
+        EXPECT_EQ(control("quit"), "ok\n");
+        DWORD code = 1;
+        ASSERT_TRUE(exe.ended(30000, code));
+        EXPECT_EQ(code, 0u);
+    }
+
+    // One byte of the file changed: the unit does not start and says which file.
+    Bytes damaged = encodeUnitState(stored);
+    damaged[30] ^= 0x01;
+    ASSERT_TRUE(replaceFileWith(unitStatePath(state.path()), damaged));
+    const std::string output = state.file("output.txt");
+    RunningExe exe("--number 4 --state \"" + state.path() + "\"", output);
+    ASSERT_TRUE(exe.started());
+    DWORD code = 0;
+    ASSERT_TRUE(exe.ended(30000, code));
+    EXPECT_EQ(code, 1u);
+    std::ifstream file(output);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("plt470sim: the state file " + unitStatePath(state.path()) + " is damaged"), std::string::npos)
+        << text;
 }

@@ -13,10 +13,12 @@
 #include "Code39.h"
 #include "CommandRecord.h"
 #include "Fault.h"
+#include "FirmwareImage.h"
 #include "ImageStream.h"
 #include "PageRenderer.h"
 #include "TestPage.h"
 #include "UnitCore.h"
+#include "UnitHarness.h"
 
 using namespace plt470sim;
 
@@ -38,37 +40,6 @@ Bytes concat(Bytes a, const Bytes& b)
     return a;
 }
 
-// Runs one command block on a unit core.
-struct Unit {
-    UnitCore core;
-    explicit Unit(UnitConfig config = UnitConfig()) : core(std::move(config)) {}
-
-    CommandResult run(Bytes cdb, const Bytes& dataOut = {})
-    {
-        cdb.resize(10, 0);
-        return core.execute(cdb.data(), dataOut);
-    }
-    CommandResult read(std::uint8_t type, std::uint32_t length, std::uint8_t qualifier = 0)
-    {
-        return run({op::kRead10, 0, type, qualifier, 0x0A, 0x0D, std::uint8_t(length >> 16),
-                    std::uint8_t(length >> 8), std::uint8_t(length), 0});
-    }
-    CommandResult send(std::uint8_t type, std::uint16_t qualifier, const Bytes& data)
-    {
-        auto length = std::uint32_t(data.size());
-        return run({op::kSend10, 0, type, 0, std::uint8_t(qualifier >> 8), std::uint8_t(qualifier),
-                    std::uint8_t(length >> 16), std::uint8_t(length >> 8), std::uint8_t(length), 0},
-                   data);
-    }
-};
-
-void expectSense(const CommandResult& result, std::uint8_t key, std::uint8_t asc, std::uint8_t ascq = 0)
-{
-    EXPECT_EQ(result.status, kStatusCheckCondition);
-    EXPECT_EQ(result.sense.key, key);
-    EXPECT_EQ(result.sense.asc, asc);
-    EXPECT_EQ(result.sense.ascq, ascq);
-}
 }  // namespace
 
 TEST(Sense, EncodesTheFixedFormat)
@@ -614,9 +585,9 @@ TEST(UnitCommands, ButtonLatchesUntilReadOrReleased)
 TEST(UnitCommands, FirmwareWholeOrInPiecesAndReadBack)
 {
     Unit unit;
-    Bytes image(0x18000);
-    for (std::size_t i = 0; i < image.size(); ++i)
-        image[i] = std::uint8_t(i * 7);
+    // A whole image must be the unit's own format (FirmwareStateTest.cpp); pieces are taken as they come.
+    Bytes image = buildFirmwareImage("1.06", 0x18000 - 28);
+    ASSERT_EQ(image.size(), 0x18000u);
     EXPECT_EQ(unit.send(0x86, 2, image).status, kStatusGood);
     EXPECT_EQ(unit.core.firmware(), image);
 
