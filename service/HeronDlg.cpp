@@ -136,7 +136,10 @@ bool CHeronDlg::ApplyEdges() {
         UpdateData(FALSE);
         return false;
     }
+    // The values just read back are no change of the user's: Apply stays off.
+    m_updating = true;
     UpdateData(FALSE);
+    m_updating = false;
     return true;
 }
 

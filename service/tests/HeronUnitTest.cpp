@@ -71,7 +71,10 @@ TEST_F(HeronUnitTest, WritesTheEndsOfTheRange) {
         TypeInto(dialog, IDC_EDIT_SIDE_EDGE, "399");
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_APPLY)));
         d.Click(dialog, IDC_APPLY);
-        EXPECT_TRUE(herontest::WaitFor([&] { return !IsWindowEnabled(GetDlgItem(dialog, IDC_APPLY)); }));
+        EXPECT_TRUE(herontest::WaitFor([&] { return !NvmWrites().empty(); }));
+        // Written, read back, and Apply off again (also once the edits were refilled).
+        Sleep(1000);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_APPLY)));
         d.Click(dialog, IDCANCEL);
         d.WaitGone(dialog);
     });
