@@ -21,4 +21,11 @@ CEveryoneSyncSecurity::~CEveryoneSyncSecurity() {
     if (m_descriptor) LocalFree(m_descriptor);
 }
 
+HANDLE CreateEveryoneMutex(const char* name, DWORD* lastError) {
+    CEveryoneSyncSecurity security;
+    HANDLE handle = CreateMutexA(security.attributes(), FALSE, name);
+    *lastError = GetLastError();
+    return handle;
+}
+
 }  // namespace orv

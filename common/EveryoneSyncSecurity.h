@@ -22,4 +22,9 @@ private:
     SECURITY_ATTRIBUTES m_attributes{};
 };
 
+// Creates (or opens) the named marker mutex, not owned, with the access list
+// above; `lastError` is the error read right after the call (ERROR_ALREADY_EXISTS
+// with a handle when another process made it first). Null on failure.
+HANDLE CreateEveryoneMutex(const char* name, DWORD* lastError);
+
 }  // namespace orv

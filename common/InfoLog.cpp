@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 
 #include "Registry.h"
 
@@ -39,21 +40,23 @@ int LibraryLevel(int level) {
     return 1;
 }
 
-int32_t CInfoLogDll::resolve() {
+template <typename Char>
+int32_t BasicInfoLogDll<Char>::resolve() {
     if (!bind(OrvInfoCreateInfoHandle, "OrvInfoCreateInfoHandle") ||
         !bind(OrvInfoReleaseInfoHandle, "OrvInfoReleaseInfoHandle") ||
         !bind(OrvInfoRemoveThreadName, "OrvInfoRemoveThreadName") ||
         !bind(OrvInfoShowDialog, "OrvInfoShowDialog") ||
-        !bind(OrvInfoWriteLogA, "OrvInfoWriteLogA") ||
-        !bind(OrvInfoGetLogPathA, "OrvInfoGetLogPathA") ||
-        !bind(OrvInfoSetThreadNameA, "OrvInfoSetThreadNameA") ||
-        !bind(OrvInfoGetThreadNameA, "OrvInfoGetThreadNameA") ||
-        !bind(OrvInfoRegisterModuleA, "OrvInfoRegisterModuleA"))
+        !bind(WriteLog, Entries::kWriteLog) ||
+        !bind(GetLogPath, Entries::kGetLogPath) ||
+        !bind(SetThreadName, Entries::kSetThreadName) ||
+        !bind(GetThreadName, Entries::kGetThreadName) ||
+        !bind(RegisterModule, Entries::kRegisterModule))
         return LastErrorAsHresult();
     return 0;
 }
 
-const char* CInfoLogDll::dll_path(char* buffer) {
+template <typename Char>
+const char* BasicInfoLogDll<Char>::dll_path(char* buffer) {
     if (m_path == InfoLogPath::BareName) return kInfoLogFileName;
     if (GetSharedFilesFolder(buffer) != 0) {
         buffer[0] = '\0';
@@ -63,12 +66,17 @@ const char* CInfoLogDll::dll_path(char* buffer) {
     return buffer;
 }
 
-CInfoLogger& CInfoLogger::Instance() {
-    static CInfoLogger logger;
+template class BasicInfoLogDll<char>;
+template class BasicInfoLogDll<wchar_t>;
+
+template <typename Char>
+BasicInfoLogger<Char>& BasicInfoLogger<Char>::Instance() {
+    static BasicInfoLogger logger;
     return logger;
 }
 
-void CInfoLogger::Open(HINSTANCE instance, const char* threadName, InfoLogPath path) {
+template <typename Char>
+void BasicInfoLogger<Char>::Open(HINSTANCE instance, const Char* threadName, InfoLogPath path) {
     m_dll.set_path(path);
     if (m_dll.load() >= 0) {
         m_handle = m_dll.OrvInfoCreateInfoHandle ? m_dll.OrvInfoCreateInfoHandle(instance) : 0;
@@ -76,33 +84,41 @@ void CInfoLogger::Open(HINSTANCE instance, const char* threadName, InfoLogPath p
     if (m_handle && threadName) SetThreadName(threadName);
 }
 
-void CInfoLogger::Close() {
+template <typename Char>
+void BasicInfoLogger<Char>::Close() {
     if (m_handle && m_dll.OrvInfoReleaseInfoHandle) m_dll.OrvInfoReleaseInfoHandle(m_handle);
     m_handle = 0;
     m_dll.unload();
 }
 
-int CInfoLogger::SetThreadName(const char* name) {
-    if (!m_handle || !m_dll.OrvInfoSetThreadNameA) return -1;
-    return m_dll.OrvInfoSetThreadNameA(m_handle, name, 0);
+template <typename Char>
+int BasicInfoLogger<Char>::SetThreadName(const Char* name) {
+    if (!m_handle || !m_dll.SetThreadName) return -1;
+    return m_dll.SetThreadName(m_handle, name, 0);
 }
 
-void CInfoLogger::Acquire(HINSTANCE instance, const char* threadName, InfoLogPath path) {
+template <typename Char>
+void BasicInfoLogger<Char>::Acquire(HINSTANCE instance, const Char* threadName, InfoLogPath path) {
     CLogLock::Holder hold(m_useLock);
     if (m_users++ == 0) Open(instance, threadName, path);
     else if (m_handle && threadName) SetThreadName(threadName);
 }
 
-void CInfoLogger::ReleaseUse() {
+template <typename Char>
+void BasicInfoLogger<Char>::ReleaseUse() {
     CLogLock::Holder hold(m_useLock);
     if (m_users == 0) return;
     if (--m_users == 0) Close();
 }
 
-int CInfoLogger::users() {
+template <typename Char>
+int BasicInfoLogger<Char>::users() {
     CLogLock::Holder hold(m_useLock);
     return m_users;
 }
+
+template class BasicInfoLogger<char>;
+template class BasicInfoLogger<wchar_t>;
 
 void AcquireInfoLog(HINSTANCE instance, const char* threadName, InfoLogPath path) {
     CInfoLogger::Instance().Acquire(instance, threadName, path);
@@ -116,29 +132,56 @@ void OpenInfoLog(HINSTANCE instance, const char* threadName, InfoLogPath path) {
 
 void CloseInfoLog() { CInfoLogger::Instance().Close(); }
 
-bool IsLogEnabled(int level) {
-    CInfoLogger& logger = CInfoLogger::Instance();
+void OpenInfoLogW(HINSTANCE instance, const wchar_t* threadName, InfoLogPath path) {
+    CInfoLoggerW::Instance().Open(instance, threadName, path);
+}
+
+void CloseInfoLogW() { CInfoLoggerW::Instance().Close(); }
+
+namespace {
+
+// The length `format` needs, or a negative value; formats into `text` when
+// `size` holds it and its terminator.
+int FormatInto(char* text, size_t size, const char* format, va_list args) {
+    return vsnprintf(text, size, format, args);
+}
+
+// The wide formatter answers -1 for a short buffer as for a bad format, so the
+// length is measured first.
+int FormatInto(wchar_t* text, size_t size, const wchar_t* format, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    const int n = _vscwprintf(format, copy);
+    va_end(copy);
+    if (n >= 0 && static_cast<size_t>(n) < size && _vsnwprintf(text, size, format, args) < 0) return -1;
+    if (n >= 0 && static_cast<size_t>(n) < size) text[n] = L'\0';
+    return n;
+}
+
+template <typename Char>
+bool IsEnabledIn(BasicInfoLogger<Char>& logger, int level) {
     infolog::LogHandle handle = logger.handle();
-    auto write = logger.dll().OrvInfoWriteLogA;
+    auto write = logger.dll().WriteLog;
     if (!handle || !write) return false;
     LastErrorKeeper keep;
     return write(handle, nullptr, LibraryLevel(level) | infolog::kQueryFlag) != 0;
 }
 
-void LogAtV(int level, const char* format, va_list args) {
-    if (!IsLogEnabled(level)) return;
-    CInfoLogger& logger = CInfoLogger::Instance();
+template <typename Char>
+void WriteFormatted(int level, const Char* format, va_list args) {
+    BasicInfoLogger<Char>& logger = BasicInfoLogger<Char>::Instance();
+    if (!IsEnabledIn(logger, level)) return;
     CLogLock::Holder hold(logger.lock());
     LastErrorKeeper keep;
 
     size_t size = kLogBufferStep;
-    char* text = nullptr;
+    Char* text = nullptr;
     for (;;) {
-        text = static_cast<char*>(malloc(size));
+        text = static_cast<Char*>(malloc(size * sizeof(Char)));
         if (!text) return;
         va_list copy;
         va_copy(copy, args);
-        int n = vsnprintf(text, size, format, copy);
+        int n = FormatInto(text, size, format, copy);
         va_end(copy);
         if (n < 0) {
             free(text);
@@ -149,11 +192,19 @@ void LogAtV(int level, const char* format, va_list args) {
         size += kLogBufferStep;
     }
     int libraryLevel = LibraryLevel(level);
-    auto write = logger.dll().OrvInfoWriteLogA;
+    auto write = logger.dll().WriteLog;
     if (write(logger.handle(), nullptr, libraryLevel | infolog::kQueryFlag))
         write(logger.handle(), text, libraryLevel);
     free(text);
 }
+
+}  // namespace
+
+bool IsLogEnabled(int level) { return IsEnabledIn(CInfoLogger::Instance(), level); }
+bool IsLogEnabledW(int level) { return IsEnabledIn(CInfoLoggerW::Instance(), level); }
+
+void LogAtV(int level, const char* format, va_list args) { WriteFormatted(level, format, args); }
+void LogAtV(int level, const wchar_t* format, va_list args) { WriteFormatted(level, format, args); }
 
 void LogAt(int level, const char* format, ...) {
     va_list args;
@@ -162,18 +213,22 @@ void LogAt(int level, const char* format, ...) {
     va_end(args);
 }
 
-#define ORV_DEFINE_WRITER(name, level)          \
-    void name(const char* format, ...) {        \
+#define ORV_DEFINE_WRITER(name, level, Char)    \
+    void name(const Char* format, ...) {        \
         va_list args;                           \
         va_start(args, format);                 \
         LogAtV(level, format, args);            \
         va_end(args);                           \
     }
 
-ORV_DEFINE_WRITER(LogTrace, kLogTrace)
-ORV_DEFINE_WRITER(LogError, kLogError)
-ORV_DEFINE_WRITER(LogInfo, kLogInfo)
-ORV_DEFINE_WRITER(LogDetail, kLogDetail)
+ORV_DEFINE_WRITER(LogTrace, kLogTrace, char)
+ORV_DEFINE_WRITER(LogError, kLogError, char)
+ORV_DEFINE_WRITER(LogInfo, kLogInfo, char)
+ORV_DEFINE_WRITER(LogDetail, kLogDetail, char)
+ORV_DEFINE_WRITER(LogTrace, kLogTrace, wchar_t)
+ORV_DEFINE_WRITER(LogError, kLogError, wchar_t)
+ORV_DEFINE_WRITER(LogInfo, kLogInfo, wchar_t)
+ORV_DEFINE_WRITER(LogDetail, kLogDetail, wchar_t)
 
 #undef ORV_DEFINE_WRITER
 

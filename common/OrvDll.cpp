@@ -7,15 +7,17 @@ namespace orv {
 
 int32_t LastErrorAsHresult() { return HresultFromWin32(static_cast<int32_t>(GetLastError())); }
 
-COrvDll::~COrvDll() {
+template <typename Char>
+BasicOrvDll<Char>::~BasicOrvDll() {
     if (m_hModule) FreeLibrary(m_hModule);
     m_hModule = nullptr;
 }
 
-int32_t COrvDll::load_with(Loader loader) {
+template <typename Char>
+int32_t BasicOrvDll<Char>::load_with(Loader loader) {
     if (m_hModule) return 0;
-    char path[MAX_PATH] = {};
-    const char* text = dll_path(path);
+    Char path[MAX_PATH] = {};
+    const Char* text = dll_path(path);
     HMODULE module = loader(text);
     if (!module) return LastErrorAsHresult();
     m_hModule = module;
@@ -23,16 +25,26 @@ int32_t COrvDll::load_with(Loader loader) {
 }
 
 static HMODULE PlainLoad(const char* path) { return LoadLibraryA(path); }
+static HMODULE PlainLoad(const wchar_t* path) { return LoadLibraryW(path); }
 static HMODULE SharedLoad(const char* path) { return LoadSharedLibrary(path); }
 
-int32_t COrvDll::load() { return load_with(PlainLoad); }
+template <typename Char>
+int32_t BasicOrvDll<Char>::load() {
+    HMODULE (*plain)(const Char*) = PlainLoad;
+    return load_with(plain);
+}
+
 int32_t COrvDll2::load() { return load_with(SharedLoad); }
 
-int32_t COrvDll::unload() {
+template <typename Char>
+int32_t BasicOrvDll<Char>::unload() {
     int32_t result = 0;
     if (m_hModule && !FreeLibrary(m_hModule)) result = LastErrorAsHresult();
     m_hModule = nullptr;
     return result;
 }
+
+template class BasicOrvDll<char>;
+template class BasicOrvDll<wchar_t>;
 
 }  // namespace orv

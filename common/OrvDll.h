@@ -10,18 +10,21 @@ namespace orv {
 // Win32 error as the holders report it (see orv/HResultMap.h).
 int32_t LastErrorAsHresult();
 
-class COrvDll {
+// `Char` is the text of the library's path: char in the single-byte build,
+// wchar_t in the service tool's wide build.
+template <typename Char>
+class BasicOrvDll {
 public:
-    COrvDll() = default;
-    virtual ~COrvDll();
-    COrvDll(const COrvDll&) = delete;
-    COrvDll& operator=(const COrvDll&) = delete;
+    BasicOrvDll() = default;
+    virtual ~BasicOrvDll();
+    BasicOrvDll(const BasicOrvDll&) = delete;
+    BasicOrvDll& operator=(const BasicOrvDll&) = delete;
 
     // Binds the derived class's entry points in its fixed order; stops at the
     // first missing name with that error (the ones bound before keep their address).
     virtual int32_t resolve() = 0;
     // The text to load: written into the zeroed buffer of 260 characters, or a constant.
-    virtual const char* dll_path(char* buffer) = 0;
+    virtual const Char* dll_path(Char* buffer) = 0;
 
     // 0 at once when already loaded; else loads with LoadLibrary and resolves.
     int32_t load();
@@ -31,7 +34,7 @@ public:
     bool loaded() const { return m_hModule != nullptr; }
 
 protected:
-    using Loader = HMODULE (*)(const char* path);
+    using Loader = HMODULE (*)(const Char* path);
     int32_t load_with(Loader loader);
 
     // Looks up one entry point; false (with the error kept for resolve) when missing.
@@ -43,6 +46,12 @@ protected:
 
     HMODULE m_hModule = nullptr;
 };
+
+extern template class BasicOrvDll<char>;
+extern template class BasicOrvDll<wchar_t>;
+
+using COrvDll = BasicOrvDll<char>;
+using COrvDllW = BasicOrvDll<wchar_t>;
 
 // Same holder, but a bare file name is found through LoadSharedLibrary.
 class COrvDll2 : public COrvDll {

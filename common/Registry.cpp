@@ -4,39 +4,63 @@
 
 namespace orv {
 
-int ReadRegistryString(char* buffer, const char* keyPath, const char* valueName, DWORD* size) {
-    if (buffer == nullptr || size == nullptr || *size == 0) return ERROR_INVALID_PARAMETER;
-    const DWORD capacity = *size;
-    buffer[0] = '\0';
+namespace {
+
+LONG OpenKey(const char* path, HKEY* key) { return RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, key); }
+LONG OpenKey(const wchar_t* path, HKEY* key) { return RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, key); }
+LONG QueryValue(HKEY key, const char* name, DWORD* type, void* data, DWORD* size) {
+    return RegQueryValueExA(key, name, nullptr, type, static_cast<BYTE*>(data), size);
+}
+LONG QueryValue(HKEY key, const wchar_t* name, DWORD* type, void* data, DWORD* size) {
+    return RegQueryValueExW(key, name, nullptr, type, static_cast<BYTE*>(data), size);
+}
+
+// Sizes in bytes, as the registry counts them.
+template <typename Char>
+int ReadString(Char* buffer, const Char* keyPath, const Char* valueName, DWORD* size) {
+    if (buffer == nullptr || size == nullptr || *size < sizeof(Char)) return ERROR_INVALID_PARAMETER;
+    const DWORD capacity = *size - *size % sizeof(Char);
+    buffer[0] = 0;
 
     HKEY key = nullptr;
-    LONG rc = RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ, &key);
+    LONG rc = OpenKey(keyPath, &key);
     if (rc == ERROR_FILE_NOT_FOUND) return ERROR_PATH_NOT_FOUND;
     if (rc != ERROR_SUCCESS) return rc;
 
     DWORD type = 0;
     DWORD stored = capacity;
-    rc = RegQueryValueExA(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &stored);
+    rc = QueryValue(key, valueName, &type, buffer, &stored);
     RegCloseKey(key);
     if (rc != ERROR_SUCCESS) {
-        buffer[0] = '\0';
+        buffer[0] = 0;
         return rc;
     }
     if (type != REG_SZ || stored < 2) {
-        buffer[0] = '\0';
+        buffer[0] = 0;
         return -1;
     }
     // A stored text need not carry its terminator; one that leaves no room for it does not fit.
-    if (buffer[stored - 1] != '\0') {
-        if (stored >= capacity) {
-            buffer[0] = '\0';
+    DWORD chars = stored / sizeof(Char);
+    if (chars == 0 || buffer[chars - 1] != 0) {
+        if ((chars + 1) * sizeof(Char) > capacity) {
+            buffer[0] = 0;
             return ERROR_MORE_DATA;
         }
-        buffer[stored] = '\0';
-        ++stored;
+        buffer[chars] = 0;
+        ++chars;
     }
-    *size = stored;
+    *size = chars * sizeof(Char);
     return 0;
+}
+
+}  // namespace
+
+int ReadRegistryString(char* buffer, const char* keyPath, const char* valueName, DWORD* size) {
+    return ReadString(buffer, keyPath, valueName, size);
+}
+
+int ReadRegistryString(wchar_t* buffer, const wchar_t* keyPath, const wchar_t* valueName, DWORD* size) {
+    return ReadString(buffer, keyPath, valueName, size);
 }
 
 static bool AppendText(char* buffer, DWORD size, const char* tail) {

@@ -20,6 +20,8 @@ enum RegistryFolderKind { kFolderInstall = 0, kFolderSharedFiles = 1, kFolderHel
 // buffer, *size updated); 3 when the key is missing; -1 when the value is not
 // REG_SZ or empty; otherwise the Win32 error of the open or the query.
 int ReadRegistryString(char* buffer, const char* keyPath, const char* valueName, DWORD* size);
+// The same in UTF-16 (sizes still in bytes).
+int ReadRegistryString(wchar_t* buffer, const wchar_t* keyPath, const wchar_t* valueName, DWORD* size);
 
 // kind 0 install folder, 1 shared files, 2 help; 1 and 2 fall back to the install
 // folder plus "\Shared Files" or "\Help". Any other kind: 87.

@@ -30,9 +30,8 @@ int CreateExclusionMutex(std::unique_ptr<COrvMutex>* holder) {
     char name[kMutexNameChars] = {};
     snprintf(name, sizeof(name), "%s", kExclusionMutexName);
 
-    CEveryoneSyncSecurity security;
-    HANDLE handle = CreateMutexA(security.attributes(), FALSE, name);
-    DWORD error = GetLastError();
+    DWORD error = 0;
+    HANDLE handle = CreateEveryoneMutex(name, &error);
 
     if (handle != nullptr && error == ERROR_ALREADY_EXISTS) {
         CloseHandle(handle);

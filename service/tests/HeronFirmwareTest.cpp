@@ -1,0 +1,256 @@
+// Firmware writing from CHeronDlg in this process, over the installed robin
+// and kestrel and the simulated unit, whose state folder keeps the NVM and
+// the stored image across a restart. Images come from the unit's own fixture.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <fstream>
+#include <string>
+
+#include <windows.h>
+
+#include <winioctl.h>
+
+#include "HeronHarness.h"
+#include "RegistryGuard.h"
+#include "SimulatedUnitFixture.h"
+#include "resource.h"
+
+namespace {
+
+using herontest::ItemText;
+using herontest::RunHeronDialog;
+using herontest::WaitFor;
+using plt470sim::Bytes;
+using plt470sim::CommandRecord;
+
+constexpr const char* kQuestionTitle = "service tool";
+constexpr const char* kSuccessTitle = "Firm update is succeded.";
+constexpr const char* kSuccessText =
+    "Please do to close this application and to restart the scanner after blink of LED stops. ";
+
+void WriteFile(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Presses the button `id` of the box titled `title` once it shows; its text.
+std::string AnswerBox(orvtest::DialogDriver& d, const char* title, int id = 0) {
+    HWND box = d.WaitWindow(title);
+    if (!box) return "";
+    std::string text;
+    for (int n = 0; HWND label = orvtest::DialogDriver::ChildOfClass(box, "Static", n); ++n)
+        if (!orvtest::DialogDriver::Text(label).empty()) text = orvtest::DialogDriver::Text(label);
+    HWND button = id ? GetDlgItem(box, id) : orvtest::DialogDriver::ChildOfClass(box, "Button");
+    if (button) PostMessageA(button, BM_CLICK, 0, 0);
+    d.WaitGone(box);
+    return text;
+}
+
+// Load..., the file typed into the file dialog, and the question answered.
+// An empty `path` cancels the file dialog.
+void PickFile(orvtest::DialogDriver& d, HWND dialog, const std::string& path, int answer = IDYES,
+              const char* screenshot = nullptr) {
+    d.Click(dialog, IDC_LOAD);
+    HWND open = d.WaitWindow("Open");
+    if (!open) return;
+    if (screenshot) d.Screenshot(open, screenshot);
+    if (path.empty()) {
+        d.Click(open, IDCANCEL);
+        d.WaitGone(open);
+        return;
+    }
+    HWND name = orvtest::DialogDriver::ChildOfClass(open, "Edit");
+    ASSERT_NE(nullptr, name);
+    SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    d.Click(open, IDOK);
+    d.WaitGone(open);
+    HWND question = d.WaitWindow(kQuestionTitle);
+    if (!question) return;
+    if (screenshot) d.Screenshot(question, std::string(screenshot) + "_question");
+    AnswerBox(d, kQuestionTitle, answer);
+}
+
+class HeronFirmwareTest : public plt470sim::SimulatedUnitTest {
+protected:
+    plt470sim::UnitConfig unitConfig() const override {
+        plt470sim::UnitConfig config;
+        config.stateFolder = m_state.path();
+        return config;
+    }
+
+    std::vector<CommandRecord> FirmwareSends() {
+        std::vector<CommandRecord> sends;
+        for (const CommandRecord& r : unit().commandLog(plt470sim::op::kSend10))
+            if (r.dataType() == 0x86) sends.push_back(r);
+        return sends;
+    }
+
+    plt470sim::TemporaryFolder m_state{"heron_state"};
+    plt470sim::TemporaryFolder m_files{"heron_files"};
+    orvtest::HkcuDwordSwitch m_wait{herontest::kProfileGeneral, "waittime", 0};
+};
+
+// One SEND 0x86 qualifier 2 of the whole file, stored unchanged; then the
+// dialog is locked with "Close". A typed name of another extension is sent the same way.
+TEST_F(HeronFirmwareTest, WritesTheFileInOneSendAndLocksTheDialog) {
+    const struct {
+        const char* name;
+        const char* revision;
+    } cases[] = {{"update.mcs", "1.07"}, {"update.bin", "1.08"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes image = plt470sim::buildFirmwareImage(c.revision, 0x6000);
+        WriteFile(m_files.file(c.name), image);
+        unit().clearCommandLog();
+        std::string success;
+        bool locked = false;
+        RunHeronDialog([&](orvtest::DialogDriver& d, HWND dialog) {
+            PickFile(d, dialog, m_files.file(c.name), IDYES, c.revision[3] == '7' ? "heron_file_dialog" : nullptr);
+            HWND box = d.WaitWindow(kSuccessTitle);
+            if (box && c.revision[3] == '7') d.Screenshot(box, "heron_firmware_succeeded");
+            success = AnswerBox(d, kSuccessTitle);
+            locked = WaitFor([&] { return ItemText(dialog, IDCANCEL) == "Close"; });
+            EXPECT_EQ("", ItemText(dialog, IDC_EDIT_LEADING_EDGE));
+            EXPECT_EQ("", ItemText(dialog, IDC_EDIT_SIDE_EDGE));
+            EXPECT_EQ("", ItemText(dialog, IDC_FIRMWARE_VERSION));
+            for (int id : {IDC_EDIT_LEADING_EDGE, IDC_EDIT_SIDE_EDGE, IDC_LOAD, IDC_APPLY, IDOK})
+                EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, id))) << id;
+            if (c.revision[3] == '7') d.Screenshot(dialog, "heron_service_dialog_locked");
+            d.Click(dialog, IDCANCEL);
+            d.WaitGone(dialog);
+        });
+        EXPECT_EQ(kSuccessText, success);
+        EXPECT_TRUE(locked);
+        const std::vector<CommandRecord> sends = FirmwareSends();
+        ASSERT_EQ(1u, sends.size());
+        const uint32_t n = static_cast<uint32_t>(image.size());
+        const std::array<uint8_t, 10> block = {0x2A, 0, 0x86, 0, 0, 2, uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n), 0};
+        EXPECT_EQ(block, sends[0].cdb);
+        EXPECT_EQ(image, unit().storedFirmware());
+    }
+}
+
+// Nothing reaches the unit: an empty file, one too long for a SEND, No at the
+// question, a cancelled file dialog.
+TEST_F(HeronFirmwareTest, NothingIsSent) {
+    WriteFile(m_files.file("empty.mcs"), {});
+    {
+        HANDLE sparse = CreateFileA(m_files.file("huge.mcs").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                                    nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, sparse);
+        DWORD returned = 0;
+        DeviceIoControl(sparse, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+        LARGE_INTEGER end;
+        end.QuadPart = 0x1000000;
+        SetFilePointerEx(sparse, end, nullptr, FILE_BEGIN);
+        SetEndOfFile(sparse);
+        CloseHandle(sparse);
+    }
+    WriteFile(m_files.file("good.mcs"), plt470sim::buildFirmwareImage("1.09", 0x100));
+    const Bytes before = unit().storedFirmware();
+    unit().clearCommandLog();
+    std::string emptyText, hugeText;
+    bool usable = false;
+    RunHeronDialog([&](orvtest::DialogDriver& d, HWND dialog) {
+        PickFile(d, dialog, m_files.file("empty.mcs"));
+        emptyText = AnswerBox(d, herontest::kAppName);
+        PickFile(d, dialog, m_files.file("huge.mcs"));
+        hugeText = AnswerBox(d, herontest::kAppName);
+        PickFile(d, dialog, m_files.file("good.mcs"), IDNO);
+        PickFile(d, dialog, "");
+        usable = IsWindowEnabled(GetDlgItem(dialog, IDC_LOAD)) && ItemText(dialog, IDCANCEL) == "Cancel";
+        d.Click(dialog, IDCANCEL);
+        d.WaitGone(dialog);
+    });
+    EXPECT_EQ("The data is invalid.", emptyText);
+    EXPECT_EQ("The data is invalid.", hugeText);
+    EXPECT_TRUE(usable);
+    EXPECT_TRUE(FirmwareSends().empty());
+    EXPECT_EQ(before, unit().storedFirmware());
+}
+
+// A write that fails keeps the stored image and the dialog usable; a second
+// Load then succeeds.
+TEST_F(HeronFirmwareTest, FailedWritesKeepTheImage) {
+    Bytes damaged = plt470sim::buildFirmwareImage("2.00", 0x800);
+    damaged[100] ^= 0xFF;  // the CRC no longer matches
+    WriteFile(m_files.file("damaged.mcs"), damaged);
+    const Bytes good = plt470sim::buildFirmwareImage("2.01", 0x800);
+    WriteFile(m_files.file("good.mcs"), good);
+    const Bytes before = unit().storedFirmware();
+
+    plt470sim::Fault shortData;
+    shortData.kind = plt470sim::FaultKind::ShortData;
+    shortData.opcode = plt470sim::op::kSend10;
+    shortData.dataType = 0x86;
+    shortData.shortBy = 16;
+    plt470sim::Fault failData = shortData;
+    failData.kind = plt470sim::FaultKind::FailData;
+    const struct {
+        const char* why;
+        const char* file;
+        const plt470sim::Fault* fault;
+        bool lockSwitch;
+        int code;
+    } cases[] = {
+        // kestrel reports the refusal 5/26/00 by its detail code 2005; robin passes the low byte on.
+        {"bad CRC", "damaged.mcs", nullptr, false, 2005 & 0xFF},
+        {"short data", "good.mcs", &shortData, false, 163},
+        {"failed data", "good.mcs", &failData, false, 250},
+        {"lock switch turned on after connect", "good.mcs", nullptr, true, 179},
+    };
+    RunHeronDialog([&](orvtest::DialogDriver& d, HWND dialog) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.why);
+            if (c.fault) unit().injectFault(*c.fault);
+            if (c.lockSwitch) unit().setLockSwitch(true);
+            PickFile(d, dialog, m_files.file(c.file), IDYES, c.lockSwitch ? "heron_file_dialog_again" : nullptr);
+            HWND box = d.WaitWindow(herontest::kAppName);
+            if (box && c.lockSwitch) d.Screenshot(box, "heron_firmware_failed");
+            EXPECT_EQ("Failed. Error Code " + std::to_string(c.code) +
+                          "\nThe unit keeps a working firmware; load the file again.",
+                      AnswerBox(d, herontest::kAppName));
+            unit().setLockSwitch(false);
+            unit().clearFaults();
+            EXPECT_EQ(before, unit().storedFirmware());
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_LOAD)));
+        }
+        PickFile(d, dialog, m_files.file("good.mcs"));
+        AnswerBox(d, kSuccessTitle);
+        d.Click(dialog, IDCANCEL);
+        d.WaitGone(dialog);
+    });
+    EXPECT_EQ(good, unit().storedFirmware());
+}
+
+// The edges written and the new image's revision are there after the unit
+// is switched off and on again.
+TEST_F(HeronFirmwareTest, EdgesAndRevisionSurviveARestart) {
+    WriteFile(m_files.file("new.mcs"), plt470sim::buildFirmwareImage("3.05", 0x1000));
+    RunHeronDialog([&](orvtest::DialogDriver& d, HWND dialog) {
+        herontest::TypeInto(dialog, IDC_EDIT_LEADING_EDGE, "17");
+        herontest::TypeInto(dialog, IDC_EDIT_SIDE_EDGE, "388");
+        d.Click(dialog, IDC_APPLY);
+        EXPECT_TRUE(WaitFor([&] { return !IsWindowEnabled(GetDlgItem(dialog, IDC_APPLY)); }));
+        PickFile(d, dialog, m_files.file("new.mcs"));
+        AnswerBox(d, kSuccessTitle);
+        d.Click(dialog, IDCANCEL);
+        d.WaitGone(dialog);
+    });
+    ASSERT_TRUE(fixture().restart()) << fixture().error();
+    std::string leading, side, revision;
+    RunHeronDialog([&](orvtest::DialogDriver& d, HWND dialog) {
+        leading = ItemText(dialog, IDC_EDIT_LEADING_EDGE);
+        side = ItemText(dialog, IDC_EDIT_SIDE_EDGE);
+        revision = ItemText(dialog, IDC_FIRMWARE_VERSION);
+        d.Screenshot(dialog, "heron_service_dialog_after_restart");
+        d.Click(dialog, IDCANCEL);
+        d.WaitGone(dialog);
+    });
+    EXPECT_EQ("17", leading);
+    EXPECT_EQ("388", side);
+    EXPECT_EQ("3.05", revision);
+}
+
+}  // namespace

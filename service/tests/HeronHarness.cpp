@@ -1,0 +1,56 @@
+#include "HeronHarness.h"
+
+#include <gtest/gtest.h>
+
+#include "HeronDlg.h"
+#include "mfc/afxwin.h"
+
+namespace {
+
+// The tool's dialogs take their box captions and profile from the application object.
+class TestApp : public mfc::CWinApp {
+public:
+    TestApp() : mfc::CWinApp(L"heron") { SetRegistryKey(L"Software\\Norvi Electronics Inc."); }
+};
+
+TestApp theApp;
+
+}  // namespace
+
+namespace herontest {
+
+INT_PTR RunHeronDialog(const std::function<void(orvtest::DialogDriver&, HWND)>& script) {
+    INT_PTR result = -2;
+    volatile LONG ended = 0;
+    orvtest::DialogDriver driver;
+    driver.Drive(
+        [&] {
+            heron::CHeronDlg dialog(nullptr);
+            result = dialog.DoModal();
+            InterlockedExchange(&ended, 1);
+        },
+        [&](orvtest::DialogDriver& d) {
+            if (!script) return;
+            HWND window = nullptr;
+            // A dialog whose start failed never shows: stop looking once DoModal ended.
+            WaitFor([&] { return ended || (window = d.FindWindowNow(kDialogTitle)) != nullptr; });
+            if (window) script(d, window);
+        });
+    return result;
+}
+
+std::string ItemText(HWND dialog, int id) { return orvtest::DialogDriver::Text(GetDlgItem(dialog, id)); }
+
+void TypeInto(HWND dialog, int id, const std::string& text) {
+    SendMessageA(GetDlgItem(dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+bool WaitFor(const std::function<bool()>& done, DWORD ms) {
+    for (DWORD waited = 0; waited < ms; waited += orvtest::kDialogPollMs) {
+        if (done()) return true;
+        Sleep(orvtest::kDialogPollMs);
+    }
+    return done();
+}
+
+}  // namespace herontest
