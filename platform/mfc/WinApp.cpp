@@ -1,5 +1,6 @@
 #include "mfc/WinApp.h"
 
+#include "AppWindows.h"
 #include "mfc/Exceptions.h"
 #include "mfc/ModuleState.h"
 #include "mfc/Wnd.h"
@@ -60,6 +61,7 @@ BOOL CWinApp::InitInstance() { return TRUE; }
 int CWinApp::ExitInstance() { return m_exitCode; }
 
 int CWinApp::Run() {
+    m_bRunning = true;
     MSG msg{};
     for (;;) {
         const BOOL got = GetMessage(&msg, nullptr, 0, 0);
@@ -80,6 +82,7 @@ int CWinApp::Run() {
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
+    m_bRunning = false;
     return ExitInstance();
 }
 
@@ -167,5 +170,14 @@ int AfxWinMain(HINSTANCE instance, HINSTANCE, LPTSTR commandLine, int show) {
 }
 
 void AfxEnableControlContainer() {}
+
+void AfxMainWindowGone(const CWnd* window) {
+    CWinApp* app = g_app;
+    if (!app || !window || app->m_pMainWnd != window) return;
+    app->m_pMainWnd = nullptr;
+    // The program's loop ends with its main window; a start-up that runs its
+    // main window modally (and then answers FALSE) gets no stray WM_QUIT.
+    if (app->IsRunning()) PostQuitMessage(0);
+}
 
 }  // namespace mfc

@@ -1,5 +1,6 @@
 #include "mfc/Wnd.h"
 
+#include "AppWindows.h"
 #include "ModuleHandles.h"
 #include "mfc/Controls.h"
 #include "mfc/Dialog.h"
@@ -28,6 +29,8 @@ END_MESSAGE_MAP()
 CWnd::CWnd() = default;
 
 CWnd::~CWnd() {
+    // An application must not keep a main window whose object is gone.
+    AfxMainWindowGone(this);
     // Only an object inside its own dispatch has frames to mark (borrowed
     // objects never do, so they end without the module's state, also at unload).
     if (m_nDispatch > 0) handles::MarkGone(this);
@@ -202,6 +205,7 @@ LRESULT AfxCallWndProc(CWnd* wnd, HWND window, UINT message, WPARAM wParam, LPAR
         wnd->m_pfnSuper = nullptr;
     }
     if (wnd->m_nFlags & CWnd::WF_CONTINUEMODAL) wnd->EndModalLoop(wnd->m_nModalResult);
+    AfxMainWindowGone(wnd);
     wnd->PostNcDestroy();
     return result;
 }

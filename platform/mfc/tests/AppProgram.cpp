@@ -2,7 +2,9 @@
 // "mfcapp.exe <mode>" (single-byte build) or "mfcappw.exe <mode>" (wide). It
 // appends what happens to the file named by MFCAPP_RESULT, one line each.
 // Modes: refuse (InitInstance answers FALSE), exit7 (and ExitInstance 7),
-// throw (InitInstance throws), run (a main window, then WM_QUIT 5), profile
+// throw (InitInstance throws), run (a main window, then WM_QUIT 5),
+// close-main (a main window closed while the loop runs), local-main (a main
+// window that ends with the start-up, which answers FALSE), profile
 // (the registry profile under "Software\OrvMfcTest"), profile-short (the same
 // key given without "Software\"), profile-none (no registry key).
 #include <windows.h>
@@ -42,6 +44,21 @@ public:
         delete shell;
 
         if (m_mode == "throw") mfc::AfxThrowResourceException();
+        if (m_mode == "local-main") {
+            // A main window that lives in the start-up only, as a dialog run modally there.
+            mfc::CWnd local;
+            local.CreateEx(0, _T("STATIC"), _T("mfcapp local"), WS_POPUP, 0, 0, 10, 10, nullptr, nullptr);
+            m_pMainWnd = &local;
+            return FALSE;
+        }
+        if (m_mode == "close-main") {
+            // Destroying the main window ends the loop with 0.
+            static mfc::CWnd main;
+            main.CreateEx(0, _T("STATIC"), _T("mfcapp main"), WS_POPUP, 0, 0, 10, 10, nullptr, nullptr);
+            m_pMainWnd = &main;
+            ::PostMessage(main.m_hWnd, WM_CLOSE, 0, 0);
+            return TRUE;
+        }
         if (m_mode == "run") {
             static mfc::CWnd main;
             main.CreateEx(0, _T("STATIC"), _T("mfcapp main"), WS_POPUP, 0, 0, 10, 10, nullptr, nullptr);
@@ -59,7 +76,7 @@ public:
     }
 
     int ExitInstance() override {
-        Record("exit");
+        Record(m_pMainWnd ? "exit" : "exit without a main window");
         const int code = CWinApp::ExitInstance();
         return m_mode == "exit7" ? 7 : code;
     }

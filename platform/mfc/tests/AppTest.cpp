@@ -61,18 +61,22 @@ TEST(ProgramApplication, WinMainRunsInitInstanceThenExitInstanceForItsExitCode) 
     struct Case {
         const char* mode;
         DWORD exitCode;
+        const char* exit;
     };
+    const char* kNoMain = "exit without a main window";
     const Case cases[] = {
-        {"refuse", 0},           // InitInstance FALSE: ExitInstance's code, 0 by default
-        {"exit7", 7},            // an ExitInstance of its own
-        {"run", 5},              // TRUE: the message loop until WM_QUIT, whose code ExitInstance gives
-        {"throw", DWORD(-1)},    // an exception: ExitInstance still runs, the program ends with -1
+        {"refuse", 0, kNoMain},         // InitInstance FALSE: ExitInstance's code, 0 by default
+        {"exit7", 7, kNoMain},          // an ExitInstance of its own
+        {"run", 5, "exit"},             // TRUE: the message loop until WM_QUIT, whose code ExitInstance gives
+        {"close-main", 0, kNoMain},     // the main window destroyed: the loop ends, the pointer is cleared
+        {"local-main", 0, kNoMain},     // a main window gone with the start-up is not kept (nor destroyed twice)
+        {"throw", DWORD(-1), kNoMain},  // an exception: ExitInstance still runs, the program ends with -1
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         const ProgramRun run = RunProgram(c.mode);
         EXPECT_EQ(c.exitCode, run.exitCode);
-        const std::vector<std::string> expected = {Init(c.mode), "exit"};
+        const std::vector<std::string> expected = {Init(c.mode), c.exit};
         EXPECT_EQ(expected, run.lines);
     }
 }
@@ -118,7 +122,7 @@ TEST(ProgramApplication, TheProfileReadsDwordsOfTheRegistryKeyAndElseTheDefault)
         SCOPED_TRACE(c.mode);
         const ProgramRun run = RunProgram(c.mode);
         EXPECT_EQ(0u, run.exitCode);
-        const std::vector<std::string> expected = {Init(c.mode), none, c.after, "exit"};
+        const std::vector<std::string> expected = {Init(c.mode), none, c.after, "exit without a main window"};
         EXPECT_EQ(expected, run.lines);
     }
 }

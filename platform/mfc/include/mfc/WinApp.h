@@ -52,14 +52,19 @@ public:
     LPCTSTR m_pszAppName = nullptr;
     LPTSTR m_lpCmdLine = nullptr;
     int m_nCmdShow = SW_SHOWNORMAL;
-    // The program's main window (its own dialog, say); not owned.
+    // The program's main window (its own dialog, say); not owned. Cleared when
+    // the window or its object goes; while Run's loop runs, that ends it.
     CWnd* m_pMainWnd = nullptr;
     // The key given to SetRegistryKey ("" without one).
     tstring m_strRegistryKey;
     DWORD m_dwRestartManagerSupportFlags = 0;
 
+    // TRUE while Run's message loop runs.
+    bool IsRunning() const { return m_bRunning; }
+
 private:
     int m_exitCode = 0;
+    bool m_bRunning = false;
 };
 
 // The module's application object (null when it has none).
