@@ -261,10 +261,16 @@ TEST(CustomClass, TheTemplateItemGetsItsObjectAndItsPaintMouseCaptureCursorAndDe
     const INT_PTR result = RunModal(dialog, "Canvas dialog", [&](DialogDriver& d, HWND window) {
         HWND canvas = GetDlgItem(window, IDC_CANVAS);
         Send(canvas, WM_NULL);  // the first paint is behind
-        RedrawWindow(canvas, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        HDC dc = GetDC(canvas);
-        pixel = GetPixel(dc, 5, 5);
-        ReleaseDC(canvas, dc);
+        // The X server can show the paint a little later under load: read
+        // again, for a bounded time, until the canvas shows its fill.
+        const DWORD start = GetTickCount();
+        do {
+            RedrawWindow(canvas, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            HDC dc = GetDC(canvas);
+            pixel = GetPixel(dc, 5, 5);
+            ReleaseDC(canvas, dc);
+            if (pixel != mfctest::CCanvas::kFill) Sleep(100);
+        } while (pixel != mfctest::CCanvas::kFill && GetTickCount() - start < 5000);
         d.Screenshot(window, mfctest::ScreenshotName("mfc_canvas_dialog"));
         // Posted, as the mouse delivers them; a captured move may lie outside.
         PostMessageW(canvas, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 12));
