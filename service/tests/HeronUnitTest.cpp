@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
+#include "BoxAnswer.h"
+#include "EveryoneSyncSecurity.h"
 #include "HeronHarness.h"
 #include "RegistryGuard.h"
 #include "SimulatedUnitFixture.h"
@@ -110,11 +113,10 @@ TEST_F(HeronUnitTest, RefusesValuesOutsideTheRange) {
         unit().clearCommandLog();
         for (const auto& c : cases) {
             SCOPED_TRACE(c.text);
-            orvtest::BoxAnswerer box(herontest::kAppName);
             TypeInto(dialog, c.id, c.text);
             d.Click(dialog, IDOK);
-            EXPECT_TRUE(herontest::WaitFor([&] { return box.answered() > 0; }));
-            EXPECT_EQ(c.prompt, box.text());
+            EXPECT_EQ(c.prompt, herontest::AnswerBox(d, herontest::kAppName, 0,
+                                                     c.text[0] == '0' ? "heron_range_prompt" : nullptr));
             EXPECT_TRUE(herontest::WaitFor([&] { return ItemText(dialog, c.id) != c.text; }));
             EXPECT_EQ(std::to_string(kLeading), ItemText(dialog, IDC_EDIT_LEADING_EDGE));
             EXPECT_EQ(std::to_string(kSide), ItemText(dialog, IDC_EDIT_SIDE_EDGE));
@@ -161,10 +163,32 @@ TEST_F(HeronUnitTest, FailedWriteKeepsTheDialogOpen) {
 
 TEST_F(HeronUnitTest, LockSwitchAtStart) {
     unit().setLockSwitch(true);
-    orvtest::BoxAnswerer box(herontest::kAppName);
+    std::string text;
+    std::thread answer([&] {
+        orvtest::DialogDriver driver;
+        text = herontest::AnswerBox(driver, herontest::kAppName, 0, "heron_status_box");
+    });
     EXPECT_EQ(IDCANCEL, RunHeronDialog(nullptr));
+    answer.join();  // AnswerBox waits a bounded time
     unit().setLockSwitch(false);
-    EXPECT_EQ("Scanner is locked. Turn off the lock switch.", box.text());
+    EXPECT_EQ("Scanner is locked. Turn off the lock switch.", text);
+}
+
+// While the dialog is open the exclusion mutex exists, so an ISIS driver's
+// start (which creates it the same way and refuses when it existed) gets
+// -4539; closing the dialog lets it go.
+TEST_F(HeronUnitTest, HoldsTheExclusionMutexWhileOpen) {
+    DWORD whileOpen = 0;
+    RunHeronDialog([&](orvtest::DialogDriver& d, HWND dialog) {
+        HANDLE probe = orv::CreateEveryoneMutex("Global\\ORV_SVC_MUTEX_PLT470", &whileOpen);
+        if (probe) CloseHandle(probe);
+        d.Click(dialog, IDCANCEL);
+        d.WaitGone(dialog);
+    });
+    EXPECT_EQ(static_cast<DWORD>(ERROR_ALREADY_EXISTS), whileOpen);
+    HANDLE after = OpenMutexA(SYNCHRONIZE, FALSE, "Global\\ORV_SVC_MUTEX_PLT470");
+    EXPECT_EQ(nullptr, after);
+    if (after) CloseHandle(after);
 }
 
 }  // namespace
