@@ -224,18 +224,10 @@ TEST_F(HeronFirmwareTest, EdgesAndRevisionSurviveARestart) {
         d.WaitGone(dialog);
     });
     ASSERT_TRUE(fixture().restart()) << fixture().error();
-    std::string leading, side, revision;
-    RunHeronDialog([&](orvtest::DialogDriver& d, HWND dialog) {
-        leading = ItemText(dialog, IDC_EDIT_LEADING_EDGE);
-        side = ItemText(dialog, IDC_EDIT_SIDE_EDGE);
-        revision = ItemText(dialog, IDC_FIRMWARE_VERSION);
-        d.Screenshot(dialog, "heron_service_dialog_after_restart");
-        d.Click(dialog, IDCANCEL);
-        d.WaitGone(dialog);
-    });
-    EXPECT_EQ("17", leading);
-    EXPECT_EQ("388", side);
-    EXPECT_EQ("3.05", revision);
+    const herontest::Shown shown = herontest::ShowAndCancel("heron_service_dialog_after_restart");
+    EXPECT_EQ("17", shown.leading);
+    EXPECT_EQ("388", shown.side);
+    EXPECT_EQ("3.05", shown.revision);
 }
 
 }  // namespace

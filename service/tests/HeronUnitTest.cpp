@@ -7,7 +7,9 @@
 
 #include "BoxAnswer.h"
 #include "EveryoneSyncSecurity.h"
+#include "HeronApp.h"
 #include "HeronHarness.h"
+#include "InfoLog.h"
 #include "RegistryGuard.h"
 #include "SimulatedUnitFixture.h"
 #include "resource.h"
@@ -51,18 +53,11 @@ protected:
 };
 
 TEST_F(HeronUnitTest, ShowsTheUnitsEdgesAndRevision) {
-    std::string leading, side, revision;
-    RunHeronDialog([&](orvtest::DialogDriver& d, HWND dialog) {
-        leading = ItemText(dialog, IDC_EDIT_LEADING_EDGE);
-        side = ItemText(dialog, IDC_EDIT_SIDE_EDGE);
-        revision = ItemText(dialog, IDC_FIRMWARE_VERSION);
-        d.Screenshot(dialog, "heron_service_dialog");
-        d.Click(dialog, IDCANCEL);
-        d.WaitGone(dialog);
-    });
-    EXPECT_EQ(std::to_string(kLeading), leading);
-    EXPECT_EQ(std::to_string(kSide), side);
-    EXPECT_EQ("2.31", revision);
+    const herontest::Shown shown = herontest::ShowAndCancel("heron_service_dialog");
+    EXPECT_EQ(std::to_string(kLeading), shown.leading);
+    EXPECT_EQ(std::to_string(kSide), shown.side);
+    EXPECT_EQ("2.31", shown.revision);
+    EXPECT_FALSE(shown.applyEnabled);
 }
 
 // The ends of the range are written: one NVM write with the words at 20 and
@@ -189,6 +184,24 @@ TEST_F(HeronUnitTest, HoldsTheExclusionMutexWhileOpen) {
     HANDLE after = OpenMutexA(SYNCHRONIZE, FALSE, "Global\\ORV_SVC_MUTEX_PLT470");
     EXPECT_EQ(nullptr, after);
     if (after) CloseHandle(after);
+}
+
+// This process has no log handle (it never opened the wide log): the login
+// takes a word as heron.exe with the logging library does.
+TEST(HeronLoginInProcess, WorksWithoutTheLoggingLibrary) {
+    bool accepted = false;
+    orvtest::DialogDriver driver;
+    driver.Drive([&] { accepted = heron::RunServiceLogin(); },
+                 [](orvtest::DialogDriver& d) {
+                     HWND login = d.WaitWindow("Password");
+                     if (!login) return;
+                     SendMessageA(GetDlgItem(login, IDC_EDIT_PASSWORD), WM_SETTEXT, 0,
+                                  reinterpret_cast<LPARAM>("Gravel"));
+                     d.Click(login, IDOK);
+                     d.WaitGone(login);
+                 });
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(0u, orv::CInfoLoggerW::Instance().handle());
 }
 
 }  // namespace
