@@ -11,6 +11,7 @@
 
 #include <winioctl.h>
 
+#include "BoxAnswer.h"
 #include "HeronHarness.h"
 #include "RegistryGuard.h"
 #include "SimulatedUnitFixture.h"
@@ -18,6 +19,7 @@
 
 namespace {
 
+using herontest::AnswerBox;
 using herontest::ItemText;
 using herontest::RunHeronDialog;
 using herontest::WaitFor;
@@ -32,19 +34,6 @@ constexpr const char* kSuccessText =
 void WriteFile(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-// Presses the button `id` of the box titled `title` once it shows; its text.
-std::string AnswerBox(orvtest::DialogDriver& d, const char* title, int id = 0) {
-    HWND box = d.WaitWindow(title);
-    if (!box) return "";
-    std::string text;
-    for (int n = 0; HWND label = orvtest::DialogDriver::ChildOfClass(box, "Static", n); ++n)
-        if (!orvtest::DialogDriver::Text(label).empty()) text = orvtest::DialogDriver::Text(label);
-    HWND button = id ? GetDlgItem(box, id) : orvtest::DialogDriver::ChildOfClass(box, "Button");
-    if (button) PostMessageA(button, BM_CLICK, 0, 0);
-    d.WaitGone(box);
-    return text;
 }
 
 // Load..., the file typed into the file dialog, and the question answered.
@@ -107,9 +96,7 @@ TEST_F(HeronFirmwareTest, WritesTheFileInOneSendAndLocksTheDialog) {
         bool locked = false;
         RunHeronDialog([&](orvtest::DialogDriver& d, HWND dialog) {
             PickFile(d, dialog, m_files.file(c.name), IDYES, c.revision[3] == '7' ? "heron_file_dialog" : nullptr);
-            HWND box = d.WaitWindow(kSuccessTitle);
-            if (box && c.revision[3] == '7') d.Screenshot(box, "heron_firmware_succeeded");
-            success = AnswerBox(d, kSuccessTitle);
+            success = AnswerBox(d, kSuccessTitle, 0, c.revision[3] == '7' ? "heron_firmware_succeeded" : nullptr);
             locked = WaitFor([&] { return ItemText(dialog, IDCANCEL) == "Close"; });
             EXPECT_EQ("", ItemText(dialog, IDC_EDIT_LEADING_EDGE));
             EXPECT_EQ("", ItemText(dialog, IDC_EDIT_SIDE_EDGE));
@@ -206,11 +193,9 @@ TEST_F(HeronFirmwareTest, FailedWritesKeepTheImage) {
             if (c.fault) unit().injectFault(*c.fault);
             if (c.lockSwitch) unit().setLockSwitch(true);
             PickFile(d, dialog, m_files.file(c.file), IDYES, c.lockSwitch ? "heron_file_dialog_again" : nullptr);
-            HWND box = d.WaitWindow(herontest::kAppName);
-            if (box && c.lockSwitch) d.Screenshot(box, "heron_firmware_failed");
             EXPECT_EQ("Failed. Error Code " + std::to_string(c.code) +
                           "\nThe unit keeps a working firmware; load the file again.",
-                      AnswerBox(d, herontest::kAppName));
+                      AnswerBox(d, herontest::kAppName, 0, c.lockSwitch ? "heron_firmware_failed" : nullptr));
             unit().setLockSwitch(false);
             unit().clearFaults();
             EXPECT_EQ(before, unit().storedFirmware());
@@ -239,18 +224,10 @@ TEST_F(HeronFirmwareTest, EdgesAndRevisionSurviveARestart) {
         d.WaitGone(dialog);
     });
     ASSERT_TRUE(fixture().restart()) << fixture().error();
-    std::string leading, side, revision;
-    RunHeronDialog([&](orvtest::DialogDriver& d, HWND dialog) {
-        leading = ItemText(dialog, IDC_EDIT_LEADING_EDGE);
-        side = ItemText(dialog, IDC_EDIT_SIDE_EDGE);
-        revision = ItemText(dialog, IDC_FIRMWARE_VERSION);
-        d.Screenshot(dialog, "heron_service_dialog_after_restart");
-        d.Click(dialog, IDCANCEL);
-        d.WaitGone(dialog);
-    });
-    EXPECT_EQ("17", leading);
-    EXPECT_EQ("388", side);
-    EXPECT_EQ("3.05", revision);
+    const herontest::Shown shown = herontest::ShowAndCancel("heron_service_dialog_after_restart");
+    EXPECT_EQ("17", shown.leading);
+    EXPECT_EQ("388", shown.side);
+    EXPECT_EQ("3.05", shown.revision);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "HeronDlg.h"
 #include "mfc/afxwin.h"
+#include "resource.h"
 
 namespace {
 
@@ -37,6 +38,20 @@ INT_PTR RunHeronDialog(const std::function<void(orvtest::DialogDriver&, HWND)>& 
             if (window) script(d, window);
         });
     return result;
+}
+
+Shown ShowAndCancel(const char* screenshot) {
+    Shown shown;
+    RunHeronDialog([&](orvtest::DialogDriver& d, HWND dialog) {
+        shown.leading = ItemText(dialog, IDC_EDIT_LEADING_EDGE);
+        shown.side = ItemText(dialog, IDC_EDIT_SIDE_EDGE);
+        shown.revision = ItemText(dialog, IDC_FIRMWARE_VERSION);
+        shown.applyEnabled = IsWindowEnabled(GetDlgItem(dialog, IDC_APPLY));
+        d.Screenshot(dialog, screenshot);
+        d.Click(dialog, IDCANCEL);
+        d.WaitGone(dialog);
+    });
+    return shown;
 }
 
 std::string ItemText(HWND dialog, int id) { return orvtest::DialogDriver::Text(GetDlgItem(dialog, id)); }

@@ -23,6 +23,15 @@ constexpr const char* kMakerKey = "SOFTWARE\\Norvi Electronics Inc.";
 // DoModal's.
 INT_PTR RunHeronDialog(const std::function<void(orvtest::DialogDriver&, HWND)>& script);
 
+// What the dialog shows once it started.
+struct Shown {
+    std::string leading, side, revision;
+    bool applyEnabled = true;
+};
+// Opens the dialog, reads what it shows, captures it as `screenshot` and
+// closes it with Cancel.
+Shown ShowAndCancel(const char* screenshot);
+
 // The text of edit or static `id` of the dialog.
 std::string ItemText(HWND dialog, int id);
 // Sets an edit's text as typing would (EN_CHANGE reaches the dialog).

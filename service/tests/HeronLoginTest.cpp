@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "BoxAnswer.h"
 #include "DialogDriver.h"
 #include "HeronHarness.h"
 #include "ProgramRun.h"
@@ -15,6 +16,8 @@
 #include "SimulatedUnitFixture.h"
 
 namespace {
+
+using herontest::AnswerBox;
 
 constexpr const char* kHeronPath = "C:\\Program Files\\Norvi Electronics\\heron.exe";
 constexpr const char* kLogFolder = "C:\\NorviLogs\\";
@@ -54,18 +57,6 @@ private:
     PROCESS_INFORMATION m_info{};
     bool m_started = false;
 };
-
-// Presses the box's button once it shows; its text, or "" when none came.
-std::string AnswerBox(orvtest::DialogDriver& d, const char* title) {
-    HWND box = d.WaitWindow(title);
-    if (!box) return "";
-    std::string text;
-    for (int n = 0; HWND label = orvtest::DialogDriver::ChildOfClass(box, "Static", n); ++n)
-        if (!orvtest::DialogDriver::Text(label).empty()) text = orvtest::DialogDriver::Text(label);
-    if (HWND button = orvtest::DialogDriver::ChildOfClass(box, "Button")) SendMessageA(button, BM_CLICK, 0, 0);
-    d.WaitGone(box);
-    return text;
-}
 
 // The characters in the login edit. A password edit gives its text to no
 // other process, but its length it does.
@@ -126,7 +117,8 @@ TEST_F(HeronLoginTest, WordsAsATable) {
                 SCOPED_TRACE(std::string("refused '") + wrong + "'");
                 HWND login = Login(d, wrong);
                 ASSERT_NE(nullptr, login);
-                EXPECT_EQ("access denied.", AnswerBox(d, herontest::kAppName));
+                EXPECT_EQ("access denied.",
+                          AnswerBox(d, herontest::kAppName, 0, wrong[0] == ' ' ? "heron_access_denied" : nullptr));
                 d.WaitGone(login);
                 HWND again = d.WaitWindow("Password");
                 ASSERT_NE(nullptr, again);

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
+#include "BoxAnswer.h"
+#include "EveryoneSyncSecurity.h"
+#include "HeronApp.h"
 #include "HeronHarness.h"
+#include "InfoLog.h"
 #include "RegistryGuard.h"
 #include "SimulatedUnitFixture.h"
 #include "resource.h"
@@ -48,18 +53,11 @@ protected:
 };
 
 TEST_F(HeronUnitTest, ShowsTheUnitsEdgesAndRevision) {
-    std::string leading, side, revision;
-    RunHeronDialog([&](orvtest::DialogDriver& d, HWND dialog) {
-        leading = ItemText(dialog, IDC_EDIT_LEADING_EDGE);
-        side = ItemText(dialog, IDC_EDIT_SIDE_EDGE);
-        revision = ItemText(dialog, IDC_FIRMWARE_VERSION);
-        d.Screenshot(dialog, "heron_service_dialog");
-        d.Click(dialog, IDCANCEL);
-        d.WaitGone(dialog);
-    });
-    EXPECT_EQ(std::to_string(kLeading), leading);
-    EXPECT_EQ(std::to_string(kSide), side);
-    EXPECT_EQ("2.31", revision);
+    const herontest::Shown shown = herontest::ShowAndCancel("heron_service_dialog");
+    EXPECT_EQ(std::to_string(kLeading), shown.leading);
+    EXPECT_EQ(std::to_string(kSide), shown.side);
+    EXPECT_EQ("2.31", shown.revision);
+    EXPECT_FALSE(shown.applyEnabled);
 }
 
 // The ends of the range are written: one NVM write with the words at 20 and
@@ -110,11 +108,10 @@ TEST_F(HeronUnitTest, RefusesValuesOutsideTheRange) {
         unit().clearCommandLog();
         for (const auto& c : cases) {
             SCOPED_TRACE(c.text);
-            orvtest::BoxAnswerer box(herontest::kAppName);
             TypeInto(dialog, c.id, c.text);
             d.Click(dialog, IDOK);
-            EXPECT_TRUE(herontest::WaitFor([&] { return box.answered() > 0; }));
-            EXPECT_EQ(c.prompt, box.text());
+            EXPECT_EQ(c.prompt, herontest::AnswerBox(d, herontest::kAppName, 0,
+                                                     c.text[0] == '0' ? "heron_range_prompt" : nullptr));
             EXPECT_TRUE(herontest::WaitFor([&] { return ItemText(dialog, c.id) != c.text; }));
             EXPECT_EQ(std::to_string(kLeading), ItemText(dialog, IDC_EDIT_LEADING_EDGE));
             EXPECT_EQ(std::to_string(kSide), ItemText(dialog, IDC_EDIT_SIDE_EDGE));
@@ -161,10 +158,50 @@ TEST_F(HeronUnitTest, FailedWriteKeepsTheDialogOpen) {
 
 TEST_F(HeronUnitTest, LockSwitchAtStart) {
     unit().setLockSwitch(true);
-    orvtest::BoxAnswerer box(herontest::kAppName);
+    std::string text;
+    std::thread answer([&] {
+        orvtest::DialogDriver driver;
+        text = herontest::AnswerBox(driver, herontest::kAppName, 0, "heron_status_box");
+    });
     EXPECT_EQ(IDCANCEL, RunHeronDialog(nullptr));
+    answer.join();  // AnswerBox waits a bounded time
     unit().setLockSwitch(false);
-    EXPECT_EQ("Scanner is locked. Turn off the lock switch.", box.text());
+    EXPECT_EQ("Scanner is locked. Turn off the lock switch.", text);
+}
+
+// While the dialog is open the exclusion mutex exists, so an ISIS driver's
+// start (which creates it the same way and refuses when it existed) gets
+// -4539; closing the dialog lets it go.
+TEST_F(HeronUnitTest, HoldsTheExclusionMutexWhileOpen) {
+    DWORD whileOpen = 0;
+    RunHeronDialog([&](orvtest::DialogDriver& d, HWND dialog) {
+        HANDLE probe = orv::CreateEveryoneMutex("Global\\ORV_SVC_MUTEX_PLT470", &whileOpen);
+        if (probe) CloseHandle(probe);
+        d.Click(dialog, IDCANCEL);
+        d.WaitGone(dialog);
+    });
+    EXPECT_EQ(static_cast<DWORD>(ERROR_ALREADY_EXISTS), whileOpen);
+    HANDLE after = OpenMutexA(SYNCHRONIZE, FALSE, "Global\\ORV_SVC_MUTEX_PLT470");
+    EXPECT_EQ(nullptr, after);
+    if (after) CloseHandle(after);
+}
+
+// This process has no log handle (it never opened the wide log): the login
+// takes a word as heron.exe with the logging library does.
+TEST(HeronLoginInProcess, WorksWithoutTheLoggingLibrary) {
+    bool accepted = false;
+    orvtest::DialogDriver driver;
+    driver.Drive([&] { accepted = heron::RunServiceLogin(); },
+                 [](orvtest::DialogDriver& d) {
+                     HWND login = d.WaitWindow("Password");
+                     if (!login) return;
+                     SendMessageA(GetDlgItem(login, IDC_EDIT_PASSWORD), WM_SETTEXT, 0,
+                                  reinterpret_cast<LPARAM>("Gravel"));
+                     d.Click(login, IDOK);
+                     d.WaitGone(login);
+                 });
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(0u, orv::CInfoLoggerW::Instance().handle());
 }
 
 }  // namespace

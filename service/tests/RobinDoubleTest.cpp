@@ -91,21 +91,11 @@ TEST_F(RobinDoubleTest, StatusBytesOfAFailedStart) {
 
 TEST_F(RobinDoubleTest, ShowsEdgesAndRevisionCutToSevenCharacters) {
     SetEnvironmentVariableA("ROBIN_DOUBLE_REVISION", "ABCDEFGH");
-    std::string leading, side, revision;
-    bool applyEnabled = true;
-    RunHeronDialog([&](orvtest::DialogDriver& d, HWND dialog) {
-        leading = herontest::ItemText(dialog, IDC_EDIT_LEADING_EDGE);
-        side = herontest::ItemText(dialog, IDC_EDIT_SIDE_EDGE);
-        revision = herontest::ItemText(dialog, IDC_FIRMWARE_VERSION);
-        applyEnabled = IsWindowEnabled(GetDlgItem(dialog, IDC_APPLY));
-        d.Screenshot(dialog, "heron_service_dialog_double");
-        d.Click(dialog, IDCANCEL);
-        d.WaitGone(dialog);
-    });
-    EXPECT_EQ("12", leading);
-    EXPECT_EQ("34", side);
-    EXPECT_EQ("ABCDEFG", revision);
-    EXPECT_FALSE(applyEnabled);
+    const herontest::Shown shown = herontest::ShowAndCancel("heron_service_dialog_double");
+    EXPECT_EQ("12", shown.leading);
+    EXPECT_EQ("34", shown.side);
+    EXPECT_EQ("ABCDEFG", shown.revision);
+    EXPECT_FALSE(shown.applyEnabled);
     // Cancel writes nothing.
     EXPECT_EQ(std::string::npos, Env("ROBIN_DOUBLE_CALLS").find("SetServiceParameter"));
 }
@@ -168,6 +158,20 @@ TEST_F(RobinDoubleTest, HeldMutexMeansDriverInUse) {
     CloseHandle(held);
     EXPECT_EQ("Driver in use by another program.", box.text());
     EXPECT_EQ("", Env("ROBIN_DOUBLE_CALLS"));
+}
+
+// An object of another kind under the mutex's name: the creation fails with
+// ERROR_INVALID_HANDLE, shown as that error's text, not as "out of memory".
+TEST_F(RobinDoubleTest, MutexFailureShowsItsOwnError) {
+    HANDLE squatter = CreateEventA(nullptr, FALSE, FALSE, "Global\\ORV_SVC_MUTEX_PLT470");
+    ASSERT_NE(nullptr, squatter);
+    orvtest::BoxAnswerer box(herontest::kAppName);
+    EXPECT_EQ(IDCANCEL, RunHeronDialog(nullptr));
+    CloseHandle(squatter);
+    std::string expected = SystemText(HRESULT_FROM_WIN32(ERROR_INVALID_HANDLE));
+    if (expected.empty()) expected = "Unknown error 0x80070006";
+    EXPECT_EQ(expected, box.text());
+    EXPECT_NE(SystemText(E_OUTOFMEMORY), box.text());
 }
 
 }  // namespace
