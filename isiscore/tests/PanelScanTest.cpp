@@ -12,6 +12,7 @@
 #include "PanelScanCtrl.h"
 #include "ProcessLog.h"
 #include "TestRecorder.h"
+#include "orv/Twain.h"
 
 using orv::core::CKeepCancelStatus;
 using orv::core::CKeepStopButtonPressed;
@@ -516,6 +517,40 @@ TEST_F(PanelScanUnderTwain, EnabledOrUnknownSourcesWait) {
         EXPECT_TRUE(Contains(log, "Current State is " + std::to_string(c.state))) << c.name << "\n" << log;
         if (m_source) FreeLibrary(m_source);
         m_source = nullptr;
+    }
+}
+
+// The built PLT470.ds in a folder of its own keeps its name and wraps the
+// installed PLT470.ds.org: the state the core reads is the wrapper's own.
+TEST_F(PanelScanUnderTwain, TheRealWrapperTellsItsStateFromTheMessages) {
+    m_source = LoadLibraryA((TestFolder() + "wrapper\\PLT470.ds").c_str());
+    ASSERT_NE(nullptr, m_source) << GetLastError();
+    auto entry = reinterpret_cast<DSENTRYPROC>(reinterpret_cast<void*>(GetProcAddress(m_source, "DS_Entry")));
+    ASSERT_NE(nullptr, entry);
+    TW_IDENTITY application{};
+    TW_USERINTERFACE ui{};
+    const struct {
+        const char* name;
+        TW_UINT16 msg;  // 0: no call yet
+        int state;
+        bool waits;
+    } steps[] = {
+        {"before any call", 0, 0, true},
+        {"a refused disable", MSG_DISABLEDS, 4, false},  // the source is not even open
+        {"enable", MSG_ENABLEDS, 5, true},
+    };
+    for (const auto& s : steps) {
+        if (s.msg) entry(&application, DG_CONTROL, DAT_USERINTERFACE, s.msg, &ui);
+        Restart();
+        m_feeder.stack = {kEmpty};
+        m_flatbed.buttons.reads = {0, 0, kStart};
+        BYTE loaded = 0xCC;
+        std::string log;
+        EXPECT_EQ(0, WaitLogged(0, &loaded, &log)) << s.name;
+        EXPECT_TRUE(Contains(log, "Current State is " + std::to_string(s.state))) << s.name << "\n" << log;
+        EXPECT_EQ(!s.waits, Contains(log, "Pre EnableDS")) << s.name;
+        EXPECT_EQ(s.waits ? 1u : 0u, m_clock.sleeps.size()) << s.name;
+        EXPECT_EQ(s.waits, m_panel->decided()) << s.name;
     }
 }
 
