@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,30 @@ TEST_F(TwainRoad, NativeFileAndMemoryTransfersGiveEqualPixels) {
         if (first.empty()) first = pixels;
         else EXPECT_TRUE(pixels == first) << "pixels differ from the native page's";
     }
+}
+
+// Memory transfer with automatic size: the page's length is the sum of its
+// strips' rows; the wrapper's trace lies in twainscan's log.
+TEST_F(TwainRoad, MemoryWithAutoSizeIsAsLongAsItsStripsAndIsTraced) {
+    DeleteFileA((m_out + "auto-0001.tif").c_str());
+    const orvtest::ProgramRun run = Run(kWindow + "--xfer memory --autosize --prefix auto-");
+    ASSERT_EQ(run.exitCode, 0u) << orvtest::Describe(run);
+    unsigned width = 0, rows = 0, strips = 0, summed = 0;
+    const size_t at = run.output.find("page 1: memory, ");
+    ASSERT_NE(at, std::string::npos) << run.output;
+    ASSERT_EQ(std::sscanf(run.output.c_str() + at, "page 1: memory, %u x %u, 24 bit, %u strips, %u rows", &width, &rows,
+                          &strips, &summed),
+              4)
+        << run.output;
+    const Tiff t = ReadTiff(m_out + "auto-0001.tif");
+    ASSERT_TRUE(t.ok) << run.output;
+    EXPECT_GT(summed, 0u);
+    EXPECT_EQ(t.Field(257), summed);
+    EXPECT_EQ(t.Field(279), t.Field(256) * summed * 3);
+    const std::string log = orvtest::ProgramLogText(run, "twainscan");
+    EXPECT_NE(log.find("DS_Entry [pOrigin = "), std::string::npos);
+    EXPECT_NE(log.find("Operation: "), std::string::npos);
+    EXPECT_NE(log.find("Return Code: TWRC_XFERDONE"), std::string::npos);
 }
 
 }  // namespace
