@@ -92,4 +92,24 @@ TEST_F(TwainRoad, MemoryWithAutoSizeIsAsLongAsItsStripsAndIsTraced) {
     EXPECT_NE(log.find("Return Code: TWRC_XFERDONE"), std::string::npos);
 }
 
+// "ZOVrequest20170811" in the PLT470 folder's PFS.ini: the wrapper's presets
+// after the open make the page a 200 dpi RGB JPEG in a JFIF file.
+TEST_F(TwainRoad, TheResolution200PresetsGiveA200DpiRgbJpeg) {
+    const std::string pfs = "C:\\Program Files\\Norvi Electronics\\PLT470\\PFS.ini";
+    char kept[64] = "";
+    const DWORD had = GetPrivateProfileStringA("PFS", "ZOVrequest20170811", "", kept, sizeof kept, pfs.c_str());
+    ASSERT_TRUE(WritePrivateProfileStringA("PFS", "ZOVrequest20170811", "1", pfs.c_str()));
+    DeleteFileA((m_out + "zov-0001.jpg").c_str());
+    const orvtest::ProgramRun run = Run("--cap 0x8062=1 --xfer file --format jpeg --count 1 --prefix zov-");
+    WritePrivateProfileStringA("PFS", "ZOVrequest20170811", had ? kept : nullptr, pfs.c_str());
+    ASSERT_EQ(run.exitCode, 0u) << orvtest::Describe(run);
+    EXPECT_NE(run.output.find(", 24 bit, 200 dpi, JPEG -> "), std::string::npos) << run.output;
+    const std::vector<uint8_t> jpeg = orvtest::ReadAll(m_out + "zov-0001.jpg");
+    ASSERT_GT(jpeg.size(), 4u) << run.output;
+    EXPECT_EQ(jpeg[0], 0xFF);
+    EXPECT_EQ(jpeg[1], 0xD8);
+    EXPECT_EQ(jpeg[jpeg.size() - 2], 0xFF);
+    EXPECT_EQ(jpeg[jpeg.size() - 1], 0xD9);
+}
+
 }  // namespace
