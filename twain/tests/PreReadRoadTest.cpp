@@ -8,7 +8,6 @@
 #include <string>
 
 #include "ProgramRun.h"
-#include "RegistryGuard.h"
 #include "RoadFiles.h"
 #include "SimulatedUnitFixture.h"
 
@@ -16,23 +15,6 @@ namespace {
 
 constexpr const char* kTwainScan = "C:\\NorviTools\\twainscan.exe";
 constexpr DWORD kRunTimeoutMs = 15 * 60 * 1000;
-
-// The log file of one process (the log library names it after the process id).
-std::string ProcessLogText(DWORD processId) {
-    const std::string suffix = "_" + std::to_string(processId) + ".log";
-    std::string text;
-    WIN32_FIND_DATAA found;
-    const HANDLE find = FindFirstFileA("C:\\NorviLogs\\twainscan_*.log", &found);
-    if (find == INVALID_HANDLE_VALUE) return text;
-    do {
-        const std::string name = found.cFileName;
-        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
-            text += orvtest::ReadWholeFile(std::string("C:\\NorviLogs\\") + name);
-        }
-    } while (FindNextFileA(find, &found));
-    FindClose(find);
-    return text;
-}
 
 class PreReadRoad : public plt470sim::SimulatedUnitTest {};
 
@@ -54,7 +36,7 @@ TEST_F(PreReadRoad, DISABLED_AnAutoSizedMemoryPageIsReadAheadAndServedWhole) {
     EXPECT_GT(t.Field(257), 0u);
     EXPECT_EQ(t.Field(279), t.Field(256) * t.Field(257) * 3u) << "the reported length is the rows the strips held";
 
-    const std::string log = ProcessLogText(run.processId);
+    const std::string log = orvtest::ProgramLogText(run, "twainscan");
     EXPECT_NE(log.find("Scan start OnGetImageInfo()"), std::string::npos) << "the page was read ahead";
     EXPECT_NE(log.find("OnGetImageInfo_Scan()"), std::string::npos);
     EXPECT_EQ(log.find("m_listMemRet.size() == 0"), std::string::npos) << "no strip was asked for beyond the page";
