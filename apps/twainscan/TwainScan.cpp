@@ -217,8 +217,9 @@ TW_UINT16 TransferPage(const Options& o, int page, std::string* path, std::strin
         rc = Call(&g_source, DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr);
         if (rc == TWRC_FAILURE && Condition(&g_source) == TWCC_BADVALUE) return *detail = "the source refused the file", rc;
         if (rc != TWRC_XFERDONE) return rc;
-        std::snprintf(text, sizeof text, "file, %d x %d, %d bit", static_cast<int>(info.ImageWidth),
-                      static_cast<int>(info.ImageLength), info.BitsPerPixel);
+        std::snprintf(text, sizeof text, "file, %d x %d, %d bit, %u dpi%s", static_cast<int>(info.ImageWidth),
+                      static_cast<int>(info.ImageLength), info.BitsPerPixel, format.xdpi,
+                      info.Compression == TWCP_JPEG ? ", JPEG" : "");
     } else {
         TW_SETUPMEMXFER setup{};
         rc = Call(&g_source, DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup);

@@ -72,4 +72,27 @@ std::string Describe(const ProgramRun& run) {
            (run.boxes.empty() ? "" : " (ended at a box: " + run.boxes + ")") + "\n" + run.output;
 }
 
+std::string ProgramLogText(const ProgramRun& run, const std::string& program) {
+    const std::string folder = "C:\\NorviLogs\\";
+    const std::string pattern = folder + program + "_*_" + std::to_string(run.processId) + ".log";
+    // Process ids come back under Wine: earlier runs may have left files with
+    // the same id. Only a file written since this run began is its log.
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return "";
+    std::string newest;
+    FILETIME newestTime{};
+    do {
+        if (CompareFileTime(&found.ftLastWriteTime, &run.startedAt) < 0) continue;
+        if (newest.empty() || CompareFileTime(&found.ftLastWriteTime, &newestTime) > 0) {
+            newest = found.cFileName;
+            newestTime = found.ftLastWriteTime;
+        }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    if (newest.empty()) return "";
+    std::ifstream in(folder + newest, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 }  // namespace orvtest

@@ -27,4 +27,8 @@ ProgramRun RunProgram(const std::string& command, const std::string& outputFile,
 // The exit code, why the run was ended if it was, and the output.
 std::string Describe(const ProgramRun& run);
 
+// The text of the log file the run's process wrote in the image's log folder
+// ("C:\NorviLogs\<program>_*_<process id>.log"); empty when it wrote none.
+std::string ProgramLogText(const ProgramRun& run, const std::string& program);
+
 }  // namespace orvtest

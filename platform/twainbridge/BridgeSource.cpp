@@ -537,6 +537,21 @@ TW_UINT16 BridgeSource::ImageLayout(TW_UINT16 msg, TW_IMAGELAYOUT* layout) {
     return TWRC_SUCCESS;
 }
 
+// The driver's JPEG value: 6, this system's own (its flatbed pages), unless
+// the driver lists 7 and not 6.
+int32_t BridgeSource::JpegCompression() {
+    uint32_t count = 0;
+    if (m_session.Send(PIX_CHOICE_GET_COUNT, TAG_COMPRESSION, Ptr(&count)) != kOk) return kCompressionOldJpeg;
+    bool old = false, jpeg = false;
+    for (uint16_t i = 0; i < (count & 0xFFFF); ++i) {
+        int32_t v = 0;
+        if (m_session.Send(PIX_CHOICE_GET_LONG, MakeTagArg(TAG_COMPRESSION, i), Ptr(&v)) != kOk) continue;
+        old = old || v == kCompressionOldJpeg;
+        jpeg = jpeg || v == kCompressionJpeg;
+    }
+    return jpeg && !old ? kCompressionJpeg : kCompressionOldJpeg;
+}
+
 int32_t BridgeSource::FrameTag(uint16_t tag, int32_t fallback) {
     int32_t v = fallback;
     return m_session.GetLong(tag, &v) == kOk ? v : fallback;
@@ -673,7 +688,7 @@ TW_UINT16 BridgeSource::Capability(TW_UINT16 msg, TW_CAPABILITY* cap) {
     case ICAP_COMPRESSION:
         if (msg == MSG_SET) {
             if (value.number != TWCP_NONE && value.number != TWCP_JPEG) return Fail(TWCC_BADVALUE);
-            rc = m_session.SetLong(TAG_COMPRESSION, value.number == TWCP_JPEG ? kCompressionJpeg : kCompressionNone);
+            rc = m_session.SetLong(TAG_COMPRESSION, value.number == TWCP_JPEG ? JpegCompression() : kCompressionNone);
         }
         {
             const int32_t c = FrameTag(TAG_COMPRESSION, kCompressionNone);

@@ -52,6 +52,7 @@ private:
     void ApplyFrame();
     void ToDsm(TW_UINT16 msg);
     int32_t FrameTag(uint16_t tag, int32_t fallback);
+    int32_t JpegCompression();
     uint16_t TagForCapability(uint16_t cap);
     TW_UINT16 IsisFailure(int code);
 

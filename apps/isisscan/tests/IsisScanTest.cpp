@@ -43,34 +43,7 @@ RunResult RunIsisScan(const std::string& arguments, bool endAtBox = true) {
 
 // The text of the log file the run's isisscan process wrote (the image's log
 // folder); empty when that process wrote none.
-std::string ProcessLog(const RunResult& run) {
-    const std::string folder = "C:\\NorviLogs\\";
-    const std::string pattern = folder + "isisscan_*_" + std::to_string(run.processId) + ".log";
-    // Process ids come back under Wine: earlier runs may have left files with
-    // the same id. Only a file written since this run began is its log.
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return "";
-    std::string newest;
-    FILETIME newestTime{};
-    do {
-        if (CompareFileTime(&found.ftLastWriteTime, &run.startedAt) < 0) continue;
-        if (newest.empty() || CompareFileTime(&found.ftLastWriteTime, &newestTime) > 0) {
-            newest = found.cFileName;
-            newestTime = found.ftLastWriteTime;
-        }
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    if (newest.empty()) return "";
-    std::string text;
-    FILE* f = std::fopen((folder + newest).c_str(), "rb");
-    if (!f) return "";
-    char chunk[4096];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
-    std::fclose(f);
-    return text;
-}
+std::string ProcessLog(const RunResult& run) { return orvtest::ProgramLogText(run, "isisscan"); }
 
 using orvtest::ReadTiff;
 using orvtest::Tiff;

@@ -1,0 +1,115 @@
+// The TWAIN road: the installed twainscan through TWAINDSM.dll, PLT470.ds,
+// PLT470.ds.org and the installed ISIS stack against the simulated unit (run
+// in this test process), with the flatbed chosen by 0x8062 = 1. Small
+// windows keep the runs short under emulation.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ProgramRun.h"
+#include "RoadFiles.h"
+#include "SimulatedUnitFixture.h"
+
+namespace {
+
+using orvtest::ReadTiff;
+using orvtest::Tiff;
+
+constexpr const char* kTwainScan = "C:\\NorviTools\\twainscan.exe";
+constexpr DWORD kRunTimeoutMs = 15 * 60 * 1000;
+// One inch square at 100 dpi, colour, from the glass corner.
+const std::string kWindow = "--cap 0x8062=1 --mode colour --resolution 100 --frame 0,0,1,1 --count 1 ";
+
+class TwainRoad : public plt470sim::SimulatedUnitTest {
+protected:
+    void SetUp() override {
+        SimulatedUnitTest::SetUp();
+        if (HasFatalFailure()) return;
+        m_out = orvtest::TempFolder("twainscan-road");
+    }
+    orvtest::ProgramRun Run(const std::string& arguments) {
+        return orvtest::RunProgram(std::string("\"") + kTwainScan + "\" --out \"" + m_out.substr(0, m_out.size() - 1) +
+                                       "\" " + arguments,
+                                   m_out + "run.txt", kRunTimeoutMs);
+    }
+    std::string m_out;
+};
+
+TEST_F(TwainRoad, TheListShowsTheCoresNameWithTheFlatbed) {
+    const orvtest::ProgramRun run = Run("--list");
+    ASSERT_EQ(run.exitCode, 0u) << orvtest::Describe(run);
+    EXPECT_NE(run.output.find("Norvi KS-3482V w/flatbed TWAIN | "), std::string::npos) << run.output;
+}
+
+// Native, TIFF file and memory transfer of the same window: equal pixels.
+TEST_F(TwainRoad, NativeFileAndMemoryTransfersGiveEqualPixels) {
+    std::vector<uint8_t> first;
+    for (const char* way : {"--xfer native", "--xfer file --format tiff", "--xfer memory --memory handle"}) {
+        SCOPED_TRACE(way);
+        const std::string prefix = std::string("w") + way[7] + "-";
+        DeleteFileA((m_out + prefix + "0001.tif").c_str());
+        const orvtest::ProgramRun run = Run(kWindow + way + " --prefix " + prefix);
+        ASSERT_EQ(run.exitCode, 0u) << orvtest::Describe(run);
+        EXPECT_NE(run.output.find("1 page(s)"), std::string::npos) << run.output;
+        const Tiff t = ReadTiff(m_out + prefix + "0001.tif");
+        ASSERT_TRUE(t.ok) << run.output;
+        EXPECT_EQ(t.Field(256), 100u);
+        EXPECT_EQ(t.Field(257), 100u);
+        EXPECT_EQ(t.Field(277), 3u);
+        EXPECT_EQ(t.Rational(282), 100u);
+        const std::vector<uint8_t> pixels(t.Strip(), t.Strip() + t.Field(279));
+        ASSERT_EQ(pixels.size(), 100u * 100u * 3u);
+        if (first.empty()) first = pixels;
+        else EXPECT_TRUE(pixels == first) << "pixels differ from the native page's";
+    }
+}
+
+// Memory transfer with automatic size: the page's length is the sum of its
+// strips' rows; the wrapper's trace lies in twainscan's log.
+TEST_F(TwainRoad, MemoryWithAutoSizeIsAsLongAsItsStripsAndIsTraced) {
+    DeleteFileA((m_out + "auto-0001.tif").c_str());
+    const orvtest::ProgramRun run = Run(kWindow + "--xfer memory --autosize --prefix auto-");
+    ASSERT_EQ(run.exitCode, 0u) << orvtest::Describe(run);
+    unsigned width = 0, rows = 0, strips = 0, summed = 0;
+    const size_t at = run.output.find("page 1: memory, ");
+    ASSERT_NE(at, std::string::npos) << run.output;
+    ASSERT_EQ(std::sscanf(run.output.c_str() + at, "page 1: memory, %u x %u, 24 bit, %u strips, %u rows", &width, &rows,
+                          &strips, &summed),
+              4)
+        << run.output;
+    const Tiff t = ReadTiff(m_out + "auto-0001.tif");
+    ASSERT_TRUE(t.ok) << run.output;
+    EXPECT_GT(summed, 0u);
+    EXPECT_EQ(t.Field(257), summed);
+    EXPECT_EQ(t.Field(279), t.Field(256) * summed * 3);
+    const std::string log = orvtest::ProgramLogText(run, "twainscan");
+    EXPECT_NE(log.find("DS_Entry [pOrigin = "), std::string::npos);
+    EXPECT_NE(log.find("Operation: "), std::string::npos);
+    EXPECT_NE(log.find("Return Code: TWRC_XFERDONE"), std::string::npos);
+}
+
+// "ZOVrequest20170811" in the PLT470 folder's PFS.ini: the wrapper's presets
+// after the open make the page a 200 dpi RGB JPEG in a JFIF file.
+TEST_F(TwainRoad, TheResolution200PresetsGiveA200DpiRgbJpeg) {
+    const std::string pfs = "C:\\Program Files\\Norvi Electronics\\PLT470\\PFS.ini";
+    char kept[64] = "";
+    const DWORD had = GetPrivateProfileStringA("PFS", "ZOVrequest20170811", "", kept, sizeof kept, pfs.c_str());
+    ASSERT_TRUE(WritePrivateProfileStringA("PFS", "ZOVrequest20170811", "1", pfs.c_str()));
+    DeleteFileA((m_out + "zov-0001.jpg").c_str());
+    const orvtest::ProgramRun run = Run("--cap 0x8062=1 --xfer file --format jpeg --count 1 --prefix zov-");
+    WritePrivateProfileStringA("PFS", "ZOVrequest20170811", had ? kept : nullptr, pfs.c_str());
+    ASSERT_EQ(run.exitCode, 0u) << orvtest::Describe(run);
+    EXPECT_NE(run.output.find(", 24 bit, 200 dpi, JPEG -> "), std::string::npos) << run.output;
+    const std::vector<uint8_t> jpeg = orvtest::ReadAll(m_out + "zov-0001.jpg");
+    ASSERT_GT(jpeg.size(), 4u) << run.output;
+    EXPECT_EQ(jpeg[0], 0xFF);
+    EXPECT_EQ(jpeg[1], 0xD8);
+    EXPECT_EQ(jpeg[jpeg.size() - 2], 0xFF);
+    EXPECT_EQ(jpeg[jpeg.size() - 1], 0xD9);
+}
+
+}  // namespace

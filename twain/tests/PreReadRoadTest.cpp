@@ -1,0 +1,45 @@
+// The image information pre-read on the road: the installed twainscan in
+// memory transfer with ICAP_AUTOSIZE on, through TWAINDSM.dll, PLT470.ds and
+// the bridge to the installed ISIS stack and the simulated unit.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "ProgramRun.h"
+#include "RoadFiles.h"
+#include "SimulatedUnitFixture.h"
+
+namespace {
+
+constexpr const char* kTwainScan = "C:\\NorviTools\\twainscan.exe";
+constexpr DWORD kRunTimeoutMs = 15 * 60 * 1000;
+
+class PreReadRoad : public plt470sim::SimulatedUnitTest {};
+
+// Off until the bridge answers MSG_GETCURRENT of ICAP_AUTOSIZE in state 6: the
+// driver refuses PIX_TAG_GET_LONG of TAG_DETECTPAGESIZE while it scans
+// (-4502), so the pre-read condition reads a failure and the page passes on.
+TEST_F(PreReadRoad, DISABLED_AnAutoSizedMemoryPageIsReadAheadAndServedWhole) {
+    const std::string out = orvtest::TempFolder("twain-preread-road");
+    DeleteFileA((out + "m-0001.tif").c_str());
+    const orvtest::ProgramRun run = orvtest::RunProgram(
+        std::string("\"") + kTwainScan + "\" --out \"" + out.substr(0, out.size() - 1) +
+            "\" --cap 0x8062=1 --mode colour --resolution 100 --frame 0,0,1,1 --count 1 --xfer memory --autosize"
+            " --prefix m-",
+        out + "run.txt", kRunTimeoutMs);
+    ASSERT_EQ(run.exitCode, 0u) << orvtest::Describe(run);
+    EXPECT_NE(run.output.find("1 page(s)"), std::string::npos) << run.output;
+    const orvtest::Tiff t = orvtest::ReadTiff(out + "m-0001.tif");
+    ASSERT_TRUE(t.ok) << run.output;
+    EXPECT_GT(t.Field(257), 0u);
+    EXPECT_EQ(t.Field(279), t.Field(256) * t.Field(257) * 3u) << "the reported length is the rows the strips held";
+
+    const std::string log = orvtest::ProgramLogText(run, "twainscan");
+    EXPECT_NE(log.find("Scan start OnGetImageInfo()"), std::string::npos) << "the page was read ahead";
+    EXPECT_NE(log.find("OnGetImageInfo_Scan()"), std::string::npos);
+    EXPECT_EQ(log.find("m_listMemRet.size() == 0"), std::string::npos) << "no strip was asked for beyond the page";
+}
+
+}  // namespace
