@@ -23,7 +23,8 @@ constexpr DWORD kReadyWaitMs = 120000;  // for the source's notice after MSG_ENA
 DSMENTRYPROC g_dsm = nullptr;
 TW_IDENTITY g_app{};
 TW_IDENTITY g_source{};
-volatile LONG g_notice = 0;  // MSG_XFERREADY or MSG_CLOSEDSREQ from the source
+volatile LONG g_notice = 0;
+int g_pagesBefore = 0;  // pages of the earlier sessions of this process: the file numbers go on  // MSG_XFERREADY or MSG_CLOSEDSREQ from the source
 
 TW_UINT16 Call(TW_IDENTITY* dest, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, void* data) {
     return g_dsm(&g_app, dest, dg, dat, msg, data);
@@ -285,7 +286,7 @@ int Scan(const Options& o) {
     if (g_notice == MSG_XFERREADY) {
         for (;;) {
             std::string path, detail;
-            const TW_UINT16 rc = TransferPage(o, pages + 1, &path, &detail);
+            const TW_UINT16 rc = TransferPage(o, g_pagesBefore + pages + 1, &path, &detail);
             TW_PENDINGXFERS pending{};
             if (rc != TWRC_XFERDONE) {
                 const TW_UINT16 condition = Condition(&g_source);
@@ -315,6 +316,7 @@ int Scan(const Options& o) {
     if (Call(&g_source, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui) != TWRC_SUCCESS && exitCode == kExitOk)
         exitCode = Failed("disable", Condition(&g_source));
     if (!o.quiet) std::printf("%d page(s)\n", pages);
+    g_pagesBefore += pages;
     return exitCode;
 }
 
@@ -364,13 +366,17 @@ int main(int argc, char** argv) {
     if (o.list) {
         exitCode = List();
     } else {
-        std::strncpy(g_source.ProductName, o.source.c_str(), sizeof g_source.ProductName - 1);
-        const TW_UINT16 rc = Call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &g_source);
-        if (rc != TWRC_SUCCESS) {
-            exitCode = Failed(("source \"" + o.source + "\"").c_str(), Condition(nullptr));
-        } else {
-            exitCode = Scan(o);
-            Call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &g_source);
+        exitCode = kExitOk;
+        for (int session = 0; session < o.sessions && exitCode == kExitOk; ++session) {
+            g_source = TW_IDENTITY{};
+            std::strncpy(g_source.ProductName, o.source.c_str(), sizeof g_source.ProductName - 1);
+            const TW_UINT16 rc = Call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &g_source);
+            if (rc != TWRC_SUCCESS) {
+                exitCode = Failed(("source \"" + o.source + "\"").c_str(), Condition(nullptr));
+            } else {
+                exitCode = Scan(o);
+                Call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &g_source);
+            }
         }
     }
     Call(nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &parentField);

@@ -54,6 +54,7 @@ const char* Usage() {
            "  --cap ID=VALUE         a capability set as one value of its current type (ID decimal or 0x...)\n"
            "  --count N              CAP_XFERCOUNT (default -1: every page)\n"
            "  --ui                   ShowUI: the source's dialog first\n"
+           "  --sessions N           open, scan and close the source N times in this process (default 1)\n"
            "  --out FOLDER           where the pages go (default .)\n"
            "  --prefix TEXT          page file names: TEXT0001.tif, ... (default page)\n"
            "  --quiet                no line per page\n"
@@ -129,6 +130,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
             if (!value(&v)) return false;
             if (!WholeNumber(v, -1, 32767, &n) || n == 0) return *error = "bad count \"" + v + "\" (-1 or 1 and more)", false;
             o->count = static_cast<int>(n);
+        } else if (a == "--sessions") {
+            if (!value(&v)) return false;
+            if (!WholeNumber(v, 1, 100, &n)) return *error = "bad sessions \"" + v + "\" (1 to 100)", false;
+            o->sessions = static_cast<int>(n);
         } else if (a == "--out") {
             if (!value(&o->outFolder)) return false;
         } else if (a == "--prefix") {

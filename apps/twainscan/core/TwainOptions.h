@@ -35,6 +35,7 @@ struct Options {
     std::vector<CapSetting> caps;       // --cap ID=VALUE, in order
     int count = -1;                     // --count: CAP_XFERCOUNT, -1 every page
     bool showUi = false;                // --ui
+    int sessions = 1;                   // --sessions: open, scan and close the source this many times
     std::string outFolder = ".";
     std::string prefix = "page";
 };

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -110,6 +111,19 @@ TEST_F(TwainRoad, TheResolution200PresetsGiveA200DpiRgbJpeg) {
     EXPECT_EQ(jpeg[1], 0xD8);
     EXPECT_EQ(jpeg[jpeg.size() - 2], 0xFF);
     EXPECT_EQ(jpeg[jpeg.size() - 1], 0xD9);
+}
+
+// Two sessions in one process: open, scan and close twice; two pages, no
+// box, no hang.
+TEST_F(TwainRoad, TwoSessionsInOneProcessEachScanAPage) {
+    for (const char* name : {"two-0001.tif", "two-0002.tif"}) DeleteFileA((m_out + name).c_str());
+    const orvtest::ProgramRun run = Run(kWindow + "--xfer memory --sessions 2 --prefix two-");
+    ASSERT_EQ(run.exitCode, 0u) << orvtest::Describe(run);
+    EXPECT_TRUE(run.boxes.empty()) << run.boxes;
+    const Tiff first = ReadTiff(m_out + "two-0001.tif"), second = ReadTiff(m_out + "two-0002.tif");
+    ASSERT_TRUE(first.ok && second.ok) << run.output;
+    EXPECT_EQ(first.Field(279), second.Field(279));
+    EXPECT_TRUE(std::equal(first.Strip(), first.Strip() + first.Field(279), second.Strip())) << "the same window twice";
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ TEST(TwainOptions, TakesEveryOptionIntoItsField) {
     std::string error;
     ASSERT_TRUE(Parse({"--source", "PLT470", "--xfer", "memory", "--memory", "handle", "--mode", "gray", "--resolution",
                        "200", "--frame", "0,0.5,8.5,11", "--autosize", "--cap", "0x8062=1", "--cap", "4355=2.5",
-                       "--count", "2", "--ui", "--out", "C:\\x", "--prefix", "p-", "--format", "bmp", "--quiet"},
+                       "--count", "2", "--ui", "--sessions", "2", "--out", "C:\\x", "--prefix", "p-", "--format", "bmp", "--quiet"},
                       &o, &error))
         << error;
     EXPECT_EQ(o.source, "PLT470");
@@ -34,6 +34,7 @@ TEST(TwainOptions, TakesEveryOptionIntoItsField) {
     EXPECT_EQ(o.caps[1].cap, 4355);
     EXPECT_EQ(o.count, 2);
     EXPECT_TRUE(o.showUi);
+    EXPECT_EQ(o.sessions, 2);
     EXPECT_EQ(o.outFolder, "C:\\x");
     EXPECT_EQ(o.prefix, "p-");
     EXPECT_EQ(o.format, FileFormat::kBmp);
@@ -65,7 +66,7 @@ TEST(TwainOptions, RefusesBadValuesWithTheReason) {
         {{"--cap", "70000=1"}, "bad capability"},   {{"--count", "0"}, "bad count"},
         {{"--count", "-2"}, "bad count"},           {{"--source"}, "needs a value"},
         {{"--source", std::string(34, 'x')}, "1 to 33"}, {{"--memory", "disk"}, "bad memory"},
-        {{"--bogus"}, "unknown option"},
+        {{"--bogus"}, "unknown option"},           {{"--sessions", "0"}, "bad sessions"},
     };
     for (const auto& c : cases) {
         Options o;
