@@ -58,6 +58,20 @@
 // The area dialog's unit list.
 #define IDC_UNIT 5043
 
+// The user preference save dialog (template 5001): its label and name edit.
+#define IDC_PREFERENCE_NAME_LABEL 5016
+#define IDC_PREFERENCE_NAME 5000
+
+// The auto-size option dialog (template 5003): the radio group starts at 5038.
+#define IDC_AUTOSIZE_ALL_TEXT 5037
+#define IDC_AUTOSIZE_ALL 5038
+#define IDC_AUTOSIZE_A4 5039
+#define IDC_AUTOSIZE_A5R 5040
+#define IDC_AUTOSIZE_NOTE 5041
+#define IDC_AUTOSIZE_A4_TEXT 5042
+#define IDC_AUTOSIZE_A5R_TEXT 5043
+#define IDC_AUTOSIZE_SPEED_NOTE 5044
+
 // Items of the scan area dialog (template IDD_AREA, ui/UIArea.rc).
 #define IDC_AREA_GROUP 5034
 #define IDC_AREA_LEFT 5035
