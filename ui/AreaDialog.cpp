@@ -1,7 +1,6 @@
 #include "AreaDialog.h"
 
 #include <iterator>
-#include <new>
 
 #include "DialogStart.h"
 #include "Functions.h"
@@ -19,7 +18,6 @@ using namespace orv::isis;
 namespace {
 
 constexpr const char* kUnit = "AreaDialog";
-constexpr int kLanguageArabic = 1;
 constexpr ULONG_PTR kHelpTopic = 102;
 
 constexpr int kTranslatedItems[] = {IDC_PAGE_SIZE_LABEL, IDC_AREA_GROUP, IDC_AREA_SIZE_LABEL, IDC_AREA_LEFT_LABEL,
@@ -131,23 +129,16 @@ void CAreaDialog::DoDataExchange(mfc::CDataExchange* dx) {
 
 int CAreaDialog::OnCreate(LPCREATESTRUCTA createStruct) {
     if (CDialog::OnCreate(createStruct) == -1) return -1;
-    IOrvCommonInformation* information = m_ui->information();
-    if (information && (information->GetInformationLong(ORV_INFO_LANGUAGE_ID) & 0x3FF) == kLanguageArabic)
-        ModifyStyleEx(0, WS_EX_LAYOUTRTL);
+    if (IsArabicLanguage(m_ui->information())) ModifyStyleEx(0, WS_EX_LAYOUTRTL);
     return 0;
 }
 
 BOOL CAreaDialog::OnInitDialog() {
     CDialog::OnInitDialog();
     LogInfo("[UI]AREADIALOG");
-    m_transaction.reset(new (std::nothrow) CSettingTransaction(m_ui->driver()));
-    if (m_transaction == nullptr) {
-        mfc::AfxMessageBox("out of memory", MB_OK);
-        EndDialog(IDCANCEL);
-        LogError("CMainDlg::OnInitDialog() error %s", "out of memory");
-        return TRUE;
-    }
-    m_transaction->Begin();
+    // The out-of-memory line names CMainDlg here too, as the driver has always written it.
+    m_transaction = BeginDialogTransaction(this, m_ui->driver());
+    if (m_transaction == nullptr) return TRUE;
     TranslateControls();
     if (!HasPreview()) ShrinkToArea();
     Refresh(this);

@@ -197,4 +197,9 @@ void TranslateItemTexts(HWND dialog, COrvUICtrl* ui, const int* ids, size_t coun
     }
 }
 
+bool IsArabicLanguage(IOrvCommonInformation* information) {
+    constexpr LONG kArabic = 1;
+    return information && (information->GetInformationLong(ORV_INFO_LANGUAGE_ID) & 0x3FF) == kArabic;
+}
+
 }  // namespace orv::ui

@@ -85,6 +85,10 @@ std::string GetPageSizeChoiceName(COrvUICtrl* ui, int index);
 std::string TranslateUIText(IOrvCommonInformation* information, const char* text);
 std::string TranslateUIText(COrvUICtrl* ui, const char* text);
 
+// The driver's language is Arabic (primary language 1 in the low 10 bits of
+// information long 2): the dialogs take the right-to-left layout.
+bool IsArabicLanguage(IOrvCommonInformation* information);
+
 // Translates the texts of a dialog's items in the order given; absent items
 // are left alone.
 void TranslateItemTexts(HWND dialog, COrvUICtrl* ui, const int* ids, size_t count);

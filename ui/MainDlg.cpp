@@ -36,7 +36,6 @@ constexpr LONG kPlaceFlatbed = 1;
 constexpr UINT32 kPreferencesLocked = 0x1000;
 constexpr UINT32 kAreaOption = 0x4;
 constexpr LONG kHostSettings = static_cast<LONG>(0x80000000u);
-constexpr int kLanguageArabic = 1;
 constexpr int kArabicShift = 100;  // pixels the source label and list move over
 constexpr ULONG_PTR kHelpTopic = 101;
 
@@ -126,14 +125,8 @@ int CMainDlg::OnCreate(LPCREATESTRUCTA createStruct) {
 BOOL CMainDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     LogInfo("[UI]USER INTERFACE");
-    m_transaction.reset(new (std::nothrow) CSettingTransaction(m_ui->driver()));
-    if (m_transaction == nullptr) {
-        mfc::AfxMessageBox("out of memory", MB_OK);
-        EndDialog(IDCANCEL);
-        LogError("CMainDlg::OnInitDialog() error %s", "out of memory");
-        return TRUE;
-    }
-    m_transaction->Begin();
+    m_transaction = BeginDialogTransaction(this, m_ui->driver());
+    if (m_transaction == nullptr) return TRUE;
     CaptureDefaultAreas();
     InitTexts();
     Refresh(nullptr);
@@ -182,10 +175,7 @@ bool CMainDlg::PreferencesLocked() const {
     return m_runsModally && (m_ui->showBlock().ui_flags & kPreferencesLocked) != 0;
 }
 
-bool CMainDlg::IsArabic() const {
-    IOrvCommonInformation* information = m_ui->information();
-    return information && (information->GetInformationLong(ORV_INFO_LANGUAGE_ID) & 0x3FF) == kLanguageArabic;
-}
+bool CMainDlg::IsArabic() const { return IsArabicLanguage(m_ui->information()); }
 
 void CMainDlg::Enable(int id, BOOL enable) {
     if (HWND item = ::GetDlgItem(m_hWnd, id)) ::EnableWindow(item, enable);

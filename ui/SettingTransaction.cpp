@@ -1,7 +1,11 @@
 #include "SettingTransaction.h"
 
 #include "Functions.h"
+#include <new>
+
 #include "InfoLog.h"
+#include "mfc/Dialog.h"
+#include "mfc/ModuleState.h"
 #include "orv/IsisMessages.h"
 
 namespace orv::ui {
@@ -22,6 +26,18 @@ int CSettingTransaction::End(WORD msg) {
     if (rc == 0) --m_open;
     else LogError("error %d %s %d", rc, "SettingTransaction", __LINE__);
     return rc;
+}
+
+std::unique_ptr<CSettingTransaction> BeginDialogTransaction(mfc::CDialog* dialog, IOrvSDKDriverC2* driver) {
+    std::unique_ptr<CSettingTransaction> transaction(new (std::nothrow) CSettingTransaction(driver));
+    if (transaction == nullptr) {
+        mfc::AfxMessageBox("out of memory", MB_OK);
+        dialog->EndDialog(IDCANCEL);
+        LogError("CMainDlg::OnInitDialog() error %s", "out of memory");
+        return nullptr;
+    }
+    transaction->Begin();
+    return transaction;
 }
 
 }  // namespace orv::ui

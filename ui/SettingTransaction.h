@@ -5,7 +5,13 @@
 // or Cancel of a modeless dialog sends nothing more.
 #pragma once
 
+#include <memory>
+
 #include "orv/OrvSDKDriver.h"
+
+namespace mfc {
+class CDialog;
+}
 
 namespace orv::ui {
 
@@ -28,5 +34,11 @@ private:
     IOrvSDKDriverC2* m_driver;
     int m_open = 0;
 };
+
+// What a settings dialog's OnInitDialog opens: the transaction, made and
+// begun. When it cannot be made: the "out of memory" box, the dialog ended
+// with IDCANCEL, the error line "CMainDlg::OnInitDialog() error %s" (every
+// dialog writes it so), and null.
+std::unique_ptr<CSettingTransaction> BeginDialogTransaction(mfc::CDialog* dialog, IOrvSDKDriverC2* driver);
 
 }  // namespace orv::ui

@@ -71,6 +71,7 @@
 #define IDC_AUTOSIZE_A4_TEXT 5042
 #define IDC_AUTOSIZE_A5R_TEXT 5043
 #define IDC_AUTOSIZE_SPEED_NOTE 5044
+
 // Items of the scan area dialog (template IDD_AREA, ui/UIArea.rc).
 #define IDC_AREA_GROUP 5034
 #define IDC_AREA_LEFT 5035

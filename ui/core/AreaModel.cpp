@@ -14,6 +14,7 @@ using rational::Compare;
 using rational::Subtract;
 
 const Rational& Smaller(const Rational& a, const Rational& b) { return Compare(a, b) <= 0 ? a : b; }
+const Rational& Larger(const Rational& a, const Rational& b) { return Compare(a, b) >= 0 ? a : b; }
 
 int32_t Pixels(Rational inches, int32_t resolution) {
     const int64_t pixels = rational::TruncatedProduct(inches, resolution);
@@ -22,9 +23,11 @@ int32_t Pixels(Rational inches, int32_t resolution) {
     return static_cast<int32_t>(pixels);
 }
 
-// A new far edge `near + size`, at most the maximum.
+// A new far edge `near + size`, at most the maximum. Sums of large terms
+// are halved to fit 32 bits and may come out a hair short: the far edge
+// never lies before the near one.
 Rational FarEdge(const Rational& nearEdge, const Rational& size, const Rational& maximum) {
-    return Smaller(Add(nearEdge, size), maximum);
+    return Larger(Smaller(Add(nearEdge, size), maximum), nearEdge);
 }
 
 // A near edge moved to `to`, only while it leaves the minimum size before the
@@ -41,6 +44,7 @@ void MoveNearEdge(Rational to, Rational* nearEdge, Rational* farEdge, const Rati
         *nearEdge = to;
         *farEdge = Smaller(Add(*farEdge, moved), maximum);
     }
+    *farEdge = Larger(Smaller(*farEdge, maximum), *nearEdge);
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ void Move(int32_t at, int32_t grab, double perPixel, Rational maximum, Rational*
     double to = (static_cast<double>(at) - grab) * perPixel;
     to = std::max(to, 0.0);
     to = std::min(to, ToDouble(maximum) - size);
-    *nearEdge = Stepped(to);
+    *nearEdge = Smaller(Stepped(to), maximum);
     const double farSteps = static_cast<double>(rational::TruncatedProduct(*nearEdge, kDragSteps)) + size * kDragSteps;
     *farEdge = Smaller(rational::ReduceWide(static_cast<int64_t>(SnapTrunc(farSteps)), kDragSteps), maximum);
     *farEdge = Larger(*farEdge, *nearEdge);

@@ -33,21 +33,6 @@ constexpr int kUnitList = 5043, kPageSizeList = 5007;
 constexpr int kContainer = 5041, kPicture = 5045, kTopRuler = 5046, kLeftRuler = 5047;
 constexpr COLORREF kGreen = RGB(0, 255, 0), kGray = RGB(128, 128, 128);
 
-::testing::AssertionResult InOrder(const Lines& all, const Lines& expected) {
-    size_t at = 0;
-    for (const std::string& line : all)
-        if (at < expected.size() && line == expected[at]) ++at;
-    if (at == expected.size()) return ::testing::AssertionSuccess();
-    std::string text;
-    for (const std::string& line : all) text += "  " + line + "\n";
-    return ::testing::AssertionFailure() << "missing \"" << expected[at] << "\" (in order) in:\n" << text;
-}
-
-Lines After(const Lines& all, const std::string& mark) {
-    auto it = std::find(all.begin(), all.end(), mark);
-    return it == all.end() ? Lines{} : Lines(it + 1, all.end());
-}
-
 // The user types `text` into an edit and leaves it: the text set, the focus
 // put on the edit and then moved on (the dialog's own WM_NEXTDLGCTL, so that
 // the edit hears WM_KILLFOCUS on the dialog's thread).

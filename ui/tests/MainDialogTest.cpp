@@ -27,23 +27,6 @@ using orvtest::DialogDriver;
 using orvtest::ScriptedDriver;
 using Lines = std::vector<std::string>;
 
-// `expected` appears in `all` in this order (other lines may come between).
-::testing::AssertionResult InOrder(const Lines& all, const Lines& expected) {
-    size_t at = 0;
-    for (const std::string& line : all) {
-        if (at < expected.size() && line == expected[at]) ++at;
-    }
-    if (at == expected.size()) return ::testing::AssertionSuccess();
-    std::string text;
-    for (const std::string& line : all) text += "  " + line + "\n";
-    return ::testing::AssertionFailure() << "missing \"" << expected[at] << "\" (in order) in:\n" << text;
-}
-
-Lines After(const Lines& all, const std::string& mark) {
-    auto it = std::find(all.begin(), all.end(), mark);
-    return it == all.end() ? Lines{} : Lines(it + 1, all.end());
-}
-
 int Count(const Lines& all, const std::string& line) {
     return static_cast<int>(std::count(all.begin(), all.end(), line));
 }

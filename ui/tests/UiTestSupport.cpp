@@ -1,5 +1,6 @@
 #include "UiTestSupport.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
@@ -201,6 +202,21 @@ std::vector<std::string> ListItems(HWND dialog, int id) {
         items.push_back(text);
     }
     return items;
+}
+
+::testing::AssertionResult InOrder(const Lines& all, const Lines& expected) {
+    size_t at = 0;
+    for (const std::string& line : all)
+        if (at < expected.size() && line == expected[at]) ++at;
+    if (at == expected.size()) return ::testing::AssertionSuccess();
+    std::string text;
+    for (const std::string& line : all) text += "  " + line + "\n";
+    return ::testing::AssertionFailure() << "missing \"" << expected[at] << "\" (in order) in:\n" << text;
+}
+
+Lines After(const Lines& all, const std::string& mark) {
+    auto it = std::find(all.begin(), all.end(), mark);
+    return it == all.end() ? Lines{} : Lines(it + 1, all.end());
 }
 
 }  // namespace uitest

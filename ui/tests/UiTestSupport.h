@@ -67,6 +67,12 @@ struct Recorded {
 };
 orv::ORVUISHOWPARAM Block(Recorded* recorded, UINT32 modal, UINT32 setupOnly = 1, UINT32 kind = 0);
 
+using Lines = std::vector<std::string>;
+// `expected` appears in `all` in this order (other lines may come between).
+::testing::AssertionResult InOrder(const Lines& all, const Lines& expected);
+// The lines after the first `mark` (none when it is missing).
+Lines After(const Lines& all, const std::string& mark);
+
 // Lets a window of this thread draw (modeless dialogs) for `ms`.
 void Pump(DWORD ms);
 
