@@ -27,7 +27,7 @@ void AfxInitCommonControlsOnce() {
 
 namespace {
 
-BOOL CreateControl(CWnd& control, LPCSTR className, LPCSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+BOOL CreateControl(CWnd& control, LPCTSTR className, LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     return control.CreateEx(0, className, text, style | WS_CHILD, rect.left, rect.top, rect.right - rect.left,
                             rect.bottom - rect.top, AfxGetSafeHwnd(parent), reinterpret_cast<HMENU>(UINT_PTR(id)));
 }
@@ -36,8 +36,8 @@ BOOL CreateControl(CWnd& control, LPCSTR className, LPCSTR text, DWORD style, co
 
 // Static.
 
-BOOL CStatic::Create(LPCSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-    return CreateControl(*this, "STATIC", text, style, rect, parent, id);
+BOOL CStatic::Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+    return CreateControl(*this, _T("STATIC"), text, style, rect, parent, id);
 }
 HICON CStatic::SetIcon(HICON icon) {
     return reinterpret_cast<HICON>(SendMessage(STM_SETICON, reinterpret_cast<WPARAM>(icon), 0));
@@ -50,8 +50,8 @@ HBITMAP CStatic::GetBitmap() const { return reinterpret_cast<HBITMAP>(SendMessag
 
 // Button.
 
-BOOL CButton::Create(LPCSTR caption, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-    return CreateControl(*this, "BUTTON", caption, style, rect, parent, id);
+BOOL CButton::Create(LPCTSTR caption, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+    return CreateControl(*this, _T("BUTTON"), caption, style, rect, parent, id);
 }
 int CButton::GetCheck() const { return int(SendMessage(BM_GETCHECK)); }
 void CButton::SetCheck(int check) { SendMessage(BM_SETCHECK, WPARAM(check)); }
@@ -69,7 +69,7 @@ HBITMAP CButton::SetBitmap(HBITMAP bitmap) {
 // Combo box.
 
 BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-    return CreateControl(*this, "COMBOBOX", nullptr, style, rect, parent, id);
+    return CreateControl(*this, _T("COMBOBOX"), nullptr, style, rect, parent, id);
 }
 int CComboBox::GetCount() const { return int(SendMessage(CB_GETCOUNT)); }
 int CComboBox::GetCurSel() const { return int(SendMessage(CB_GETCURSEL)); }
@@ -78,33 +78,33 @@ DWORD_PTR CComboBox::GetItemData(int index) const { return DWORD_PTR(SendMessage
 int CComboBox::SetItemData(int index, DWORD_PTR data) {
     return int(SendMessage(CB_SETITEMDATA, WPARAM(index), LPARAM(data)));
 }
-int CComboBox::GetLBText(int index, LPSTR buffer) const {
+int CComboBox::GetLBText(int index, LPTSTR buffer) const {
     return int(SendMessage(CB_GETLBTEXT, WPARAM(index), reinterpret_cast<LPARAM>(buffer)));
 }
-void CComboBox::GetLBText(int index, std::string& text) const {
+void CComboBox::GetLBText(int index, tstring& text) const {
     const int length = GetLBTextLen(index);
     if (length < 0) {
         text.clear();
         return;
     }
-    text.assign(size_t(length) + 1, '\0');
+    text.assign(size_t(length) + 1, TCHAR(0));
     const int copied = GetLBText(index, text.data());
     text.resize(size_t(copied > 0 ? copied : 0));
 }
 int CComboBox::GetLBTextLen(int index) const { return int(SendMessage(CB_GETLBTEXTLEN, WPARAM(index))); }
-int CComboBox::AddString(LPCSTR text) { return int(SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text))); }
-int CComboBox::InsertString(int index, LPCSTR text) {
+int CComboBox::AddString(LPCTSTR text) { return int(SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text))); }
+int CComboBox::InsertString(int index, LPCTSTR text) {
     return int(SendMessage(CB_INSERTSTRING, WPARAM(index), reinterpret_cast<LPARAM>(text)));
 }
 int CComboBox::DeleteString(UINT index) { return int(SendMessage(CB_DELETESTRING, index)); }
 void CComboBox::ResetContent() { SendMessage(CB_RESETCONTENT); }
-int CComboBox::FindString(int startAfter, LPCSTR text) const {
+int CComboBox::FindString(int startAfter, LPCTSTR text) const {
     return int(SendMessage(CB_FINDSTRING, WPARAM(startAfter), reinterpret_cast<LPARAM>(text)));
 }
-int CComboBox::FindStringExact(int startAfter, LPCSTR text) const {
+int CComboBox::FindStringExact(int startAfter, LPCTSTR text) const {
     return int(SendMessage(CB_FINDSTRINGEXACT, WPARAM(startAfter), reinterpret_cast<LPARAM>(text)));
 }
-int CComboBox::SelectString(int startAfter, LPCSTR text) {
+int CComboBox::SelectString(int startAfter, LPCTSTR text) {
     return int(SendMessage(CB_SELECTSTRING, WPARAM(startAfter), reinterpret_cast<LPARAM>(text)));
 }
 BOOL CComboBox::GetDroppedState() const { return BOOL(SendMessage(CB_GETDROPPEDSTATE)); }
@@ -115,7 +115,7 @@ BOOL CComboBox::LimitText(int maxChars) { return BOOL(SendMessage(CB_LIMITTEXT, 
 
 BOOL CSliderCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     AfxInitCommonControlsOnce();
-    return CreateControl(*this, TRACKBAR_CLASSA, nullptr, style, rect, parent, id);
+    return CreateControl(*this, TRACKBAR_CLASS, nullptr, style, rect, parent, id);
 }
 int CSliderCtrl::GetRangeMin() const { return int(SendMessage(TBM_GETRANGEMIN)); }
 int CSliderCtrl::GetRangeMax() const { return int(SendMessage(TBM_GETRANGEMAX)); }
@@ -143,7 +143,7 @@ int CSliderCtrl::SetPageSize(int size) { return int(SendMessage(TBM_SETPAGESIZE,
 // Edit.
 
 BOOL CEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-    return CreateControl(*this, "EDIT", nullptr, style, rect, parent, id);
+    return CreateControl(*this, _T("EDIT"), nullptr, style, rect, parent, id);
 }
 void CEdit::LimitText(int maxChars) { SendMessage(EM_LIMITTEXT, WPARAM(maxChars)); }
 void CEdit::SetLimitText(UINT maxChars) { SendMessage(EM_SETLIMITTEXT, maxChars); }
@@ -158,7 +158,7 @@ void CEdit::SetSel(int start, int end, BOOL noScroll) {
     SendMessage(EM_SETSEL, WPARAM(start), end);
     if (!noScroll) SendMessage(EM_SCROLLCARET);
 }
-void CEdit::ReplaceSel(LPCSTR text, BOOL canUndo) {
+void CEdit::ReplaceSel(LPCTSTR text, BOOL canUndo) {
     SendMessage(EM_REPLACESEL, canUndo, reinterpret_cast<LPARAM>(text));
 }
 BOOL CEdit::SetReadOnly(BOOL readOnly) { return BOOL(SendMessage(EM_SETREADONLY, readOnly)); }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "DataRules.h"
 #include "mfc/Controls.h"
 #include "mfc/ModuleState.h"
 
@@ -21,9 +22,12 @@ INT_PTR CALLBACK AfxDlgProc(HWND window, UINT message, WPARAM, LPARAM) {
     if (!dialog) return TRUE;
     try {
         return dialog->OnInitDialog();
+    } catch (CException* e) {
+        e->Delete();
     } catch (...) {
-        return TRUE;
+        // A failure must not unwind through the system's dialog code.
     }
+    return TRUE;
 }
 
 bool IsDialogWindow(HWND window) {
@@ -35,6 +39,12 @@ bool IsDialogWindow(HWND window) {
 }  // namespace
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
+IMPLEMENT_DYNAMIC(CDialogEx, CDialog)
+
+BEGIN_MESSAGE_MAP(CDialogEx, CDialog)
+END_MESSAGE_MAP()
+
+void CDialogEx::SetBackgroundColor(COLORREF, BOOL) {}
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
     ON_COMMAND(IDOK, OnOK)
@@ -44,9 +54,9 @@ END_MESSAGE_MAP()
 CDialog::CDialog() = default;
 
 CDialog::CDialog(UINT templateId, CWnd* parent)
-    : m_lpszTemplateName(MAKEINTRESOURCEA(templateId)), m_nIDHelp(templateId), m_pParentWnd(parent) {}
+    : m_lpszTemplateName(MAKEINTRESOURCE(templateId)), m_nIDHelp(templateId), m_pParentWnd(parent) {}
 
-CDialog::CDialog(LPCSTR templateName, CWnd* parent) : m_lpszTemplateName(templateName), m_pParentWnd(parent) {}
+CDialog::CDialog(LPCTSTR templateName, CWnd* parent) : m_lpszTemplateName(templateName), m_pParentWnd(parent) {}
 
 CDialog::~CDialog() {
     if (m_hWnd && FromHandlePermanent(m_hWnd) == this) DestroyWindow();
@@ -54,42 +64,42 @@ CDialog::~CDialog() {
 
 HWND CDialog::OwnerHandle() const { return m_pParentWnd ? m_pParentWnd->m_hWnd : m_hWndOwner; }
 
-BOOL CDialog::CreateDlgIndirect(LPCDLGTEMPLATEA dialogTemplate, HWND owner, HINSTANCE instance) {
+BOOL CDialog::CreateDlgIndirect(LPCDLGTEMPLATE dialogTemplate, HWND owner, HINSTANCE instance) {
     if (!dialogTemplate || m_hWnd) return FALSE;
     AfxInitCommonControlsOnce();
     HHOOK hook = HookWindowCreate();
-    HWND window = CreateDialogIndirectParamA(instance, dialogTemplate, owner, AfxDlgProc, 0);
+    HWND window = CreateDialogIndirectParam(instance, dialogTemplate, owner, AfxDlgProc, 0);
     UnhookWindowCreate(hook);
     return TakeCreatedWindow(window);
 }
 
-BOOL CDialog::Create(UINT templateId, CWnd* parent) { return Create(MAKEINTRESOURCEA(templateId), parent); }
+BOOL CDialog::Create(UINT templateId, CWnd* parent) { return Create(MAKEINTRESOURCE(templateId), parent); }
 
-BOOL CDialog::Create(LPCSTR templateName, CWnd* parent) {
+BOOL CDialog::Create(LPCTSTR templateName, CWnd* parent) {
     m_lpszTemplateName = templateName;
     if (IS_INTRESOURCE(templateName) && m_nIDHelp == 0) m_nIDHelp = UINT(UINT_PTR(templateName));
     if (parent) m_pParentWnd = parent;
     HINSTANCE instance = AfxGetResourceHandle();
-    HRSRC resource = FindResourceA(instance, templateName, MAKEINTRESOURCEA(5) /* RT_DIALOG */);
+    HRSRC resource = FindResource(instance, templateName, MAKEINTRESOURCE(5) /* RT_DIALOG */);
     HGLOBAL loaded = resource ? LoadResource(instance, resource) : nullptr;
-    auto* dialogTemplate = loaded ? static_cast<LPCDLGTEMPLATEA>(LockResource(loaded)) : nullptr;
+    auto* dialogTemplate = loaded ? static_cast<LPCDLGTEMPLATE>(LockResource(loaded)) : nullptr;
     return CreateDlgIndirect(dialogTemplate, OwnerHandle(), instance);
 }
 
-BOOL CDialog::CreateIndirect(LPCDLGTEMPLATEA dialogTemplate, CWnd* parent) {
+BOOL CDialog::CreateIndirect(LPCDLGTEMPLATE dialogTemplate, CWnd* parent) {
     if (parent) m_pParentWnd = parent;
     return CreateDlgIndirect(dialogTemplate, OwnerHandle(), AfxGetResourceHandle());
 }
 
 BOOL CDialog::CreateIndirect(HGLOBAL dialogTemplate, CWnd* parent) {
     if (!dialogTemplate) return FALSE;
-    auto* locked = static_cast<LPCDLGTEMPLATEA>(GlobalLock(dialogTemplate));
+    auto* locked = static_cast<LPCDLGTEMPLATE>(GlobalLock(dialogTemplate));
     const BOOL created = CreateIndirect(locked, parent);
     GlobalUnlock(dialogTemplate);
     return created;
 }
 
-BOOL CDialog::InitModalIndirect(LPCDLGTEMPLATEA dialogTemplate, CWnd* parent) {
+BOOL CDialog::InitModalIndirect(LPCDLGTEMPLATE dialogTemplate, CWnd* parent) {
     m_lpDialogTemplate = dialogTemplate;
     m_hDialogTemplate = nullptr;
     m_lpszTemplateName = nullptr;
@@ -98,20 +108,20 @@ BOOL CDialog::InitModalIndirect(LPCDLGTEMPLATEA dialogTemplate, CWnd* parent) {
 }
 
 BOOL CDialog::InitModalIndirect(HGLOBAL dialogTemplate, CWnd* parent) {
-    InitModalIndirect(LPCDLGTEMPLATEA(nullptr), parent);
+    InitModalIndirect(LPCDLGTEMPLATE(nullptr), parent);
     m_hDialogTemplate = dialogTemplate;
     return dialogTemplate != nullptr;
 }
 
 INT_PTR CDialog::DoModal() {
     HINSTANCE instance = AfxGetResourceHandle();
-    LPCDLGTEMPLATEA dialogTemplate = m_lpDialogTemplate;
+    LPCDLGTEMPLATE dialogTemplate = m_lpDialogTemplate;
     if (m_lpszTemplateName) {
-        HRSRC resource = FindResourceA(instance, m_lpszTemplateName, MAKEINTRESOURCEA(5) /* RT_DIALOG */);
+        HRSRC resource = FindResource(instance, m_lpszTemplateName, MAKEINTRESOURCE(5) /* RT_DIALOG */);
         HGLOBAL loaded = resource ? LoadResource(instance, resource) : nullptr;
-        dialogTemplate = loaded ? static_cast<LPCDLGTEMPLATEA>(LockResource(loaded)) : nullptr;
+        dialogTemplate = loaded ? static_cast<LPCDLGTEMPLATE>(LockResource(loaded)) : nullptr;
     } else if (m_hDialogTemplate) {
-        dialogTemplate = static_cast<LPCDLGTEMPLATEA>(GlobalLock(m_hDialogTemplate));
+        dialogTemplate = static_cast<LPCDLGTEMPLATE>(GlobalLock(m_hDialogTemplate));
     }
     if (!dialogTemplate) return -1;
 
@@ -141,7 +151,7 @@ int CDialog::RunModalLoop() {
     if (m_hWnd && !::IsWindowVisible(m_hWnd)) ::ShowWindow(m_hWnd, SW_SHOWNORMAL);
     MSG msg{};
     while (m_nFlags & WF_CONTINUEMODAL) {
-        const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+        const BOOL got = GetMessage(&msg, nullptr, 0, 0);
         if (got == 0) {
             // WM_QUIT ends the dialog and goes on to the caller's loop.
             PostQuitMessage(int(msg.wParam));
@@ -156,14 +166,14 @@ int CDialog::RunModalLoop() {
             if (object && object->PreTranslateMessage(&msg)) taken = true;
             if (!(GetWindowLongA(window, GWL_STYLE) & WS_CHILD)) {
                 // A dialog of some other code: its keyboard navigation still works.
-                if (!taken && !object && IsDialogWindow(window)) taken = IsDialogMessageA(window, &msg);
+                if (!taken && !object && IsDialogWindow(window)) taken = IsDialogMessage(window, &msg);
                 break;
             }
             window = ::GetParent(window);
         }
         if (!taken) {
             TranslateMessage(&msg);
-            DispatchMessageA(&msg);
+            DispatchMessage(&msg);
         }
     }
     m_nFlags &= ~WF_MODALLOOP;
@@ -173,7 +183,7 @@ int CDialog::RunModalLoop() {
 BOOL CDialog::PreTranslateMessage(MSG* msg) {
     if (!m_hWnd || !msg || !msg->hwnd) return FALSE;
     if (msg->hwnd != m_hWnd && !::IsChild(m_hWnd, msg->hwnd)) return FALSE;
-    return IsDialogMessageA(m_hWnd, msg);
+    return IsDialogMessage(m_hWnd, msg);
 }
 
 void CDialog::EndDialog(int result) {
@@ -195,12 +205,12 @@ void CDialog::OnOK() {
 void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
 void CDialog::GotoDlgCtrl(CWnd* control) {
-    if (control && control->m_hWnd) ::SendMessageA(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control->m_hWnd), 1);
+    if (control && control->m_hWnd) ::SendMessage(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control->m_hWnd), 1);
 }
-void CDialog::NextDlgCtrl() const { ::SendMessageA(m_hWnd, WM_NEXTDLGCTL, 0, 0); }
-void CDialog::PrevDlgCtrl() const { ::SendMessageA(m_hWnd, WM_NEXTDLGCTL, 1, 0); }
-void CDialog::SetDefID(UINT id) { ::SendMessageA(m_hWnd, DM_SETDEFID, id, 0); }
-DWORD CDialog::GetDefID() const { return DWORD(::SendMessageA(m_hWnd, DM_GETDEFID, 0, 0)); }
+void CDialog::NextDlgCtrl() const { ::SendMessage(m_hWnd, WM_NEXTDLGCTL, 0, 0); }
+void CDialog::PrevDlgCtrl() const { ::SendMessage(m_hWnd, WM_NEXTDLGCTL, 1, 0); }
+void CDialog::SetDefID(UINT id) { ::SendMessage(m_hWnd, DM_SETDEFID, id, 0); }
+DWORD CDialog::GetDefID() const { return DWORD(::SendMessage(m_hWnd, DM_GETDEFID, 0, 0)); }
 void CDialog::MapDialogRect(LPRECT rect) const { ::MapDialogRect(m_hWnd, rect); }
 
 // Data exchange.
@@ -210,14 +220,44 @@ CDataExchange::CDataExchange(CWnd* dialog, BOOL saveAndValidate)
 
 HWND CDataExchange::PrepareCtrl(int id) {
     HWND control = m_pDlgWnd ? ::GetDlgItem(m_pDlgWnd->m_hWnd, id) : nullptr;
-    if (control) m_hWndLastControl = control;
+    if (control) {
+        m_hWndLastControl = control;
+        m_bEditLastControl = FALSE;
+    }
+    return control;
+}
+
+HWND CDataExchange::PrepareEditCtrl(int id) {
+    HWND control = PrepareCtrl(id);
+    if (control) m_bEditLastControl = TRUE;
     return control;
 }
 
 void CDataExchange::Fail() {
-    if (m_hWndLastControl) ::SetFocus(m_hWndLastControl);
-    throw CUserException{};
+    if (m_hWndLastControl) {
+        ::SetFocus(m_hWndLastControl);
+        if (m_bEditLastControl) ::SendMessage(m_hWndLastControl, EM_SETSEL, 0, -1);
+    }
+    throw new CUserException;
 }
+
+namespace {
+
+// Tells the user why a field did not validate, then fails the exchange.
+[[noreturn]] void FailWith(CDataExchange* dx, const std::string& prompt) {
+    AfxMessageBox(AfxFromAnsi(prompt).c_str(), MB_OK | MB_ICONEXCLAMATION);
+    dx->Fail();
+}
+
+tstring TextOf(HWND item) {
+    const int length = GetWindowTextLength(item);
+    tstring text(size_t(length > 0 ? length : 0) + 1, TCHAR(0));
+    const int copied = GetWindowText(item, text.data(), int(text.size()));
+    text.resize(size_t(copied > 0 ? copied : 0));
+    return text;
+}
+
+}  // namespace
 
 void DDX_Control(CDataExchange* dx, int id, CWnd& control) {
     if (control.m_hWnd) return;  // bound already
@@ -225,48 +265,68 @@ void DDX_Control(CDataExchange* dx, int id, CWnd& control) {
     if (item) control.SubclassWindow(item);
 }
 
-void DDX_Text(CDataExchange* dx, int id, std::string& value) {
-    HWND item = dx->PrepareCtrl(id);
+void DDX_Text(CDataExchange* dx, int id, tstring& value) {
+    HWND item = dx->PrepareEditCtrl(id);
     if (!item) return;
-    if (dx->m_bSaveAndValidate) {
-        const int length = GetWindowTextLengthA(item);
-        std::string text(size_t(length > 0 ? length : 0) + 1, '\0');
-        const int copied = GetWindowTextA(item, text.data(), int(text.size()));
-        text.resize(size_t(copied > 0 ? copied : 0));
-        value = text;
-    } else {
-        SetWindowTextA(item, value.c_str());
-    }
+    if (dx->m_bSaveAndValidate) value = TextOf(item);
+    else SetWindowText(item, value.c_str());
 }
 
 void DDX_Text(CDataExchange* dx, int id, int& value) {
-    HWND item = dx->PrepareCtrl(id);
+    HWND item = dx->PrepareEditCtrl(id);
     if (!item) return;
     if (dx->m_bSaveAndValidate) {
-        char text[64] = {};
-        GetWindowTextA(item, text, sizeof text);
-        char* end = nullptr;
-        const long number = std::strtol(text, &end, 10);
-        while (end && (*end == ' ' || *end == '\t')) ++end;
-        if (end == text || (end && *end != '\0')) dx->Fail();
-        value = int(number);
+        const tstring text = TextOf(item);
+        const auto number = core::ParseWholeNumber(std::basic_string_view<TCHAR>(text));
+        if (!number) FailWith(dx, core::WholeNumberPrompt());
+        value = *number;
     } else {
-        SetWindowTextA(item, std::to_string(value).c_str());
+        SetWindowText(item, AfxFromAnsi(std::to_string(value)).c_str());
     }
 }
 
 void DDX_Check(CDataExchange* dx, int id, int& value) {
     HWND item = dx->PrepareCtrl(id);
     if (!item) return;
-    if (dx->m_bSaveAndValidate) value = int(::SendMessageA(item, BM_GETCHECK, 0, 0));
-    else ::SendMessageA(item, BM_SETCHECK, WPARAM(value), 0);
+    if (dx->m_bSaveAndValidate) value = int(::SendMessage(item, BM_GETCHECK, 0, 0));
+    else ::SendMessage(item, BM_SETCHECK, WPARAM(value), 0);
 }
 
 void DDX_CBIndex(CDataExchange* dx, int id, int& index) {
     HWND item = dx->PrepareCtrl(id);
     if (!item) return;
-    if (dx->m_bSaveAndValidate) index = int(::SendMessageA(item, CB_GETCURSEL, 0, 0));
-    else ::SendMessageA(item, CB_SETCURSEL, WPARAM(index), 0);
+    if (dx->m_bSaveAndValidate) index = int(::SendMessage(item, CB_GETCURSEL, 0, 0));
+    else ::SendMessage(item, CB_SETCURSEL, WPARAM(index), 0);
+}
+
+void DDX_Radio(CDataExchange* dx, int id, int& index) {
+    HWND first = dx->PrepareCtrl(id);
+    if (!first) return;
+    if (dx->m_bSaveAndValidate) index = -1;
+    // The group: the first item, then each next sibling until one starts a group.
+    int position = 0;
+    for (HWND button = first; button; button = ::GetWindow(button, GW_HWNDNEXT), ++position) {
+        if (button != first && (GetWindowLong(button, GWL_STYLE) & WS_GROUP)) break;
+        if (dx->m_bSaveAndValidate) {
+            if (index == -1 && ::SendMessage(button, BM_GETCHECK, 0, 0) == BST_CHECKED) index = position;
+        } else {
+            ::SendMessage(button, BM_SETCHECK, position == index ? BST_CHECKED : BST_UNCHECKED, 0);
+        }
+    }
+}
+
+void DDV_MaxChars(CDataExchange* dx, const tstring& value, int maxChars) {
+    if (dx->m_bSaveAndValidate) {
+        if (!core::WithinMaxChars(value.size(), maxChars)) FailWith(dx, core::MaxCharsPrompt(maxChars));
+    } else if (dx->m_hWndLastControl && dx->m_bEditLastControl) {
+        ::SendMessage(dx->m_hWndLastControl, EM_LIMITTEXT, WPARAM(maxChars > 0 ? maxChars : 0), 0);
+    }
+}
+
+void DDV_MinMaxInt(CDataExchange* dx, int value, int minimum, int maximum) {
+    if (dx->m_bSaveAndValidate && !core::WithinRange(value, minimum, maximum)) {
+        FailWith(dx, core::MinMaxIntPrompt(minimum, maximum));
+    }
 }
 
 }  // namespace mfc

@@ -11,25 +11,13 @@ namespace mfc {
 
 namespace {
 
-std::u16string Wide(LPCSTR text) {
-    if (!text || !*text) return {};
-    const int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    if (length <= 0) return {};
-    std::u16string wide(size_t(length), u'\0');
-    MultiByteToWideChar(CP_ACP, 0, text, -1, reinterpret_cast<LPWSTR>(wide.data()), length);
-    wide.resize(size_t(length - 1));
-    return wide;
+std::u16string Wide(LPCTSTR text) {
+    if (!text) return {};
+    const std::wstring wide = AfxToWide(text);
+    return std::u16string(wide.begin(), wide.end());
 }
 
-std::string Narrow(const std::u16string& text) {
-    if (text.empty()) return {};
-    auto wide = reinterpret_cast<LPCWSTR>(text.c_str());
-    const int length = WideCharToMultiByte(CP_ACP, 0, wide, int(text.size()), nullptr, 0, nullptr, nullptr);
-    if (length <= 0) return {};
-    std::string narrow(size_t(length), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide, int(text.size()), narrow.data(), length, nullptr, nullptr);
-    return narrow;
-}
+tstring Narrow(const std::u16string& text) { return AfxFromWide(std::wstring(text.begin(), text.end())); }
 
 // The template's bytes while locked.
 class Locked {
@@ -73,9 +61,9 @@ BOOL CDialogTemplate::Replace(const void* bytes, size_t size) {
     return TRUE;
 }
 
-BOOL CDialogTemplate::Load(LPCSTR templateName) {
+BOOL CDialogTemplate::Load(LPCTSTR templateName) {
     HINSTANCE instance = AfxGetResourceHandle();
-    HRSRC resource = FindResourceA(instance, templateName, MAKEINTRESOURCEA(5) /* RT_DIALOG */);
+    HRSRC resource = FindResource(instance, templateName, MAKEINTRESOURCE(5) /* RT_DIALOG */);
     if (!resource) return FALSE;
     HGLOBAL loaded = LoadResource(instance, resource);
     const auto* bytes = loaded ? static_cast<const DLGTEMPLATE*>(LockResource(loaded)) : nullptr;
@@ -92,7 +80,7 @@ BOOL CDialogTemplate::SetTemplate(const DLGTEMPLATE* dialogTemplate, UINT size) 
     return Replace(bytes.data(), record->size);
 }
 
-BOOL CDialogTemplate::SetFont(LPCSTR faceName, WORD fontSize) {
+BOOL CDialogTemplate::SetFont(LPCTSTR faceName, WORD fontSize) {
     std::vector<uint8_t> changed;
     {
         Locked locked(m_hTemplate, m_dwTemplateSize);
@@ -103,8 +91,8 @@ BOOL CDialogTemplate::SetFont(LPCSTR faceName, WORD fontSize) {
 }
 
 BOOL CDialogTemplate::SetSystemFont(WORD fontSize) {
-    LOGFONTA font{};
-    if (!GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font)) return FALSE;
+    LOGFONT font{};
+    if (!GetObject(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font)) return FALSE;
     if (fontSize == 0) {
         HDC screen = GetDC(nullptr);
         const int perInch = GetDeviceCaps(screen, LOGPIXELSY);
@@ -117,7 +105,7 @@ BOOL CDialogTemplate::SetSystemFont(WORD fontSize) {
     return TRUE;
 }
 
-BOOL CDialogTemplate::GetFont(std::string& faceName, WORD& fontSize) const {
+BOOL CDialogTemplate::GetFont(tstring& faceName, WORD& fontSize) const {
     Locked locked(m_hTemplate, m_dwTemplateSize);
     const auto record = core::ReadDialogTemplate(locked.Bytes());
     if (!record || !record->hasFont) return FALSE;

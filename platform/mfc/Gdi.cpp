@@ -28,17 +28,17 @@ BOOL CGdiObject::DeleteObject() {
     return ::DeleteObject(Detach());
 }
 
-int CGdiObject::GetObject(int size, LPVOID buffer) const { return ::GetObjectA(m_hObject, size, buffer); }
+int CGdiObject::GetObject(int size, LPVOID buffer) const { return ::GetObject(m_hObject, size, buffer); }
 
-BOOL CFont::CreateFontIndirect(const LOGFONTA* font) {
+BOOL CFont::CreateFontIndirect(const LOGFONT* font) {
     if (!font) return FALSE;
-    return Attach(::CreateFontIndirectA(font));
+    return Attach(::CreateFontIndirect(font));
 }
 
-BOOL CFont::CreatePointFont(int pointSize, LPCSTR faceName) {
-    LOGFONTA font{};
+BOOL CFont::CreatePointFont(int pointSize, LPCTSTR faceName) {
+    LOGFONT font{};
     font.lfCharSet = DEFAULT_CHARSET;
-    if (faceName) lstrcpynA(font.lfFaceName, faceName, LF_FACESIZE);
+    if (faceName) lstrcpyn(font.lfFaceName, faceName, LF_FACESIZE);
     HDC screen = GetDC(nullptr);
     // Tenths of a point to the screen's pixels, rounded.
     font.lfHeight = -MulDiv(pointSize, GetDeviceCaps(screen, LOGPIXELSY), 720);
@@ -46,7 +46,7 @@ BOOL CFont::CreatePointFont(int pointSize, LPCSTR faceName) {
     return CreateFontIndirect(&font);
 }
 
-int CFont::GetLogFont(LOGFONTA* font) const { return GetObject(sizeof(LOGFONTA), font); }
+int CFont::GetLogFont(LOGFONT* font) const { return GetObject(sizeof(LOGFONT), font); }
 
 CFont* CFont::FromHandle(HFONT font) { return font ? handles::TemporaryFont(font) : nullptr; }
 

@@ -38,40 +38,40 @@ AFX_MAINTAIN_STATE2::AFX_MAINTAIN_STATE2(AFX_MODULE_STATE* state) : m_previous(h
 
 AFX_MAINTAIN_STATE2::~AFX_MAINTAIN_STATE2() { handles::SetThreadState(m_previous); }
 
-int AfxLoadString(UINT id, LPSTR buffer, UINT size) {
+int AfxLoadString(UINT id, LPTSTR buffer, UINT size) {
     if (!buffer || size == 0) return 0;
     buffer[0] = '\0';
-    return LoadStringA(AfxGetResourceHandle(), id, buffer, int(size));
+    return LoadString(AfxGetResourceHandle(), id, buffer, int(size));
 }
 
-std::string AfxLoadString(UINT id) {
-    std::string text(kStringMax, '\0');
+tstring AfxLoadString(UINT id) {
+    tstring text(kStringMax, TCHAR(0));
     text.resize(size_t(AfxLoadString(id, text.data(), kStringMax)));
     return text;
 }
 
-std::string AfxGetAppName() {
+tstring AfxGetAppName() {
     const CWinApp* app = AfxGetApp();
     if (app && app->m_pszAppName && app->m_pszAppName[0]) return app->m_pszAppName;
-    char path[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameA(AfxGetModuleState()->m_hCurrentInstanceHandle, path, MAX_PATH);
-    std::string name(path, length < MAX_PATH ? length : 0);
-    const size_t slash = name.find_last_of("\\/");
-    if (slash != std::string::npos) name.erase(0, slash + 1);
-    const size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos) name.erase(dot);
+    TCHAR path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileName(AfxGetModuleState()->m_hCurrentInstanceHandle, path, MAX_PATH);
+    tstring name(path, length < MAX_PATH ? length : 0);
+    const size_t slash = name.find_last_of(_T("\\/"));
+    if (slash != tstring::npos) name.erase(0, slash + 1);
+    const size_t dot = name.find_last_of(TCHAR('.'));
+    if (dot != tstring::npos) name.erase(dot);
     return name;
 }
 
-int AfxMessageBox(LPCSTR text, UINT type, UINT) {
+int AfxMessageBox(LPCTSTR text, UINT type, UINT) {
     HWND owner = GetActiveWindow();
     if (owner) owner = GetAncestor(owner, GA_ROOT);
-    const std::string caption = AfxGetAppName();
-    return MessageBoxA(owner, text ? text : "", caption.c_str(), type);
+    const tstring caption = AfxGetAppName();
+    return MessageBox(owner, text ? text : _T(""), caption.c_str(), type);
 }
 
 int AfxMessageBox(UINT promptId, UINT type, UINT helpId) {
-    const std::string text = AfxLoadString(promptId);
+    const tstring text = AfxLoadString(promptId);
     return AfxMessageBox(text.c_str(), type, helpId == UINT(-1) ? promptId : helpId);
 }
 

@@ -4,6 +4,7 @@
 #include "mfc/Controls.h"
 #include "mfc/Dialog.h"
 #include "mfc/ModuleState.h"
+#include "mfc/WinApp.h"
 
 namespace mfc {
 
@@ -35,8 +36,8 @@ CWnd::~CWnd() {
         if (GetWindowThreadProcessId(m_hWnd, nullptr) == GetCurrentThreadId()) ::DestroyWindow(m_hWnd);
         if (m_hWnd) {
             // Another thread's window, or one that refused: leave it with its own procedure.
-            if (m_pfnSuper && reinterpret_cast<WNDPROC>(GetWindowLongPtrA(m_hWnd, GWLP_WNDPROC)) == AfxWndProc) {
-                SetWindowLongPtrA(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
+            if (m_pfnSuper && reinterpret_cast<WNDPROC>(GetWindowLongPtr(m_hWnd, GWLP_WNDPROC)) == AfxWndProc) {
+                SetWindowLongPtr(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
             }
             RemovePropA(m_hWnd, kSuperProperty);
             handles::RemovePermanent(m_hWnd, this);
@@ -70,11 +71,11 @@ HWND CWnd::Detach() {
 
 BOOL CWnd::SubclassWindow(HWND window) {
     if (!IsWindow(window) || !Attach(window)) return FALSE;
-    auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_WNDPROC));
+    auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtr(window, GWLP_WNDPROC));
     if (previous != AfxWndProc) {
         SetPropA(window, kSuperProperty, reinterpret_cast<HANDLE>(previous));
         m_pfnSuper = previous;
-        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(AfxWndProc));
+        SetWindowLongPtr(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(AfxWndProc));
     }
     return TRUE;
 }
@@ -87,7 +88,7 @@ BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent) {
 
 HWND CWnd::UnsubclassWindow() {
     if (!m_hWnd) return nullptr;
-    if (m_pfnSuper) SetWindowLongPtrA(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
+    if (m_pfnSuper) SetWindowLongPtr(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
     RemovePropA(m_hWnd, kSuperProperty);
     m_pfnSuper = nullptr;
     return Detach();
@@ -107,7 +108,7 @@ LRESULT CALLBACK AfxCbtFilterHook(int code, WPARAM wParam, LPARAM lParam) {
 
 HHOOK CWnd::HookWindowCreate() {
     handles::SetPendingCreate(this);
-    return SetWindowsHookExA(WH_CBT, AfxCbtFilterHook, nullptr, GetCurrentThreadId());
+    return SetWindowsHookEx(WH_CBT, AfxCbtFilterHook, nullptr, GetCurrentThreadId());
 }
 
 void CWnd::UnhookWindowCreate(HHOOK hook) {
@@ -116,11 +117,11 @@ void CWnd::UnhookWindowCreate(HHOOK hook) {
     if (hook) UnhookWindowsHookEx(hook);
 }
 
-BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+BOOL CWnd::CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD style, int x, int y, int width,
                     int height, HWND parent, HMENU idOrMenu, LPVOID param) {
     if (m_hWnd) return FALSE;
     HHOOK hook = HookWindowCreate();
-    HWND window = CreateWindowExA(exStyle, className, windowName, style, x, y, width, height, parent, idOrMenu,
+    HWND window = CreateWindowEx(exStyle, className, windowName, style, x, y, width, height, parent, idOrMenu,
                                   AfxGetModuleState()->m_hCurrentInstanceHandle, param);
     UnhookWindowCreate(hook);
     return TakeCreatedWindow(window);
@@ -140,7 +141,7 @@ BOOL CWnd::TakeCreatedWindow(HWND window) {
     return FALSE;
 }
 
-BOOL CWnd::Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
+BOOL CWnd::Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
                   LPVOID param) {
     return CreateEx(0, className, windowName, style | WS_CHILD, rect.left, rect.top, rect.right - rect.left,
                     rect.bottom - rect.top, AfxGetSafeHwnd(parent), reinterpret_cast<HMENU>(UINT_PTR(id)), param);
@@ -156,8 +157,8 @@ LRESULT CALLBACK AfxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     if (!wnd) {
         auto super = reinterpret_cast<WNDPROC>(GetPropA(window, kSuperProperty));
         if (message == WM_NCDESTROY) RemovePropA(window, kSuperProperty);
-        return super ? CallWindowProcA(super, window, message, wParam, lParam)
-                     : ::DefWindowProcA(window, message, wParam, lParam);
+        return super ? CallWindowProc(super, window, message, wParam, lParam)
+                     : ::DefWindowProc(window, message, wParam, lParam);
     }
     return AfxCallWndProc(wnd, window, message, wParam, lParam);
 }
@@ -171,8 +172,11 @@ LRESULT AfxCallWndProc(CWnd* wnd, HWND window, UINT message, WPARAM wParam, LPAR
     LRESULT result = 0;
     try {
         result = wnd->WindowProc(message, wParam, lParam);
-    } catch (...) {
+    } catch (CException* e) {
         // A handler's failure must not unwind through the system's frames.
+        e->Delete();
+        result = message == WM_CREATE ? -1 : 0;
+    } catch (...) {
         result = message == WM_CREATE ? -1 : 0;
     }
     handles::PopFrame(&frame);
@@ -203,8 +207,8 @@ void CWnd::EndModalLoop(int result) {
     if (m_nFlags & WF_CONTINUEMODAL) {
         m_nFlags &= ~WF_CONTINUEMODAL;
         // Wakes the loop, which may be waiting in GetMessage.
-        if (m_hWnd) ::PostMessageA(m_hWnd, WM_NULL, 0, 0);
-        else PostThreadMessageA(GetCurrentThreadId(), WM_NULL, 0, 0);
+        if (m_hWnd) ::PostMessage(m_hWnd, WM_NULL, 0, 0);
+        else PostThreadMessage(GetCurrentThreadId(), WM_NULL, 0, 0);
     }
 }
 
@@ -215,8 +219,8 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (m_pfnSuper) return CallWindowProcA(m_pfnSuper, m_hWnd, message, wParam, lParam);
-    return ::DefWindowProcA(m_hWnd, message, wParam, lParam);
+    if (m_pfnSuper) return CallWindowProc(m_pfnSuper, m_hWnd, message, wParam, lParam);
+    return ::DefWindowProc(m_hWnd, message, wParam, lParam);
 }
 
 LRESULT CWnd::Default() { return DefWindowProc(m_lastMsg.message, m_lastMsg.wParam, m_lastMsg.lParam); }
@@ -229,6 +233,14 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
         return TRUE;
     case WM_NOTIFY:
         return OnNotify(wParam, lParam, result);
+    case WM_SETCURSOR:
+        // The wait cursor wins over the window's own.
+        if (AfxGetWaitCursorCount() > 0) {
+            ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+            *result = TRUE;
+            return TRUE;
+        }
+        break;
     default:
         break;
     }
@@ -253,8 +265,8 @@ LRESULT CWnd::CallHandler(const AFX_MSGMAP_ENTRY& entry, UINT message, WPARAM wP
     case AfxSig_lwl:
         return (self->*AfxMsgFn<LRESULT (CWnd::*)(WPARAM, LPARAM)>(entry.pfn))(wParam, lParam);
     case AfxSig_is:
-        return (self->*AfxMsgFn<int (CWnd::*)(LPCREATESTRUCTA)>(entry.pfn))(
-            reinterpret_cast<LPCREATESTRUCTA>(lParam));
+        return (self->*AfxMsgFn<int (CWnd::*)(LPCREATESTRUCT)>(entry.pfn))(
+            reinterpret_cast<LPCREATESTRUCT>(lParam));
     case AfxSig_vv:
         (self->*AfxMsgFn<void (CWnd::*)()>(entry.pfn))();
         return 0;
@@ -286,6 +298,20 @@ LRESULT CWnd::CallHandler(const AFX_MSGMAP_ENTRY& entry, UINT message, WPARAM wP
         (self->*AfxMsgFn<void (CWnd::*)(int, LPDRAWITEMSTRUCT)>(entry.pfn))(
             int(wParam), reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
         return TRUE;
+    case AfxSig_vW:
+        (self->*AfxMsgFn<void (CWnd::*)(CWnd*)>(entry.pfn))(FromHandle(reinterpret_cast<HWND>(wParam)));
+        return 0;
+    case AfxSig_vW2:
+        (self->*AfxMsgFn<void (CWnd::*)(CWnd*)>(entry.pfn))(FromHandle(reinterpret_cast<HWND>(lParam)));
+        return 0;
+    case AfxSig_vwp:
+        (self->*AfxMsgFn<void (CWnd::*)(UINT, CPoint)>(entry.pfn))(UINT(wParam), CPoint::FromLParam(lParam));
+        return 0;
+    case AfxSig_bWww:
+        return (self->*AfxMsgFn<BOOL (CWnd::*)(CWnd*, UINT, UINT)>(entry.pfn))(
+            FromHandle(reinterpret_cast<HWND>(wParam)), LOWORD(lParam), HIWORD(lParam));
+    case AfxSig_bh:
+        return (self->*AfxMsgFn<BOOL (CWnd::*)(HDC)>(entry.pfn))(reinterpret_cast<HDC>(wParam));
     case AfxSigNotify_v: {
         LRESULT notifyResult = 0;
         (target->*AfxMsgFn<void (CCmdTarget::*)(NMHDR*, LRESULT*)>(entry.pfn))(reinterpret_cast<NMHDR*>(lParam),
@@ -353,13 +379,14 @@ BOOL CWnd::UpdateData(BOOL saveAndValidate) {
     CDataExchange dx(this, saveAndValidate);
     try {
         DoDataExchange(&dx);
-    } catch (const CUserException&) {
+    } catch (CUserException* e) {
+        e->Delete();
         return FALSE;
     }
     return TRUE;
 }
 
-int CWnd::OnCreate(LPCREATESTRUCTA) { return int(Default()); }
+int CWnd::OnCreate(LPCREATESTRUCT) { return int(Default()); }
 void CWnd::OnDestroy() { Default(); }
 void CWnd::OnClose() { Default(); }
 void CWnd::OnPaint() { Default(); }
@@ -367,6 +394,17 @@ void CWnd::OnTimer(UINT_PTR) { Default(); }
 void CWnd::OnSize(UINT, int, int) { Default(); }
 void CWnd::OnShowWindow(BOOL, UINT) { Default(); }
 void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT) { Default(); }
+void CWnd::OnKillFocus(CWnd*) { Default(); }
+void CWnd::OnSetFocus(CWnd*) { Default(); }
+void CWnd::OnCaptureChanged(CWnd*) { Default(); }
+BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT) { return BOOL(Default()); }
+BOOL CWnd::OnEraseBkgnd(HDC) { return BOOL(Default()); }
+void CWnd::OnMouseMove(UINT, CPoint) { Default(); }
+void CWnd::OnLButtonDown(UINT, CPoint) { Default(); }
+void CWnd::OnLButtonUp(UINT, CPoint) { Default(); }
+void CWnd::OnLButtonDblClk(UINT, CPoint) { Default(); }
+void CWnd::OnRButtonDown(UINT, CPoint) { Default(); }
+void CWnd::OnRButtonUp(UINT, CPoint) { Default(); }
 
 void CWnd::OnHScroll(UINT, UINT, CScrollBar* bar) {
     LRESULT ignored = 0;
@@ -408,7 +446,7 @@ BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT swpFlags) {
 }
 
 int CWnd::GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
-int CWnd::SetDlgCtrlID(int id) { return int(SetWindowLongPtrA(m_hWnd, GWLP_ID, id)); }
+int CWnd::SetDlgCtrlID(int id) { return int(SetWindowLongPtr(m_hWnd, GWLP_ID, id)); }
 CWnd* CWnd::GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
 CWnd* CWnd::GetOwner() const { return FromHandle(::GetWindow(m_hWnd, GW_OWNER)); }
 CWnd* CWnd::GetTopLevelParent() const { return FromHandle(GetAncestor(m_hWnd, GA_ROOT)); }
@@ -419,24 +457,24 @@ void CWnd::GetDlgItem(int id, HWND* window) const {
 CWnd* CWnd::GetWindow(UINT command) const { return FromHandle(::GetWindow(m_hWnd, command)); }
 BOOL CWnd::IsChild(const CWnd* window) const { return window && ::IsChild(m_hWnd, window->m_hWnd); }
 
-void CWnd::SetWindowText(LPCSTR text) { ::SetWindowTextA(m_hWnd, text); }
-int CWnd::GetWindowText(LPSTR buffer, int size) const { return ::GetWindowTextA(m_hWnd, buffer, size); }
-void CWnd::GetWindowText(std::string& text) const {
-    const int length = ::GetWindowTextLengthA(m_hWnd);
-    text.assign(size_t(length > 0 ? length : 0) + 1, '\0');
-    const int copied = ::GetWindowTextA(m_hWnd, text.data(), int(text.size()));
+void CWnd::SetWindowText(LPCTSTR text) { ::SetWindowText(m_hWnd, text); }
+int CWnd::GetWindowText(LPTSTR buffer, int size) const { return ::GetWindowText(m_hWnd, buffer, size); }
+void CWnd::GetWindowText(tstring& text) const {
+    const int length = ::GetWindowTextLength(m_hWnd);
+    text.assign(size_t(length > 0 ? length : 0) + 1, TCHAR(0));
+    const int copied = ::GetWindowText(m_hWnd, text.data(), int(text.size()));
     text.resize(size_t(copied > 0 ? copied : 0));
 }
-int CWnd::GetWindowTextLength() const { return ::GetWindowTextLengthA(m_hWnd); }
-void CWnd::SetDlgItemText(int id, LPCSTR text) { ::SetDlgItemTextA(m_hWnd, id, text); }
-int CWnd::GetDlgItemText(int id, LPSTR buffer, int size) const { return ::GetDlgItemTextA(m_hWnd, id, buffer, size); }
-int CWnd::GetDlgItemText(int id, std::string& text) const {
+int CWnd::GetWindowTextLength() const { return ::GetWindowTextLength(m_hWnd); }
+void CWnd::SetDlgItemText(int id, LPCTSTR text) { ::SetDlgItemText(m_hWnd, id, text); }
+int CWnd::GetDlgItemText(int id, LPTSTR buffer, int size) const { return ::GetDlgItemText(m_hWnd, id, buffer, size); }
+int CWnd::GetDlgItemText(int id, tstring& text) const {
     HWND item = ::GetDlgItem(m_hWnd, id);
     text.clear();
     if (!item) return 0;
-    const int length = ::GetWindowTextLengthA(item);
-    text.assign(size_t(length > 0 ? length : 0) + 1, '\0');
-    const int copied = ::GetWindowTextA(item, text.data(), int(text.size()));
+    const int length = ::GetWindowTextLength(item);
+    text.assign(size_t(length > 0 ? length : 0) + 1, TCHAR(0));
+    const int copied = ::GetWindowText(item, text.data(), int(text.size()));
     text.resize(size_t(copied > 0 ? copied : 0));
     return int(text.size());
 }
@@ -447,7 +485,7 @@ UINT CWnd::GetDlgItemInt(int id, BOOL* translated, BOOL isSigned) const {
 void CWnd::CheckDlgButton(int id, UINT check) { ::CheckDlgButton(m_hWnd, id, check); }
 UINT CWnd::IsDlgButtonChecked(int id) const { return ::IsDlgButtonChecked(m_hWnd, id); }
 LRESULT CWnd::SendDlgItemMessage(int id, UINT message, WPARAM wParam, LPARAM lParam) const {
-    return ::SendDlgItemMessageA(m_hWnd, id, message, wParam, lParam);
+    return ::SendDlgItemMessage(m_hWnd, id, message, wParam, lParam);
 }
 
 BOOL CWnd::EnableWindow(BOOL enable) { return ::EnableWindow(m_hWnd, enable); }
@@ -488,44 +526,53 @@ void CWnd::BringWindowToTop() { ::BringWindowToTop(m_hWnd); }
 BOOL CWnd::SetForegroundWindow() { return ::SetForegroundWindow(m_hWnd); }
 CWnd* CWnd::SetFocus() { return FromHandle(::SetFocus(m_hWnd)); }
 CWnd* CWnd::GetFocus() { return FromHandle(::GetFocus()); }
+CWnd* CWnd::SetCapture() { return FromHandle(::SetCapture(m_hWnd)); }
+CWnd* CWnd::GetCapture() { return FromHandle(::GetCapture()); }
 CWnd* CWnd::GetActiveWindow() { return FromHandle(::GetActiveWindow()); }
 void CWnd::Invalidate(BOOL erase) { ::InvalidateRect(m_hWnd, nullptr, erase); }
 void CWnd::InvalidateRect(LPCRECT rect, BOOL erase) { ::InvalidateRect(m_hWnd, rect, erase); }
 void CWnd::UpdateWindow() { ::UpdateWindow(m_hWnd); }
 BOOL CWnd::RedrawWindow(LPCRECT rect, HRGN region, UINT flags) { return ::RedrawWindow(m_hWnd, rect, region, flags); }
-void CWnd::SetRedraw(BOOL redraw) { ::SendMessageA(m_hWnd, WM_SETREDRAW, redraw, 0); }
+void CWnd::SetRedraw(BOOL redraw) { ::SendMessage(m_hWnd, WM_SETREDRAW, redraw, 0); }
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
-    return ::SendMessageA(m_hWnd, message, wParam, lParam);
+    return ::SendMessage(m_hWnd, message, wParam, lParam);
 }
 BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
-    return ::PostMessageA(m_hWnd, message, wParam, lParam);
+    return ::PostMessage(m_hWnd, message, wParam, lParam);
 }
 
 void CWnd::SetFont(CFont* font, BOOL redraw) {
-    ::SendMessageA(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(font ? font->m_hObject : nullptr), redraw);
+    ::SendMessage(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(font ? font->m_hObject : nullptr), redraw);
 }
 CFont* CWnd::GetFont() const {
-    return CFont::FromHandle(reinterpret_cast<HFONT>(::SendMessageA(m_hWnd, WM_GETFONT, 0, 0)));
+    return CFont::FromHandle(reinterpret_cast<HFONT>(::SendMessage(m_hWnd, WM_GETFONT, 0, 0)));
 }
 HICON CWnd::SetIcon(HICON icon, BOOL big) {
     return reinterpret_cast<HICON>(
-        ::SendMessageA(m_hWnd, WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon)));
+        ::SendMessage(m_hWnd, WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon)));
 }
 HICON CWnd::GetIcon(BOOL big) const {
-    return reinterpret_cast<HICON>(::SendMessageA(m_hWnd, WM_GETICON, big ? ICON_BIG : ICON_SMALL, 0));
+    return reinterpret_cast<HICON>(::SendMessage(m_hWnd, WM_GETICON, big ? ICON_BIG : ICON_SMALL, 0));
 }
 UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapseMs, TIMERPROC proc) { return ::SetTimer(m_hWnd, id, elapseMs, proc); }
 BOOL CWnd::KillTimer(UINT_PTR id) { return ::KillTimer(m_hWnd, id); }
-int CWnd::MessageBox(LPCSTR text, LPCSTR caption, UINT type) {
-    std::string title;
+int CWnd::MessageBox(LPCTSTR text, LPCTSTR caption, UINT type) {
+    tstring title;
     if (!caption) {
-        char own[256] = {};
-        ::GetWindowTextA(m_hWnd, own, sizeof own);
+        TCHAR own[256] = {};
+        ::GetWindowText(m_hWnd, own, 256);
         title = own;
         caption = title.c_str();
     }
-    return ::MessageBoxA(m_hWnd, text, caption, type);
+    return ::MessageBox(m_hWnd, text, caption, type);
+}
+
+BOOL AfxRegisterClass(WNDCLASS* windowClass) {
+    if (!windowClass || !windowClass->lpszClassName) return FALSE;
+    WNDCLASS existing{};
+    if (::GetClassInfo(windowClass->hInstance, windowClass->lpszClassName, &existing)) return TRUE;
+    return ::RegisterClass(windowClass) != 0;
 }
 
 }  // namespace mfc

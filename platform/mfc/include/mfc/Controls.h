@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "mfc/Text.h"
+
 #include "mfc/Wnd.h"
 
 namespace mfc {
@@ -15,7 +17,7 @@ namespace mfc {
 class CStatic : public CWnd {
     DECLARE_DYNAMIC(CStatic)
 public:
-    BOOL Create(LPCSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id = 0xFFFF);
+    BOOL Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id = 0xFFFF);
     HICON SetIcon(HICON icon);
     HICON GetIcon() const;
     HBITMAP SetBitmap(HBITMAP bitmap);
@@ -25,7 +27,7 @@ public:
 class CButton : public CWnd {
     DECLARE_DYNAMIC(CButton)
 public:
-    BOOL Create(LPCSTR caption, DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    BOOL Create(LPCTSTR caption, DWORD style, const RECT& rect, CWnd* parent, UINT id);
     int GetCheck() const;  // BST_UNCHECKED, BST_CHECKED, BST_INDETERMINATE
     void SetCheck(int check);
     UINT GetState() const;
@@ -45,16 +47,16 @@ public:
     int SetCurSel(int index);  // -1 clears the selection
     DWORD_PTR GetItemData(int index) const;
     int SetItemData(int index, DWORD_PTR data);
-    int GetLBText(int index, LPSTR buffer) const;  // the buffer holds GetLBTextLen + 1 bytes
-    void GetLBText(int index, std::string& text) const;
+    int GetLBText(int index, LPTSTR buffer) const;  // the buffer holds GetLBTextLen + 1 bytes
+    void GetLBText(int index, tstring& text) const;
     int GetLBTextLen(int index) const;
-    int AddString(LPCSTR text);
-    int InsertString(int index, LPCSTR text);
+    int AddString(LPCTSTR text);
+    int InsertString(int index, LPCTSTR text);
     int DeleteString(UINT index);
     void ResetContent();
-    int FindString(int startAfter, LPCSTR text) const;
-    int FindStringExact(int startAfter, LPCSTR text) const;
-    int SelectString(int startAfter, LPCSTR text);
+    int FindString(int startAfter, LPCTSTR text) const;
+    int FindStringExact(int startAfter, LPCTSTR text) const;
+    int SelectString(int startAfter, LPCTSTR text);
     BOOL GetDroppedState() const;
     void ShowDropDown(BOOL show = TRUE);
     BOOL LimitText(int maxChars);
@@ -91,7 +93,7 @@ public:
     UINT GetLimitText() const;
     void GetSel(int& start, int& end) const;
     void SetSel(int start, int end, BOOL noScroll = FALSE);
-    void ReplaceSel(LPCSTR text, BOOL canUndo = FALSE);
+    void ReplaceSel(LPCTSTR text, BOOL canUndo = FALSE);
     BOOL SetReadOnly(BOOL readOnly = TRUE);
     int GetLineCount() const;
     BOOL GetModify() const;

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "mfc/Text.h"
+
 namespace mfc {
 
 class CDialogTemplate {
@@ -20,16 +22,16 @@ public:
 
     // Loads the template resource (a name or MAKEINTRESOURCE(id)) of this
     // module's resource handle. FALSE when it is missing or cannot be read.
-    BOOL Load(LPCSTR templateName);
+    BOOL Load(LPCTSTR templateName);
     // A copy of `size` bytes of a template; FALSE when they are not one.
     BOOL SetTemplate(const DLGTEMPLATE* dialogTemplate, UINT size);
     // Sets the face and size (points) of the dialog's font; a template without
     // a font gets one. FALSE without a template.
-    BOOL SetFont(LPCSTR faceName, WORD fontSize);
+    BOOL SetFont(LPCTSTR faceName, WORD fontSize);
     // The face and size of the default GUI font (the size given, or its own).
     BOOL SetSystemFont(WORD fontSize = 0);
     // FALSE when the template has no font.
-    BOOL GetFont(std::string& faceName, WORD& fontSize) const;
+    BOOL GetFont(tstring& faceName, WORD& fontSize) const;
     void GetSizeInDialogUnits(SIZE* size) const;
     // The item count, or 0 without a template.
     int GetItemCount() const;

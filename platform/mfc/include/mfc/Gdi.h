@@ -28,10 +28,10 @@ class CFont : public CGdiObject {
 public:
     CFont() = default;
 
-    BOOL CreateFontIndirect(const LOGFONTA* font);
+    BOOL CreateFontIndirect(const LOGFONT* font);
     // A font of `pointSize` tenths of a point, on the screen.
-    BOOL CreatePointFont(int pointSize, LPCSTR faceName);
-    int GetLogFont(LOGFONTA* font) const;
+    BOOL CreatePointFont(int pointSize, LPCTSTR faceName);
+    int GetLogFont(LOGFONT* font) const;
     operator HFONT() const { return static_cast<HFONT>(m_hObject); }
 
     // The object for `font`: a borrowed one that never deletes the font. It

@@ -26,6 +26,7 @@
 #include <cstring>
 
 #include "mfc/Object.h"
+#include "mfc/Types.h"
 
 namespace mfc {
 
@@ -56,6 +57,11 @@ enum AfxSig : UINT {
     AfxSig_vwwW,      // void (UINT, UINT, CScrollBar*)  WM_HSCROLL, WM_VSCROLL
     AfxSig_vww,       // void (UINT, UINT)               reflected WM_HSCROLL, WM_VSCROLL
     AfxSig_vis,       // void (int, LPDRAWITEMSTRUCT)    WM_DRAWITEM
+    AfxSig_vW,        // void (CWnd*)                    WM_KILLFOCUS, WM_SETFOCUS (the other window in wParam)
+    AfxSig_vW2,       // void (CWnd*)                    WM_CAPTURECHANGED (the new capture in lParam)
+    AfxSig_vwp,       // void (UINT, CPoint)             mouse buttons and moves
+    AfxSig_bWww,      // BOOL (CWnd*, UINT, UINT)        WM_SETCURSOR
+    AfxSig_bh,        // BOOL (HDC)                      WM_ERASEBKGND
 };
 
 // A handler's member pointer kept as AFX_PMSG in the map and taken back as
@@ -98,6 +104,11 @@ public:
     // Runs the handler of command `id` with notification code `code` (0 for a
     // menu command or a button click); FALSE when the map has none.
     virtual BOOL OnCmdMsg(UINT id, int code);
+
+    // The module's wait cursor (see WinApp.h).
+    void BeginWaitCursor();
+    void EndWaitCursor();
+    void RestoreWaitCursor();
 
 protected:
     static const AFX_MSGMAP* GetThisMessageMap();
@@ -144,6 +155,7 @@ protected:                                                   \
 #define ON_CBN_SELCHANGE(id, memberFxn) ON_CONTROL(CBN_SELCHANGE, id, memberFxn)
 #define ON_EN_CHANGE(id, memberFxn) ON_CONTROL(EN_CHANGE, id, memberFxn)
 #define ON_EN_KILLFOCUS(id, memberFxn) ON_CONTROL(EN_KILLFOCUS, id, memberFxn)
+#define ON_EN_SETFOCUS(id, memberFxn) ON_CONTROL(EN_SETFOCUS, id, memberFxn)
 #define ON_NOTIFY(code, id, memberFxn) \
     {WM_NOTIFY, UINT(code), UINT(id), UINT(id), ::mfc::AfxSigNotify_v, AFX_MSG_CAST(void (::mfc::CCmdTarget::*)(NMHDR*, LRESULT*), memberFxn)},
 
@@ -166,7 +178,7 @@ protected:                                                   \
 
 // Window messages with their usual handlers.
 #define ON_WM_CREATE() \
-    {WM_CREATE, 0, 0, 0, ::mfc::AfxSig_is, AFX_MSG_CAST(int (::mfc::CWnd::*)(LPCREATESTRUCTA), OnCreate)},
+    {WM_CREATE, 0, 0, 0, ::mfc::AfxSig_is, AFX_MSG_CAST(int (::mfc::CWnd::*)(LPCREATESTRUCT), OnCreate)},
 #define ON_WM_DESTROY() \
     {WM_DESTROY, 0, 0, 0, ::mfc::AfxSig_vv, AFX_MSG_CAST(void (::mfc::CWnd::*)(), OnDestroy)},
 #define ON_WM_CLOSE() \
@@ -183,5 +195,29 @@ protected:                                                   \
     {WM_HSCROLL, 0, 0, 0, ::mfc::AfxSig_vwwW, AFX_MSG_CAST(void (::mfc::CWnd::*)(UINT, UINT, ::mfc::CScrollBar*), OnHScroll)},
 #define ON_WM_VSCROLL() \
     {WM_VSCROLL, 0, 0, 0, ::mfc::AfxSig_vwwW, AFX_MSG_CAST(void (::mfc::CWnd::*)(UINT, UINT, ::mfc::CScrollBar*), OnVScroll)},
+#define ON_WM_KILLFOCUS() \
+    {WM_KILLFOCUS, 0, 0, 0, ::mfc::AfxSig_vW, AFX_MSG_CAST(void (::mfc::CWnd::*)(::mfc::CWnd*), OnKillFocus)},
+#define ON_WM_SETFOCUS() \
+    {WM_SETFOCUS, 0, 0, 0, ::mfc::AfxSig_vW, AFX_MSG_CAST(void (::mfc::CWnd::*)(::mfc::CWnd*), OnSetFocus)},
+#define ON_WM_CAPTURECHANGED() \
+    {WM_CAPTURECHANGED, 0, 0, 0, ::mfc::AfxSig_vW2, AFX_MSG_CAST(void (::mfc::CWnd::*)(::mfc::CWnd*), OnCaptureChanged)},
+#define ON_WM_SETCURSOR() \
+    {WM_SETCURSOR, 0, 0, 0, ::mfc::AfxSig_bWww, AFX_MSG_CAST(BOOL (::mfc::CWnd::*)(::mfc::CWnd*, UINT, UINT), OnSetCursor)},
+// BOOL OnEraseBkgnd(HDC): TRUE when the handler erased the background.
+#define ON_WM_ERASEBKGND() \
+    {WM_ERASEBKGND, 0, 0, 0, ::mfc::AfxSig_bh, AFX_MSG_CAST(BOOL (::mfc::CWnd::*)(HDC), OnEraseBkgnd)},
+// Mouse messages: void handler(UINT keys, CPoint client position).
+#define ON_WM_MOUSEMOVE() \
+    {WM_MOUSEMOVE, 0, 0, 0, ::mfc::AfxSig_vwp, AFX_MSG_CAST(void (::mfc::CWnd::*)(UINT, ::mfc::CPoint), OnMouseMove)},
+#define ON_WM_LBUTTONDOWN() \
+    {WM_LBUTTONDOWN, 0, 0, 0, ::mfc::AfxSig_vwp, AFX_MSG_CAST(void (::mfc::CWnd::*)(UINT, ::mfc::CPoint), OnLButtonDown)},
+#define ON_WM_LBUTTONUP() \
+    {WM_LBUTTONUP, 0, 0, 0, ::mfc::AfxSig_vwp, AFX_MSG_CAST(void (::mfc::CWnd::*)(UINT, ::mfc::CPoint), OnLButtonUp)},
+#define ON_WM_LBUTTONDBLCLK() \
+    {WM_LBUTTONDBLCLK, 0, 0, 0, ::mfc::AfxSig_vwp, AFX_MSG_CAST(void (::mfc::CWnd::*)(UINT, ::mfc::CPoint), OnLButtonDblClk)},
+#define ON_WM_RBUTTONDOWN() \
+    {WM_RBUTTONDOWN, 0, 0, 0, ::mfc::AfxSig_vwp, AFX_MSG_CAST(void (::mfc::CWnd::*)(UINT, ::mfc::CPoint), OnRButtonDown)},
+#define ON_WM_RBUTTONUP() \
+    {WM_RBUTTONUP, 0, 0, 0, ::mfc::AfxSig_vwp, AFX_MSG_CAST(void (::mfc::CWnd::*)(UINT, ::mfc::CPoint), OnRButtonUp)},
 #define ON_WM_DRAWITEM() \
     {WM_DRAWITEM, 0, 0, 0, ::mfc::AfxSig_vis, AFX_MSG_CAST(void (::mfc::CWnd::*)(int, LPDRAWITEMSTRUCT), OnDrawItem)},

@@ -12,6 +12,8 @@
 
 #include <string>
 
+#include "mfc/Text.h"
+
 namespace mfc {
 
 struct AFX_MODULE_STATE {
@@ -42,16 +44,16 @@ private:
 
 // String resource `id` of the resource handle: the length copied, 0 when
 // there is none (the buffer then holds an empty text).
-int AfxLoadString(UINT id, LPSTR buffer, UINT size);
-std::string AfxLoadString(UINT id);
+int AfxLoadString(UINT id, LPTSTR buffer, UINT size);
+tstring AfxLoadString(UINT id);
 
 // A message box over the active window of this thread, captioned with the
 // application's name (the application object's, else the module's file name
 // without its extension).
-int AfxMessageBox(LPCSTR text, UINT type = MB_OK, UINT helpId = 0);
+int AfxMessageBox(LPCTSTR text, UINT type = MB_OK, UINT helpId = 0);
 // The same with the text of string resource `promptId`.
 int AfxMessageBox(UINT promptId, UINT type = MB_OK, UINT helpId = UINT(-1));
 // The caption AfxMessageBox uses.
-std::string AfxGetAppName();
+tstring AfxGetAppName();
 
 }  // namespace mfc

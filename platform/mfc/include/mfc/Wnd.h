@@ -9,12 +9,14 @@
 // forgets it. FromHandle answers a borrowed object for a window that has none;
 // it stays valid while that window exists.
 //
-// Text is single-byte (the A functions).
+// Text is of the build's kind (Text.h).
 #pragma once
 
 #include <windows.h>
 
 #include <string>
+
+#include "mfc/Text.h"
 
 #include "mfc/Gdi.h"
 #include "mfc/MessageMap.h"
@@ -46,9 +48,9 @@ public:
     HWND UnsubclassWindow();
 
     // Creation: the object is attached before WM_NCCREATE, so its map sees WM_CREATE.
-    virtual BOOL Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
+    virtual BOOL Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
                         UINT id, LPVOID param = nullptr);
-    virtual BOOL CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
+    virtual BOOL CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD style, int x, int y,
                           int width, int height, HWND parent, HMENU idOrMenu, LPVOID param = nullptr);
     virtual BOOL DestroyWindow();
 
@@ -78,7 +80,7 @@ public:
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
 
     // Default handlers, for the maps' ON_WM_ entries and for derived handlers to call.
-    int OnCreate(LPCREATESTRUCTA createStruct);
+    int OnCreate(LPCREATESTRUCT createStruct);
     void OnDestroy();
     void OnClose();
     void OnPaint();
@@ -89,6 +91,18 @@ public:
     void OnHScroll(UINT code, UINT position, CScrollBar* bar);
     void OnVScroll(UINT code, UINT position, CScrollBar* bar);
     void OnDrawItem(int id, LPDRAWITEMSTRUCT drawItem);
+    void OnKillFocus(CWnd* newWindow);       // the window taking the focus (may be null)
+    void OnSetFocus(CWnd* oldWindow);        // the window losing it (may be null)
+    void OnCaptureChanged(CWnd* newCapture); // the window taking the capture (may be null)
+    // While the module's wait cursor is on, the base shows it and answers TRUE.
+    BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message);
+    BOOL OnEraseBkgnd(HDC dc);
+    void OnMouseMove(UINT keys, CPoint point);
+    void OnLButtonDown(UINT keys, CPoint point);
+    void OnLButtonUp(UINT keys, CPoint point);
+    void OnLButtonDblClk(UINT keys, CPoint point);
+    void OnRButtonDown(UINT keys, CPoint point);
+    void OnRButtonUp(UINT keys, CPoint point);
 
     // The usual wrappers.
     DWORD GetStyle() const;
@@ -105,13 +119,13 @@ public:
     CWnd* GetWindow(UINT command) const;
     BOOL IsChild(const CWnd* window) const;
 
-    void SetWindowText(LPCSTR text);
-    int GetWindowText(LPSTR buffer, int size) const;
-    void GetWindowText(std::string& text) const;
+    void SetWindowText(LPCTSTR text);
+    int GetWindowText(LPTSTR buffer, int size) const;
+    void GetWindowText(tstring& text) const;
     int GetWindowTextLength() const;
-    void SetDlgItemText(int id, LPCSTR text);
-    int GetDlgItemText(int id, LPSTR buffer, int size) const;
-    int GetDlgItemText(int id, std::string& text) const;
+    void SetDlgItemText(int id, LPCTSTR text);
+    int GetDlgItemText(int id, LPTSTR buffer, int size) const;
+    int GetDlgItemText(int id, tstring& text) const;
     void SetDlgItemInt(int id, UINT value, BOOL isSigned = TRUE);
     UINT GetDlgItemInt(int id, BOOL* translated = nullptr, BOOL isSigned = TRUE) const;
     void CheckDlgButton(int id, UINT check);
@@ -137,6 +151,8 @@ public:
 
     CWnd* SetFocus();
     static CWnd* GetFocus();
+    CWnd* SetCapture();  // the window that had the capture
+    static CWnd* GetCapture();
     static CWnd* GetActiveWindow();
     void Invalidate(BOOL erase = TRUE);
     void InvalidateRect(LPCRECT rect, BOOL erase = TRUE);
@@ -154,7 +170,7 @@ public:
     HICON GetIcon(BOOL big) const;
     UINT_PTR SetTimer(UINT_PTR id, UINT elapseMs, TIMERPROC proc = nullptr);
     BOOL KillTimer(UINT_PTR id);
-    int MessageBox(LPCSTR text, LPCSTR caption = nullptr, UINT type = MB_OK);
+    int MessageBox(LPCTSTR text, LPCTSTR caption = nullptr, UINT type = MB_OK);
 
 protected:
     // The window procedure the object replaced (or the class's own).
@@ -193,5 +209,14 @@ LRESULT CALLBACK AfxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 inline HWND AfxGetSafeHwnd(const CWnd* window) { return window ? window->m_hWnd : nullptr; }
 // How many windows of this module have their own object now (the handle map's size).
 size_t AfxGetPermanentWindowCount();
+
+// Registers a window class unless `windowClass->hInstance` has one of that
+// name already (the first object of a custom class registers it). A dialog
+// template item of the class then gets its object by DDX_Control or
+// SubclassDlgItem, and its map sees the item's paint, mouse, capture, cursor
+// and destroy messages. A class made with the default window procedure (or
+// AfxWndProc) works either way. FALSE when the class can be neither found nor
+// registered (throw AfxThrowResourceException then, as the original does).
+BOOL AfxRegisterClass(WNDCLASS* windowClass);
 
 }  // namespace mfc
