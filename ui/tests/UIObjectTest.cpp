@@ -80,8 +80,8 @@ TEST(UIObject, DriverWithoutCommonInformationStaysBound) {
     EXPECT_EQ(1, second.refs());
 }
 
-// Kinds the library has no dialog for yet, and the area dialog's answers:
-// nothing is shown.
+// Kinds the library has no dialog for, and the area dialog's answers:
+// nothing is shown. (Kind 1 runs the More dialog: ui_dialog_tests.)
 TEST(UIObject, RequestsWithoutAWindow) {
     ScriptedDriver driver;
     ScriptFlatbed(driver);
@@ -91,7 +91,7 @@ TEST(UIObject, RequestsWithoutAWindow) {
     struct Case {
         UINT32 kind;
         int answer;
-    } cases[] = {{2, 0}, {7, 0}, {1, orv::isis::kCancelled}};
+    } cases[] = {{2, 0}, {7, 0}};
     for (const Case& c : cases) {
         ORVUISHOWPARAM block = Block(&recorded, 1, 1, c.kind);
         EXPECT_EQ(c.answer, ui->ShowUI(&block)) << c.kind;
