@@ -5,15 +5,15 @@
 #include <utility>
 
 #include "AutoSizeOptionDlg.h"
-#include "DialogHelp.h"
 #include "DialogStart.h"
 #include "DrawIcon.h"
 #include "Functions.h"
+#include "HelpButton.h"
 #include "InfoLog.h"
 #include "PlaceArea.h"
 #include "PreferenceRules.h"
-#include "UICtrl.h"
 #include "SettingsDialogEnd.h"
+#include "UICtrl.h"
 #include "UISettings.h"
 #include "UserPreferenceDlg.h"
 #include "mfc/ModuleState.h"
@@ -298,21 +298,13 @@ void CMainDlg::UpdateAutoSizeOptionButton() {
 }
 
 LRESULT CMainDlg::OnScannerInformationChanged(WPARAM, LPARAM) {
-    IOrvCommonInformation* information = m_ui->information();
-    if (information) {
-        const char* name = information->GetInformationString(ORV_INFO_FULL_NAME);
-        SetWindowText(name ? name : "");
-        if (information->GetInformationLong(ORV_INFO_FEEDER_CONNECTED) != 0) EnableAllControls(TRUE);
-    }
+    if (TakeScannerInformation(*this, m_ui)) EnableAllControls(TRUE);
     Refresh(nullptr);
     return 0;
 }
 
 int CMainDlg::CallBack(bool ok) {
-    ORVUISHOWPARAM* block = m_ui->storedBlock();
-    auto callback = ok ? block->on_ok : block->on_cancel;
-    if (callback == nullptr) return 0;
-    const int rc = callback(block->user_data, block);
+    const int rc = CallShowRequest(m_ui, ok);
     if (rc != 0 && (ok || rc != kCancelled)) LogError("error %d %s %d", rc, kUnit, __LINE__);
     return rc;
 }

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "AutoSizeOptionDlg.h"
-#include "DialogHelp.h"
+#include "HelpButton.h"
 #include "DialogStart.h"
 #include "Functions.h"
 #include "InfoLog.h"
@@ -153,23 +153,16 @@ void CMoreDialog::Refresh(mfc::CWnd*) {
 }
 
 LRESULT CMoreDialog::OnScannerInformationChanged(WPARAM, LPARAM) {
-    IOrvCommonInformation* information = m_ui->information();
-    if (information) {
-        const char* name = information->GetInformationString(ORV_INFO_FULL_NAME);
-        SetWindowText(name ? name : "");
-        if (information->GetInformationLong(ORV_INFO_FEEDER_CONNECTED) != 0) EnableAll(TRUE);
-    }
+    if (TakeScannerInformation(*this, m_ui)) EnableAll(TRUE);
     Refresh(nullptr);
     return 0;
 }
 
 // The call-back's result is logged whatever it is.
 int CMoreDialog::CallBack(bool ok) {
-    ORVUISHOWPARAM* block = m_ui->storedBlock();
-    auto callback = ok ? block->on_ok : block->on_cancel;
-    if (callback == nullptr) return 0;
-    const int rc = callback(block->user_data, block);
-    LogError("error %d %s %d", rc, kUnit, __LINE__);
+    bool called = false;
+    const int rc = CallShowRequest(m_ui, ok, &called);
+    if (called) LogError("error %d %s %d", rc, kUnit, __LINE__);
     return rc;
 }
 

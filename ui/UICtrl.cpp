@@ -5,8 +5,10 @@
 #include <new>
 
 #include "InfoLog.h"
+#include "AreaDialog.h"
 #include "MainDlg.h"
 #include "MoreDlg.h"
+#include "mfc/Exceptions.h"
 #include "mfc/ModuleState.h"
 #include "orv/IsisErrors.h"
 
@@ -140,11 +142,24 @@ int COrvUICtrl::ShowModeless(ORVUISHOWPARAM* block) {
     return 0;
 }
 
-// The scan area dialog comes later; until then it ends as cancelled.
-int STDMETHODCALLTYPE COrvUICtrl::ShowAreaUI(HWND, LONG flags) {
+// The scan area dialog over this object's driver. The preview's window
+// classes may be refused (the resource exception): that never leaves the
+// export; the request answers -4500.
+int STDMETHODCALLTYPE COrvUICtrl::ShowAreaUI(HWND parent, LONG flags) {
     AFX_MANAGE_STATE(mfc::AfxGetStaticModuleState());
     LogTrace("COrvUICtrl::ShowAreaUI start");
-    const int rc = (flags & kAreaCancelReported) ? isis::kCancelled : 0;
+    int rc = 0;
+    try {
+        CAreaDialog dialog(this);
+        dialog.info().Attach(this);
+        dialog.SetFlags(flags);
+        const INT_PTR end = dialog.RunModal(parent);
+        rc = (flags & kAreaCancelReported) && end == IDCANCEL ? isis::kCancelled : 0;
+    } catch (mfc::CResourceException* e) {
+        LogError("error %s %s %d", "window class of the preview", kUnit, __LINE__);
+        e->Delete();
+        rc = isis::kOutOfMemory;
+    }
     LogTrace("COrvUICtrl::ShowAreaUI end %d", rc);
     return rc;
 }

@@ -178,7 +178,7 @@ int Scan(IsisSession& session, const Options& o) {
 // One of the driver's dialogs, modal over no window; the user's OK or Cancel
 // ends the program (0, or 5 after Cancel), or is said on a line of its own
 // ("dialog settings: OK" or "... cancelled") when a scan follows.
-int ShowDialog(IsisSession& session, const std::string& name, bool thenScan) {
+int ShowDialog(IsisSession& session, const std::string& name, bool thenScan, long flags) {
     const struct {
         const char* name;
         uint16_t msg;
@@ -187,7 +187,7 @@ int ShowDialog(IsisSession& session, const std::string& name, bool thenScan) {
                    {"configure", isis::PIX_DRV_CONFIGURE}};
     for (const auto& d : dialogs) {
         if (name != d.name) continue;
-        int rc = session.Send(d.msg, 0, 0);
+        int rc = session.Send(d.msg, 0, flags);
         // The core's answers come composed: the ISIS code in the high word,
         // the driver's id in the low one.
         if (rc < -0xFFFF) rc >>= 16;
@@ -226,7 +226,7 @@ int Run(const Options& options) {
         if (rc != isis::kOk) return Fail(rc, "tag " + std::to_string(t.tag) + "=" + t.value);
     }
     if (!options.dialog.empty()) {
-        rc = ShowDialog(session, options.dialog, options.thenScan);
+        rc = ShowDialog(session, options.dialog, options.thenScan, options.dialogFlags);
         if (!options.thenScan || (rc != kExitOk && rc != kExitCancelled)) return rc;
     }
     if (options.list) {

@@ -40,7 +40,7 @@ bool ParseTag(const std::string& text, TagSetting* out) {
 const char* Usage() {
     return "usage: isisscan --driver NAME [settings] [--tag N=VALUE]... [--out FOLDER] [--prefix NAME]\n"
            "                [--pages N] [--batches N] [--probe] [--answer-boxes] [--quiet] [--list] [--dialog NAME]\n"
-           "                [--page-tag N]... [--then-scan] [--help]\n"
+           "                [--page-tag N]... [--then-scan] [--dialog-flags N] [--help]\n"
            "  --driver NAME          ISIS driver module (name without .pxn, or its path)\n"
            "  --resolution DPI       scan resolution (tags 282 and 283)\n"
            "  --mode colour|gray|lineart\n"
@@ -65,6 +65,8 @@ const char* Usage() {
            "  --list                 list the driver's tags, values and choices instead of scanning\n"
            "  --dialog NAME          show the driver's dialog (about, settings, more, area, configure) instead\n"
            "  --then-scan            with --dialog: once the dialog is closed, scan with the settings it left\n"
+           "  --dialog-flags N       with --dialog: the message's second argument (area: 0x4 reports a cancel,\n"
+           "                         0x8 shows the preview); decimal or 0x hexadecimal, default 0\n"
            "  --help                 this text\n";
 }
 
@@ -160,6 +162,16 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
             }
         } else if (a == "--then-scan") {
             o->thenScan = true;
+        } else if (a == "--dialog-flags") {
+            std::string t;
+            if (!value(&t)) return false;
+            char* end = nullptr;
+            const unsigned long flags = std::strtoul(t.c_str(), &end, 0);
+            if (t.empty() || *end != '\0' || flags > 0xFFFFFFFFul) {
+                *error = "bad flags \"" + t + "\" for --dialog-flags";
+                return false;
+            }
+            o->dialogFlags = static_cast<long>(flags);
         } else if (a == "--help" || a == "-h") {
             o->help = true;
         } else if (a == "--quiet") {
@@ -222,6 +234,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
     if (o->help) return true;
     if (o->driver.empty()) {
         *error = "--driver is missing";
+        return false;
+    }
+    if (o->dialogFlags != 0 && o->dialog.empty()) {
+        *error = "--dialog-flags goes with --dialog";
         return false;
     }
     if (o->thenScan && o->dialog.empty()) {

@@ -38,6 +38,7 @@ struct Options {
     // the driver sent with the page ("not sent" when it sent none).
     std::vector<uint16_t> pageTags;
     bool thenScan = false;          // --then-scan: after the dialog, scan with what it left
+    long dialogFlags = 0;           // --dialog-flags N: the dialog message's second argument
 };
 
 const char* Usage();

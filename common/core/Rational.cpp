@@ -23,7 +23,7 @@ bool Fits(int64_t v) {
 
 // Reduction in 64 bits; the reduced terms of 32-bit inputs fit again, except
 // for a flipped INT32_MIN, which is halved like any other wide term.
-Rational ReduceWide(int64_t numerator, int64_t denominator) {
+Rational ReduceWide64(int64_t numerator, int64_t denominator) {
     if (denominator == 0) denominator = 1;
     if (numerator == 0) return {0, 1};
     const int64_t g = Gcd(numerator, denominator);
@@ -44,14 +44,14 @@ Rational ReduceWide(int64_t numerator, int64_t denominator) {
 
 }  // namespace
 
-Rational Reduce(Rational value) { return ReduceWide(value.numerator, value.denominator); }
+Rational Reduce(Rational value) { return ReduceWide64(value.numerator, value.denominator); }
 
 Rational FromWide(int64_t numerator, int64_t denominator) {
     while (!Fits(numerator) || !Fits(denominator)) {
         numerator /= 2;
         denominator /= 2;
     }
-    return ReduceWide(numerator, denominator);
+    return ReduceWide64(numerator, denominator);
 }
 
 Rational Multiply(Rational a, Rational b) {
@@ -66,6 +66,41 @@ Rational Multiply(Rational a, Rational b) {
 int32_t Truncate(Rational value) {
     if (value.denominator == 0) return 0;
     return static_cast<int32_t>(static_cast<int64_t>(value.numerator) / value.denominator);
+}
+
+Rational ReduceWide(int64_t numerator, int32_t denominator) { return ReduceWide64(numerator, denominator); }
+
+Rational Add(Rational a, Rational b) {
+    a = Reduce(a);
+    b = Reduce(b);
+    return FromWide(static_cast<int64_t>(a.numerator) * b.denominator + static_cast<int64_t>(b.numerator) * a.denominator,
+                    static_cast<int64_t>(a.denominator) * b.denominator);
+}
+
+Rational Subtract(Rational a, Rational b) {
+    a = Reduce(a);
+    b = Reduce(b);
+    return FromWide(static_cast<int64_t>(a.numerator) * b.denominator - static_cast<int64_t>(b.numerator) * a.denominator,
+                    static_cast<int64_t>(a.denominator) * b.denominator);
+}
+
+int Compare(Rational a, Rational b) {
+    a = Reduce(a);
+    b = Reduce(b);
+    const int64_t left = static_cast<int64_t>(a.numerator) * b.denominator;
+    const int64_t right = static_cast<int64_t>(b.numerator) * a.denominator;
+    return left < right ? -1 : (left > right ? 1 : 0);
+}
+
+int64_t TruncatedProduct(Rational value, int64_t factor) {
+    value = Reduce(value);
+    // |numerator × factor| stays below 2^62 for factors of 32 bits.
+    return static_cast<int64_t>(value.numerator) * factor / value.denominator;
+}
+
+double ToDouble(Rational value) {
+    if (value.denominator == 0) return 0.0;
+    return static_cast<double>(value.numerator) / value.denominator;
 }
 
 }  // namespace orv::rational

@@ -26,4 +26,24 @@ Rational Multiply(Rational a, Rational b);
 // numerator / denominator truncated toward zero; 0 for a zero denominator.
 int32_t Truncate(Rational value);
 
+// A 64-bit numerator over a 32-bit denominator, reduced by their 64-bit
+// greatest common divisor (then as Reduce); terms that still do not fit in
+// 32 bits are halved as FromWide does.
+Rational ReduceWide(int64_t numerator, int32_t denominator);
+
+// a + b and a - b through 64-bit cross products, then as FromWide.
+Rational Add(Rational a, Rational b);
+Rational Subtract(Rational a, Rational b);
+
+// -1, 0 or 1 as a is below, equal to or above b (64-bit cross products of the
+// reduced terms, so no sum can overflow).
+int Compare(Rational a, Rational b);
+
+// value × factor (an integer such as a resolution) reduced from 64-bit terms
+// and truncated toward zero.
+int64_t TruncatedProduct(Rational value, int64_t factor);
+
+// numerator / denominator as a double (0 for a zero denominator).
+double ToDouble(Rational value);
+
 }  // namespace orv::rational

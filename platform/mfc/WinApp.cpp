@@ -25,6 +25,28 @@ tstring ProfileKey(const tstring& registryKey) {
     return path + _T("\\") + AfxGetAppName();
 }
 
+// The application's start and end, with no exception left to the caller: an
+// exception fails the start; the end's code is then -1.
+BOOL GuardedInit(CWinApp& app) {
+    try {
+        return app.InitInstance();
+    } catch (CException* e) {
+        e->Delete();
+    } catch (...) {
+    }
+    return FALSE;
+}
+
+int GuardedExit(CWinApp& app) {
+    try {
+        return app.ExitInstance();
+    } catch (CException* e) {
+        e->Delete();
+    } catch (...) {
+    }
+    return -1;
+}
+
 }  // namespace
 
 CWinApp::CWinApp(LPCTSTR appName) : m_pszAppName(appName) { g_app = this; }
@@ -106,15 +128,16 @@ BOOL AfxDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         g_instance = instance;
         if (g_app == nullptr) return TRUE;
         g_app->m_hInstance = instance;
-        if (!g_app->InitInstance()) {
+        // The loader's call: an exception of the start-up refuses the attach.
+        if (!GuardedInit(*g_app)) {
             // A refused start still ends what the start-up began.
-            g_app->ExitInstance();
+            GuardedExit(*g_app);
             return FALSE;
         }
         g_started = true;
         return TRUE;
     case DLL_PROCESS_DETACH:
-        if (g_app != nullptr && g_started) g_app->ExitInstance();
+        if (g_app != nullptr && g_started) GuardedExit(*g_app);
         g_started = false;
         return TRUE;
     default:
@@ -139,12 +162,7 @@ int AfxWinMain(HINSTANCE instance, HINSTANCE, LPTSTR commandLine, int show) {
     } catch (...) {
     }
     // The program ends on its failure, after its own shut-down.
-    try {
-        app->ExitInstance();
-    } catch (CException* e) {
-        e->Delete();
-    } catch (...) {
-    }
+    GuardedExit(*app);
     return -1;
 }
 

@@ -96,11 +96,15 @@ HWND CWnd::UnsubclassWindow() {
 
 LRESULT CALLBACK AfxCbtFilterHook(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_CREATEWND) {
-        if (CWnd* pending = handles::TakePendingCreate()) {
-            HWND window = reinterpret_cast<HWND>(wParam);
-            if (!pending->SubclassWindow(window)) {
-                // Seen as a failed creation by the caller (m_hWnd stays null).
+        try {
+            if (CWnd* pending = handles::TakePendingCreate()) {
+                // A window that cannot be attached is seen as a failed creation
+                // by the caller (m_hWnd stays null).
+                pending->SubclassWindow(reinterpret_cast<HWND>(wParam));
             }
+        } catch (...) {
+            // The handle map could not grow: the same failed creation, and
+            // nothing unwinds through the system's hook call.
         }
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);

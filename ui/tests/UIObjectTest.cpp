@@ -80,8 +80,9 @@ TEST(UIObject, DriverWithoutCommonInformationStaysBound) {
     EXPECT_EQ(1, second.refs());
 }
 
-// Kinds the library has no dialog for, and the area dialog's answers:
-// nothing is shown. (Kind 1 runs the More dialog: ui_dialog_tests.)
+// Kinds the library has no dialog for: nothing is shown. (Kind 1 runs the
+// More dialog, ui_dialog_tests; the area dialog's answers, 0 or -4526 after
+// Cancel, are AreaDialogTest's.)
 TEST(UIObject, RequestsWithoutAWindow) {
     ScriptedDriver driver;
     ScriptFlatbed(driver);
@@ -96,11 +97,6 @@ TEST(UIObject, RequestsWithoutAWindow) {
         ORVUISHOWPARAM block = Block(&recorded, 1, 1, c.kind);
         EXPECT_EQ(c.answer, ui->ShowUI(&block)) << c.kind;
     }
-    orv::IOrvUICtrlEx* area = nullptr;
-    ASSERT_EQ(S_OK, ui->QueryInterface(orv::IID_IOrvUICtrlEx, reinterpret_cast<void**>(&area)));
-    EXPECT_EQ(0, area->ShowAreaUI(nullptr, 0)) << "a cancel is not reported without 0x4";
-    EXPECT_EQ(orv::isis::kCancelled, area->ShowAreaUI(nullptr, 0x4 | 0x8));
-    area->Release();
     EXPECT_EQ(0, recorded.okCalls + recorded.cancelCalls);
     EXPECT_TRUE(driver.Writes().empty());
     ui->Release();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 #include "Rational.h"
 
@@ -46,6 +47,69 @@ TEST(Rational, ProductsAndTruncation) {
     EXPECT_EQ(1653, orv::rational::Truncate(p));
     EXPECT_EQ(-1, orv::rational::Truncate({-3, 2})) << "toward zero";
     EXPECT_EQ(0, orv::rational::Truncate({5, 0}));
+}
+
+TEST(Rational, WideNumeratorReducedByItsWideDivisor) {
+    // 85000/10000 = 17/2: what a drag stores for 8.5 inches.
+    Rational r = orv::rational::ReduceWide(85000, 10000);
+    EXPECT_EQ(17, r.numerator);
+    EXPECT_EQ(2, r.denominator);
+    // 3e10 / 10000 = 3000000: only the wide divisor brings it into 32 bits.
+    r = orv::rational::ReduceWide(30000000000LL, 10000);
+    EXPECT_EQ(3000000, r.numerator);
+    EXPECT_EQ(1, r.denominator);
+    r = orv::rational::ReduceWide(0, 10000);
+    EXPECT_EQ(0, r.numerator);
+    EXPECT_EQ(1, r.denominator);
+}
+
+TEST(Rational, SumsDifferencesAndComparisonsWithoutOverflow) {
+    using orv::rational::Add;
+    using orv::rational::Compare;
+    using orv::rational::Subtract;
+    struct Case {
+        Rational a, b, sum, difference;
+        int order;
+    } cases[] = {
+        {{1, 3}, {1, 6}, {1, 2}, {1, 6}, 1},
+        {{17, 2}, {17, 2}, {17, 1}, {0, 1}, 0},
+        {{-1, 2}, {1, 3}, {-1, 6}, {-5, 6}, -1},
+        // Denominators whose product passes 32 bits.
+        {{1, 65536}, {1, 65537}, {0, 0}, {0, 0}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.a.numerator) + "/" + std::to_string(c.a.denominator) + " " +
+                     std::to_string(c.b.numerator) + "/" + std::to_string(c.b.denominator));
+        EXPECT_EQ(c.order, Compare(c.a, c.b));
+        EXPECT_EQ(-c.order, Compare(c.b, c.a));
+        if (c.sum.denominator == 0) continue;  // the wide row checks only the order
+        const Rational s = Add(c.a, c.b), d = Subtract(c.a, c.b);
+        EXPECT_EQ(c.sum.numerator, s.numerator);
+        EXPECT_EQ(c.sum.denominator, s.denominator);
+        EXPECT_EQ(c.difference.numerator, d.numerator);
+        EXPECT_EQ(c.difference.denominator, d.denominator);
+    }
+    // Terms near the 32-bit ends compare right where a 32-bit cross product wraps.
+    EXPECT_EQ(1, Compare({2147483647, 2}, {2147483646, 2}));
+    EXPECT_EQ(-1, Compare({-2147483647, 3}, {2147483647, 3}));
+    // 1/65536 - 1/65537 = 1/4295032832: the denominator does not fit, both
+    // terms are halved once, and the numerator truncates to 0.
+    const Rational tiny = Subtract({1, 65536}, {1, 65537});
+    EXPECT_EQ(0, tiny.numerator);
+    EXPECT_EQ(1, tiny.denominator);
+    // 3/65536 + 1/65537 = 262147/4295032832: halved twice (truncating) to
+    // 65536/1073758208, reduced to 4/65537.
+    const Rational sum = Add({3, 65536}, {1, 65537});
+    EXPECT_EQ(4, sum.numerator);
+    EXPECT_EQ(65537, sum.denominator);
+}
+
+TEST(Rational, TruncatedProductIsWide) {
+    EXPECT_EQ(2550, orv::rational::TruncatedProduct({17, 2}, 300));
+    EXPECT_EQ(1653, orv::rational::TruncatedProduct({124, 15}, 200));
+    EXPECT_EQ(-1, orv::rational::TruncatedProduct({-3, 4}, 2)) << "toward zero";
+    // 2^31-1 inches at 2^31-1 dpi does not wrap.
+    EXPECT_EQ(int64_t{2147483647} * 2147483647, orv::rational::TruncatedProduct({2147483647, 1}, 2147483647));
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 // A module whose application object reports its start-up and shut-down in the
 // process environment ("MFCPROBE_EVENTS"); "MFCPROBE_REFUSE" = 1 makes its
-// start-up refuse.
+// start-up refuse, "t" makes it throw.
 #include <windows.h>
 
 #include <string>
 
+#include "mfc/Exceptions.h"
 #include "mfc/WinApp.h"
 
 namespace {
@@ -26,6 +27,7 @@ public:
         Record("init");
         char refuse[8] = {};
         GetEnvironmentVariableA("MFCPROBE_REFUSE", refuse, sizeof(refuse));
+        if (refuse[0] == 't') mfc::AfxThrowResourceException();
         return refuse[0] == '1' ? FALSE : TRUE;
     }
     int ExitInstance() override {

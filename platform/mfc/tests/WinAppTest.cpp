@@ -41,15 +41,20 @@ TEST(ApplicationObject, StartsAtAttachWithTheModuleAndEndsAtDetach) {
     EXPECT_EQ("init,exit", Events());
 }
 
-TEST(ApplicationObject, ARefusedStartUpKeepsTheModuleFromLoading) {
-    ClearProbeEnvironment();
-    SetEnvironmentVariableA("MFCPROBE_REFUSE", "1");
-    HMODULE module = LoadLibraryA("mfcprobe.dll");
-    const DWORD error = GetLastError();
-    EXPECT_EQ(nullptr, module);
-    EXPECT_EQ(static_cast<DWORD>(ERROR_DLL_INIT_FAILED), error);
-    EXPECT_EQ("init,exit", Events());
-    if (module) FreeLibrary(module);
+TEST(ApplicationObject, ARefusedOrFailedStartUpKeepsTheModuleFromLoading) {
+    // "1": InitInstance answers FALSE; "t": it throws, which the loader's call
+    // must not see.
+    for (const char* refuse : {"1", "t"}) {
+        SCOPED_TRACE(refuse);
+        ClearProbeEnvironment();
+        SetEnvironmentVariableA("MFCPROBE_REFUSE", refuse);
+        HMODULE module = LoadLibraryA("mfcprobe.dll");
+        const DWORD error = GetLastError();
+        EXPECT_EQ(nullptr, module);
+        EXPECT_EQ(static_cast<DWORD>(ERROR_DLL_INIT_FAILED), error);
+        EXPECT_EQ("init,exit", Events());
+        if (module) FreeLibrary(module);
+    }
     ClearProbeEnvironment();
 }
 

@@ -1,13 +1,14 @@
-#include "DialogHelp.h"
+#include "HelpButton.h"
 
+#include "HelpCtrl.h"
 #include "UICtrl.h"
 #include "orv/OrvHelpApi.h"
 
 namespace orv::ui {
 
-void ShowDialogHelp(COrvUICtrl* ui, HWND window, ULONG_PTR topic) {
-    CHelpCtrl* help = ui ? ui->help() : nullptr;
-    IOrvCommonInformation* information = ui ? ui->information() : nullptr;
+void ShowDialogHelp(COrvUICtrl* ui, HWND dialog, ULONG_PTR topic) {
+    CHelpCtrl* help = ui->help();
+    IOrvCommonInformation* information = ui->information();
     if (!help || !information) return;
     const char* file = information->GetInformationString(ORV_INFO_HELP_FILE_NAME);
     auto module = reinterpret_cast<HMODULE>(static_cast<INT_PTR>(information->GetInformationLong(ORV_INFO_HELP_MODULE)));
@@ -15,9 +16,9 @@ void ShowDialogHelp(COrvUICtrl* ui, HWND window, ULONG_PTR topic) {
     if (help->HasLibrary()) {
         if (auto setModule = help->Bind<help::OrvSetModuleHandleFn>("OrvSetModuleHandle")) setModule(module);
         if (auto setLanguage = help->Bind<help::OrvSetLanguageIDFn>("OrvSetLanguageID")) setLanguage(language);
-        if (auto show = help->Bind<help::OrvHelpAFn>("OrvHelpA")) show(window, file, HELP_CONTEXT, topic);
+        if (auto show = help->Bind<help::OrvHelpAFn>("OrvHelpA")) show(dialog, file, HELP_CONTEXT, topic);
     } else {
-        WinHelpA(window, file, HELP_CONTEXT, topic);
+        WinHelpA(dialog, file, HELP_CONTEXT, topic);
     }
 }
 

@@ -1,0 +1,407 @@
+// The scan area dialog through UI.dll's ShowAreaUI, as real windows under
+// Xvfb: the area information's reads of the driver, typed values in each
+// unit, OK and Cancel, the dialog without the preview, and the preview on
+// screen (its colours, handles and rulers) with drags by posted mouse
+// messages that the edits follow.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "DialogDriver.h"
+#include "UiTestSupport.h"
+#include "orv/IsisErrors.h"
+#include "orv/IsisMessages.h"
+#include "orv/IsisTags.h"
+#include "orv/OrvHelpApi.h"
+
+namespace {
+
+using namespace uitest;
+using namespace orv::isis;
+using orvtest::DialogDriver;
+using orvtest::ScriptedDriver;
+using Lines = std::vector<std::string>;
+
+constexpr const char* kCaption = "Scan Area";
+constexpr int kLeftEdit = 5035, kTopEdit = 5036, kWidthEdit = 5037, kLengthEdit = 5039;
+constexpr int kUnitList = 5043, kPageSizeList = 5007;
+constexpr int kContainer = 5041, kPicture = 5045, kTopRuler = 5046, kLeftRuler = 5047;
+constexpr COLORREF kGreen = RGB(0, 255, 0), kGray = RGB(128, 128, 128);
+
+::testing::AssertionResult InOrder(const Lines& all, const Lines& expected) {
+    size_t at = 0;
+    for (const std::string& line : all)
+        if (at < expected.size() && line == expected[at]) ++at;
+    if (at == expected.size()) return ::testing::AssertionSuccess();
+    std::string text;
+    for (const std::string& line : all) text += "  " + line + "\n";
+    return ::testing::AssertionFailure() << "missing \"" << expected[at] << "\" (in order) in:\n" << text;
+}
+
+Lines After(const Lines& all, const std::string& mark) {
+    auto it = std::find(all.begin(), all.end(), mark);
+    return it == all.end() ? Lines{} : Lines(it + 1, all.end());
+}
+
+// The user types `text` into an edit and leaves it: the text set, the focus
+// put on the edit and then moved on (the dialog's own WM_NEXTDLGCTL, so that
+// the edit hears WM_KILLFOCUS on the dialog's thread).
+void Type(HWND dialog, int id, const std::string& text) {
+    HWND edit = GetDlgItem(dialog, id);
+    SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(edit), TRUE);
+    SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDOK)), TRUE);
+}
+
+COLORREF Pixel(HWND window, int x, int y) {
+    HDC dc = GetDC(window);
+    const COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(window, dc);
+    return c;
+}
+
+SIZE ClientSize(HWND window) {
+    RECT r{};
+    GetClientRect(window, &r);
+    return {r.right, r.bottom};
+}
+
+// Posted as a user's mouse would send them, with time for the dialog to draw.
+void Mouse(HWND window, UINT message, int x, int y) {
+    PostMessageA(window, message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(x, y));
+}
+void Settle(HWND dialog) {
+    // A message sent after the posted ones returns once they have run.
+    SendMessageA(dialog, WM_NULL, 0, 0);
+    Sleep(100);
+    SendMessageA(dialog, WM_NULL, 0, 0);
+}
+// A dialog just shown paints a while later under emulation: what a test reads
+// of the screen waits for it.
+void Drawn(HWND dialog) {
+    Settle(dialog);
+    Sleep(1500);
+    Settle(dialog);
+}
+
+class AreaDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ScriptFlatbed(driver);
+        // A maximum of 8.5 by 14 inches at 300 dpi; the area 5 by 8 inches
+        // from (1, 2) inches; pixels.
+        driver.SetRange(TAG_IMAGEWIDTH, 1, 2550);
+        driver.SetRange(TAG_IMAGELENGTH, 1, 4200);
+        driver.SetLong(TAG_XPOSITION, 300);
+        driver.SetLong(TAG_YPOSITION, 600);
+        driver.SetLong(TAG_IMAGEWIDTH, 1500);
+        driver.SetLong(TAG_IMAGELENGTH, 2400);
+        driver.SetLong(TAG_RESUNIT, 0);
+        ui = CreateUi();
+        ASSERT_NE(nullptr, ui);
+        ASSERT_EQ(0, ui->Init(&driver));
+        ASSERT_EQ(S_OK, ui->QueryInterface(orv::IID_IOrvUICtrlEx, reinterpret_cast<void**>(&area)));
+        ClearLog();
+    }
+    void TearDown() override {
+        if (area) area->Release();
+        if (ui) ui->Release();
+    }
+
+    int Run(LONG flags, const std::function<void(DialogDriver&, HWND)>& script) {
+        DialogDriver d;
+        int answer = 12345;
+        d.Drive([&] { answer = area->ShowAreaUI(nullptr, flags); },
+                [&](DialogDriver& dd) {
+                    if (HWND dialog = dd.WaitWindow(kCaption, "#32770")) script(dd, dialog);
+                });
+        return answer;
+    }
+
+    ScriptedDriver driver;
+    orv::IOrvUICtrl* ui = nullptr;
+    orv::IOrvUICtrlEx* area = nullptr;
+};
+
+// ShowAreaUI reads the resolutions, then the area with the left and top
+// edges at 0 for the maximum, before the dialog's transaction opens; Cancel
+// rolls back and writes no area; -4526 only with flag 0x4.
+TEST_F(AreaDialog, LoadsTheAreaThenCancelWritesNothing) {
+    for (LONG flags : {0x4L, 0x0L}) {
+        SCOPED_TRACE(flags);
+        driver.ClearRecord();
+        ClearLog();
+        const int answer = Run(flags, [](DialogDriver& d, HWND dialog) { d.Click(dialog, IDCANCEL); });
+        EXPECT_EQ(flags ? kCancelled : 0, answer);
+        const Lines record = driver.Record();
+        ASSERT_GE(record.size(), 13u);
+        EXPECT_EQ((Lines{"GET_RATIONAL 282", "GET_RATIONAL 283", "GET_LONG 286", "GET_LONG 287", "SET_LONG 286=0",
+                         "SET_LONG 287=0", "CHOICE_LONG 256[-2]", "CHOICE_LONG 257[-2]", "SET_LONG 286=300",
+                         "SET_LONG 287=600", "GET_LONG 256", "GET_LONG 257", "SAVE_VALUE"}),
+                  Lines(record.begin(), record.begin() + 13));
+        const Lines after = After(driver.Writes(), "SAVE_VALUE");
+        EXPECT_EQ((Lines{"RESTORE_VALUE"}), after) << "Cancel: the roll-back only";
+        EXPECT_TRUE(InOrder(UiLines(), {"[UI]AREADIALOG", "[UI]Cancel button", "[UI]Cancel button end",
+                                        "[UI]AREADIALOG END"}));
+    }
+}
+
+// What the edits show in each unit, what a typed value becomes, and OK: the
+// commit, then the area's four tags in their order. Tags the area does not
+// hold (the unit, the automatic size) reach the driver.
+TEST_F(AreaDialog, TypedValuesReachTheDriverAtOk) {
+    struct Case {
+        const char* what;
+        LONG unit;
+        int edit;
+        const char* typed;
+        Lines shown;  // left, top, width, length before typing
+        Lines written;
+    } cases[] = {
+        {"pixels", 0, kWidthEdit, "1200", {"300", "600", "1500", "2400"},
+         {"SET_LONG 286=300", "SET_LONG 287=600", "SET_LONG 256=1200", "SET_LONG 257=2400"}},
+        {"inches", 1, kLeftEdit, "2", {"1.0000\"", "2.0000\"", "5.0000\"", "8.0000\""},
+         {"SET_LONG 286=600", "SET_LONG 287=600", "SET_LONG 256=1500", "SET_LONG 257=2400"}},
+        {"centimetres: 1 cm is 118 pixels", 2, kTopEdit, "1", {"2.54cm", "5.08cm", "12.70cm", "20.32cm"},
+         {"SET_LONG 286=300", "SET_LONG 287=118", "SET_LONG 256=1500", "SET_LONG 257=2400"}},
+        {"a width past the maximum ends on it", 0, kWidthEdit, "9000", {"300", "600", "1500", "2400"},
+         {"SET_LONG 286=300", "SET_LONG 287=600", "SET_LONG 256=2250", "SET_LONG 257=2400"}},
+        {"a negative width is ignored", 0, kWidthEdit, "-5", {"300", "600", "1500", "2400"},
+         {"SET_LONG 286=300", "SET_LONG 287=600", "SET_LONG 256=1500", "SET_LONG 257=2400"}},
+        {"pixels past 32 bits are ignored", 1, kWidthEdit, "9000000", {"1.0000\"", "2.0000\"", "5.0000\"", "8.0000\""},
+         {"SET_LONG 286=300", "SET_LONG 287=600", "SET_LONG 256=1500", "SET_LONG 257=2400"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        driver.SetLong(TAG_XPOSITION, 300);
+        driver.SetLong(TAG_YPOSITION, 600);
+        driver.SetLong(TAG_IMAGEWIDTH, 1500);
+        driver.SetLong(TAG_IMAGELENGTH, 2400);
+        driver.SetLong(TAG_RESUNIT, c.unit);
+        driver.ClearRecord();
+        Lines shown;
+        const int answer = Run(0x4, [&](DialogDriver& d, HWND dialog) {
+            for (int id : {kLeftEdit, kTopEdit, kWidthEdit, kLengthEdit})
+                shown.push_back(DialogDriver::Text(GetDlgItem(dialog, id)));
+            Type(dialog, c.edit, c.typed);
+            d.Click(dialog, IDOK);
+        });
+        EXPECT_EQ(0, answer);
+        EXPECT_EQ(c.shown, shown);
+        const Lines writes = After(driver.Writes(), "SAVE_VALUE");
+        Lines expected = {"FLUSH_VALUE"};
+        expected.insert(expected.end(), c.written.begin(), c.written.end());
+        EXPECT_EQ(expected, writes);
+        const Lines record = driver.Record();
+        EXPECT_NE(record.end(), std::find(record.begin(), record.end(), "GET_LONG 296")) << "the unit is the driver's";
+        EXPECT_NE(record.end(), std::find(record.begin(), record.end(), "GET_LONG 1403"));
+    }
+    EXPECT_TRUE(InOrder(UiLines(), {"[UI]AREADIALOG", "[UI]OK button", "[UI]OK button end", "[UI]AREADIALOG END"}));
+}
+
+// A text left as shown is not written back, so a rounded one does not drift:
+// 1000 pixels show as 3.3333 inches, and OK keeps 1000.
+TEST_F(AreaDialog, UnchangedTextsDoNotDrift) {
+    driver.SetLong(TAG_IMAGEWIDTH, 1000);
+    driver.SetLong(TAG_RESUNIT, 1);
+    std::string width;
+    Run(0, [&](DialogDriver& d, HWND dialog) {
+        width = DialogDriver::Text(GetDlgItem(dialog, kWidthEdit));
+        Type(dialog, kWidthEdit, width);
+        d.Click(dialog, IDOK);
+    });
+    EXPECT_EQ("3.3333\"", width);
+    EXPECT_EQ(1000, driver.Long(TAG_IMAGEWIDTH));
+}
+
+// With automatic page size on, the edits are disabled and OK writes no area.
+TEST_F(AreaDialog, AutomaticSizeDisablesTheEdits) {
+    driver.SetLong(TAG_DETECTPAGESIZE, 1);
+    bool anyEnabled = true;
+    Run(0, [&](DialogDriver& d, HWND dialog) {
+        anyEnabled = false;
+        for (int id : {kLeftEdit, kTopEdit, kWidthEdit, kLengthEdit, kUnitList})
+            anyEnabled = anyEnabled || IsWindowEnabled(GetDlgItem(dialog, id));
+        d.Click(dialog, IDOK);
+    });
+    EXPECT_FALSE(anyEnabled);
+    EXPECT_EQ((Lines{"FLUSH_VALUE"}), After(driver.Writes(), "SAVE_VALUE"));
+}
+
+// Without flag 0x8 the preview's windows are hidden and the dialog ends
+// where the preview would begin; Help opens topic 102.
+TEST_F(AreaDialog, WithoutPreviewTheDialogIsCutAtTheContainer) {
+    bool previewVisible = true;
+    LONG width = 0, containerLeft = 0;
+    std::string pageSize;
+    Run(0, [&](DialogDriver& d, HWND dialog) {
+        previewVisible = false;
+        for (int id : {kContainer, kPicture, kTopRuler, kLeftRuler})
+            previewVisible = previewVisible || IsWindowVisible(GetDlgItem(dialog, id));
+        RECT window{}, container{};
+        GetWindowRect(dialog, &window);
+        GetWindowRect(GetDlgItem(dialog, kContainer), &container);
+        width = window.right - window.left;
+        containerLeft = container.left - window.left;
+        pageSize = DialogDriver::Text(GetDlgItem(dialog, kPageSizeList));
+        Drawn(dialog);
+        d.Screenshot(dialog, "ui_area_without_preview");
+        SendMessageA(dialog, WM_COMMAND, 9, 0);
+        d.Click(dialog, IDCANCEL);
+    });
+    EXPECT_FALSE(previewVisible);
+    EXPECT_EQ(containerLeft, width);
+    EXPECT_EQ("A4", pageSize);
+    HMODULE help = GetModuleHandleA("orvhelp.dll");
+    ASSERT_NE(nullptr, help);
+    auto calls = reinterpret_cast<orv::help::OrvHelpCallRecordFn>(
+        reinterpret_cast<void*>(GetProcAddress(help, "OrvHelpCallRecord")));
+    ASSERT_NE(nullptr, calls);
+    EXPECT_NE(std::string::npos, std::string(calls()).find("OrvHelpA(PLT470.hlp, 1, 102)"));
+    EXPECT_TRUE(InOrder(UiLines(), {"[UI]Help button", "[UI]Help button end"}));
+}
+
+// The preview: gray field, the green outline and handles, rulers with ticks;
+// then drags by posted mouse messages, which the edits follow.
+TEST_F(AreaDialog, PreviewShowsAndDragsTheArea) {
+    struct Seen {
+        COLORREF field = 0, outline = 0, handle = 0, inside = 0;
+        bool topTicks = false, leftTicks = false;
+        Lines afterMove, afterCorner, afterLeftHandle;
+    } seen;
+    const int answer = Run(0x4 | 0x8, [&](DialogDriver& d, HWND dialog) {
+        HWND picture = GetDlgItem(dialog, kPicture);
+        const SIZE client = ClientSize(picture);
+        // The area 1..6 by 2..10 inches of 8.5 by 14, at the client's scale.
+        const double px = client.cx / 8.5, py = client.cy / 14.0;
+        Drawn(dialog);
+        const int left = static_cast<int>(1 * px), top = static_cast<int>(2 * py);
+        const int right = static_cast<int>(6 * px), bottom = static_cast<int>(10 * py);
+        seen.field = Pixel(picture, client.cx - 10, client.cy - 10);
+        seen.outline = Pixel(picture, left + 1, (top + bottom) / 2);
+        seen.handle = Pixel(picture, left - 2, top - 2);
+        seen.inside = Pixel(picture, (left + right) / 2, (top + bottom) / 2 + 12);
+        for (int id : {kTopRuler, kLeftRuler}) {
+            HWND ruler = GetDlgItem(dialog, id);
+            const SIZE r = ClientSize(ruler);
+            bool black = false;
+            for (int i = 0; i < (id == kTopRuler ? r.cx : r.cy) && !black; ++i)
+                black = id == kTopRuler ? Pixel(ruler, i, r.cy - 1) == RGB(0, 0, 0)
+                                        : Pixel(ruler, r.cx - 1, i) == RGB(0, 0, 0);
+            (id == kTopRuler ? seen.topTicks : seen.leftTicks) = black;
+        }
+        d.Screenshot(dialog, "ui_area_preview_pixels");
+        const auto edits = [&] {
+            Lines values;
+            for (int id : {kLeftEdit, kTopEdit, kWidthEdit, kLengthEdit})
+                values.push_back(DialogDriver::Text(GetDlgItem(dialog, id)));
+            return values;
+        };
+        // The whole area dragged far to the right and down: it stops on the edges.
+        const int cx = (left + right) / 2, cy = (top + bottom) / 2;
+        Mouse(picture, WM_LBUTTONDOWN, cx, cy);
+        Mouse(picture, WM_MOUSEMOVE, cx + 2000, cy + 2000);
+        Mouse(picture, WM_LBUTTONUP, cx + 2000, cy + 2000);
+        Settle(dialog);
+        seen.afterMove = edits();
+        d.Screenshot(dialog, "ui_area_preview_after_drag");
+        // Now 3.5..8.5 by 6..14 inches: the top-left handle dragged to the page's corner.
+        const int hx = static_cast<int>(3.5 * px) + 2, hy = static_cast<int>(6 * py) + 2;
+        Mouse(picture, WM_LBUTTONDOWN, hx, hy);
+        Mouse(picture, WM_MOUSEMOVE, -40, -40);
+        Mouse(picture, WM_LBUTTONUP, -40, -40);
+        Settle(dialog);
+        seen.afterCorner = edits();
+        // The middle-left handle (now at x = 2) dragged beyond the right edge: no width.
+        Mouse(picture, WM_LBUTTONDOWN, 2, static_cast<int>(7 * py));
+        Mouse(picture, WM_MOUSEMOVE, client.cx + 50, static_cast<int>(7 * py));
+        Mouse(picture, WM_LBUTTONUP, client.cx + 50, static_cast<int>(7 * py));
+        Settle(dialog);
+        seen.afterLeftHandle = edits();
+        d.Click(dialog, IDOK);
+    });
+    EXPECT_EQ(0, answer);
+    EXPECT_EQ(kGray, seen.field);
+    EXPECT_EQ(kGreen, seen.outline);
+    EXPECT_EQ(kGreen, seen.handle) << "a 10 by 10 handle around the outline's corner";
+    EXPECT_EQ(kGray, seen.inside);
+    EXPECT_TRUE(seen.topTicks);
+    EXPECT_TRUE(seen.leftTicks);
+    EXPECT_EQ((Lines{"1050", "1800", "1500", "2400"}), seen.afterMove);
+    EXPECT_EQ((Lines{"0", "0", "2550", "4200"}), seen.afterCorner);
+    EXPECT_EQ((Lines{"2550", "0", "0", "4200"}), seen.afterLeftHandle);
+    EXPECT_TRUE(InOrder(After(driver.Writes(), "SAVE_VALUE"),
+                        {"FLUSH_VALUE", "SET_LONG 286=2550", "SET_LONG 287=0", "SET_LONG 256=0", "SET_LONG 257=4200"}));
+}
+
+// Inches and the page size changed in the dialog: the area is loaded again
+// from the driver; the rulers measure the maximum.
+TEST_F(AreaDialog, PreviewInInchesAndAPageSizeChange) {
+    driver.SetLong(TAG_RESUNIT, 1);
+    // Letter chosen: the driver's area becomes 8.5 by 11 inches from the corner.
+    driver.OnMessage(PIX_TAG_SET_ASCII, [this](LONG p1, LONG p2) {
+        if ((p1 & 0xFFFF) == TAG_PAGESIZE && std::string(reinterpret_cast<const char*>(p2)) == "Letter") {
+            driver.SetAscii(TAG_PAGESIZE, "Letter");
+            driver.SetLong(TAG_XPOSITION, 0);
+            driver.SetLong(TAG_YPOSITION, 0);
+            driver.SetLong(TAG_IMAGEWIDTH, 2550);
+            driver.SetLong(TAG_IMAGELENGTH, 3300);
+        }
+        return 0;
+    });
+    Lines shown;
+    Run(0x8, [&](DialogDriver& d, HWND dialog) {
+        Drawn(dialog);
+        d.Screenshot(dialog, "ui_area_preview_inches");
+        EXPECT_TRUE(DialogDriver::Choose(dialog, kPageSizeList, "Letter"));
+        Settle(dialog);
+        for (int id : {kLeftEdit, kTopEdit, kWidthEdit, kLengthEdit})
+            shown.push_back(DialogDriver::Text(GetDlgItem(dialog, id)));
+        d.Click(dialog, IDCANCEL);
+    });
+    EXPECT_EQ((Lines{"0.0000\"", "0.0000\"", "8.5000\"", "11.0000\""}), shown);
+}
+
+// Failing reads: without a maximum the preview draws the field and its edge
+// only and takes no drag; a resolution that cannot be read counts as 1 dpi.
+TEST_F(AreaDialog, FailingReadsDoNotStopThePreview) {
+    driver.Fail(PIX_CHOICE_GET_LONG, TAG_IMAGEWIDTH, -4400);
+    driver.Fail(PIX_TAG_GET_RATIONAL, TAG_XRESOLUTION, -4400);
+    COLORREF centre = 0;
+    Lines before, after;
+    Run(0x8, [&](DialogDriver& d, HWND dialog) {
+        HWND picture = GetDlgItem(dialog, kPicture);
+        const SIZE client = ClientSize(picture);
+        Drawn(dialog);
+        centre = Pixel(picture, client.cx / 2, client.cy / 2);
+        before.push_back(DialogDriver::Text(GetDlgItem(dialog, kLeftEdit)));
+        Mouse(picture, WM_LBUTTONDOWN, client.cx / 2, client.cy / 2);
+        Mouse(picture, WM_MOUSEMOVE, client.cx / 2 + 30, client.cy / 2);
+        Mouse(picture, WM_LBUTTONUP, client.cx / 2 + 30, client.cy / 2);
+        Settle(dialog);
+        after.push_back(DialogDriver::Text(GetDlgItem(dialog, kLeftEdit)));
+        d.Screenshot(dialog, "ui_area_preview_no_maximum");
+        d.Click(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(kGray, centre) << "no area outlined";
+    EXPECT_EQ((Lines{"300"}), before) << "300 pixels at 1 dpi";
+    EXPECT_EQ(before, after);
+}
+
+// The driver's language Arabic: the dialog is laid out right to left.
+TEST_F(AreaDialog, ArabicIsRightToLeft) {
+    driver.SetInformationLong(orv::ORV_INFO_LANGUAGE_ID, 0x401);
+    LONG exStyle = 0;
+    Run(0x8, [&](DialogDriver& d, HWND dialog) {
+        exStyle = GetWindowLongA(dialog, GWL_EXSTYLE);
+        d.Click(dialog, IDCANCEL);
+    });
+    EXPECT_NE(0, exStyle & WS_EX_LAYOUTRTL);
+}
+
+}  // namespace
