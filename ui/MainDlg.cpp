@@ -4,17 +4,21 @@
 #include <new>
 #include <utility>
 
+#include "AutoSizeOptionDlg.h"
 #include "DialogStart.h"
+#include "DrawIcon.h"
 #include "Functions.h"
 #include "HelpButton.h"
 #include "InfoLog.h"
 #include "PlaceArea.h"
+#include "PreferenceRules.h"
+#include "SettingsDialogEnd.h"
 #include "UICtrl.h"
 #include "UISettings.h"
+#include "UserPreferenceDlg.h"
 #include "mfc/ModuleState.h"
 #include "orv/IsisErrors.h"
 #include "orv/IsisMessages.h"
-#include "orv/OrvHelpApi.h"
 #include "resource.h"
 
 namespace orv::ui {
@@ -152,8 +156,10 @@ void CMainDlg::InitTexts() {
         const char* name = information->GetInformationString(ORV_INFO_FULL_NAME);
         SetWindowText(name ? name : "");
     }
+    AttachSliderIcons(m_hWnd);
     const ORVUISHOWPARAM& block = m_ui->showBlock();
     if (block.modal == 0 && block.setup_only == 0) SetDlgItemText(IDOK, TranslateUIText(m_ui, "Scan").c_str());
+    m_userPreference.Fill();
     if (PreferencesLocked()) Enable(IDC_USER_PREFERENCE_LABEL, FALSE);
     if (IsArabic()) {
         for (const auto& [id, right] : {std::pair<int, bool>{IDC_SOURCE_LABEL, true}, {IDC_SOURCE, false}}) {
@@ -282,21 +288,13 @@ void CMainDlg::UpdateAutoSizeOptionButton() {
 }
 
 LRESULT CMainDlg::OnScannerInformationChanged(WPARAM, LPARAM) {
-    IOrvCommonInformation* information = m_ui->information();
-    if (information) {
-        const char* name = information->GetInformationString(ORV_INFO_FULL_NAME);
-        SetWindowText(name ? name : "");
-        if (information->GetInformationLong(ORV_INFO_FEEDER_CONNECTED) != 0) EnableAllControls(TRUE);
-    }
+    if (TakeScannerInformation(*this, m_ui)) EnableAllControls(TRUE);
     Refresh(nullptr);
     return 0;
 }
 
 int CMainDlg::CallBack(bool ok) {
-    ORVUISHOWPARAM* block = m_ui->storedBlock();
-    auto callback = ok ? block->on_ok : block->on_cancel;
-    if (callback == nullptr) return 0;
-    const int rc = callback(block->user_data, block);
+    const int rc = CallShowRequest(m_ui, ok);
     if (rc != 0 && (ok || rc != kCancelled)) LogError("error %d %s %d", rc, kUnit, __LINE__);
     return rc;
 }
@@ -304,21 +302,11 @@ int CMainDlg::CallBack(bool ok) {
 // A modal run ends here whatever the stored block says (a block too short
 // to carry `modal` leaves it 0); a modeless window stays open.
 void CMainDlg::OnOK() {
-    LogInfo("[UI]OK button");
-    if (m_transaction) m_transaction->Commit();
-    CallBack(true);
-    if (m_runsModally) EndDialog(IDOK);
-    LogTrace("[UI]OK button end");
-    LogInfo("[UI]USER INTERFACE END");
+    EndSettingsDialog(*this, m_transaction.get(), true, m_runsModally, [this] { CallBack(true); });
 }
 
 void CMainDlg::OnCancel() {
-    LogInfo("[UI]Cancel button");
-    if (m_transaction) m_transaction->Rollback();
-    CallBack(false);
-    if (m_runsModally) EndDialog(IDCANCEL);
-    LogTrace("[UI]Cancel button end");
-    LogInfo("[UI]USER INTERFACE END");
+    EndSettingsDialog(*this, m_transaction.get(), false, m_runsModally, [this] { CallBack(false); });
 }
 
 void CMainDlg::OnMore() {
@@ -359,13 +347,45 @@ void CMainDlg::OnDefault() {
     LogTrace("[UI]Default button end");
 }
 
-// The user preference buttons and the auto-size option dialog come with
-// their own dialogs; until then they do nothing.
-void CMainDlg::OnSave() {}
-void CMainDlg::OnDelete() {}
-void CMainDlg::OnBackup() {}
-void CMainDlg::OnRestore() {}
-void CMainDlg::OnAutoSizeOption() {}
+void CMainDlg::OnSave() {
+    LogInfo("[UI]Regist button");
+    CUserPreferenceDlg dialog(m_ui, &m_userPreference);
+    if (dialog.RunModal(m_hWnd) == IDOK) {
+        m_userPreference.Fill();
+        // The saved name: an overwritten section keeps its place in the file,
+        // so the last entry may be another one.
+        if (!m_userPreference.SelectName(dialog.savedName())) m_userPreference.SetCurSel(0);
+        Refresh(&m_userPreference);
+    }
+    LogTrace("[UI]Regist button end");
+}
+
+void CMainDlg::OnDelete() {
+    const std::string name = m_userPreference.SelectedText();
+    LogInfo("[UI]Delete button(%s)", name.c_str());
+    const std::string question = WithName(TranslateUIText(m_ui, "Are you sure you want to delete '%s'?~PLT470_2"), name);
+    const std::string caption = TranslateUIText(m_ui, "Confirm User Preference Delete~COMMONDRIVER");
+    if (MessageBox(question.c_str(), caption.c_str(), MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
+        LogTrace("[UI]Delete button end(cancel)");
+        return;
+    }
+    if (m_userPreference.DeleteCurrent()) Refresh(nullptr);
+    LogTrace("[UI]Delete button end");
+}
+
+void CMainDlg::OnBackup() { BackupPreferences(this, m_ui); }
+
+void CMainDlg::OnRestore() {
+    const RestoreOutcome outcome = RestorePreferences(this, m_ui);
+    if (outcome == RestoreOutcome::Stopped) return;
+    if (outcome == RestoreOutcome::Replaced) {
+        m_userPreference.Fill();
+        Refresh(nullptr);
+    }
+    LogTrace("[UI]Restore button end");
+}
+
+void CMainDlg::OnAutoSizeOption() { OnAutoSizeOptionButton(this, m_ui); }
 
 void CMainDlg::ApplyDefaults() {
     IOrvSDKDriverC2* driver = m_ui->driver();

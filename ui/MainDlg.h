@@ -21,6 +21,7 @@
 #include "SettingOwner.h"
 #include "SettingTransaction.h"
 #include "ToneSliders.h"
+#include "UserPreference.h"
 #include "mfc/Controls.h"
 #include "mfc/Dialog.h"
 #include "mfc/DialogTemplate.h"
@@ -71,6 +72,9 @@ public:
 
     const PerPlaceSettings& place(int n) const { return m_places[n]; }
     bool runsModally() const { return m_runsModally; }
+    // Bit 0x1000 of a modal request's ui_flags (a modeless request carries the
+    // core's record address there, not flags).
+    bool PreferencesLocked() const;
 
 protected:
     void DoDataExchange(mfc::CDataExchange* dx) override;
@@ -97,9 +101,6 @@ private:
     void UpdateDeleteButton();
     void UpdateAreaButton();
     void UpdateAutoSizeOptionButton();
-    // Bit 0x1000 of a modal request's ui_flags (a modeless request carries the
-    // core's record address there, not flags).
-    bool PreferencesLocked() const;
     bool IsArabic() const;
     int CallBack(bool ok);
     void Enable(int id, BOOL enable);
@@ -109,7 +110,7 @@ private:
     CMode m_mode;
     CPageSize m_pageSize;
     CResolution m_resolution;
-    mfc::CComboBox m_userPreference;
+    CUserPreference m_userPreference;
     CMainScannerFlatbed m_source;
     CDeskew m_deskew;
     CScanningSide m_scanningSide;

@@ -7,6 +7,7 @@
 #include "InfoLog.h"
 #include "AreaDialog.h"
 #include "MainDlg.h"
+#include "MoreDlg.h"
 #include "mfc/Exceptions.h"
 #include "mfc/ModuleState.h"
 #include "orv/IsisErrors.h"
@@ -113,11 +114,11 @@ int COrvUICtrl::ShowModalMain(const ORVUISHOWPARAM* block) {
     return end == IDCANCEL ? isis::kCancelled : 0;
 }
 
-// The More dialog comes with its own templates and controls later; until then
-// the request ends as one the user cancelled, without a window.
 int COrvUICtrl::ShowModalMore(const ORVUISHOWPARAM* block) {
     StoreBlock(block);
-    return isis::kCancelled;
+    CMoreDialog dialog(this);
+    const INT_PTR end = dialog.RunModal(reinterpret_cast<HWND>(static_cast<UINT_PTR>(block->parent)));
+    return end == IDCANCEL ? isis::kCancelled : 0;
 }
 
 int COrvUICtrl::ShowModeless(ORVUISHOWPARAM* block) {

@@ -199,8 +199,9 @@ TEST_F(MainDialog, DisconnectedThenScannerInformationChanged) {
 }
 
 // ui_flags 0x1000 of a modal request locks the preference buttons; the list
-// is still there. With MaxUserPreferences 3, Save is usable with 3 entries
-// and not with 4 (entries added by messages, the refresh through 0x8001).
+// is disabled and left empty. With MaxUserPreferences 3, Save is usable with
+// 3 entries and not with 4 (entries added by messages after the filled
+// empty entry, the refresh through 0x8001).
 TEST_F(MainDialog, PreferenceButtons) {
     {
         ORVUISHOWPARAM block = Block(&recorded, 1, 1);
@@ -213,7 +214,7 @@ TEST_F(MainDialog, PreferenceButtons) {
             d.Screenshot(dialog, "ui_main_preferences_locked");
             d.Click(dialog, IDCANCEL);
         });
-        EXPECT_EQ((std::vector<bool>{false, false, false, false, false, true}), enabled);
+        EXPECT_EQ((std::vector<bool>{false, false, false, false, false, false}), enabled);
     }
     UiIni ini(uitest::IniKeys{{"MaxUserPreferences", "3"}});
     struct Seen {
@@ -221,6 +222,7 @@ TEST_F(MainDialog, PreferenceButtons) {
     } three{}, four{};
     RunModal(Block(&recorded, 1, 1), [&](DialogDriver&, HWND dialog) {
         HWND list = GetDlgItem(dialog, 5000);
+        SendMessageA(list, CB_RESETCONTENT, 0, 0);
         for (const char* name : {"", "Office", "Home"}) SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
         SendMessageA(dialog, WM_APP + 1, 0, 0);
         three = {Enabled(dialog, 5001), Enabled(dialog, 5002), Enabled(dialog, 5004)};

@@ -1,6 +1,8 @@
 #include "ScriptedDriver.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "orv/IsisErrors.h"
@@ -250,6 +252,11 @@ int ScriptedDriver::Answer(WORD msg, LONG p1, LONG p2) {
     case PIX_CHOICE_GET_RATIONAL: line = Format("CHOICE_RATIONAL %u[%d]", tag, index); break;
     case PIX_CHOICE_GET_ASCII: line = Format("CHOICE_ASCII %u[%d]", tag, index); break;
     case PIX_CHOICE_GET_ASCII_LEN: line = Format("CHOICE_ASCII_LEN %u[%d]", tag, index); break;
+    // --- user preferences (More/preferences tests) ---
+    case PIX_TAG_SAVE_FILE: line = "SAVE_FILE " + std::string(p1 ? Ptr<const char>(p1) : "(null)"); break;
+    case PIX_TAG_RESTORE_FILE: line = "RESTORE_FILE " + std::string(p1 ? Ptr<const char>(p1) : "(null)"); break;
+    case PIX_DRV_GET_STRING: line = Format("GET_STRING %ld", static_cast<long>(p1)); break;
+    // --- end user preferences ---
     default:
         line = Format("DRV 0x%x %ld 0x%lx", msg, static_cast<long>(p1), static_cast<unsigned long>(p2));
         break;
@@ -360,9 +367,58 @@ int ScriptedDriver::Answer(WORD msg, LONG p1, LONG p2) {
         std::strcpy(out, c->second[index].c_str());
         return 0;
     }
+    // --- user preferences (More/preferences tests) ---
+    case PIX_TAG_SAVE_FILE:
+    case PIX_TAG_RESTORE_FILE:
+        return p1 && p2 ? IniFile(msg == PIX_TAG_SAVE_FILE, Ptr<const char>(p1), Ptr<const char>(p2)) : kBadArgument;
+    case PIX_DRV_GET_STRING: {
+        auto it = m_driverStrings.find(p1);
+        if (it == m_driverStrings.end() || !p2) return kNotSupported;
+        // The driver fills its 128 bytes; a text of 128 or more has no terminator there.
+        char* out = Ptr<char>(p2);
+        std::memset(out, 0, kDriverStringBytes);
+        std::memcpy(out, it->second.data(), std::min<size_t>(it->second.size(), kDriverStringBytes));
+        return 0;
+    }
+    // --- end user preferences ---
     default: return 0;
     }
 }
+
+// --- user preferences (More/preferences tests) ---
+void ScriptedDriver::SetDriverString(LONG number, const std::string& text) {
+    Lock l(&m_cs);
+    m_driverStrings[number] = text;
+}
+
+// The core writes a preference as the keys of its section: here each long,
+// rational and text tag as "<tag>" = "<value>", "<n>/<d>" or the text.
+int ScriptedDriver::IniFile(bool save, const char* section, const char* path) {
+    if (save) {
+        for (const auto& [tag, v] : m_values.longs)
+            WritePrivateProfileStringA(section, Format("%u", tag).c_str(), Format("%ld", static_cast<long>(v)).c_str(), path);
+        for (const auto& [tag, v] : m_values.rationals)
+            WritePrivateProfileStringA(section, Format("%u", tag).c_str(), Format("%d/%d", v.numerator, v.denominator).c_str(), path);
+        for (const auto& [tag, v] : m_values.asciis)
+            WritePrivateProfileStringA(section, Format("%u", tag).c_str(), ("T" + v).c_str(), path);
+        return 0;
+    }
+    char keys[32768] = {};
+    GetPrivateProfileSectionA(section, keys, sizeof keys, path);
+    for (const char* at = keys; *at; at += std::strlen(at) + 1) {
+        const std::string entry(at);
+        const size_t eq = entry.find('=');
+        if (eq == std::string::npos) continue;
+        const WORD tag = static_cast<WORD>(std::atoi(entry.substr(0, eq).c_str()));
+        const std::string value = entry.substr(eq + 1);
+        if (!value.empty() && value[0] == 'T') m_values.asciis[tag] = value.substr(1);
+        else if (value.find('/') != std::string::npos)
+            m_values.rationals[tag] = {std::atoi(value.c_str()), std::atoi(value.c_str() + value.find('/') + 1)};
+        else m_values.longs[tag] = std::atol(value.c_str());
+    }
+    return 0;
+}
+// --- end user preferences ---
 
 const char* STDMETHODCALLTYPE ScriptedDriver::GetDriverProfileName(char* buffer, int size) {
     if (buffer && size > 0) buffer[0] = '\0';

@@ -59,6 +59,13 @@ public:
     void OnMessage(WORD msg, Hook hook);
     // Without IOrvCommonInformation (QueryInterface refuses it).
     void WithoutInformation() { m_noInformation = true; }
+    // --- user preferences ---
+    // PIX_DRV_GET_STRING of `number` fills the 128-byte buffer with `text`
+    // (unterminated from 128 bytes on); unscripted numbers fail.
+    // PIX_TAG_SAVE_FILE / PIX_TAG_RESTORE_FILE always write and read the
+    // tag values as keys of a real ini section ("SAVE_FILE <section>" in the record).
+    void SetDriverString(LONG number, const std::string& text);
+    // --- end user preferences ---
 
     // --- what happened ---
     // Every DrvSend, decoded: "GET_LONG 2177", "SET_LONG 1958=1",
@@ -113,6 +120,9 @@ private:
         std::map<WORD, std::string> asciis;
     };
     int Answer(WORD msg, LONG p1, LONG p2);
+    int IniFile(bool save, const char* section, const char* path);
+    static constexpr size_t kDriverStringBytes = 128;
+    std::map<LONG, std::string> m_driverStrings;
     void Add(const std::string& line, bool noted = false);
 
     mutable CRITICAL_SECTION m_cs;

@@ -80,8 +80,9 @@ TEST(UIObject, DriverWithoutCommonInformationStaysBound) {
     EXPECT_EQ(1, second.refs());
 }
 
-// Kinds the library has no dialog for yet: nothing is shown. (The area
-// dialog's answers, 0 or -4526 after Cancel, are AreaDialogTest's.)
+// Kinds the library has no dialog for: nothing is shown. (Kind 1 runs the
+// More dialog, ui_dialog_tests; the area dialog's answers, 0 or -4526 after
+// Cancel, are AreaDialogTest's.)
 TEST(UIObject, RequestsWithoutAWindow) {
     ScriptedDriver driver;
     ScriptFlatbed(driver);
@@ -91,7 +92,7 @@ TEST(UIObject, RequestsWithoutAWindow) {
     struct Case {
         UINT32 kind;
         int answer;
-    } cases[] = {{2, 0}, {7, 0}, {1, orv::isis::kCancelled}};
+    } cases[] = {{2, 0}, {7, 0}};
     for (const Case& c : cases) {
         ORVUISHOWPARAM block = Block(&recorded, 1, 1, c.kind);
         EXPECT_EQ(c.answer, ui->ShowUI(&block)) << c.kind;

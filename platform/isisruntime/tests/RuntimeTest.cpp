@@ -260,7 +260,8 @@ TEST(KitRuntime, RuntimeValueLanguageAndTranslations) {
     EXPECT_EQ(localize("~PFS", out, 32), kEmptyEntry);
     EXPECT_EQ(length("~PFS"), 0);
     setLanguage(rt::kLanguageEnglish);
-    DeleteFileA(table.c_str());
+    // Only what this test wrote: the staged table keeps its English texts.
+    WritePrivateProfileStringA("1031", nullptr, nullptr, table.c_str());
     FreeLibrary(qd1);
     FreeLibrary(dflt);
 }
