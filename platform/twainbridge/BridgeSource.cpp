@@ -295,6 +295,7 @@ TW_UINT16 BridgeSource::UserInterface(TW_IDENTITY* origin, TW_UINT16 msg, TW_USE
         if (msg == MSG_ENABLEDSUIONLY) return Fail(TWCC_BADPROTOCOL);
         if (origin) m_app = *origin;
         ApplyFrame();
+        KeepScanValues();
         m_state = 5;
         m_transferred = 0;
         bool cancelled = false;
@@ -314,6 +315,7 @@ TW_UINT16 BridgeSource::UserInterface(TW_IDENTITY* origin, TW_UINT16 msg, TW_USE
     if (msg == MSG_DISABLEDS) {
         if (m_state != 5) return Fail(TWCC_SEQERROR);
         SendIsis(PIX_DRV_SCANAHEADCLEAR, 0, 0);
+        m_scanValues.clear();
         m_state = 4;
         return TWRC_SUCCESS;
     }
@@ -554,7 +556,22 @@ int32_t BridgeSource::JpegCompression() {
 
 int32_t BridgeSource::FrameTag(uint16_t tag, int32_t fallback) {
     int32_t v = fallback;
-    return m_session.GetLong(tag, &v) == kOk ? v : fallback;
+    if (m_session.GetLong(tag, &v) == kOk) return v;
+    // The driver refuses reads while it scans; nothing can be set from state 5
+    // on, so what it held at MSG_ENABLEDS is still current.
+    const auto kept = m_scanValues.find(tag);
+    return kept == m_scanValues.end() ? fallback : kept->second;
+}
+
+void BridgeSource::KeepScanValues() {
+    static const uint16_t kKept[] = {TAG_DETECTPAGESIZE, TAG_SAMPLESPERPIXEL, TAG_BITSPERSAMPLE, TAG_XRESOLUTION,
+                                     TAG_YRESOLUTION,    TAG_COMPRESSION,     TAG_SCANTYPE,      TAG_XPOSITION,
+                                     TAG_YPOSITION,      TAG_IMAGEWIDTH,      TAG_IMAGELENGTH};
+    m_scanValues.clear();
+    for (uint16_t tag : kKept) {
+        int32_t v = 0;
+        if (m_session.GetLong(tag, &v) == kOk) m_scanValues[tag] = v;
+    }
 }
 
 uint16_t BridgeSource::TagForCapability(uint16_t cap) {

@@ -51,7 +51,8 @@ private:
     void DropPage();
     void ApplyFrame();
     void ToDsm(TW_UINT16 msg);
-    int32_t FrameTag(uint16_t tag, int32_t fallback);
+    int32_t FrameTag(uint16_t tag, int32_t fallback);  // the driver's value; while it scans, the kept one
+    void KeepScanValues();
     int32_t JpegCompression();
     uint16_t TagForCapability(uint16_t cap);
     TW_UINT16 IsisFailure(int code);
@@ -75,6 +76,7 @@ private:
     TW_FRAME m_frame{};
     std::map<uint16_t, uint16_t> m_twainInfoTags;  // capability -> tag, from 0x315
     bool m_twainInfoRead = false;
+    std::map<uint16_t, int32_t> m_scanValues;  // tag -> value at MSG_ENABLEDS, answering reads in states 5 to 7
 
     // The page in hand (states 6 and 7).
     int m_pending = 0;

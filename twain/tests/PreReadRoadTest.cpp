@@ -18,10 +18,10 @@ constexpr DWORD kRunTimeoutMs = 15 * 60 * 1000;
 
 class PreReadRoad : public plt470sim::SimulatedUnitTest {};
 
-// Off until the bridge answers MSG_GETCURRENT of ICAP_AUTOSIZE in state 6: the
-// driver refuses PIX_TAG_GET_LONG of TAG_DETECTPAGESIZE while it scans
-// (-4502), so the pre-read condition reads a failure and the page passes on.
-TEST_F(PreReadRoad, DISABLED_AnAutoSizedMemoryPageIsReadAheadAndServedWhole) {
+// The wrapper reads ICAP_AUTOSIZE in state 6, while the driver scans and
+// refuses reads (-4502): the bridge answers with the value it kept at
+// MSG_ENABLEDS, so the pre-read condition holds.
+TEST_F(PreReadRoad, AnAutoSizedMemoryPageIsReadAheadAndServedWhole) {
     const std::string out = orvtest::TempFolder("twain-preread-road");
     DeleteFileA((out + "m-0001.tif").c_str());
     const orvtest::ProgramRun run = orvtest::RunProgram(
