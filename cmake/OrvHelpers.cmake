@@ -95,6 +95,7 @@ endfunction()
 #               named objects and keys;
 #   scanner0    the imaging class keys ({6BDD1FC6-...}) and \\.\Scanner0;
 #   plt470unit  the simulated unit's relay (orv_unit_test takes it).
+#   twain_32_sources  the sources below %WINDIR%\twain_32 that TWAINDSM.dll lists.
 function(orv_test name)
   cmake_parse_arguments(A "SERIAL;NO_MAIN;PORTABLE" "TIMEOUT;SUBFOLDER" "SOURCES;LIBS;LABELS;ARGS;LOCKS" ${ARGN})
   add_executable(${name} ${A_SOURCES})

@@ -62,6 +62,15 @@ wine "$tools/isisscan.exe" --driver PLT470 --tag 2177=0 --resolution 150 --area 
   --pages 5 --prefix isis-feeder-automatic- --out "$(winepath -w "$out")"
 wine reg delete "$host_key" /f >/dev/null 2>&1 || true
 
+# The same flatbed page through TWAIN: twainscan -> TWAINDSM.dll -> PLT470.ds
+# (twain_32\Norvi) -> PLT470.ds.org (the ISIS bridge) -> PLT470.pxn; the
+# flatbed chosen by 0x8062 = 1, one A4 window at 300 dpi in native transfer
+# and again in memory transfer.
+for xfer in native memory; do
+  wine "$tools/twainscan.exe" --cap 0x8062=1 --xfer "$xfer" --mode colour --resolution 300 --frame 0,0,8.27,11.69 \
+    --count 1 --prefix "twain-a4-300dpi-colour-$xfer-" --out "$(winepath -w "$out")"
+done
+
 # The same page through the older driver interface: ISIS pages come out
 # turned by 180 degrees against this one (Glassbed's "EnableUpsideDown"), and
 # this one holds the unit's raw sensor levels (robinscan sends no tone table),
