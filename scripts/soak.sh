@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # make soak: long batches and faults on the installed ISIS road (isisscan ->
-# PLT470.pxn -> ... -> the simulated unit), in one Wine session with one unit.
+# PLT470.pxn -> ... -> the simulated unit), the feeder road and the TWAIN road
+# (twainscan -> TWAINDSM.dll -> PLT470.ds -> PLT470.ds.org -> the ISIS road),
+# in one Wine session with one unit.
 #   SOAK_PAGES   pages of the long batch (default 300), all in one isisscan
 #                process; a flatbed batch is one page, so the process runs
 #                that many batches one after the other
 #   SOAK_FAULTS  fault rows to run: "all" (default), "none", or names separated
 #                by spaces or commas (unplug-before, unplug-mid, lock-mid,
 #                sense-first, sense-mid, slow, silent, power-on, full-disk,
-#                killed-mid, cancel-mid, and on the feeder road feeder-jam,
-#                feeder-double-feed, feeder-empty)
+#                killed-mid, cancel-mid, on the feeder road feeder-jam,
+#                feeder-double-feed, feeder-empty, and on the TWAIN road
+#                twain-unplug-before, twain-unplug-mid, twain-sense-first,
+#                twain-sense-mid, twain-cancel-mid, twain-killed-mid)
 #   SOAK_SHORT   1: the short form of `make test` (two sense keys, one on the
-#                first READ and one mid-page)
-# After every page isisscan --probe prints what the process holds; the run
+#                first READ and one mid-page; a few TWAIN pages and two of
+#                its rows, twain-sense-mid and twain-cancel-mid)
+# After every page isisscan (twainscan) --probe prints what the process holds; the run
 # fails when any of it grows after the tenth page by more than the bounds
 # below, when a page differs from the first page of its settings, when a fault
 # ends in another code than the one its row expects, when a process outlives
@@ -19,7 +24,9 @@
 # Pages, process output and the table go to build/run/soak/.
 # The feeder road (Hopper.dll and the simulated host driver KS3482V.pxn) runs
 # a batch of SOAK_PAGES sheets and its fault rows when it is installed; the
-# TWAIN road joins once its tools are installed.
+# TWAIN road (when twainscan with --probe and PLT470.ds are installed) a batch
+# of SOAK_PAGES pages in native transfer, shorter ones in file and memory
+# transfer, and its fault rows, whose codes are TWAIN's: "rc/condition code".
 set -uo pipefail
 source "$(dirname "$0")/session.sh"
 
@@ -36,6 +43,13 @@ readonly kOk=0 kCancelled=-4526 kStartFailed=-4405 kLocked=-4803 kReadDefault=-4
 # The feeder road: the simulated host driver's fault codes (include/orv/IsisErrors.h);
 # an empty hopper on the feeder's place is a batch without pages.
 readonly kPaperJam=-4429 kDoubleFeed=-4428 kFeederEmpty=0
+# The TWAIN road: the bridge (PLT470.ds.org) answers a failed page read with
+# TWRC_FAILURE and TWCC_OPERATIONERROR (the ISIS code is in its calls log); an
+# application that ends a memory transfer under way (MSG_ENDXFER in state 7)
+# gets TWRC_SUCCESS and no page pending. Unplugged before the batch, the
+# bridge's MSG_OPENDS fails with the ISIS road's -4405, which it answers with
+# TWCC_OPERATIONERROR too.
+readonly kTwReadFailed=1/5 kTwCancelled=cancel:0/0 kTwUnplugged=1/5
 
 orv_session_start
 "$ORV_ROOT/scripts/prefix.sh" >/dev/null
@@ -53,7 +67,7 @@ stamp="$out/.started"
 touch "$stamp"
 move_logs() {
   mkdir -p "$out/logs"
-  find "$WINEPREFIX/drive_c/NorviLogs" -maxdepth 1 -name 'isisscan_*.log' -newer "$stamp" \
+  find "$WINEPREFIX/drive_c/NorviLogs" -maxdepth 1 \( -name 'isisscan_*.log' -o -name 'twainscan_*.log' \) -newer "$stamp" \
     -exec mv -t "$out/logs" {} + 2>/dev/null || true
 }
 failed=0
@@ -63,24 +77,40 @@ failed=0
 small=(--resolution 150 --mode gray --area 0,0,600,800)
 jpeg=(--resolution 150 --mode colour --area 0,0,600,800 --jpeg 80)
 big=(--resolution 300 --mode gray --area 0,0,2480,3508)
+# The same through TWAIN (frames in inches): a small gray page and an A4-sized one.
+twain_small=(--mode gray --resolution 150 --frame 0,0,4,5)
+twain_big=(--mode gray --resolution 300 --frame 0,0,8,11)
+# Which road the scans below take: isis (isisscan) or twain (twainscan).
+road=isis
+# road_settings small|big: the settings of the current road in `settings`.
+road_settings() {
+  if [ "$road" = twain ]; then
+    if [ "$1" = big ]; then settings=("${twain_big[@]}"); else settings=("${twain_small[@]}"); fi
+  else
+    if [ "$1" = big ]; then settings=("${big[@]}"); else settings=("${small[@]}"); fi
+  fi
+}
 
 note() { echo "[soak] $*"; }
 now() { date +%s.%N; }
 since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
 
-# isisscan in the background: start_scan NAME settings... ; sets scan_pid.
+# isisscan (twainscan on the TWAIN road, with the flatbed: 0x8062 = 1) in the
+# background: start_scan NAME settings... ; sets scan_pid.
 # With scan_file_limit_kb set, no file of the process grows beyond that many
 # KB (the full-disk row): the write that crosses it is cut short, as on a
 # full volume, and the ones after it fail.
 start_scan() {
   local name=$1
   shift
+  local tool=("$tools/isisscan.exe" --driver PLT470)
+  [ "$road" = twain ] && tool=("$tools/twainscan.exe" --cap 0x8062=1)
   (
     if [ -n "${scan_file_limit_kb:-}" ]; then
       trap '' XFSZ
       ulimit -f "$scan_file_limit_kb"
     fi
-    exec wine "$tools/isisscan.exe" --driver PLT470 "$@" --probe --quiet --prefix "$name-" --out "$out_w"
+    exec wine "${tool[@]}" "$@" --probe --quiet --prefix "$name-" --out "$out_w"
   ) >"$out/$name.log" 2>&1 </dev/null &
   scan_pid=$!
 }
@@ -103,13 +133,20 @@ wait_scan() {
   scan_rc=$?
 }
 
-# The ISIS code a finished scan ended with: 0 when it succeeded.
+# The code a finished scan ended with: 0 when it succeeded; isisscan's ISIS
+# code; twainscan's "RC/CONDITION", "cancel:RC/PENDING" for its own cancel
+# (MSG_ENDXFER's return code and the count pending after it) or "no-notice".
 scan_code() {
   local name=$1
   if [ "$scan_rc" = hang ]; then echo hang; return; fi
   if [ "$scan_rc" = 0 ]; then echo 0; return; fi
   local code
-  code=$(grep -m1 -o '^code: -\?[0-9]*' "$out/$name.log" | awk '{print $2}')
+  code=$(tr -d '\r' <"$out/$name.log" | grep -m1 '^code: ' | sed 's/^code: //')
+  case "$code" in
+    "rc "*) code=$(awk '{ print $2 "/" $4 }' <<<"$code") ;;
+    cancelled*) code=$(awk '{ print "cancel:" $6 "/" $8 }' <<<"$code") ;;
+    "no notice") code=no-notice ;;
+  esac
   echo "${code:-exit$scan_rc}"
 }
 
@@ -179,14 +216,18 @@ row() {  # fault, expected, code seen, time, next batch, leaks
   printf '| %-22s | %-9s | %-9s | %7s | %-10s | %-14s |\n' "$@" | tee -a "$table"
 }
 
-# The clean batch after a fault: one small page that must equal the reference.
+# The clean batch after a fault: one small page that must equal the reference
+# (of the current road).
 clean_batch() {
-  local name=$1
+  local name=$1 ref=$ref_small
+  [ "$road" = twain ] && ref=$ref_twain
   orv_unit_control clear-faults >/dev/null
   orv_unit_control delay 0 >/dev/null
-  start_scan "$name" "${small[@]}"
+  road_settings small
+  start_scan "$name" "${settings[@]}"
   wait_scan 180
-  if [ "$scan_rc" = 0 ] && pages_equal "$ref_small" "$name" >/dev/null && [ -e "$out/$name-0001.tif" ]; then
+  if [ "$scan_rc" = 0 ] && pages_equal "$ref" "$name" >/dev/null && [ -e "$out/$name-0001.tif" ] &&
+    [ ! -e "$out/$name-0002.tif" ]; then
     clean=good
   else
     clean="BAD($(scan_code "$name"))"
@@ -305,6 +346,50 @@ else
   note "feeder road not installed: no feeder rows"
 fi
 
+# --- the TWAIN road ------------------------------------------------------------
+# twainscan opens the installed PLT470.ds through TWAINDSM.dll once and runs
+# its sessions one after the other (a flatbed session is one page), each page
+# by the row's transfer: native and memory pages written by twainscan, file
+# pages by the data source. Every page must equal the first of its row.
+twain_installed=0
+[ -e "$WINEPREFIX/drive_c/windows/twain_32/Norvi/PLT470.ds" ] &&
+  grep -qa -- '--cancel-after' "$tools/twainscan.exe" 2>/dev/null && twain_installed=1
+twain_summary=()
+twain_batch() {  # name, pages, settings...
+  local name=$1 n=$2 t took got ref leaks
+  shift 2
+  note "TWAIN batch $name: $n pages in one process"
+  t=$(now)
+  road=twain start_scan "$name" "$@" --batches "$n"
+  wait_scan $((120 + n * 20))
+  took=$(since "$t")
+  got=$(ls "$out/$name-"[0-9]* 2>/dev/null | wc -l)
+  ref=$(ls "$out/$name-0001."* 2>/dev/null | head -1)
+  if [ "$scan_rc" != 0 ] || [ "$got" -ne "$n" ] || [ -z "$ref" ]; then
+    note "TWAIN batch $name: exit $scan_rc ($(road=twain scan_code "$name")), $got of $n pages"
+    failed=1
+  fi
+  pages_equal "${ref:-/nonexistent}" "$name" || failed=1
+  leaks=$(leaks_of "$out/$name.log")
+  [ "$leaks" = none ] || failed=1
+  twain_summary+=("TWAIN $name: $got of $n pages, ${took} s, leaks: $leaks")
+  note "TWAIN batch $name: $got pages in ${took} s, leaks: $leaks"
+  grep '^probe:' "$out/$name.log" | sed -n '1p;10p;$p'
+}
+twain_pages=0 twain_other=0
+if [ "$twain_installed" = 1 ]; then
+  twain_pages=$pages
+  twain_other=$(( pages / 10 > 3 ? pages / 10 : 3 ))
+  # The short form: a few pages only.
+  [ "$short" = 1 ] && twain_pages=3 twain_other=2
+  twain_batch twain-native "$twain_pages" "${twain_small[@]}" --xfer native
+  ref_twain="$out/twain-native-0001.tif"
+  twain_batch twain-file "$twain_other" "${twain_small[@]}" --xfer file --format tiff
+  twain_batch twain-memory "$twain_other" "${twain_small[@]}" --xfer memory --memory handle
+else
+  note "TWAIN road not installed (or twainscan without --probe): no TWAIN rows"
+fi
+
 # --- the fault rows ---------------------------------------------------------
 : >"$table"
 row fault expected seen "time s" "next batch" leaks
@@ -317,7 +402,8 @@ mid_page_fault() {  # name, expected, control command...
   shift 2
   orv_unit_control clear-log >/dev/null
   orv_unit_control delay 400 >/dev/null
-  start_scan "$name" "${big[@]}"
+  road_settings big
+  start_scan "$name" "${settings[@]}"
   if ! wait_reads 3; then
     wait_scan 60
     finish_row "$name" "$expected" "early:$(scan_code "$name")" -
@@ -362,13 +448,20 @@ wanted lock-mid && mid_page_fault lock-mid $kLocked lock on
 # decode to 0, which counts as a success; the rest are read errors.
 sense_row() {  # key, when (first|mid)
   local key=$1 when=$2 name="sense-$1-$2" skip=0 expected=$kReadDefault
+  [ "$road" = twain ] && name="twain-$name" expected=$kTwReadFailed
   [ "$when" = mid ] && skip=1
   { [ "$key" = 0 ] || [ "$key" = 6 ]; } && expected=$kOk
+  orv_unit_control clear-log >/dev/null
   orv_unit_control sense "$key" 0x99 0 0x28 0 "$skip" >/dev/null
   local t
   t=$(now)
-  start_scan "$name" "${small[@]}"
+  road_settings small
+  # The TWAIN road reads the small page in one image READ: mid-page needs the big one.
+  [ "$road" = twain ] && [ "$when" = mid ] && road_settings big
+  start_scan "$name" "${settings[@]}"
   wait_scan 120
+  # What the unit answered, for a row that went another way than expected.
+  orv_unit_control log >"$out/$name.unit.log" 2>&1
   local seen took
   seen=$(scan_code "$name")
   took=$(since "$t")
@@ -525,10 +618,52 @@ if [ "$feeder_installed" = 1 ]; then
   host_reset
 fi
 
+# TWAIN faults, each followed by a clean native page equal to the TWAIN
+# batch's first. The short form runs two of them.
+twain_wanted() {
+  if [ "$short" = 1 ] && [ "$faults" = all ]; then
+    [ "$1" = twain-sense-mid ] || [ "$1" = twain-cancel-mid ]
+    return
+  fi
+  wanted "$1"
+}
+if [ "$twain_installed" = 1 ]; then
+  road=twain
+  if twain_wanted twain-unplug-before; then
+    orv_unit_control unplug >/dev/null
+    t=$(now)
+    road_settings small
+    start_scan twain-unplug-before "${settings[@]}"
+    wait_scan 120
+    seen=$(scan_code twain-unplug-before)
+    took=$(since "$t")
+    orv_unit_control replug >/dev/null
+    finish_row twain-unplug-before $kTwUnplugged "$seen" "$took"
+  fi
+  twain_wanted twain-unplug-mid && mid_page_fault twain-unplug-mid $kTwReadFailed unplug
+  twain_wanted twain-sense-first && sense_row 3 first
+  twain_wanted twain-sense-mid && sense_row 3 mid
+  # The application ends the memory transfer after 20000 bytes: no page file,
+  # nothing pending.
+  if twain_wanted twain-cancel-mid; then
+    t=$(now)
+    start_scan twain-cancel-mid "${twain_small[@]}" --xfer memory --cancel-after 20000
+    wait_scan 120
+    seen=$(scan_code twain-cancel-mid)
+    took=$(since "$t")
+    [ "$scan_rc" = 5 ] || seen="$seen/exit$scan_rc"
+    ! ls "$out"/twain-cancel-mid-[0-9]* >/dev/null 2>&1 || seen="$seen/page-written"
+    finish_row twain-cancel-mid $kTwCancelled "$seen" "$took"
+  fi
+  twain_wanted twain-killed-mid && mid_page_fault twain-killed-mid killed kill
+  road=isis
+fi
+
 move_logs
 echo
 note "long batch: $pages pages, ${long_took} s, leaks: $long_leaks; JPEG: $jpeg_pages pages, leaks: $jpeg_leaks"
 [ "$feeder_installed" = 1 ] && note "feeder batch: $feeder_pages sheets, ${feeder_took} s, leaks: $feeder_leaks"
+for line in "${twain_summary[@]}"; do note "$line"; done
 cat "$table"
 if [ "$failed" = 0 ]; then note "soak passed"; else note "soak FAILED (see $out)"; fi
 exit $failed

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DibImage.h"
+#include "SoakProbe.h"
 #include "TiffWriter.h"
 #include "TwainOptions.h"
 #include "orv/Twain.h"
@@ -23,8 +24,22 @@ constexpr DWORD kReadyWaitMs = 120000;  // for the source's notice after MSG_ENA
 DSMENTRYPROC g_dsm = nullptr;
 TW_IDENTITY g_app{};
 TW_IDENTITY g_source{};
-volatile LONG g_notice = 0;
-int g_pagesBefore = 0;  // pages of the earlier sessions of this process: the file numbers go on  // MSG_XFERREADY or MSG_CLOSEDSREQ from the source
+volatile LONG g_notice = 0;  // MSG_XFERREADY or MSG_CLOSEDSREQ from the source
+int g_pagesBefore = 0;       // pages of the earlier sessions of this process: the file numbers go on
+bool g_probe = false;        // --probe: the first failure's codes on a "code:" line too
+bool g_codeShown = false;
+
+// For long runs: the codes the run ended with, once, on a line of their own.
+void CodeLine(const std::string& text) {
+    if (!g_probe || g_codeShown) return;
+    g_codeShown = true;
+    std::printf("code: %s\n", text.c_str());
+    std::fflush(stdout);
+}
+
+std::string Codes(TW_UINT16 rc, TW_UINT16 condition) {
+    return "rc " + std::to_string(rc) + " condition " + std::to_string(condition);
+}
 
 TW_UINT16 Call(TW_IDENTITY* dest, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, void* data) {
     return g_dsm(&g_app, dest, dg, dat, msg, data);
@@ -43,6 +58,7 @@ TW_UINT16 ORV_STDCALL Notice(TW_IDENTITY*, TW_IDENTITY*, TW_UINT32, TW_UINT16, T
 
 int Failed(const char* what, TW_UINT16 condition) {
     std::fprintf(stderr, "twainscan: %s: condition code %u\n", what, condition);
+    CodeLine(Codes(TWRC_FAILURE, condition));
     switch (condition) {
     case TWCC_NODS: return kExitNoSource;
     case TWCC_CHECKDEVICEONLINE: case TWCC_NOMEDIA: return kExitNoDevice;
@@ -178,8 +194,9 @@ bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     return std::fclose(file) == 0 && ok;
 }
 
-// One page by the chosen transfer; the written path in *path. A TWAIN return code.
-TW_UINT16 TransferPage(const Options& o, int page, std::string* path, std::string* detail) {
+// One page by the chosen transfer; the written path in *path. A TWAIN return code;
+// *cancelled when the application itself ended the transfer (--cancel-after).
+TW_UINT16 TransferPage(const Options& o, int page, std::string* path, std::string* detail, bool* cancelled) {
     TW_IMAGEINFO info{};
     TW_UINT16 rc = Call(&g_source, DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info);
     if (rc != TWRC_SUCCESS) return rc;
@@ -247,6 +264,12 @@ TW_UINT16 TransferPage(const Options& o, int page, std::string* path, std::strin
             rows += strip.Rows;
             jpeg = jpeg || strip.Compression == TWCP_JPEG;
             if (rc == TWRC_XFERDONE) break;
+            if (o.cancelAfter && bytes.size() >= o.cancelAfter) {
+                *cancelled = true;
+                rc = TWRC_CANCEL;
+                *detail = "cancelled after " + std::to_string(bytes.size()) + " bytes";
+                break;
+            }
         }
         GlobalFree(block);
         if (rc != TWRC_XFERDONE) return rc;
@@ -272,49 +295,64 @@ int Scan(const Options& o) {
         return Failed("callback", Condition(nullptr));
     if (!Settings(o)) return kExitFailed;
     TW_USERINTERFACE ui{static_cast<TW_BOOL>(o.showUi), static_cast<TW_BOOL>(o.showUi), 0};
-    InterlockedExchange(&g_notice, 0);
-    if (Call(&g_source, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui) != TWRC_SUCCESS)
-        return Failed("enable", Condition(&g_source));
-    const DWORD started = GetTickCount();
-    while (g_notice == 0 && GetTickCount() - started < kReadyWaitMs) {
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
-        Sleep(10);
-    }
     int exitCode = kExitOk;
     int pages = 0;
-    if (g_notice == MSG_XFERREADY) {
-        for (;;) {
-            std::string path, detail;
-            const TW_UINT16 rc = TransferPage(o, g_pagesBefore + pages + 1, &path, &detail);
-            TW_PENDINGXFERS pending{};
-            if (rc != TWRC_XFERDONE) {
-                const TW_UINT16 condition = Condition(&g_source);
-                std::fprintf(stderr, "twainscan: page %d: %s (rc %u, condition code %u)\n", pages + 1,
-                             detail.empty() ? "transfer failed" : detail.c_str(), rc, condition);
-                exitCode = rc == TWRC_CANCEL ? kExitCancelled : Failed("transfer", condition);
-                Call(&g_source, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
-                if (pending.Count != 0) Call(&g_source, DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
-                break;
-            }
-            ++pages;
-            if (!o.quiet) std::printf("page %d: %s -> %s\n", pages, detail.c_str(), path.c_str());
-            std::fflush(stdout);
-            if (Call(&g_source, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending) != TWRC_SUCCESS) {
-                exitCode = Failed("end of transfer", Condition(&g_source));
-                break;
-            }
-            if (pending.Count == 0) break;
+    for (int batch = 1; batch <= o.batches && exitCode == kExitOk; ++batch) {
+        InterlockedExchange(&g_notice, 0);
+        if (Call(&g_source, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui) != TWRC_SUCCESS)
+            return Failed("enable", Condition(&g_source));
+        const DWORD started = GetTickCount();
+        while (g_notice == 0 && GetTickCount() - started < kReadyWaitMs) {
+            MSG m;
+            while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+            Sleep(10);
         }
-    } else if (g_notice == MSG_CLOSEDSREQ) {
-        if (o.showUi) exitCode = kExitCancelled;
-        else if (!o.quiet) std::printf("no page\n");
-    } else {
-        std::fprintf(stderr, "twainscan: the source sent no notice\n");
-        exitCode = kExitFailed;
+        if (g_notice == MSG_XFERREADY) {
+            for (;;) {
+                std::string path, detail;
+                bool cancelled = false;
+                const TW_UINT16 rc = TransferPage(o, g_pagesBefore + pages + 1, &path, &detail, &cancelled);
+                TW_PENDINGXFERS pending{};
+                if (rc != TWRC_XFERDONE) {
+                    const TW_UINT16 condition = cancelled ? TW_UINT16{TWCC_SUCCESS} : Condition(&g_source);
+                    std::fprintf(stderr, "twainscan: page %d: %s (rc %u, condition code %u)\n", pages + 1,
+                                 detail.empty() ? "transfer failed" : detail.c_str(), rc, condition);
+                    // Ending a transfer under way is how an application cancels it.
+                    const TW_UINT16 end = Call(&g_source, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
+                    const TW_UINT16 left = pending.Count;
+                    if (pending.Count != 0) Call(&g_source, DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
+                    if (cancelled)
+                        CodeLine("cancelled, end of transfer rc " + std::to_string(end) + " pending " +
+                                 std::to_string(left));
+                    else
+                        CodeLine(Codes(rc, condition));
+                    exitCode = rc == TWRC_CANCEL ? kExitCancelled : Failed("transfer", condition);
+                    break;
+                }
+                ++pages;
+                if (!o.quiet) std::printf("page %d: %s -> %s\n", pages, detail.c_str(), path.c_str());
+                std::fflush(stdout);
+                if (Call(&g_source, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending) != TWRC_SUCCESS) {
+                    exitCode = Failed("end of transfer", Condition(&g_source));
+                    break;
+                }
+                if (o.probe) {
+                    std::printf("%s\n", isisscan::ProbeLine(pages, isisscan::MeasureHoldings()).c_str());
+                    std::fflush(stdout);
+                }
+                if (pending.Count == 0) break;
+            }
+        } else if (g_notice == MSG_CLOSEDSREQ) {
+            if (o.showUi) exitCode = kExitCancelled;
+            else if (!o.quiet) std::printf("no page\n");
+        } else {
+            std::fprintf(stderr, "twainscan: the source sent no notice\n");
+            CodeLine("no notice");
+            exitCode = kExitFailed;
+        }
+        if (Call(&g_source, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui) != TWRC_SUCCESS && exitCode == kExitOk)
+            exitCode = Failed("disable", Condition(&g_source));
     }
-    if (Call(&g_source, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui) != TWRC_SUCCESS && exitCode == kExitOk)
-        exitCode = Failed("disable", Condition(&g_source));
     if (!o.quiet) std::printf("%d page(s)\n", pages);
     g_pagesBefore += pages;
     return exitCode;
@@ -343,6 +381,7 @@ int main(int argc, char** argv) {
         std::printf("%s", Usage());
         return kExitOk;
     }
+    g_probe = o.probe;
     HMODULE dsm = LoadLibraryA("TWAINDSM.dll");
     g_dsm = dsm ? reinterpret_cast<DSMENTRYPROC>(reinterpret_cast<void*>(GetProcAddress(dsm, "DSM_Entry"))) : nullptr;
     if (!g_dsm) {

@@ -55,6 +55,10 @@ const char* Usage() {
            "  --count N              CAP_XFERCOUNT (default -1: every page)\n"
            "  --ui                   ShowUI: the source's dialog first\n"
            "  --sessions N           open, scan and close the source N times in this process (default 1)\n"
+           "  --batches N            N sessions one after the other, the source kept open (a flatbed\n"
+           "                         session is one page)\n"
+           "  --probe                after each page a line of what the process holds\n"
+           "  --cancel-after BYTES   end the memory transfer once it brought BYTES, as a cancel (tests)\n"
            "  --out FOLDER           where the pages go (default .)\n"
            "  --prefix TEXT          page file names: TEXT0001.tif, ... (default page)\n"
            "  --quiet                no line per page\n"
@@ -134,6 +138,16 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
             if (!value(&v)) return false;
             if (!WholeNumber(v, 1, 100, &n)) return *error = "bad sessions \"" + v + "\" (1 to 100)", false;
             o->sessions = static_cast<int>(n);
+        } else if (a == "--batches") {
+            if (!value(&v)) return false;
+            if (!WholeNumber(v, 1, 1000000, &n)) return *error = "bad batches \"" + v + "\" (1 and more)", false;
+            o->batches = static_cast<int>(n);
+        } else if (a == "--cancel-after") {
+            if (!value(&v)) return false;
+            if (!WholeNumber(v, 1, 2147483647L, &n)) return *error = "bad cancel-after \"" + v + "\" (bytes)", false;
+            o->cancelAfter = static_cast<unsigned long>(n);
+        } else if (a == "--probe") {
+            o->probe = true;
         } else if (a == "--out") {
             if (!value(&o->outFolder)) return false;
         } else if (a == "--prefix") {

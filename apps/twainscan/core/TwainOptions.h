@@ -36,6 +36,11 @@ struct Options {
     int count = -1;                     // --count: CAP_XFERCOUNT, -1 every page
     bool showUi = false;                // --ui
     int sessions = 1;                   // --sessions: open, scan and close the source this many times
+    // Long runs (scripts/soak.sh): sessions one after the other in this
+    // process with the source kept open (a flatbed session is one page).
+    int batches = 1;                    // --batches
+    bool probe = false;                 // --probe: after each page what the process holds
+    unsigned long cancelAfter = 0;      // --cancel-after: end a memory transfer after that many bytes; 0 never
     std::string outFolder = ".";
     std::string prefix = "page";
 };

@@ -16,7 +16,8 @@ TEST(TwainOptions, TakesEveryOptionIntoItsField) {
     std::string error;
     ASSERT_TRUE(Parse({"--source", "PLT470", "--xfer", "memory", "--memory", "handle", "--mode", "gray", "--resolution",
                        "200", "--frame", "0,0.5,8.5,11", "--autosize", "--cap", "0x8062=1", "--cap", "4355=2.5",
-                       "--count", "2", "--ui", "--sessions", "2", "--out", "C:\\x", "--prefix", "p-", "--format", "bmp", "--quiet"},
+                       "--count", "2", "--ui", "--sessions", "2", "--out", "C:\\x", "--prefix", "p-", "--format", "bmp", "--quiet",
+                       "--batches", "300", "--probe", "--cancel-after", "0x4000"},
                       &o, &error))
         << error;
     EXPECT_EQ(o.source, "PLT470");
@@ -39,6 +40,9 @@ TEST(TwainOptions, TakesEveryOptionIntoItsField) {
     EXPECT_EQ(o.prefix, "p-");
     EXPECT_EQ(o.format, FileFormat::kBmp);
     EXPECT_TRUE(o.quiet);
+    EXPECT_EQ(o.batches, 300);
+    EXPECT_TRUE(o.probe);
+    EXPECT_EQ(o.cancelAfter, 0x4000u);
 }
 
 TEST(TwainOptions, DefaultsAreNativeEveryPageNoSettings) {
@@ -51,6 +55,9 @@ TEST(TwainOptions, DefaultsAreNativeEveryPageNoSettings) {
     EXPECT_EQ(o.resolution, 0);
     EXPECT_FALSE(o.frameSet);
     EXPECT_TRUE(o.source.empty());
+    EXPECT_EQ(o.batches, 1);
+    EXPECT_FALSE(o.probe);
+    EXPECT_EQ(o.cancelAfter, 0u);
 }
 
 TEST(TwainOptions, RefusesBadValuesWithTheReason) {
@@ -67,6 +74,8 @@ TEST(TwainOptions, RefusesBadValuesWithTheReason) {
         {{"--count", "-2"}, "bad count"},           {{"--source"}, "needs a value"},
         {{"--source", std::string(34, 'x')}, "1 to 33"}, {{"--memory", "disk"}, "bad memory"},
         {{"--bogus"}, "unknown option"},           {{"--sessions", "0"}, "bad sessions"},
+        {{"--batches", "0"}, "bad batches"},     {{"--batches", "x"}, "bad batches"},
+        {{"--cancel-after", "0"}, "bad cancel-after"}, {{"--cancel-after", "-5"}, "bad cancel-after"},
     };
     for (const auto& c : cases) {
         Options o;
