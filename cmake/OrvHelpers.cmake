@@ -96,6 +96,9 @@ endfunction()
 #   scanner0    the imaging class keys ({6BDD1FC6-...}) and \\.\Scanner0;
 #   plt470unit  the simulated unit's relay (orv_unit_test takes it).
 #   twain_32_sources  the sources below %WINDIR%\twain_32 that TWAINDSM.dll lists.
+#   shared_files_registry  the maker's Shared Files entries (orvinfolog.dll's
+#               above all): held by programs that point an entry elsewhere for
+#               a while and by programs that read their own log through it.
 function(orv_test name)
   cmake_parse_arguments(A "SERIAL;NO_MAIN;PORTABLE" "TIMEOUT;SUBFOLDER" "SOURCES;LIBS;LABELS;ARGS;LOCKS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
