@@ -34,13 +34,21 @@ public:
     }
     ~Host() { DestroyWindow(window); }
     // A pixel of the icon's window, read from the screen after it painted.
-    COLORREF Pixel(HWND icon, int x, int y) const {
+    // Under load the X server can show the paint late: the pixel is read
+    // again (painted again), for a bounded time, until it is `expected`; the
+    // last reading is returned either way.
+    COLORREF Pixel(HWND icon, int x, int y, COLORREF expected) const {
         POINT p{x, y};
         ClientToScreen(icon, &p);
-        HDC screen = GetDC(nullptr);
-        const COLORREF c = GetPixel(screen, p.x, p.y);
-        ReleaseDC(nullptr, screen);
-        return c;
+        COLORREF c = CLR_INVALID;
+        const DWORD start = GetTickCount();
+        for (;;) {
+            HDC screen = GetDC(nullptr);
+            c = GetPixel(screen, p.x, p.y);
+            ReleaseDC(nullptr, screen);
+            if (c == expected || GetTickCount() - start > 5000) return c;
+            Paint(icon);
+        }
     }
     static void Paint(HWND icon) {
         InvalidateRect(icon, nullptr, TRUE);
@@ -86,7 +94,7 @@ TEST(SliderIcons, BrightSunFromTheScreen) {
         {9, 9, kWhite, "centre disc, white"},        {0, 0, face, "face in the corner"},
         {20, 18, face, "face in the far corner"},    {2, 17, face, "face between rays"},
     };
-    for (const auto& p : pixels) EXPECT_EQ(p.colour, host.Pixel(window, p.x, p.y)) << p.what;
+    for (const auto& p : pixels) EXPECT_EQ(p.colour, host.Pixel(window, p.x, p.y, p.colour)) << p.what;
     DestroyWindow(host.window);
     host.window = nullptr;
     EXPECT_EQ(0, DrawIconList().Count());
@@ -104,10 +112,11 @@ TEST(SliderIcons, DiscsSplitAtTheRoundedUpHalf) {
         HWND window = icon->window();
         Host::Paint(window);
         const COLORREF filled = high ? kBlack : kGrey, open = high ? kWhite : kLightGrey;
-        EXPECT_EQ(filled, host.Pixel(window, g.split + 3, centre)) << high;
-        EXPECT_EQ(open, host.Pixel(window, g.split - 4, centre)) << high;
-        EXPECT_EQ(GetSysColor(COLOR_BTNFACE), host.Pixel(window, 1, 1)) << high;
-        EXPECT_EQ(kBlack, host.Pixel(window, g.offset, centre)) << "outline " << high;
+        EXPECT_EQ(filled, host.Pixel(window, g.split + 3, centre, filled)) << high;
+        EXPECT_EQ(open, host.Pixel(window, g.split - 4, centre, open)) << high;
+        const COLORREF face = GetSysColor(COLOR_BTNFACE);
+        EXPECT_EQ(face, host.Pixel(window, 1, 1, face)) << high;
+        EXPECT_EQ(kBlack, host.Pixel(window, g.offset, centre, kBlack)) << "outline " << high;
     }
 }
 
