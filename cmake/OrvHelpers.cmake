@@ -99,6 +99,11 @@ endfunction()
 #   shared_files_registry  the maker's Shared Files entries (orvinfolog.dll's
 #               above all): held by programs that point an entry elsewhere for
 #               a while and by programs that read their own log through it.
+#   desktop     the X display's screen and focus: held by the programs that
+#               read pixels from the screen or expect the keyboard focus, so
+#               no other such program's window covers theirs or takes the focus.
+set(ORV_DESKTOP_TESTS ui_dialog_tests ui_area_tests ui_area_frame_tests ui_tests ui_controls_tests
+  mfc_feature_tests mfc_feature_tests_w mfc_dialog_tests dialogdriver_tests)
 function(orv_test name)
   cmake_parse_arguments(A "SERIAL;NO_MAIN;PORTABLE" "TIMEOUT;SUBFOLDER" "SOURCES;LIBS;LABELS;ARGS;LOCKS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
@@ -127,6 +132,9 @@ function(orv_test name)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT})
   if(A_SERIAL)
     set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+  endif()
+  if(name IN_LIST ORV_DESKTOP_TESTS)
+    list(APPEND A_LOCKS desktop)
   endif()
   if(A_LOCKS)
     set_property(TEST ${name} APPEND PROPERTY RESOURCE_LOCK ${A_LOCKS})
