@@ -110,10 +110,10 @@ INT_PTR CFileDialog::DoModalItemDialog(HWND owner) {
                 at += pattern.size() + 1;
                 pairs.push_back({AfxToWide(description), AfxToWide(pattern)});
             }
-            std::vector<COMDLG_FILTERSPEC> specs;
-            for (const auto& pair : pairs) specs.push_back({pair.description.c_str(), pair.pattern.c_str()});
-            if (!specs.empty()) {
-                dialog->SetFileTypes(UINT(specs.size()), specs.data());
+            std::vector<COMDLG_FILTERSPEC> fileTypes;
+            for (const auto& pair : pairs) fileTypes.push_back({pair.description.c_str(), pair.pattern.c_str()});
+            if (!fileTypes.empty()) {
+                dialog->SetFileTypes(UINT(fileTypes.size()), fileTypes.data());
                 dialog->SetFileTypeIndex(m_ofn.nFilterIndex ? m_ofn.nFilterIndex : 1);
             }
             FILEOPENDIALOGOPTIONS options = 0;
