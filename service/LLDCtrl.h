@@ -9,6 +9,7 @@
 #include <string>
 
 #include "LLDDll.h"
+#include "orv/IsisCore.h"
 
 namespace heron {
 
@@ -16,7 +17,8 @@ namespace heron {
 // byte (facility 90), and the driver in use by another program (facility 91).
 constexpr HRESULT kDeviceFailure = static_cast<HRESULT>(0x805A0000u);
 constexpr HRESULT kDriverInUse = static_cast<HRESULT>(0x805B0001u);
-constexpr const char* kServiceMutexName = "Global\\ORV_SVC_MUTEX_PLT470";
+// The ISIS core's exclusion mutex: while the tool holds it, no driver starts.
+constexpr const char* kServiceMutexName = orv::kExclusionMutexName;
 
 class ILLDCtrl {
 public:
