@@ -90,9 +90,12 @@ void WrapperHarness::Install(const Fixture& fixture) {
     orvtest::CopyFixture(fixture.core == CoreKind::LoadedWithoutInfo ? "magpiedouble_noinfo.dll" : "magpiedouble.dll",
                          core);
     if (fixture.core == CoreKind::InFolderOnly) return;
+    // Each fixture starts with a core that has parked nothing and been asked nothing.
+    ASSERT_NE(m_coreRecord.get(), nullptr);
+    m_coreRecord.Reset();
     m_coreModule = LoadLibraryA(core.c_str());
     ASSERT_NE(m_coreModule, nullptr);
-    m_core = Export<MagpieStateFn>(m_coreModule, "MagpieDoubleState")();
+    m_core = m_coreRecord.get();
 }
 
 HMODULE WrapperHarness::Load() {

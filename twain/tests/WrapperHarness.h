@@ -60,7 +60,8 @@ protected:
     HMODULE m_wrapper = nullptr;
     HMODULE m_coreModule = nullptr;
     SourceState* m_source = nullptr;
-    MagpieState* m_core = nullptr;
+    twaintest::MagpieRecord m_coreRecord;
+    MagpieState* m_core = nullptr;  // the record, while the core double is loaded
     DSENTRYPROC m_entry = nullptr;
     TW_IDENTITY m_app{};
 };
