@@ -16,8 +16,11 @@ native_log="$logs/native.log"
 
 took() { local s=$(( $(date +%s) - $1 )); printf '%d:%02d' $((s / 60)) $((s % 60)); }
 start=$(date +%s)
+# At a lower priority, so that it takes only the time the Wine side leaves:
+# the programs on the chain of locks slow down when they share the cores.
 (
   set -e
+  renice -n 10 -p $BASHPID >/dev/null 2>&1 || true
   t=$(date +%s)
   bash "$here/native-test.sh"
   echo "[test] native core tests took $(took "$t")"
