@@ -40,6 +40,7 @@ private:
     TW_UINT16 PendingTransfers(TW_UINT16 msg, TW_PENDINGXFERS* pending);
     TW_UINT16 ImageInfo(TW_IMAGEINFO* info);
     TW_UINT16 NativeTransfer(TW_UINT32* handle);
+    TW_UINT16 DecodedDib(std::vector<uint8_t>* dib);  // the JPEG page's DIB
     TW_UINT16 FileTransfer();
     TW_UINT16 MemoryTransfer(TW_IMAGEMEMXFER* strip);
     TW_UINT16 SetupMemory(TW_SETUPMEMXFER* setup);

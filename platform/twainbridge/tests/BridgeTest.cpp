@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ContainerBytes.h"
 #include "DialogDriver.h"
 #include "RoadFiles.h"
 #include "TestDriver.h"
@@ -275,6 +276,52 @@ TEST_F(Bridge, MappedCapabilitiesReachTheDriversTagsAndThePage) {
     EXPECT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &m_self), TWRC_SUCCESS);
 }
 
+// A set value is read from the application's container within its block:
+// a one value's item or an enumeration's current item; a range, an
+// index or count past the items, a cut block and an unknown item type are
+// refused with TWCC_BADVALUE and change nothing.
+TEST_F(Bridge, SetValuesAreReadWithinTheirBlock) {
+    using twaintest::Bytes;
+    Open();
+    const struct {
+        const char* what;
+        TW_UINT16 conType;
+        std::vector<uint8_t> block;
+        TW_UINT32 mech;  // ICAP_XFERMECH after the set; 0: refused
+    } cases[] = {
+        {"one value", TWON_ONEVALUE, twaintest::OneValue(TWTY_UINT16, TWSX_MEMORY), TWSX_MEMORY},
+        {"enumeration's current item", TWON_ENUMERATION,
+         twaintest::Enum16(TWTY_UINT16, 1, 2, {TWSX_NATIVE, TWSX_FILE, TWSX_MEMORY}), TWSX_FILE},
+        {"enumeration index past its items", TWON_ENUMERATION,
+         twaintest::Enum16(TWTY_UINT16, 3, 0, {TWSX_NATIVE, TWSX_FILE, TWSX_MEMORY}), 0},
+        {"enumeration count past the block", TWON_ENUMERATION,
+         Bytes().u16(TWTY_UINT16).u32(40).u32(1).u32(0).u16(TWSX_FILE).u16(TWSX_MEMORY).get(), 0},
+        {"range", TWON_RANGE, Bytes().u16(TWTY_UINT16).u32(0).u32(2).u32(1).u32(0).u32(TWSX_FILE).get(), 0},
+        {"array", TWON_ARRAY, twaintest::Array16(TWTY_UINT16, 1, {TWSX_FILE}), 0},
+        {"one value cut", TWON_ONEVALUE, Bytes().u16(TWTY_UINT16).u8(TWSX_FILE).get(), 0},
+        {"item type 15", TWON_ONEVALUE, twaintest::OneValue(15, TWSX_FILE), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Set(ICAP_XFERMECH, TWTY_UINT16, TWSX_NATIVE), TWRC_SUCCESS);
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, c.block.size());
+        ASSERT_NE(block, nullptr);
+        std::memcpy(GlobalLock(block), c.block.data(), c.block.size());
+        GlobalUnlock(block);
+        TW_CAPABILITY cap{ICAP_XFERMECH, c.conType, TwAddr(block)};
+        EXPECT_EQ(Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap), c.mech ? TWRC_SUCCESS : TWRC_FAILURE);
+        if (!c.mech) {
+            EXPECT_EQ(Condition(), TWCC_BADVALUE);
+        }
+        GlobalFree(block);
+        TW_UINT16 type = 0;
+        TW_UINT32 item = 0;
+        ASSERT_TRUE(Current(ICAP_XFERMECH, &type, &item));
+        EXPECT_EQ(item, c.mech ? c.mech : TWSX_NATIVE);
+    }
+    EXPECT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &m_self), TWRC_SUCCESS);
+}
+
 // The same gray page by the three transfers: equal pixels, inverted from
 // the driver's white-is-zero bytes to TWAIN's black-is-zero.
 TEST_F(Bridge, NativeFileAndMemoryTransfersGiveThePagesPixels) {
@@ -422,7 +469,7 @@ TEST_F(Bridge, PendingCountIsMinusOneThenZero) {
     }
 }
 
-// JPEG data: JFIF files hold the driver's stream; a TIFF or a DIB of it is refused.
+// JPEG data: JFIF files hold the driver's stream; a TIFF of it is refused.
 TEST_F(Bridge, JpegPagesGoToJfifFilesOnly) {
     Open();
     ASSERT_EQ(Set(ICAP_COMPRESSION, TWTY_UINT16, TWCP_JPEG), TWRC_SUCCESS);
@@ -446,6 +493,42 @@ TEST_F(Bridge, JpegPagesGoToJfifFilesOnly) {
     DeleteFileA(path.c_str());
     TW_UINT16 count = 1;
     EXPECT_EQ(EndTransfer(&count), TWRC_SUCCESS);
+    TW_USERINTERFACE ui{};
+    EXPECT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+    EXPECT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &m_self), TWRC_SUCCESS);
+}
+
+// A native transfer hands JPEG data over decoded into the DIB (the road
+// scans a real JPEG page). The kit's stream holds no image: the transfer
+// fails with TWCC_OPERATIONERROR and the page, read from the driver once,
+// stays in state 6 for another try; MSG_ENDXFER goes on to the next page.
+TEST_F(Bridge, NativeTransferOfJpegDataThatDoesNotDecodeFailsAndKeepsThePage) {
+    Open();
+    ASSERT_EQ(Set(ICAP_COMPRESSION, TWTY_UINT16, TWCP_JPEG), TWRC_SUCCESS);
+    ASSERT_TRUE(Enable());  // native transfer, two pages
+    TW_IMAGEINFO info{};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+    EXPECT_EQ(info.Compression, TWCP_NONE) << "a native transfer's DIB is not compressed";
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        TW_UINT32 handle = 0;
+        EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle), TWRC_FAILURE);
+        EXPECT_EQ(Condition(), TWCC_OPERATIONERROR);
+        EXPECT_EQ(handle, 0u);
+        EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS) << "still in state 6";
+    }
+    const std::string log = ReadText(m_log);
+    const size_t read = log.find("ISIS page read -> 0, 10 bytes");
+    EXPECT_NE(read, std::string::npos) << log;
+    EXPECT_EQ(log.find("ISIS page read", read + 1), std::string::npos) << "the page is read once: " << log;
+    const size_t decoded = log.find("JPEG page of 10 bytes decoded -> ");
+    ASSERT_NE(decoded, std::string::npos) << log;
+    EXPECT_NE(log.compare(decoded + 33, 4, "rows"), 0) << "the library's reason: " << log;
+    TW_UINT16 count = 0;
+    ASSERT_EQ(EndTransfer(&count), TWRC_SUCCESS);
+    EXPECT_EQ(static_cast<TW_INT16>(count), -1);
+    TW_PENDINGXFERS pending{};
+    EXPECT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending), TWRC_SUCCESS);
     TW_USERINTERFACE ui{};
     EXPECT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
     EXPECT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &m_self), TWRC_SUCCESS);
