@@ -422,6 +422,12 @@ TW_UINT16 BridgeSource::ImageInfo(TW_IMAGEINFO* info) {
     return TWRC_SUCCESS;
 }
 
+RowImage BridgeSource::PageImage() const {
+    return RowImage{m_format.width, m_format.length,
+                    static_cast<uint16_t>(m_format.bitsPerSample * m_format.samplesPerPixel), m_format.xdpi,
+                    m_format.ydpi};
+}
+
 TW_UINT16 BridgeSource::NativeTransfer(TW_UINT32* handle) {
     TW_UINT16 rc = ReadPage();
     if (rc != TWRC_SUCCESS) return rc;
@@ -431,10 +437,7 @@ TW_UINT16 BridgeSource::NativeTransfer(TW_UINT32* handle) {
             rc = DecodedDib(&dib);
             if (rc != TWRC_SUCCESS) return rc;  // the page stays for another try or MSG_ENDXFER
         } else {
-            const RowImage image{m_format.width, m_format.length,
-                                 static_cast<uint16_t>(m_format.bitsPerSample * m_format.samplesPerPixel),
-                                 m_format.xdpi, m_format.ydpi};
-            dib = BuildDib(image, m_page.data(), m_page.size());
+            dib = BuildDib(PageImage(), m_page.data(), m_page.size());
         }
     } catch (const std::bad_alloc&) {
         return Fail(TWCC_LOWMEMORY);
@@ -479,10 +482,7 @@ TW_UINT16 BridgeSource::FileTransfer() {
     } else {
         std::vector<uint8_t> bytes;
         if (m_fileFormat == TWFF_BMP) {
-            const RowImage image{m_format.width, m_format.length,
-                                 static_cast<uint16_t>(m_format.bitsPerSample * m_format.samplesPerPixel),
-                                 m_format.xdpi, m_format.ydpi};
-            bytes = BmpFile(BuildDib(image, m_page.data(), m_page.size()));
+            bytes = BmpFile(BuildDib(PageImage(), m_page.data(), m_page.size()));
         } else {
             bytes = m_page;
         }

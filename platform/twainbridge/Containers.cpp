@@ -47,33 +47,33 @@ uint32_t MakeOneValue(const Item& item) {
     return handle;
 }
 
-uint32_t MakeArray(uint16_t type, const std::vector<int32_t>& items) {
+namespace {
+// An array (no indexes) or an enumeration: the count at the same place, the
+// items after the header.
+uint32_t MakeList(uint16_t conType, uint16_t type, const std::vector<int32_t>& items, uint32_t current,
+                  uint32_t fallback) {
     const size_t bytes = ContainerItemStep(type);
+    const size_t head = conType == TWON_ARRAY ? offsetof(TW_ARRAY, ItemList) : offsetof(TW_ENUMERATION, ItemList);
     uint8_t* at = nullptr;
-    const uint32_t handle = Allocate(offsetof(TW_ARRAY, ItemList) + bytes * items.size() + 4, &at);
+    const uint32_t handle = Allocate(head + bytes * items.size() + 4, &at);
     if (!handle) return 0;
     const uint32_t count = static_cast<uint32_t>(items.size());
     std::memcpy(at, &type, 2);
     std::memcpy(at + offsetof(TW_ARRAY, NumItems), &count, 4);
-    for (size_t i = 0; i < items.size(); ++i) PutNumber(at + offsetof(TW_ARRAY, ItemList) + i * bytes, type, items[i]);
+    if (conType == TWON_ENUMERATION) {
+        std::memcpy(at + offsetof(TW_ENUMERATION, CurrentIndex), &current, 4);
+        std::memcpy(at + offsetof(TW_ENUMERATION, DefaultIndex), &fallback, 4);
+    }
+    for (size_t i = 0; i < items.size(); ++i) PutNumber(at + head + i * bytes, type, items[i]);
     Release(handle);
     return handle;
 }
+}  // namespace
+
+uint32_t MakeArray(uint16_t type, const std::vector<int32_t>& items) { return MakeList(TWON_ARRAY, type, items, 0, 0); }
 
 uint32_t MakeEnumeration(uint16_t type, const std::vector<int32_t>& items, uint32_t current, uint32_t fallback) {
-    const size_t bytes = ContainerItemStep(type);
-    uint8_t* at = nullptr;
-    const uint32_t handle = Allocate(offsetof(TW_ENUMERATION, ItemList) + bytes * items.size() + 4, &at);
-    if (!handle) return 0;
-    const uint32_t count = static_cast<uint32_t>(items.size());
-    std::memcpy(at, &type, 2);
-    std::memcpy(at + offsetof(TW_ENUMERATION, NumItems), &count, 4);
-    std::memcpy(at + offsetof(TW_ENUMERATION, CurrentIndex), &current, 4);
-    std::memcpy(at + offsetof(TW_ENUMERATION, DefaultIndex), &fallback, 4);
-    for (size_t i = 0; i < items.size(); ++i)
-        PutNumber(at + offsetof(TW_ENUMERATION, ItemList) + i * bytes, type, items[i]);
-    Release(handle);
-    return handle;
+    return MakeList(TWON_ENUMERATION, type, items, current, fallback);
 }
 
 bool ReadSetValue(uint16_t conType, uint32_t handle, Item* item) {

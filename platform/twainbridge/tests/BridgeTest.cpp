@@ -127,6 +127,22 @@ protected:
         *count = pending.Count;
         return rc;
     }
+    // Back to state 3 from `state` (6: MSG_RESET, 5: MSG_DISABLEDS, then
+    // MSG_CLOSEDS); true when every step succeeded.
+    bool CloseFrom(int state) {
+        bool ok = true;
+        auto step = [&](TW_UINT16 dat, TW_UINT16 msg, void* data, const char* what) {
+            const TW_UINT16 rc = Call(DG_CONTROL, dat, msg, data);
+            EXPECT_EQ(rc, TWRC_SUCCESS) << what;
+            ok = ok && rc == TWRC_SUCCESS;
+        };
+        TW_PENDINGXFERS pending{};
+        TW_USERINTERFACE ui{};
+        if (state >= 6) step(DAT_PENDINGXFERS, MSG_RESET, &pending, "MSG_RESET");
+        if (state >= 5) step(DAT_USERINTERFACE, MSG_DISABLEDS, &ui, "MSG_DISABLEDS");
+        step(DAT_IDENTITY, MSG_CLOSEDS, &m_self, "MSG_CLOSEDS");
+        return ok;
+    }
     std::vector<uint8_t> Memory(TW_UINT32 bytes, TW_UINT32 flags, std::vector<TW_IMAGEMEMXFER>* strips) {
         std::vector<uint8_t> all, buffer(bytes);
         HGLOBAL block = GlobalAlloc(GHND, bytes);
@@ -269,11 +285,7 @@ TEST_F(Bridge, MappedCapabilitiesReachTheDriversTagsAndThePage) {
     EXPECT_EQ(info.XResolution.Whole, 200);
     EXPECT_EQ(info.Compression, TWCP_NONE);
     EXPECT_NE(ReadText(m_log).find("frame in pixels 0,0 40x200"), std::string::npos) << ReadText(m_log);
-    TW_PENDINGXFERS pending{};
-    EXPECT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending), TWRC_SUCCESS);
-    TW_USERINTERFACE ui{};
-    EXPECT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
-    EXPECT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &m_self), TWRC_SUCCESS);
+    CloseFrom(6);
 }
 
 // A set value is read from the application's container within its block:
@@ -319,7 +331,7 @@ TEST_F(Bridge, SetValuesAreReadWithinTheirBlock) {
         ASSERT_TRUE(Current(ICAP_XFERMECH, &type, &item));
         EXPECT_EQ(item, c.mech ? c.mech : TWSX_NATIVE);
     }
-    EXPECT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &m_self), TWRC_SUCCESS);
+    CloseFrom(4);
 }
 
 // The same gray page by the three transfers: equal pixels, inverted from
@@ -400,9 +412,7 @@ TEST_F(Bridge, NativeFileAndMemoryTransfersGiveThePagesPixels) {
         TW_UINT16 count = 1;
         ASSERT_EQ(EndTransfer(&count), TWRC_SUCCESS);
         EXPECT_EQ(count, 0);
-        TW_USERINTERFACE ui{};
-        ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
-        ASSERT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &m_self), TWRC_SUCCESS);
+        ASSERT_TRUE(CloseFrom(5));
     }
 }
 
@@ -463,9 +473,7 @@ TEST_F(Bridge, PendingCountIsMinusOneThenZero) {
             if (count == 0) break;
         }
         EXPECT_EQ(counts, xferCount == -1 ? (std::vector<int>{-1, 0}) : (std::vector<int>{0}));
-        TW_USERINTERFACE ui{};
-        ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
-        ASSERT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &m_self), TWRC_SUCCESS);
+        ASSERT_TRUE(CloseFrom(5));
     }
 }
 
@@ -493,9 +501,7 @@ TEST_F(Bridge, JpegPagesGoToJfifFilesOnly) {
     DeleteFileA(path.c_str());
     TW_UINT16 count = 1;
     EXPECT_EQ(EndTransfer(&count), TWRC_SUCCESS);
-    TW_USERINTERFACE ui{};
-    EXPECT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
-    EXPECT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &m_self), TWRC_SUCCESS);
+    CloseFrom(5);
 }
 
 // A native transfer hands JPEG data over decoded into the DIB (the road
@@ -527,11 +533,7 @@ TEST_F(Bridge, NativeTransferOfJpegDataThatDoesNotDecodeFailsAndKeepsThePage) {
     TW_UINT16 count = 0;
     ASSERT_EQ(EndTransfer(&count), TWRC_SUCCESS);
     EXPECT_EQ(static_cast<TW_INT16>(count), -1);
-    TW_PENDINGXFERS pending{};
-    EXPECT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending), TWRC_SUCCESS);
-    TW_USERINTERFACE ui{};
-    EXPECT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
-    EXPECT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &m_self), TWRC_SUCCESS);
+    CloseFrom(6);
 }
 
 // ShowUI: the driver's settings dialog (0x120) first; OK goes on to the
@@ -559,12 +561,7 @@ TEST_F(Bridge, ShowUiRunsTheDriversDialogFirst) {
         EXPECT_EQ(g_notices[0].to, 7u);     // ... to the application
         const std::string log = ReadText(m_log);
         EXPECT_LT(log.find("ISIS 0x120"), log.find(button == IDOK ? "to the manager: MSG 0x0101" : "to the manager: MSG 0x0102"));
-        TW_PENDINGXFERS pending{};
-        if (button == IDOK) {
-            ASSERT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending), TWRC_SUCCESS);
-        }
-        ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
-        ASSERT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &m_self), TWRC_SUCCESS);
+        ASSERT_TRUE(CloseFrom(button == IDOK ? 6 : 5));
         DeleteFileA(m_log.c_str());
     }
 }
