@@ -1,10 +1,10 @@
 // The bridge on the TWAIN road: the installed twainscan through TWAINDSM.dll,
 // PLT470.ds and PLT470.ds.org over the installed ISIS stack, against the
 // simulated unit (run in this test process), with the flatbed chosen by
-// 0x8062 = 1. One inch square at 200 dpi in colour keeps the runs short: the
-// test page's colour block's top-left corner (paper, its black frame, and
-// red and green rising from 40 over blue 128), so that a page turned over
-// or with red and blue exchanged would not pass for the right one.
+// 0x8062 = 1. One inch square at 200 dpi in colour keeps the runs short; it
+// holds a corner of the test page's colour block, its black frame and
+// paper, so that a page turned over or with red and blue exchanged would not
+// pass for the right one (either scores about 13 dB against the raw page).
 #include <gtest/gtest.h>
 
 #include <windows.h>
