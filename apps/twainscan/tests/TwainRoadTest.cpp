@@ -84,6 +84,19 @@ protected:
                                        "\" " + arguments,
                                    m_out + "run.txt", kRunTimeoutMs);
     }
+    // The same steps through each source give its capability lines.
+    struct Way {
+        const char* source;
+        std::vector<std::string> lines;
+    };
+    void ExpectEachWay(const std::string& steps, const std::vector<Way>& ways) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(way.source);
+            const orvtest::ProgramRun run = Run(std::string("--source \"") + way.source + "\" " + steps);
+            ASSERT_EQ(run.exitCode, 0u) << orvtest::Describe(run);
+            EXPECT_EQ(CapabilityLines(run.output), way.lines) << run.output;
+        }
+    }
     std::string m_out;
 };
 
@@ -184,10 +197,7 @@ TEST_F(TwainRoad, FeederDisabledMovesThePlaceToTheFlatbedOnlyThroughTheWrapper) 
     ASSERT_TRUE(bridge.copied());
     const std::string steps = "--no-scan --cap 0x8062=2 --get 0x8062 --cap 0x1002=FALSE --get 0x8062 --get 0x1002 "
                               "--cap 0x8062=0 --get 0x8062 --cap 0x1002=FALSE --get 0x8062";
-    const struct {
-        const char* source;
-        std::vector<std::string> lines;
-    } ways[] = {
+    const std::vector<Way> ways = {
         {kWrapperSource,
          {"capability 0x8062 = 2", "capability 0x8062 = 1", "capability 0x1002 = FALSE", "capability 0x8062 = 0",
           "capability 0x8062 = 1"}},
@@ -195,12 +205,7 @@ TEST_F(TwainRoad, FeederDisabledMovesThePlaceToTheFlatbedOnlyThroughTheWrapper) 
          {"capability 0x8062 = 2", "capability 0x8062 = 2", "capability 0x1002 = TRUE", "capability 0x8062 = 0",
           "capability 0x8062 = 0"}},
     };
-    for (const auto& way : ways) {
-        SCOPED_TRACE(way.source);
-        const orvtest::ProgramRun run = Run(std::string("--source \"") + way.source + "\" " + steps);
-        ASSERT_EQ(run.exitCode, 0u) << orvtest::Describe(run);
-        EXPECT_EQ(CapabilityLines(run.output), way.lines) << run.output;
-    }
+    ExpectEachWay(steps, ways);
 }
 
 // A duplex host scanner at the automatic place 0: CAP_DUPLEXENABLED reads
@@ -215,21 +220,13 @@ TEST_F(TwainRoad, ADuplexHostReadsDuplexEnabledAtAutomaticOnlyThroughTheWrapper)
     ASSERT_TRUE(bridge.copied());
     const std::string steps =
         "--no-scan --cap 0x8062=0 --cap 0x807B=1 --get 0x807B --get 0x1013 --cap 0x807B=0 --get 0x807B --get 0x1013";
-    const struct {
-        const char* source;
-        std::vector<std::string> lines;
-    } ways[] = {
+    const std::vector<Way> ways = {
         {kWrapperSource,
          {"capability 0x807B = 1", "capability 0x1013 = TRUE", "capability 0x807B = 0", "capability 0x1013 = FALSE"}},
         {StraightToTheBridge::kSource,
          {"capability 0x807B = 1", "capability 0x1013 = FALSE", "capability 0x807B = 0", "capability 0x1013 = FALSE"}},
     };
-    for (const auto& way : ways) {
-        SCOPED_TRACE(way.source);
-        const orvtest::ProgramRun run = Run(std::string("--source \"") + way.source + "\" " + steps);
-        ASSERT_EQ(run.exitCode, 0u) << orvtest::Describe(run);
-        EXPECT_EQ(CapabilityLines(run.output), way.lines) << run.output;
-    }
+    ExpectEachWay(steps, ways);
 }
 
 }  // namespace
