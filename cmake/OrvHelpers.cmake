@@ -102,6 +102,13 @@ endfunction()
 #   desktop     the X display's screen and focus: held by the programs that
 #               read pixels from the screen or expect the keyboard focus, so
 #               no other such program's window covers theirs or takes the focus.
+#   ui_dialogs  the settings dialogs of UI.dll's templates on screen (the main
+#               dialog, "Scan Area", ...): held by the programs that show them
+#               and by the programs that look for such a dialog among every
+#               process's windows (isisscan's roads, whose dialogs are another
+#               process's), so none drives or closes another program's dialog.
+set(ORV_UI_DIALOG_TESTS ui_tests ui_dialog_tests ui_area_tests ui_controls_tests
+  isisscan_settings_road_tests isisscan_area_road_tests isisscan_dialog_road_tests)
 set(ORV_DESKTOP_TESTS ui_dialog_tests ui_area_tests ui_area_frame_tests ui_tests ui_controls_tests
   mfc_feature_tests mfc_feature_tests_w mfc_dialog_tests dialogdriver_tests)
 function(orv_test name)
@@ -135,6 +142,9 @@ function(orv_test name)
   endif()
   if(name IN_LIST ORV_DESKTOP_TESTS)
     list(APPEND A_LOCKS desktop)
+  endif()
+  if(name IN_LIST ORV_UI_DIALOG_TESTS)
+    list(APPEND A_LOCKS ui_dialogs)
   endif()
   if(A_LOCKS)
     set_property(TEST ${name} APPEND PROPERTY RESOURCE_LOCK ${A_LOCKS})

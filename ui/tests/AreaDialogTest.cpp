@@ -67,10 +67,12 @@ void Settle(HWND dialog) {
     SendMessageA(dialog, WM_NULL, 0, 0);
 }
 // A dialog just shown paints a while later under emulation: what a test reads
-// of the screen waits for it.
+// of it waits for it. The whole dialog is painted now, on its own thread
+// (RDW_UPDATENOW sends the paints and returns once they ran; the dialog and
+// its preview paint only from WM_PAINT, nothing is deferred).
 void Drawn(HWND dialog) {
     Settle(dialog);
-    Sleep(1500);
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     Settle(dialog);
 }
 

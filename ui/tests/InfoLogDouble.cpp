@@ -1,5 +1,5 @@
-// A recording orvinfolog.dll for UI.dll's tests, found through the Shared
-// Files registry entry that the tests point at it: it counts the log handles
+// A recording orvinfolog.dll for UI.dll's tests, loaded in place of the
+// installed one in the test's process (LogLibraryRoute.h): it counts the log handles
 // made and released and keeps every line written, "<level>|<text>" (the
 // library's levels: 1 trace, 2 information, 3 error).
 #include <windows.h>

@@ -4,28 +4,19 @@
 #include <cstring>
 #include <sstream>
 
+#include "LogLibraryRoute.h"
 #include "RegistryGuard.h"
-#include "Registry.h"
 
 namespace uitest {
 
 namespace {
 
-// The recording log library for the whole program, through its Shared Files entry.
-class DoublesEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        guard = new orvtest::RegistryKeyGuard(orv::kSharedFilesKey);
-        orvtest::SetHklmString(orv::kSharedFilesKey, "orvinfolog.dll", orvtest::ProgramFolder() + "orvinfolog.dll");
-    }
-    void TearDown() override { delete guard; }
-    orvtest::RegistryKeyGuard* guard = nullptr;
-};
-::testing::Environment* const kDoubles = ::testing::AddGlobalTestEnvironment(new DoublesEnvironment);
+// The log code linked into the program itself reaches the recording library too.
+[[maybe_unused]] const bool kProgramRouted = RouteInfoLog(GetModuleHandleA(nullptr));
 
 template <typename Fn>
 Fn LogEntry(const char* name) {
-    HMODULE module = LoadLibraryA((orvtest::ProgramFolder() + "orvinfolog.dll").c_str());
+    HMODULE module = LoadLibraryA(RecordingLogPath());
     return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
 
@@ -55,7 +46,12 @@ BOOL CALLBACK CollectIds(HWND child, LPARAM param) {
 }  // namespace
 
 HMODULE UiLibrary() {
-    static HMODULE module = LoadLibraryA((orvtest::ProgramFolder() + "UI.dll").c_str());
+    static HMODULE module = [] {
+        HMODULE loaded = LoadLibraryA((orvtest::ProgramFolder() + "UI.dll").c_str());
+        // Before its first UI object binds the log (CreateUICtrl).
+        if (loaded && !RouteInfoLog(loaded)) ADD_FAILURE() << "UI.dll's log could not be routed to the recording library";
+        return loaded;
+    }();
     return module;
 }
 

@@ -33,7 +33,8 @@ HMODULE UiLibrary();
 orv::IOrvUICtrl* CreateUi();
 orv::IOrvUICtrlInformation* InformationOf(orv::IOrvUICtrl* ui);  // with a reference
 
-// The recording orvinfolog.dll (found through the Shared Files entry).
+// The recording orvinfolog.dll beside the program, which UI.dll and the
+// program's own log code load in place of the installed one (LogLibraryRoute.h).
 std::string LogLines();
 void ClearLog();
 void LogHandles(LONG* created, LONG* released);

@@ -1,7 +1,7 @@
 // What the controls write to the log when the user changes a setting: one
 // information line beginning "[UI]" each (the library's level 2), through the
-// recording orvinfolog.dll of the UI tests, which the Shared Files entry names
-// while this test runs.
+// recording orvinfolog.dll of the UI tests, which this program's log code
+// loads in place of the installed one (LogLibraryRoute.h).
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -10,8 +10,7 @@
 
 #include "ControlDialogs.h"
 #include "InfoLog.h"
-#include "Registry.h"
-#include "RegistryGuard.h"
+#include "LogLibraryRoute.h"
 #include "UIObjectForTests.h"
 
 namespace orvtest {
@@ -35,8 +34,7 @@ Strings RecordedLines() {
 }
 
 TEST(SettingControlLog, EachChangeLogsOneInformationLine) {
-    RegistryKeyGuard guard(orv::kSharedFilesKey);
-    SetHklmString(orv::kSharedFilesKey, "orvinfolog.dll", ProgramFolder() + "orvinfolog.dll");
+    ASSERT_TRUE(uitest::RouteInfoLog(GetModuleHandleA(nullptr)));
     orv::OpenInfoLog(GetModuleHandleA(nullptr), "MAIN", orv::InfoLogPath::BareName);
     ASSERT_NE(orv::CInfoLogger::Instance().handle(), 0u) << "the recording log library did not bind";
 
