@@ -21,11 +21,10 @@ setup:
 build: setup
 	@bash scripts/build.sh
 
+# The native core tests and fuzz smoke run beside the Wine tests and the
+# short soak (scripts/test-all.sh).
 test: build
-	@bash scripts/native-test.sh
-	@FUZZ_SECONDS=$(FUZZ_SMOKE_SECONDS) bash scripts/fuzz.sh
-	@bash scripts/test.sh
-	@SOAK_PAGES=$(SOAK_SMOKE_PAGES) SOAK_FAULTS=all SOAK_SHORT=1 bash scripts/soak.sh
+	@FUZZ_SECONDS=$(FUZZ_SMOKE_SECONDS) SOAK_PAGES=$(SOAK_SMOKE_PAGES) SOAK_FAULTS=all SOAK_SHORT=1 bash scripts/test-all.sh
 
 native-test: setup
 	@bash scripts/native-test.sh

@@ -2,8 +2,9 @@
 # Not run by CI. Times `make test` as CI runs it: a fresh clone of the current
 # main (or of REF) into ORV_CI_DIR (default /tmp/orv-ci-time), everything
 # pinned to two cores (ORV_CI_CORES, default 0,1) with taskset, and the time of
-# each phase printed as it ends: set-up, i686 build, native trees (core tests
-# under sanitizers), fuzz smoke, Wine tests, short soak.
+# each phase printed as it ends: set-up, i686 build, the tests (native core
+# tests under sanitizers and fuzz smoke beside the Wine tests and short soak,
+# each part's time as well).
 #     scripts/ci-time.sh [REF]        warm: the user's compiler cache, as CI finds it
 #     ORV_CI_COLD=1 scripts/ci-time.sh  cold: an empty compiler cache of the run's own
 # The machine's other work is printed with the figures (load average): other
@@ -49,8 +50,8 @@ phase() {
 # The same steps, in the same order, as the Makefile's `test`.
 phase setup bash scripts/setup.sh
 phase i686-build bash scripts/build.sh
-phase native bash scripts/native-test.sh
-phase fuzz-smoke env FUZZ_SECONDS=3 bash scripts/fuzz.sh
-phase wine-tests bash scripts/test.sh
-phase soak-smoke env SOAK_PAGES=20 SOAK_FAULTS=all SOAK_SHORT=1 bash scripts/soak.sh
+# The native work runs beside the Wine tests and the soak (scripts/test-all.sh):
+# the phase's parts are the times it prints.
+phase tests env FUZZ_SECONDS=3 SOAK_PAGES=20 SOAK_FAULTS=all SOAK_SHORT=1 bash scripts/test-all.sh
+sed -n 's/^\[test\] \(.*\) took \(.*\)$/[ci-time]   \1: \2/p' "$dir/ci-tests.log"
 printf '[ci-time] %-12s %4d:%02d\n' total $((total / 60)) $((total % 60))

@@ -11,6 +11,15 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineserver -w
 fi
 
+# No window manager runs on the display of the tests and the demo. Wine's X11
+# driver hands captioned windows to one and then waits up to 2 s at every hide
+# or close for it to withdraw them (every closed dialog or message box cost a
+# test 2 s); windows it places itself need no manager.
+if ! awk '/^\[/ {in_x11 = ($0 ~ /^\[Software\\\\Wine\\\\X11 Driver\]/)} in_x11 && /^"Managed"="N"/ {found = 1} END {exit !found}' \
+     "$WINEPREFIX/user.reg" 2>/dev/null; then
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$ORV_RUNDIR/regedit.log" 2>&1
+fi
+
 if [ -d "$image/drive_c" ]; then
   cp -r --preserve=timestamps "$image/drive_c/." "$WINEPREFIX/drive_c/"
 fi

@@ -13,6 +13,7 @@
 #include "DibImage.h"
 #include "SoakProbe.h"
 #include "TiffWriter.h"
+#include "TwainContainer.h"
 #include "TwainOptions.h"
 #include "orv/Twain.h"
 
@@ -146,6 +147,58 @@ bool SetCap(const CapSetting& s) {
     return true;
 }
 
+std::string Shown(const orv::twain::TwainValue& v) {
+    char text[64];
+    switch (v.itemType()) {
+    case TWTY_BOOL: return v.raw() ? "TRUE" : "FALSE";
+    case TWTY_FIX32: {
+        TW_FIX32 fix{};
+        const uint32_t raw = v.raw();
+        std::memcpy(&fix, &raw, sizeof fix);
+        std::snprintf(text, sizeof text, "%g", TwFix32ToDouble(fix));
+        return text;
+    }
+    case TWTY_UINT8: case TWTY_UINT16: case TWTY_UINT32:
+        std::snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(v.raw()));
+        return text;
+    case TWTY_INT8: case TWTY_INT16: case TWTY_INT32:
+        std::snprintf(text, sizeof text, "%ld", static_cast<long>(static_cast<int32_t>(v.raw())));
+        return text;
+    default:
+        if (v.text()) return v.text();
+        if (const TW_FRAME* f = v.frame()) {
+            std::snprintf(text, sizeof text, "%g,%g,%g,%g", TwFix32ToDouble(f->Left), TwFix32ToDouble(f->Top),
+                          TwFix32ToDouble(f->Right), TwFix32ToDouble(f->Bottom));
+            return text;
+        }
+        return "(item type " + std::to_string(v.itemType()) + ")";
+    }
+}
+
+// --get ID: "capability 0x1013 = TRUE", the source's answer to MSG_GETCURRENT.
+bool ShowCap(TW_UINT16 cap) {
+    TW_CAPABILITY c{cap, TWON_ONEVALUE, 0};
+    const TW_UINT16 rc = Call(&g_source, DG_CONTROL, DAT_CAPABILITY, MSG_GETCURRENT, &c);
+    if (rc != TWRC_SUCCESS) {
+        std::fprintf(stderr, "twainscan: capability 0x%04X: not read (rc %u, condition code %u)\n", cap, rc,
+                     Condition(&g_source));
+        return false;
+    }
+    HGLOBAL block = reinterpret_cast<HGLOBAL>(TwPtr(c.hContainer));
+    std::vector<orv::twain::TwainValue> values;
+    const auto* at = block ? static_cast<const uint8_t*>(GlobalLock(block)) : nullptr;
+    const uint16_t read = at ? orv::twain::ReadContainerValues(c.ConType, at, GlobalSize(block), values) : TWRC_FAILURE;
+    if (at) GlobalUnlock(block);
+    if (block) GlobalFree(block);
+    if (read != TWRC_SUCCESS || values.empty()) {
+        std::fprintf(stderr, "twainscan: capability 0x%04X: the answer cannot be read\n", cap);
+        return false;
+    }
+    std::printf("capability 0x%04X = %s\n", cap, Shown(values[0]).c_str());
+    std::fflush(stdout);
+    return true;
+}
+
 bool Settings(const Options& o) {
     bool ok = true;
     auto set = [&](const char* what, TW_UINT16 cap, TW_UINT16 type, TW_UINT32 item) {
@@ -163,7 +216,7 @@ bool Settings(const Options& o) {
         set("ICAP_YRESOLUTION", ICAP_YRESOLUTION, TWTY_FIX32, Fix32Item(o.resolution));
     }
     if (o.autoSize) set("ICAP_AUTOSIZE", ICAP_AUTOSIZE, TWTY_UINT16, TWAS_AUTO);
-    for (const CapSetting& s : o.caps) ok = SetCap(s) && ok;
+    for (const CapSetting& s : o.caps) ok = (s.get ? ShowCap(s.cap) : SetCap(s)) && ok;
     if (o.frameSet) {
         TW_IMAGELAYOUT layout{};
         layout.Frame = TW_FRAME{TwFix32(o.frame.left), TwFix32(o.frame.top), TwFix32(o.frame.right), TwFix32(o.frame.bottom)};
@@ -294,6 +347,7 @@ int Scan(const Options& o) {
     if (Call(&g_source, DG_CONTROL, DAT_CALLBACK, MSG_REGISTER_CALLBACK, &callback) != TWRC_SUCCESS)
         return Failed("callback", Condition(nullptr));
     if (!Settings(o)) return kExitFailed;
+    if (!o.scan) return kExitOk;
     TW_USERINTERFACE ui{static_cast<TW_BOOL>(o.showUi), static_cast<TW_BOOL>(o.showUi), 0};
     int exitCode = kExitOk;
     int pages = 0;

@@ -36,7 +36,11 @@ ProgramRun RunProgram(const std::string& command, const std::string& outputFile,
     GetSystemTimeAsFileTime(&run.startedAt);
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
     HANDLE out = CreateFileA(outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
-    if (out == INVALID_HANDLE_VALUE) return run;
+    if (out == INVALID_HANDLE_VALUE) {
+        run.notStarted =
+            "the output file " + outputFile + " cannot be made (error " + std::to_string(GetLastError()) + ")";
+        return run;
+    }
     STARTUPINFOA si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
@@ -46,8 +50,12 @@ ProgramRun RunProgram(const std::string& command, const std::string& outputFile,
     PROCESS_INFORMATION pi{};
     std::string line = command;
     const BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    const DWORD startError = started ? 0 : GetLastError();
     CloseHandle(out);
-    if (!started) return run;
+    if (!started) {
+        run.notStarted = "the process cannot be made (error " + std::to_string(startError) + ")";
+        return run;
+    }
     run.processId = pi.dwProcessId;
     for (DWORD waited = 0;; waited += kPollMs) {
         if (WaitForSingleObject(pi.hProcess, kPollMs) == WAIT_OBJECT_0) break;
@@ -68,7 +76,9 @@ ProgramRun RunProgram(const std::string& command, const std::string& outputFile,
 }
 
 std::string Describe(const ProgramRun& run) {
-    return "exit " + std::to_string(run.exitCode) + (run.hung ? " (ended: no answer in time)" : "") +
+    return "exit " + std::to_string(run.exitCode) +
+           (run.notStarted.empty() ? "" : " (not started: " + run.notStarted + ")") +
+           (run.hung ? " (ended: no answer in time)" : "") +
            (run.boxes.empty() ? "" : " (ended at a box: " + run.boxes + ")") + "\n" + run.output;
 }
 

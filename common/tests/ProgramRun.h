@@ -16,6 +16,7 @@ struct ProgramRun {
     bool hung = false;   // ended at the time limit
     DWORD processId = 0;
     FILETIME startedAt{};  // just before the process was made: what it writes is newer
+    std::string notStarted;  // why the process was not made (the step and its error), else empty
 };
 
 // `command` is the whole command line (the program's path quoted by the caller).

@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "CallLog.h"
 #include "Containers.h"
 #include "DibImage.h"
+#include "JpegPage.h"
 #include "TiffWriter.h"
 #include "orv/IsisErrors.h"
 #include "orv/IsisMessages.h"
@@ -20,6 +22,9 @@ namespace {
 constexpr const char* kRuntimeModules[] = {"twpix32.dll", "qd1.dll", "pixdfltn.dll"};
 constexpr uint32_t kPreferredStrip = 64 * 1024;
 constexpr uint32_t kMinStrip = 4 * 1024;
+// A JPEG page decoded for a native transfer: at most this many bytes of rows
+// (an A3 page at 600 dpi in colour needs about 210 MB).
+constexpr size_t kMaxDecodedBytes = 256u << 20;
 
 // TAG_SCANTYPE values.
 constexpr int32_t kScanFlatbed = 2, kScanFeeder = 3, kScanDuplex = 4;
@@ -369,6 +374,15 @@ TW_UINT16 BridgeSource::ReadPage() {
     }
     m_format = m_session.Format();
     m_jpeg = m_session.IsJpeg();
+    RowImage header;
+    if (m_jpeg && ReadJpegHeader(m_page.data(), m_page.size(), &header)) {
+        // The stream's own size and kind: what a native transfer's DIB and
+        // the information about it show, also when the driver cut the page.
+        m_format.width = header.width;
+        m_format.length = header.length;
+        m_format.samplesPerPixel = header.bitsPerPixel == 8 ? 1 : 3;
+        m_format.bitsPerSample = 8;
+    }
     if (!m_jpeg) {
         const size_t rowBytes = m_format.RowBytes();
         if (rowBytes == 0) return Fail(TWCC_OPERATIONERROR);
@@ -403,18 +417,31 @@ TW_UINT16 BridgeSource::ImageInfo(TW_IMAGEINFO* info) {
     info->BitsPerPixel = static_cast<TW_INT16>(m_format.bitsPerSample * m_format.samplesPerPixel);
     info->Planar = FALSE;
     info->PixelType = m_format.samplesPerPixel == 3 ? TWPT_RGB : m_format.bitsPerSample == 1 ? TWPT_BW : TWPT_GRAY;
-    info->Compression = m_jpeg ? TWCP_JPEG : TWCP_NONE;
+    // A native transfer hands the page over decoded.
+    info->Compression = m_jpeg && m_xferMech != TWSX_NATIVE ? TWCP_JPEG : TWCP_NONE;
     return TWRC_SUCCESS;
+}
+
+RowImage BridgeSource::PageImage() const {
+    return RowImage{m_format.width, m_format.length,
+                    static_cast<uint16_t>(m_format.bitsPerSample * m_format.samplesPerPixel), m_format.xdpi,
+                    m_format.ydpi};
 }
 
 TW_UINT16 BridgeSource::NativeTransfer(TW_UINT32* handle) {
     TW_UINT16 rc = ReadPage();
     if (rc != TWRC_SUCCESS) return rc;
-    if (m_jpeg) return Fail(TWCC_BADVALUE);  // the page is a JPEG stream: file or memory transfer only
-    const RowImage image{m_format.width, m_format.length,
-                         static_cast<uint16_t>(m_format.bitsPerSample * m_format.samplesPerPixel), m_format.xdpi,
-                         m_format.ydpi};
-    const std::vector<uint8_t> dib = BuildDib(image, m_page.data(), m_page.size());
+    std::vector<uint8_t> dib;
+    try {
+        if (m_jpeg) {
+            rc = DecodedDib(&dib);
+            if (rc != TWRC_SUCCESS) return rc;  // the page stays for another try or MSG_ENDXFER
+        } else {
+            dib = BuildDib(PageImage(), m_page.data(), m_page.size());
+        }
+    } catch (const std::bad_alloc&) {
+        return Fail(TWCC_LOWMEMORY);
+    }
     if (dib.empty()) return Fail(TWCC_OPERATIONERROR);
     HGLOBAL block = GlobalAlloc(GHND, dib.size());
     void* at = block ? GlobalLock(block) : nullptr;
@@ -429,6 +456,21 @@ TW_UINT16 BridgeSource::NativeTransfer(TW_UINT32* handle) {
     return TWRC_XFERDONE;
 }
 
+TW_UINT16 BridgeSource::DecodedDib(std::vector<uint8_t>* dib) {
+    RowImage image;
+    std::vector<uint8_t> rows;
+    std::string error;
+    const JpegResult result = DecodeJpeg(m_page.data(), m_page.size(), kMaxDecodedBytes, &image, &rows, &error);
+    CallLogLine("JPEG page of %u bytes decoded -> %s", static_cast<unsigned>(m_page.size()),
+                result == JpegResult::kOk ? "rows" : error.c_str());
+    if (result != JpegResult::kOk) return Fail(result == JpegResult::kBadData ? TWCC_OPERATIONERROR : TWCC_LOWMEMORY);
+    // The driver's resolution, which the information about the page shows; the stream's where it has none.
+    if (m_format.xdpi) image.xdpi = m_format.xdpi;
+    if (m_format.ydpi) image.ydpi = m_format.ydpi;
+    *dib = BuildDib(image, rows.data(), rows.size());
+    return TWRC_SUCCESS;
+}
+
 TW_UINT16 BridgeSource::FileTransfer() {
     TW_UINT16 rc = ReadPage();
     if (rc != TWRC_SUCCESS) return rc;
@@ -440,10 +482,7 @@ TW_UINT16 BridgeSource::FileTransfer() {
     } else {
         std::vector<uint8_t> bytes;
         if (m_fileFormat == TWFF_BMP) {
-            const RowImage image{m_format.width, m_format.length,
-                                 static_cast<uint16_t>(m_format.bitsPerSample * m_format.samplesPerPixel),
-                                 m_format.xdpi, m_format.ydpi};
-            bytes = BmpFile(BuildDib(image, m_page.data(), m_page.size()));
+            bytes = BmpFile(BuildDib(PageImage(), m_page.data(), m_page.size()));
         } else {
             bytes = m_page;
         }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "DibImage.h"
 #include "IsisSession.h"
 #include "orv/Twain.h"
 
@@ -40,6 +41,8 @@ private:
     TW_UINT16 PendingTransfers(TW_UINT16 msg, TW_PENDINGXFERS* pending);
     TW_UINT16 ImageInfo(TW_IMAGEINFO* info);
     TW_UINT16 NativeTransfer(TW_UINT32* handle);
+    TW_UINT16 DecodedDib(std::vector<uint8_t>* dib);  // the JPEG page's DIB
+    RowImage PageImage() const;  // the page's rows as the driver described them
     TW_UINT16 FileTransfer();
     TW_UINT16 MemoryTransfer(TW_IMAGEMEMXFER* strip);
     TW_UINT16 SetupMemory(TW_SETUPMEMXFER* setup);

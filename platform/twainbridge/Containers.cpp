@@ -2,22 +2,13 @@
 
 #include <cstring>
 
+#include "TwainContainer.h"
+
 namespace orv::twainbridge {
 
-namespace {
-size_t ItemBytes(uint16_t type) {
-    switch (type) {
-    case TWTY_INT8: case TWTY_UINT8: return 1;
-    case TWTY_INT16: case TWTY_UINT16: case TWTY_BOOL: return 2;
-    case TWTY_FRAME: return sizeof(TW_FRAME);
-    case TWTY_STR32: return sizeof(TW_STR32);
-    case TWTY_STR64: return sizeof(TW_STR64);
-    case TWTY_STR128: return sizeof(TW_STR128);
-    case TWTY_STR255: return sizeof(TW_STR255);
-    default: return 4;
-    }
-}
+using twain::ContainerItemStep;
 
+namespace {
 // A FIX32 item is held as its value times 65536; in memory it is Whole, then Frac.
 void PutNumber(uint8_t* at, uint16_t type, int32_t v) {
     if (type == TWTY_FIX32) {
@@ -25,18 +16,7 @@ void PutNumber(uint8_t* at, uint16_t type, int32_t v) {
         std::memcpy(at, &fix, sizeof fix);
         return;
     }
-    std::memcpy(at, &v, ItemBytes(type) < 4 ? ItemBytes(type) : 4);
-}
-
-int32_t GetNumber(const uint8_t* at, uint16_t type) {
-    switch (type) {
-    case TWTY_INT8: return static_cast<int8_t>(at[0]);
-    case TWTY_UINT8: return at[0];
-    case TWTY_INT16: { int16_t v; std::memcpy(&v, at, 2); return v; }
-    case TWTY_UINT16: case TWTY_BOOL: { uint16_t v; std::memcpy(&v, at, 2); return v; }
-    case TWTY_FIX32: { TW_FIX32 fix; std::memcpy(&fix, at, sizeof fix); return Fix32ToScaled(fix); }
-    default: { int32_t v; std::memcpy(&v, at, 4); return v; }
-    }
+    std::memcpy(at, &v, ContainerItemStep(type) < 4 ? ContainerItemStep(type) : 4);
 }
 
 uint32_t Allocate(size_t bytes, uint8_t** at) {
@@ -54,7 +34,7 @@ void Release(uint32_t handle) { GlobalUnlock(reinterpret_cast<HGLOBAL>(static_ca
 }  // namespace
 
 uint32_t MakeOneValue(const Item& item) {
-    const size_t bytes = ItemBytes(item.type);
+    const size_t bytes = ContainerItemStep(item.type);
     uint8_t* at = nullptr;
     const uint32_t handle = Allocate(offsetof(TW_ONEVALUE, Item) + (bytes < 4 ? 4 : bytes), &at);
     if (!handle) return 0;
@@ -67,64 +47,59 @@ uint32_t MakeOneValue(const Item& item) {
     return handle;
 }
 
-uint32_t MakeArray(uint16_t type, const std::vector<int32_t>& items) {
-    const size_t bytes = ItemBytes(type);
+namespace {
+// An array (no indexes) or an enumeration: the count at the same place, the
+// items after the header.
+uint32_t MakeList(uint16_t conType, uint16_t type, const std::vector<int32_t>& items, uint32_t current,
+                  uint32_t fallback) {
+    const size_t bytes = ContainerItemStep(type);
+    const size_t head = conType == TWON_ARRAY ? offsetof(TW_ARRAY, ItemList) : offsetof(TW_ENUMERATION, ItemList);
     uint8_t* at = nullptr;
-    const uint32_t handle = Allocate(offsetof(TW_ARRAY, ItemList) + bytes * items.size() + 4, &at);
+    const uint32_t handle = Allocate(head + bytes * items.size() + 4, &at);
     if (!handle) return 0;
     const uint32_t count = static_cast<uint32_t>(items.size());
     std::memcpy(at, &type, 2);
     std::memcpy(at + offsetof(TW_ARRAY, NumItems), &count, 4);
-    for (size_t i = 0; i < items.size(); ++i) PutNumber(at + offsetof(TW_ARRAY, ItemList) + i * bytes, type, items[i]);
+    if (conType == TWON_ENUMERATION) {
+        std::memcpy(at + offsetof(TW_ENUMERATION, CurrentIndex), &current, 4);
+        std::memcpy(at + offsetof(TW_ENUMERATION, DefaultIndex), &fallback, 4);
+    }
+    for (size_t i = 0; i < items.size(); ++i) PutNumber(at + head + i * bytes, type, items[i]);
     Release(handle);
     return handle;
 }
+}  // namespace
+
+uint32_t MakeArray(uint16_t type, const std::vector<int32_t>& items) { return MakeList(TWON_ARRAY, type, items, 0, 0); }
 
 uint32_t MakeEnumeration(uint16_t type, const std::vector<int32_t>& items, uint32_t current, uint32_t fallback) {
-    const size_t bytes = ItemBytes(type);
-    uint8_t* at = nullptr;
-    const uint32_t handle = Allocate(offsetof(TW_ENUMERATION, ItemList) + bytes * items.size() + 4, &at);
-    if (!handle) return 0;
-    const uint32_t count = static_cast<uint32_t>(items.size());
-    std::memcpy(at, &type, 2);
-    std::memcpy(at + offsetof(TW_ENUMERATION, NumItems), &count, 4);
-    std::memcpy(at + offsetof(TW_ENUMERATION, CurrentIndex), &current, 4);
-    std::memcpy(at + offsetof(TW_ENUMERATION, DefaultIndex), &fallback, 4);
-    for (size_t i = 0; i < items.size(); ++i)
-        PutNumber(at + offsetof(TW_ENUMERATION, ItemList) + i * bytes, type, items[i]);
-    Release(handle);
-    return handle;
+    return MakeList(TWON_ENUMERATION, type, items, current, fallback);
 }
 
 bool ReadSetValue(uint16_t conType, uint32_t handle, Item* item) {
+    // A range or an array would constrain the values, which this source does not do.
+    if (conType != TWON_ONEVALUE && conType != TWON_ENUMERATION) return false;
     HGLOBAL block = reinterpret_cast<HGLOBAL>(static_cast<uintptr_t>(handle));
-    if (!block) return false;
-    const size_t size = GlobalSize(block);
-    const uint8_t* at = static_cast<const uint8_t*>(GlobalLock(block));
+    const uint8_t* at = block ? static_cast<const uint8_t*>(GlobalLock(block)) : nullptr;
     if (!at) return false;
-    bool ok = false;
-    if (size >= 2) {
-        std::memcpy(&item->type, at, 2);
-        const size_t bytes = ItemBytes(item->type);
-        const uint8_t* value = nullptr;
-        if (conType == TWON_ONEVALUE && size >= offsetof(TW_ONEVALUE, Item) + bytes) {
-            value = at + offsetof(TW_ONEVALUE, Item);
-        } else if (conType == TWON_ENUMERATION && size >= offsetof(TW_ENUMERATION, ItemList)) {
-            uint32_t count = 0, current = 0;
-            std::memcpy(&count, at + offsetof(TW_ENUMERATION, NumItems), 4);
-            std::memcpy(&current, at + offsetof(TW_ENUMERATION, CurrentIndex), 4);
-            const size_t room = (size - offsetof(TW_ENUMERATION, ItemList)) / bytes;
-            if (current < count && current < room) value = at + offsetof(TW_ENUMERATION, ItemList) + current * bytes;
-        }
-        if (value && item->type <= TWTY_STR255) {
-            ok = true;
-            if (item->type == TWTY_FRAME) std::memcpy(&item->frame, value, sizeof item->frame);
-            else if (item->type >= TWTY_STR32) item->text.assign(reinterpret_cast<const char*>(value), strnlen(reinterpret_cast<const char*>(value), bytes));
-            else item->number = GetNumber(value, item->type);
-        }
-    }
+    twain::TwainValue value;
+    const bool read = twain::ReadCurrentValue(conType, at, GlobalSize(block), value) == TWRC_SUCCESS;
     GlobalUnlock(block);
-    return ok;
+    if (!read || value.itemType() > TWTY_STR255) return false;
+    item->type = value.itemType();
+    if (const TW_FRAME* frame = value.frame()) {
+        item->frame = *frame;
+    } else if (const char* text = value.text()) {
+        item->text = text;
+    } else if (value.itemType() == TWTY_FIX32) {
+        TW_FIX32 fix;
+        const uint32_t raw = value.raw();
+        std::memcpy(&fix, &raw, sizeof fix);
+        item->number = Fix32ToScaled(fix);
+    } else {
+        item->number = static_cast<int32_t>(value.raw());  // signed types come sign-extended
+    }
+    return true;
 }
 
 int32_t Fix32ToScaled(const TW_FIX32& fix) { return static_cast<int32_t>(fix.Whole) * 65536 + fix.Frac; }

@@ -26,7 +26,8 @@ uint32_t MakeArray(uint16_t type, const std::vector<int32_t>& items);
 uint32_t MakeEnumeration(uint16_t type, const std::vector<int32_t>& items, uint32_t current, uint32_t fallback);
 
 // The value of a TW_ONEVALUE (or an enumeration's current item) that an
-// application set; false for a container it cannot read within its size.
+// application set, up to TWTY_STR255; false for another container or one
+// that twain/core's reader cannot read within the block's GlobalSize.
 bool ReadSetValue(uint16_t conType, uint32_t handle, Item* item);
 
 // FIX32 <-> a whole number scaled by 65536 (and back to whole units).

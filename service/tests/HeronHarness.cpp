@@ -60,6 +60,13 @@ void TypeInto(HWND dialog, int id, const std::string& text) {
     SendMessageA(GetDlgItem(dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
+bool WaitHandled(HWND dialog, DWORD ms) {
+    // A message sent from another thread is handled only where the dialog's
+    // thread takes messages: in its modal loop, after the handler returned.
+    DWORD_PTR ignored = 0;
+    return SendMessageTimeoutA(dialog, WM_NULL, 0, 0, SMTO_NORMAL, ms, &ignored) != 0;
+}
+
 bool WaitFor(const std::function<bool()>& done, DWORD ms) {
     for (DWORD waited = 0; waited < ms; waited += orvtest::kDialogPollMs) {
         if (done()) return true;

@@ -37,6 +37,10 @@ std::string ItemText(HWND dialog, int id);
 // Sets an edit's text as typing would (EN_CHANGE reaches the dialog).
 void TypeInto(HWND dialog, int id, const std::string& text);
 
+// Returns once the thread of `dialog` takes messages again, so the handler it
+// runs now (a click's) has ended; false when the dialog is gone or after the bound.
+bool WaitHandled(HWND dialog, DWORD ms = orvtest::kDialogWaitMs);
+
 // Waits (bounded) until `done` holds; false after the bound.
 bool WaitFor(const std::function<bool()>& done, DWORD ms = orvtest::kDialogWaitMs);
 

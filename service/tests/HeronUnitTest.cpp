@@ -70,8 +70,9 @@ TEST_F(HeronUnitTest, WritesTheEndsOfTheRange) {
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_APPLY)));
         d.Click(dialog, IDC_APPLY);
         EXPECT_TRUE(herontest::WaitFor([&] { return !NvmWrites().empty(); }));
-        // Written, read back, and Apply off again (also once the edits were refilled).
-        Sleep(1000);
+        // Written, read back, and Apply off again (also once the edits were
+        // refilled): looked at once the click's handler has ended.
+        EXPECT_TRUE(herontest::WaitHandled(dialog));
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_APPLY)));
         d.Click(dialog, IDCANCEL);
         d.WaitGone(dialog);
@@ -146,7 +147,9 @@ TEST_F(HeronUnitTest, FailedWriteKeepsTheDialogOpen) {
             EXPECT_TRUE(herontest::WaitFor([&] { return box.answered() > 0; }));
             text = box.text();
         }
-        Sleep(500);
+        // Still shown once the box is gone and OK's handler has ended.
+        EXPECT_TRUE(herontest::WaitFor([&] { return d.FindWindowNow(herontest::kAppName) == nullptr; }));
+        EXPECT_TRUE(herontest::WaitHandled(dialog));
         EXPECT_TRUE(IsWindowVisible(dialog));
         EXPECT_TRUE(herontest::WaitFor([&] { return ItemText(dialog, IDC_EDIT_LEADING_EDGE) == "123"; }));
         d.Click(dialog, IDCANCEL);

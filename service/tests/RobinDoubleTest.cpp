@@ -1,7 +1,9 @@
 // CHeronDlg in this process over a robin.dll double: the texts of the status
 // bytes, the revision cut to 7 characters, a missing name, and where robin
-// is loaded from. The program changes the maker's install folder value and
-// "ProgramFilesDir" for some cases, so it runs alone.
+// is loaded from. The cases change the maker's install folder value and
+// "ProgramFilesDir", which every process of the prefix reads: this process
+// sees HKEY_LOCAL_MACHINE as a private key of its own (MachineKeysOfItsOwn),
+// so the values change for heron's code here and nowhere else.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,9 +32,59 @@ std::string SystemText(HRESULT hr) {
     return result;
 }
 
+constexpr const char* kWindowsVersionKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+
+// For its life, HKEY_LOCAL_MACHINE of this process is a key of its own below
+// HKCU that holds the two values heron looks at, as the machine has them.
+class MachineKeysOfItsOwn {
+public:
+    MachineKeysOfItsOwn() : m_path("Software\\orvtest\\machine_" + std::to_string(GetCurrentProcessId())) {
+        const std::string install = ReadString(herontest::kMakerKey, nullptr);
+        const std::string programFiles = ReadString(kWindowsVersionKey, "ProgramFilesDir");
+        RegDeleteTreeA(HKEY_CURRENT_USER, m_path.c_str());
+        HKEY root = nullptr;
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, m_path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &root,
+                            nullptr) != ERROR_SUCCESS) {
+            ADD_FAILURE() << "no key " << m_path;
+            return;
+        }
+        m_overridden = RegOverridePredefKey(HKEY_LOCAL_MACHINE, root) == ERROR_SUCCESS;
+        RegCloseKey(root);
+        if (!m_overridden) {
+            ADD_FAILURE() << "HKEY_LOCAL_MACHINE not redirected";
+            return;
+        }
+        if (!install.empty()) orvtest::SetHklmString(herontest::kMakerKey, nullptr, install);
+        if (!programFiles.empty()) orvtest::SetHklmString(kWindowsVersionKey, "ProgramFilesDir", programFiles);
+    }
+    ~MachineKeysOfItsOwn() {
+        if (m_overridden) RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
+        RegDeleteTreeA(HKEY_CURRENT_USER, m_path.c_str());
+        RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\orvtest");  // only when no other program's key is left
+    }
+    MachineKeysOfItsOwn(const MachineKeysOfItsOwn&) = delete;
+    MachineKeysOfItsOwn& operator=(const MachineKeysOfItsOwn&) = delete;
+
+    bool overridden() const { return m_overridden; }
+
+private:
+    static std::string ReadString(const char* keyPath, const char* valueName) {
+        char text[MAX_PATH] = {};
+        DWORD size = sizeof(text) - 1;
+        if (RegGetValueA(HKEY_LOCAL_MACHINE, keyPath, valueName, RRF_RT_REG_SZ, nullptr, text, &size) !=
+            ERROR_SUCCESS)
+            return "";
+        return text;
+    }
+
+    std::string m_path;
+    bool m_overridden = false;
+};
+
 class RobinDoubleTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(m_machine.overridden());
         for (const char* name : {"ROBIN_DOUBLE_FAIL", "ROBIN_DOUBLE_STATUS", "ROBIN_DOUBLE_REVISION",
                                  "ROBIN_DOUBLE_EDGES", "ROBIN_DOUBLE_USED", "ROBIN_DOUBLE_CALLS"})
             SetEnvironmentVariableA(name, nullptr);
@@ -54,9 +106,8 @@ protected:
         orvtest::CopyFixture(fixture, target);
     }
 
+    MachineKeysOfItsOwn m_machine;
     std::string m_root;
-    orvtest::RegistryValueGuard m_install{herontest::kMakerKey, ""};
-    orvtest::RegistryValueGuard m_programFiles{"SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir"};
 };
 
 // A failing start shows the status byte's text and closes the dialog; the
@@ -125,7 +176,7 @@ TEST_F(RobinDoubleTest, RobinComesFromTheInstallFolder) {
 // never loaded, not even when the program's folder has none.
 TEST_F(RobinDoubleTest, WithoutFolderValuesRobinComesFromTheProgramFolderOnly) {
     orvtest::DeleteHklmValue(herontest::kMakerKey, nullptr);
-    orvtest::DeleteHklmValue("SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir");
+    orvtest::DeleteHklmValue(kWindowsVersionKey, "ProgramFilesDir");
     Place("robindouble.dll", m_root + "planted\\PLT470\\robin.dll");
     char previous[MAX_PATH];
     GetCurrentDirectoryA(MAX_PATH, previous);

@@ -61,4 +61,15 @@ uint16_t ReadContainerValues(uint16_t conType, const uint8_t* block, size_t size
     }
 }
 
+uint16_t ReadCurrentValue(uint16_t conType, const uint8_t* block, size_t size, TwainValue& value) {
+    if (conType != TWON_ONEVALUE && conType != TWON_RANGE && conType != TWON_ENUMERATION) return TWRC_FAILURE;
+    std::vector<TwainValue> values;
+    if (ReadContainerValues(conType, block, size, values) != TWRC_SUCCESS) return TWRC_FAILURE;
+    // A list that was read holds its header, so the index lies within the block.
+    const uint32_t index = conType == TWON_ENUMERATION ? ReadU32(block + kTwEnumCurrentIndex) : 0;
+    if (index >= values.size()) return TWRC_FAILURE;
+    value = std::move(values[index]);
+    return TWRC_SUCCESS;
+}
+
 }  // namespace orv::twain

@@ -18,4 +18,11 @@ namespace orv::twain {
 // or the count of items, lies beyond the block.
 uint16_t ReadContainerValues(uint16_t conType, const uint8_t* block, size_t size, std::vector<TwainValue>& values);
 
+// The one value a container holds as current, as a source reads what an
+// application sets: a one-value's item, a range's current value, an
+// enumeration's item at its CurrentIndex. TWRC_FAILURE, with value untouched,
+// for an array or any other container type (none is current), for a block
+// ReadContainerValues refuses, and for a CurrentIndex past the items.
+uint16_t ReadCurrentValue(uint16_t conType, const uint8_t* block, size_t size, TwainValue& value);
+
 }  // namespace orv::twain

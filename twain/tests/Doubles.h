@@ -1,12 +1,14 @@
 // What the wrapper's tests script and read of the two doubles behind it: the
-// recording data source (copied as <base>.ds.org) and the core double
-// (copied as magpie.dll). Both keep plain records, reached through an export.
+// recording data source (copied as <base>.ds.org), whose plain record is
+// reached through an export, and the core double (copied as magpie.dll, see
+// doubles/MagpieDouble.h).
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 
+#include "MagpieDouble.h"
 #include "orv/Twain.h"
 
 namespace dstest {
@@ -72,15 +74,6 @@ struct SourceState {
 };
 using SourceStateFn = SourceState*(WINAPI*)();
 
-struct MagpieState {
-    LONG_PTR current;
-    LONG_PTR parks[64];  // every SetCurrentCapability value, in order
-    int parkCount;
-    char twainName[128];
-    HRESULT hr;
-    int infoCalls;
-    uint8_t simulationFlag;  // as the last GetScannerInformation received it
-};
-using MagpieStateFn = MagpieState*(WINAPI*)();
+using twaintest::MagpieState;
 
 }  // namespace dstest

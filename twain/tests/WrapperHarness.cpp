@@ -7,53 +7,8 @@
 
 namespace dstest {
 
-namespace {
-
-void Put16(std::vector<uint8_t>& b, uint16_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& b, uint32_t v) {
-    Put16(b, static_cast<uint16_t>(v));
-    Put16(b, static_cast<uint16_t>(v >> 16));
-}
-
-}  // namespace
-
-std::vector<uint8_t> OneValue(TW_UINT16 itemType, uint32_t item) {
-    std::vector<uint8_t> b;
-    Put16(b, itemType);
-    Put32(b, item);
-    return b;
-}
-
 std::vector<uint8_t> Range(TW_UINT16 itemType, uint32_t min, uint32_t max, uint32_t current) {
-    std::vector<uint8_t> b;
-    Put16(b, itemType);
-    Put32(b, min);
-    Put32(b, max);
-    Put32(b, 1);
-    Put32(b, min);
-    Put32(b, current);
-    return b;
-}
-
-std::vector<uint8_t> Enumeration(TW_UINT16 itemType, const std::vector<uint16_t>& items, uint32_t current) {
-    std::vector<uint8_t> b;
-    Put16(b, itemType);
-    Put32(b, static_cast<uint32_t>(items.size()));
-    Put32(b, current);
-    Put32(b, 0);
-    for (uint16_t v : items) Put16(b, v);
-    return b;
-}
-
-std::vector<uint8_t> Array16(TW_UINT16 itemType, const std::vector<uint16_t>& items) {
-    std::vector<uint8_t> b;
-    Put16(b, itemType);
-    Put32(b, static_cast<uint32_t>(items.size()));
-    for (uint16_t v : items) Put16(b, v);
-    return b;
+    return twaintest::Bytes().u16(itemType).u32(min).u32(max).u32(1).u32(min).u32(current).get();
 }
 
 void AddCapAnswer(SourceState& source, TW_UINT16 cap, TW_UINT16 conType, const std::vector<uint8_t>& bytes) {
@@ -90,9 +45,12 @@ void WrapperHarness::Install(const Fixture& fixture) {
     orvtest::CopyFixture(fixture.core == CoreKind::LoadedWithoutInfo ? "magpiedouble_noinfo.dll" : "magpiedouble.dll",
                          core);
     if (fixture.core == CoreKind::InFolderOnly) return;
+    // Each fixture starts with a core that has parked nothing and been asked nothing.
+    ASSERT_NE(m_coreRecord.get(), nullptr);
+    m_coreRecord.Reset();
     m_coreModule = LoadLibraryA(core.c_str());
     ASSERT_NE(m_coreModule, nullptr);
-    m_core = Export<MagpieStateFn>(m_coreModule, "MagpieDoubleState")();
+    m_core = m_coreRecord.get();
 }
 
 HMODULE WrapperHarness::Load() {

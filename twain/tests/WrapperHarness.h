@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ContainerBytes.h"
 #include "Doubles.h"
 
 namespace dstest {
@@ -60,16 +61,18 @@ protected:
     HMODULE m_wrapper = nullptr;
     HMODULE m_coreModule = nullptr;
     SourceState* m_source = nullptr;
-    MagpieState* m_core = nullptr;
+    twaintest::MagpieRecord m_coreRecord;
+    MagpieState* m_core = nullptr;  // the record, while the core double is loaded
     DSENTRYPROC m_entry = nullptr;
     TW_IDENTITY m_app{};
 };
 
 // Container bytes as an application or data source lays them out.
-std::vector<uint8_t> OneValue(TW_UINT16 itemType, uint32_t item);
+using twaintest::Array16;
+using twaintest::Enum16;
+using twaintest::OneValue;
+// Step 1, the current value as given.
 std::vector<uint8_t> Range(TW_UINT16 itemType, uint32_t min, uint32_t max, uint32_t current);
-std::vector<uint8_t> Enumeration(TW_UINT16 itemType, const std::vector<uint16_t>& items, uint32_t current);
-std::vector<uint8_t> Array16(TW_UINT16 itemType, const std::vector<uint16_t>& items);
 void AddCapAnswer(SourceState& source, TW_UINT16 cap, TW_UINT16 conType, const std::vector<uint8_t>& bytes);
 
 }  // namespace dstest

@@ -52,6 +52,9 @@ const char* Usage() {
            "  --frame L,T,R,B        the image layout's frame in inches\n"
            "  --autosize             ICAP_AUTOSIZE on\n"
            "  --cap ID=VALUE         a capability set as one value of its current type (ID decimal or 0x...)\n"
+           "  --get ID               show a capability's current value (\"capability 0x1013 = TRUE\"), in order\n"
+           "                         with the --cap settings\n"
+           "  --no-scan              open the source, set and show the capabilities, close\n"
            "  --count N              CAP_XFERCOUNT (default -1: every page)\n"
            "  --ui                   ShowUI: the source's dialog first\n"
            "  --sessions N           open, scan and close the source N times in this process (default 1)\n"
@@ -129,7 +132,13 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
             const size_t eq = v.find('=');
             if (eq == std::string::npos || !WholeNumber(v.substr(0, eq), 1, 0xFFFF, &n))
                 return *error = "bad capability \"" + v + "\" (ID=VALUE)", false;
-            o->caps.push_back(CapSetting{static_cast<uint16_t>(n), v.substr(eq + 1)});
+            o->caps.push_back(CapSetting{static_cast<uint16_t>(n), v.substr(eq + 1), false});
+        } else if (a == "--get") {
+            if (!value(&v)) return false;
+            if (!WholeNumber(v, 1, 0xFFFF, &n)) return *error = "bad capability \"" + v + "\" (ID)", false;
+            o->caps.push_back(CapSetting{static_cast<uint16_t>(n), std::string(), true});
+        } else if (a == "--no-scan") {
+            o->scan = false;
         } else if (a == "--count") {
             if (!value(&v)) return false;
             if (!WholeNumber(v, -1, 32767, &n) || n == 0) return *error = "bad count \"" + v + "\" (-1 or 1 and more)", false;

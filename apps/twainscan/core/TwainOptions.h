@@ -10,9 +10,12 @@ namespace twainscan {
 enum class Transfer { kNative, kFile, kMemory };
 enum class FileFormat { kTiff, kBmp, kJpeg };
 
+// --cap ID=VALUE sets a capability, --get ID shows its current value; both
+// run in the order given, after the other settings.
 struct CapSetting {
     uint16_t cap = 0;
     std::string value;  // as given: a whole number, a decimal or a text
+    bool get = false;   // --get: read, not set
 };
 
 struct Frame {
@@ -32,7 +35,8 @@ struct Options {
     bool frameSet = false;
     Frame frame;                        // --frame L,T,R,B in inches
     bool autoSize = false;              // --autosize: ICAP_AUTOSIZE on
-    std::vector<CapSetting> caps;       // --cap ID=VALUE, in order
+    std::vector<CapSetting> caps;       // --cap ID=VALUE and --get ID, in order
+    bool scan = true;                   // --no-scan: open, set, read and close only
     int count = -1;                     // --count: CAP_XFERCOUNT, -1 every page
     bool showUi = false;                // --ui
     int sessions = 1;                   // --sessions: open, scan and close the source this many times

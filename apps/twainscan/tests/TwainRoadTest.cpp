@@ -21,9 +21,56 @@ using orvtest::ReadTiff;
 using orvtest::Tiff;
 
 constexpr const char* kTwainScan = "C:\\NorviTools\\twainscan.exe";
+// The wrapper as the manager lists it, and the bridge it wraps.
+constexpr const char* kWrapperSource = "Norvi KS-3482V w/flatbed TWAIN";
+constexpr const char* kInstalledBridge = "C:\\Program Files\\Norvi Electronics\\PLT470\\PLT470.ds.org";
 constexpr DWORD kRunTimeoutMs = 15 * 60 * 1000;
 // One inch square at 100 dpi, colour, from the glass corner.
 const std::string kWindow = "--cap 0x8062=1 --mode colour --resolution 100 --frame 0,0,1,1 --count 1 ";
+
+// The bridge (PLT470.ds.org) listed by the manager on its own: a copy named
+// PLT470.ds (the base name picks the driver) in a folder of twain_32, listed
+// under the driver's name "PLT470". twainscan reaches it without the wrapper.
+class StraightToTheBridge {
+public:
+    static constexpr const char* kSource = "PLT470";
+    StraightToTheBridge() {
+        char windows[MAX_PATH] = "";
+        GetWindowsDirectoryA(windows, MAX_PATH);
+        m_folder = std::string(windows) + "\\twain_32\\RoadBridge";
+        CreateDirectoryA(m_folder.c_str(), nullptr);
+        m_copied = CopyFileA(kInstalledBridge, (m_folder + "\\PLT470.ds").c_str(), FALSE) != 0;
+    }
+    ~StraightToTheBridge() {  // the copy and the call log it wrote beside itself
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA((m_folder + "\\*").c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                    DeleteFileA((m_folder + "\\" + found.cFileName).c_str());
+            } while (FindNextFileA(search, &found));
+            FindClose(search);
+        }
+        RemoveDirectoryA(m_folder.c_str());
+    }
+    StraightToTheBridge(const StraightToTheBridge&) = delete;
+    StraightToTheBridge& operator=(const StraightToTheBridge&) = delete;
+    bool copied() const { return m_copied; }
+
+private:
+    std::string m_folder;
+    bool m_copied = false;
+};
+
+// twainscan's "capability 0x.... = ..." lines, in order.
+std::vector<std::string> CapabilityLines(const std::string& output) {
+    std::vector<std::string> lines;
+    for (size_t at = output.find("capability 0x"); at != std::string::npos; at = output.find("capability 0x", at + 1)) {
+        const size_t end = output.find_first_of("\r\n", at);
+        lines.push_back(output.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    }
+    return lines;
+}
 
 class TwainRoad : public plt470sim::SimulatedUnitTest {
 protected:
@@ -36,6 +83,19 @@ protected:
         return orvtest::RunProgram(std::string("\"") + kTwainScan + "\" --out \"" + m_out.substr(0, m_out.size() - 1) +
                                        "\" " + arguments,
                                    m_out + "run.txt", kRunTimeoutMs);
+    }
+    // The same steps through each source give its capability lines.
+    struct Way {
+        const char* source;
+        std::vector<std::string> lines;
+    };
+    void ExpectEachWay(const std::string& steps, const std::vector<Way>& ways) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(way.source);
+            const orvtest::ProgramRun run = Run(std::string("--source \"") + way.source + "\" " + steps);
+            ASSERT_EQ(run.exitCode, 0u) << orvtest::Describe(run);
+            EXPECT_EQ(CapabilityLines(run.output), way.lines) << run.output;
+        }
     }
     std::string m_out;
 };
@@ -124,6 +184,49 @@ TEST_F(TwainRoad, TwoSessionsInOneProcessEachScanAPage) {
     ASSERT_TRUE(first.ok && second.ok) << run.output;
     EXPECT_EQ(first.Field(279), second.Field(279));
     EXPECT_TRUE(std::equal(first.Strip(), first.Strip() + first.Field(279), second.Strip())) << "the same window twice";
+}
+
+// CAP_FEEDERENABLED FALSE moves the document place (tag 2177, whose
+// capability is 0x8062) to the flatbed's 1, from the feeder's 2 and from
+// automatic 0, only through the wrapper: it parks 0x1002 with the core around
+// the set, and the core's scan type moves the place only for that parked
+// capability while the bridge is loaded. Straight to the bridge the place
+// stays, and the feeder stays enabled.
+TEST_F(TwainRoad, FeederDisabledMovesThePlaceToTheFlatbedOnlyThroughTheWrapper) {
+    StraightToTheBridge bridge;
+    ASSERT_TRUE(bridge.copied());
+    const std::string steps = "--no-scan --cap 0x8062=2 --get 0x8062 --cap 0x1002=FALSE --get 0x8062 --get 0x1002 "
+                              "--cap 0x8062=0 --get 0x8062 --cap 0x1002=FALSE --get 0x8062";
+    const std::vector<Way> ways = {
+        {kWrapperSource,
+         {"capability 0x8062 = 2", "capability 0x8062 = 1", "capability 0x1002 = FALSE", "capability 0x8062 = 0",
+          "capability 0x8062 = 1"}},
+        {StraightToTheBridge::kSource,
+         {"capability 0x8062 = 2", "capability 0x8062 = 2", "capability 0x1002 = TRUE", "capability 0x8062 = 0",
+          "capability 0x8062 = 0"}},
+    };
+    ExpectEachWay(steps, ways);
+}
+
+// A duplex host scanner at the automatic place 0: CAP_DUPLEXENABLED reads
+// TRUE only through the wrapper, which parks 0x1013 around the read. The host
+// is made duplex through the core's automatic option (0x807B, tag 1925: 1
+// sets the host's TAG_SCANTYPE to 4, 0 to 3), as a user picks it; straight to
+// the bridge the host is duplex too (0x807B reads 1 from the host's scan
+// type), yet CAP_DUPLEXENABLED reads FALSE. Made simplex, the host reads
+// FALSE through the wrapper too.
+TEST_F(TwainRoad, ADuplexHostReadsDuplexEnabledAtAutomaticOnlyThroughTheWrapper) {
+    StraightToTheBridge bridge;
+    ASSERT_TRUE(bridge.copied());
+    const std::string steps =
+        "--no-scan --cap 0x8062=0 --cap 0x807B=1 --get 0x807B --get 0x1013 --cap 0x807B=0 --get 0x807B --get 0x1013";
+    const std::vector<Way> ways = {
+        {kWrapperSource,
+         {"capability 0x807B = 1", "capability 0x1013 = TRUE", "capability 0x807B = 0", "capability 0x1013 = FALSE"}},
+        {StraightToTheBridge::kSource,
+         {"capability 0x807B = 1", "capability 0x1013 = FALSE", "capability 0x807B = 0", "capability 0x1013 = FALSE"}},
+    };
+    ExpectEachWay(steps, ways);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ContainerBytes.h"
 #include "DialogDriver.h"
 #include "RoadFiles.h"
 #include "TestDriver.h"
@@ -125,6 +126,22 @@ protected:
         const TW_UINT16 rc = Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
         *count = pending.Count;
         return rc;
+    }
+    // Back to state 3 from `state` (6: MSG_RESET, 5: MSG_DISABLEDS, then
+    // MSG_CLOSEDS); true when every step succeeded.
+    bool CloseFrom(int state) {
+        bool ok = true;
+        auto step = [&](TW_UINT16 dat, TW_UINT16 msg, void* data, const char* what) {
+            const TW_UINT16 rc = Call(DG_CONTROL, dat, msg, data);
+            EXPECT_EQ(rc, TWRC_SUCCESS) << what;
+            ok = ok && rc == TWRC_SUCCESS;
+        };
+        TW_PENDINGXFERS pending{};
+        TW_USERINTERFACE ui{};
+        if (state >= 6) step(DAT_PENDINGXFERS, MSG_RESET, &pending, "MSG_RESET");
+        if (state >= 5) step(DAT_USERINTERFACE, MSG_DISABLEDS, &ui, "MSG_DISABLEDS");
+        step(DAT_IDENTITY, MSG_CLOSEDS, &m_self, "MSG_CLOSEDS");
+        return ok;
     }
     std::vector<uint8_t> Memory(TW_UINT32 bytes, TW_UINT32 flags, std::vector<TW_IMAGEMEMXFER>* strips) {
         std::vector<uint8_t> all, buffer(bytes);
@@ -268,11 +285,53 @@ TEST_F(Bridge, MappedCapabilitiesReachTheDriversTagsAndThePage) {
     EXPECT_EQ(info.XResolution.Whole, 200);
     EXPECT_EQ(info.Compression, TWCP_NONE);
     EXPECT_NE(ReadText(m_log).find("frame in pixels 0,0 40x200"), std::string::npos) << ReadText(m_log);
-    TW_PENDINGXFERS pending{};
-    EXPECT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending), TWRC_SUCCESS);
-    TW_USERINTERFACE ui{};
-    EXPECT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
-    EXPECT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &m_self), TWRC_SUCCESS);
+    CloseFrom(6);
+}
+
+// A set value is read from the application's container within its block:
+// a one value's item or an enumeration's current item; a range, an
+// index or count past the items, a cut block and an unknown item type are
+// refused with TWCC_BADVALUE and change nothing.
+TEST_F(Bridge, SetValuesAreReadWithinTheirBlock) {
+    using twaintest::Bytes;
+    Open();
+    const struct {
+        const char* what;
+        TW_UINT16 conType;
+        std::vector<uint8_t> block;
+        TW_UINT32 mech;  // ICAP_XFERMECH after the set; 0: refused
+    } cases[] = {
+        {"one value", TWON_ONEVALUE, twaintest::OneValue(TWTY_UINT16, TWSX_MEMORY), TWSX_MEMORY},
+        {"enumeration's current item", TWON_ENUMERATION,
+         twaintest::Enum16(TWTY_UINT16, 1, 2, {TWSX_NATIVE, TWSX_FILE, TWSX_MEMORY}), TWSX_FILE},
+        {"enumeration index past its items", TWON_ENUMERATION,
+         twaintest::Enum16(TWTY_UINT16, 3, 0, {TWSX_NATIVE, TWSX_FILE, TWSX_MEMORY}), 0},
+        {"enumeration count past the block", TWON_ENUMERATION,
+         Bytes().u16(TWTY_UINT16).u32(40).u32(1).u32(0).u16(TWSX_FILE).u16(TWSX_MEMORY).get(), 0},
+        {"range", TWON_RANGE, Bytes().u16(TWTY_UINT16).u32(0).u32(2).u32(1).u32(0).u32(TWSX_FILE).get(), 0},
+        {"array", TWON_ARRAY, twaintest::Array16(TWTY_UINT16, 1, {TWSX_FILE}), 0},
+        {"one value cut", TWON_ONEVALUE, Bytes().u16(TWTY_UINT16).u8(TWSX_FILE).get(), 0},
+        {"item type 15", TWON_ONEVALUE, twaintest::OneValue(15, TWSX_FILE), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Set(ICAP_XFERMECH, TWTY_UINT16, TWSX_NATIVE), TWRC_SUCCESS);
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, c.block.size());
+        ASSERT_NE(block, nullptr);
+        std::memcpy(GlobalLock(block), c.block.data(), c.block.size());
+        GlobalUnlock(block);
+        TW_CAPABILITY cap{ICAP_XFERMECH, c.conType, TwAddr(block)};
+        EXPECT_EQ(Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap), c.mech ? TWRC_SUCCESS : TWRC_FAILURE);
+        if (!c.mech) {
+            EXPECT_EQ(Condition(), TWCC_BADVALUE);
+        }
+        GlobalFree(block);
+        TW_UINT16 type = 0;
+        TW_UINT32 item = 0;
+        ASSERT_TRUE(Current(ICAP_XFERMECH, &type, &item));
+        EXPECT_EQ(item, c.mech ? c.mech : TWSX_NATIVE);
+    }
+    CloseFrom(4);
 }
 
 // The same gray page by the three transfers: equal pixels, inverted from
@@ -353,9 +412,7 @@ TEST_F(Bridge, NativeFileAndMemoryTransfersGiveThePagesPixels) {
         TW_UINT16 count = 1;
         ASSERT_EQ(EndTransfer(&count), TWRC_SUCCESS);
         EXPECT_EQ(count, 0);
-        TW_USERINTERFACE ui{};
-        ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
-        ASSERT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &m_self), TWRC_SUCCESS);
+        ASSERT_TRUE(CloseFrom(5));
     }
 }
 
@@ -416,13 +473,11 @@ TEST_F(Bridge, PendingCountIsMinusOneThenZero) {
             if (count == 0) break;
         }
         EXPECT_EQ(counts, xferCount == -1 ? (std::vector<int>{-1, 0}) : (std::vector<int>{0}));
-        TW_USERINTERFACE ui{};
-        ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
-        ASSERT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &m_self), TWRC_SUCCESS);
+        ASSERT_TRUE(CloseFrom(5));
     }
 }
 
-// JPEG data: JFIF files hold the driver's stream; a TIFF or a DIB of it is refused.
+// JPEG data: JFIF files hold the driver's stream; a TIFF of it is refused.
 TEST_F(Bridge, JpegPagesGoToJfifFilesOnly) {
     Open();
     ASSERT_EQ(Set(ICAP_COMPRESSION, TWTY_UINT16, TWCP_JPEG), TWRC_SUCCESS);
@@ -446,9 +501,39 @@ TEST_F(Bridge, JpegPagesGoToJfifFilesOnly) {
     DeleteFileA(path.c_str());
     TW_UINT16 count = 1;
     EXPECT_EQ(EndTransfer(&count), TWRC_SUCCESS);
-    TW_USERINTERFACE ui{};
-    EXPECT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
-    EXPECT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &m_self), TWRC_SUCCESS);
+    CloseFrom(5);
+}
+
+// A native transfer hands JPEG data over decoded into the DIB (the road
+// scans a real JPEG page). The kit's stream holds no image: the transfer
+// fails with TWCC_OPERATIONERROR and the page, read from the driver once,
+// stays in state 6 for another try; MSG_ENDXFER goes on to the next page.
+TEST_F(Bridge, NativeTransferOfJpegDataThatDoesNotDecodeFailsAndKeepsThePage) {
+    Open();
+    ASSERT_EQ(Set(ICAP_COMPRESSION, TWTY_UINT16, TWCP_JPEG), TWRC_SUCCESS);
+    ASSERT_TRUE(Enable());  // native transfer, two pages
+    TW_IMAGEINFO info{};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+    EXPECT_EQ(info.Compression, TWCP_NONE) << "a native transfer's DIB is not compressed";
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        TW_UINT32 handle = 0;
+        EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle), TWRC_FAILURE);
+        EXPECT_EQ(Condition(), TWCC_OPERATIONERROR);
+        EXPECT_EQ(handle, 0u);
+        EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS) << "still in state 6";
+    }
+    const std::string log = ReadText(m_log);
+    const size_t read = log.find("ISIS page read -> 0, 10 bytes");
+    EXPECT_NE(read, std::string::npos) << log;
+    EXPECT_EQ(log.find("ISIS page read", read + 1), std::string::npos) << "the page is read once: " << log;
+    const size_t decoded = log.find("JPEG page of 10 bytes decoded -> ");
+    ASSERT_NE(decoded, std::string::npos) << log;
+    EXPECT_NE(log.compare(decoded + 33, 4, "rows"), 0) << "the library's reason: " << log;
+    TW_UINT16 count = 0;
+    ASSERT_EQ(EndTransfer(&count), TWRC_SUCCESS);
+    EXPECT_EQ(static_cast<TW_INT16>(count), -1);
+    CloseFrom(6);
 }
 
 // ShowUI: the driver's settings dialog (0x120) first; OK goes on to the
@@ -476,12 +561,7 @@ TEST_F(Bridge, ShowUiRunsTheDriversDialogFirst) {
         EXPECT_EQ(g_notices[0].to, 7u);     // ... to the application
         const std::string log = ReadText(m_log);
         EXPECT_LT(log.find("ISIS 0x120"), log.find(button == IDOK ? "to the manager: MSG 0x0101" : "to the manager: MSG 0x0102"));
-        TW_PENDINGXFERS pending{};
-        if (button == IDOK) {
-            ASSERT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending), TWRC_SUCCESS);
-        }
-        ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
-        ASSERT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &m_self), TWRC_SUCCESS);
+        ASSERT_TRUE(CloseFrom(button == IDOK ? 6 : 5));
         DeleteFileA(m_log.c_str());
     }
 }

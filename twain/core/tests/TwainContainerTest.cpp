@@ -92,4 +92,46 @@ TEST(TwainContainer, RefusesCountsAndTypesTheBlockDoesNotHold) {
     }
 }
 
+// The value an application sets: the one-value's item, the range's current
+// value, the enumeration's item at CurrentIndex (not its first); no current
+// value in an array, an index past the items or a block the reader refuses.
+TEST(TwainContainer, CurrentValueIsTheItemTheContainerMarksCurrent) {
+    const struct {
+        const char* what;
+        uint16_t conType;
+        std::vector<uint8_t> block;
+        uint16_t rc;
+        uint32_t raw;
+    } cases[] = {
+        {"one value", TWON_ONEVALUE, twaintest::OneValue(TWTY_UINT16, TWSX_FILE), TWRC_SUCCESS, TWSX_FILE},
+        {"signed one value", TWON_ONEVALUE, twaintest::OneValue(TWTY_INT16, 0xFFFF), TWRC_SUCCESS, 0xFFFFFFFF},
+        {"range", TWON_RANGE, Bytes().u16(TWTY_INT32).u32(1).u32(10).u32(1).u32(5).u32(7).get(), TWRC_SUCCESS, 7},
+        {"enumeration, third item current", TWON_ENUMERATION, twaintest::Enum16(TWTY_UINT16, 2, 0, {10, 20, 30}),
+         TWRC_SUCCESS, 30},
+        {"enumeration, index at the count", TWON_ENUMERATION, twaintest::Enum16(TWTY_UINT16, 3, 0, {10, 20, 30}),
+         TWRC_FAILURE, 0},
+        {"enumeration, index 2^32-1", TWON_ENUMERATION, twaintest::Enum16(TWTY_UINT16, 0xFFFFFFFF, 0, {10}),
+         TWRC_FAILURE, 0},
+        {"empty enumeration", TWON_ENUMERATION, twaintest::Enum16(TWTY_UINT16, 0, 0, {}), TWRC_FAILURE, 0},
+        {"enumeration count beyond the block", TWON_ENUMERATION,
+         Bytes().u16(TWTY_UINT16).u32(4).u32(0).u32(0).u16(1).u16(2).get(), TWRC_FAILURE, 0},
+        {"array", TWON_ARRAY, twaintest::Array16(TWTY_UINT16, 1, {10}), TWRC_FAILURE, 0},
+        {"other container type", 7, twaintest::OneValue(TWTY_UINT16, 1), TWRC_FAILURE, 0},
+        {"one value cut", TWON_ONEVALUE, Bytes().u16(TWTY_UINT32).u16(1).get(), TWRC_FAILURE, 0},
+        {"item type 15", TWON_ONEVALUE, twaintest::OneValue(15, 1), TWRC_FAILURE, 0},
+    };
+    for (const auto& c : cases) {
+        TwainValue value = TwainValue::Number(TWTY_BOOL, 99);
+        EXPECT_EQ(c.rc, ReadCurrentValue(c.conType, c.block.data(), c.block.size(), value)) << c.what;
+        EXPECT_EQ(c.rc == TWRC_SUCCESS ? c.raw : 99u, value.raw()) << c.what;
+        EXPECT_EQ(c.rc == TWRC_SUCCESS ? c.conType : TWON_ONEVALUE, value.conType()) << c.what;
+    }
+
+    // A text enumeration: the current text, cut at its field.
+    const auto texts = Bytes().u16(TWTY_STR32).u32(2).u32(1).u32(0).text("flatbed", 34).text(std::string(40, 'x'), 34).get();
+    TwainValue text;
+    ASSERT_EQ(TWRC_SUCCESS, ReadCurrentValue(TWON_ENUMERATION, texts.data(), texts.size(), text));
+    EXPECT_EQ(std::string(34, 'x'), text.text());
+}
+
 }  // namespace

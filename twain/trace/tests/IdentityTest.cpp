@@ -3,8 +3,10 @@
 // "<install><base>\magpie.dll" (a double here, the installed core at the end).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
+#include "MagpieDouble.h"
 #include "OpenPresets.h"
 #include "ProcessLog.h"
 #include "TestPlaces.h"
@@ -12,11 +14,6 @@
 using namespace orv::twain;
 
 namespace {
-
-std::string Env(const char* name) {
-    char text[256] = {};
-    return GetEnvironmentVariableA(name, text, sizeof text) ? text : "";
-}
 
 TW_IDENTITY Identity(const char* productName) {
     TW_IDENTITY id{};
@@ -27,10 +24,15 @@ TW_IDENTITY Identity(const char* productName) {
 class IdentityName : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetEnvironmentVariableA("ORVTEST_MAGPIE_HR", nullptr);
-        SetEnvironmentVariableA("ORVTEST_MAGPIE_NAME", nullptr);
-        SetEnvironmentVariableA("ORVTEST_MAGPIE_SEEN", nullptr);
+        ASSERT_NE(m_core.get(), nullptr);
+        m_core.Reset();
     }
+    // Scripts the double the code under test loads as magpie.dll.
+    void Script(HRESULT hr, const char* name) {
+        m_core->hr = hr;
+        snprintf(m_core->twainName, sizeof m_core->twainName, "%s", name);
+    }
+    twaintest::MagpieRecord m_core;
     twaintest::SourceFolder m_folder{"T38I"};
     twaintest::SetscanSection m_setscan{"T38I"};
 };
@@ -54,20 +56,23 @@ TEST_F(IdentityName, SimulationBuildsTheNameFromTheFeederDriverName) {
         EXPECT_EQ(std::string(c.name).substr(0, 33), id.ProductName) << (c.driver ? c.driver : "(missing)");
         EXPECT_EQ('\0', id.ProductName[33]);
     }
-    EXPECT_EQ("", Env("ORVTEST_MAGPIE_SEEN")) << "the core is not asked in simulation";
+    EXPECT_EQ(0, m_core->infoCalls) << "the core is not asked in simulation";
 }
 
 TEST_F(IdentityName, OutsideSimulationTheCoresNameIsTaken) {
-    ASSERT_TRUE(m_folder.CopyBesideProgram("twain_trace_magpie.dll", "magpie.dll"));
-    SetEnvironmentVariableA("ORVTEST_MAGPIE_NAME", "Norvi KS-3482V w/flatbed TWAIN");
+    ASSERT_TRUE(m_folder.CopyBesideProgram("magpiedouble.dll", "magpie.dll"));
+    Script(S_OK, "Norvi KS-3482V w/flatbed TWAIN");
+    m_core->simulationFlag = 0xCC;
     TW_IDENTITY id = Identity("Wrapped Name");
     EXPECT_EQ(TWRC_SUCCESS, SetIdentityProductName(&id, m_folder.places()));
     EXPECT_STREQ("Norvi KS-3482V w/flatbed TWAIN", id.ProductName);
-    EXPECT_EQ("size=1288 simulation=0", Env("ORVTEST_MAGPIE_SEEN"));
+    EXPECT_EQ(1, m_core->infoCalls);
+    EXPECT_EQ(1288u, m_core->infoSize);
+    EXPECT_EQ(0, m_core->simulationFlag);
     EXPECT_EQ(nullptr, GetModuleHandleA(m_folder.places().MagpiePath().c_str())) << "freed again";
 
     // A name longer than the field is cut with its zero.
-    SetEnvironmentVariableA("ORVTEST_MAGPIE_NAME", "Norvi ABCDEFGHIJKLMNOPQRSTUVWXYZ w/flatbed TWAIN");
+    Script(S_OK, "Norvi ABCDEFGHIJKLMNOPQRSTUVWXYZ w/flatbed TWAIN");
     EXPECT_EQ(TWRC_SUCCESS, SetIdentityProductName(&id, m_folder.places()));
     EXPECT_STREQ("Norvi ABCDEFGHIJKLMNOPQRSTUVWXYZ ", id.ProductName);
 }
@@ -76,21 +81,20 @@ TEST_F(IdentityName, FailsWhenTheCoreCannotAnswer) {
     const struct {
         const char* what;
         const char* dll;  // copied in as magpie.dll; null: none
-        const char* hr;
+        HRESULT hr;
         const char* name;
     } cases[] = {
-        {"no magpie.dll", nullptr, nullptr, "Norvi X"},
-        {"no export", "twain_trace_noexport.dll", nullptr, "Norvi X"},
-        {"failing core", "twain_trace_magpie.dll", "80004005", "Norvi X"},
-        {"empty name", "twain_trace_magpie.dll", nullptr, ""},
+        {"no magpie.dll", nullptr, S_OK, "Norvi X"},
+        {"no export", "magpiedouble_noinfo.dll", S_OK, "Norvi X"},
+        {"failing core", "magpiedouble.dll", E_FAIL, "Norvi X"},
+        {"empty name", "magpiedouble.dll", S_OK, ""},
     };
     for (const auto& c : cases) {
         DeleteFileA(m_folder.places().MagpiePath().c_str());
         if (c.dll) {
             ASSERT_TRUE(m_folder.CopyBesideProgram(c.dll, "magpie.dll")) << c.what;
         }
-        SetEnvironmentVariableA("ORVTEST_MAGPIE_HR", c.hr);
-        SetEnvironmentVariableA("ORVTEST_MAGPIE_NAME", c.name);
+        Script(c.hr, c.name);
         TW_IDENTITY id = Identity("Wrapped Name");
         EXPECT_EQ(TWRC_FAILURE, SetIdentityProductName(&id, m_folder.places())) << c.what;
         EXPECT_STREQ("Wrapped Name", id.ProductName) << c.what;
@@ -101,18 +105,18 @@ TEST_F(IdentityName, LogsEachStepWithItsText) {
     orvtest::ProcessLog log;
     const struct {
         const char* dll;  // copied in as magpie.dll; null: none
-        const char* hr;
+        HRESULT hr;
         const char* name;
         std::vector<std::string> lines;
     } cases[] = {
-        {nullptr, nullptr, "", {"GetScannerInfo start", "LoadLibrary(" + m_folder.places().MagpiePath() + ") Error",
-                                "GetScannerInfo hr = 8007007E"}},
-        {"twain_trace_noexport.dll", nullptr, "", {"GetScannerInfo start", "GetProcAddress Error", "GetScannerInfo hr = 8007007F"}},
-        {"twain_trace_magpie.dll", "80004005", "", {"GetScannerInfo start", "GetScannerInfo end hr = 80004005",
-                                                    "GetScannerInfo hr = 80004005"}},
-        {"twain_trace_magpie.dll", nullptr, "", {"GetScannerInfo start", "GetScannerInfo end hr = 00000000",
-                                                 "twain_name_with_flatbed = NULL"}},
-        {"twain_trace_magpie.dll", nullptr, "Norvi KS-3482V w/flatbed TWAIN",
+        {nullptr, S_OK, "", {"GetScannerInfo start", "LoadLibrary(" + m_folder.places().MagpiePath() + ") Error",
+                             "GetScannerInfo hr = 8007007E"}},
+        {"magpiedouble_noinfo.dll", S_OK, "", {"GetScannerInfo start", "GetProcAddress Error", "GetScannerInfo hr = 8007007F"}},
+        {"magpiedouble.dll", E_FAIL, "", {"GetScannerInfo start", "GetScannerInfo end hr = 80004005",
+                                          "GetScannerInfo hr = 80004005"}},
+        {"magpiedouble.dll", S_OK, "", {"GetScannerInfo start", "GetScannerInfo end hr = 00000000",
+                                        "twain_name_with_flatbed = NULL"}},
+        {"magpiedouble.dll", S_OK, "Norvi KS-3482V w/flatbed TWAIN",
          {"GetScannerInfo start", "GetScannerInfo end hr = 00000000",
           "Set Name [before = Wrapped Name], [after = Norvi KS-3482V w/flatbed TWAIN]"}},
     };
@@ -121,8 +125,7 @@ TEST_F(IdentityName, LogsEachStepWithItsText) {
         if (c.dll) {
             ASSERT_TRUE(m_folder.CopyBesideProgram(c.dll, "magpie.dll"));
         }
-        SetEnvironmentVariableA("ORVTEST_MAGPIE_HR", c.hr);
-        SetEnvironmentVariableA("ORVTEST_MAGPIE_NAME", c.name);
+        Script(c.hr, c.name);
         const size_t mark = log.Size();
         TW_IDENTITY id = Identity("Wrapped Name");
         SetIdentityProductName(&id, m_folder.places());
@@ -139,7 +142,7 @@ TEST_F(IdentityName, GetScannerInformationReportsLoadFailuresAsHresults) {
     orv::ORVSCANNERINFO info{};
     info.size = sizeof info;
     EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND), CallGetScannerInformation(m_folder.places(), &info));
-    ASSERT_TRUE(m_folder.CopyBesideProgram("twain_trace_noexport.dll", "magpie.dll"));
+    ASSERT_TRUE(m_folder.CopyBesideProgram("magpiedouble_noinfo.dll", "magpie.dll"));
     EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND), CallGetScannerInformation(m_folder.places(), &info));
 }
 

@@ -1,15 +1,8 @@
 #include "TestPlaces.h"
 
-#include <shellapi.h>
+#include "RegistryGuard.h"
 
 namespace twaintest {
-
-std::string ProgramFolder() {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path);
-    return folder.substr(0, folder.rfind('\\') + 1);
-}
 
 SourceFolder::SourceFolder(const std::string& base) {
     char temp[MAX_PATH] = {};
@@ -33,7 +26,7 @@ void SourceFolder::SetPfs(const char* key, const char* value) {
 }
 
 bool SourceFolder::CopyBesideProgram(const char* fileName, const char* asName) {
-    return CopyFileA((ProgramFolder() + fileName).c_str(), (m_places.Folder() + asName).c_str(), FALSE) != 0;
+    return CopyFileA((orvtest::ProgramFolder() + fileName).c_str(), (m_places.Folder() + asName).c_str(), FALSE) != 0;
 }
 
 SetscanSection::SetscanSection(std::string section) : m_section(std::move(section)) {

@@ -38,6 +38,4 @@ private:
     std::string m_path;
 };
 
-std::string ProgramFolder();
-
 }  // namespace twaintest

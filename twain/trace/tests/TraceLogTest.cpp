@@ -7,6 +7,7 @@
 #include <optional>
 #include <sstream>
 
+#include "ContainerBytes.h"
 #include "InfoLog.h"
 #include "ProcessLog.h"
 #include "TwainTrace.h"
@@ -38,15 +39,6 @@ HGLOBAL Block(const std::vector<uint8_t>& bytes) {
     return h;
 }
 
-std::vector<uint8_t> Le(std::initializer_list<uint32_t> words16) {
-    std::vector<uint8_t> out;
-    for (uint32_t w : words16) {
-        out.push_back(static_cast<uint8_t>(w));
-        out.push_back(static_cast<uint8_t>(w >> 8));
-    }
-    return out;
-}
-
 class TraceLog : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -66,8 +58,7 @@ protected:
 };
 
 TEST_F(TraceLog, ACapabilityCallIsTracedBeforeAndAfter) {
-    // TW_ONEVALUE {TWTY_UINT16, TWPT_RGB}
-    HGLOBAL container = Block(Le({TWTY_UINT16, TWPT_RGB, 0}));
+    HGLOBAL container = Block(twaintest::OneValue(TWTY_UINT16, TWPT_RGB));
     TW_CAPABILITY cap{ICAP_PIXELTYPE, TWON_ONEVALUE, TwAddr(container)};
     TraceDsEntry(&m_origin, DG_CONTROL, DAT_CAPABILITY, MSG_GET, &cap);
     TraceCallBefore(&m_origin, DG_CONTROL, DAT_CAPABILITY, MSG_GET, &cap);
@@ -88,8 +79,8 @@ TEST_F(TraceLog, ACapabilityCallIsTracedBeforeAndAfter) {
 // Fault: an application's NumItems was believed and the trace read past the
 // container. Only the items inside the global block are printed.
 TEST_F(TraceLog, AnApplicationsContainerIsReadWithinItsGlobalSize) {
-    // TW_ARRAY {TWTY_UINT16, NumItems 40000 (0x9C40), items 0, 1, 2}
-    HGLOBAL container = Block(Le({TWTY_UINT16, 0x9C40, 0, 0, 1, 2}));
+    // NumItems 40000, three items in the block.
+    HGLOBAL container = Block(twaintest::Array16(TWTY_UINT16, 40000, {0, 1, 2}));
     ASSERT_EQ(12u, GlobalSize(container));
     TW_CAPABILITY cap{ICAP_XFERMECH, TWON_ARRAY, TwAddr(container)};
     TraceCallAfter(&m_origin, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap, TWRC_FAILURE);
@@ -120,12 +111,11 @@ TEST_F(TraceLog, NullDataAndProcessEvent) {
 }
 
 TEST_F(TraceLog, WideTextsPassThroughTheAnsiCodePage) {
-    std::vector<uint8_t> bytes = Le({TWTY_UNI512});
+    twaintest::Bytes one;
+    one.u16(TWTY_UNI512);
     const wchar_t text[] = L"Scan\u00e9";  // e-acute is in the ANSI code page
-    for (wchar_t c : std::wstring(text)) {
-        bytes.push_back(static_cast<uint8_t>(c));
-        bytes.push_back(static_cast<uint8_t>(c >> 8));
-    }
+    for (wchar_t c : std::wstring(text)) one.u16(static_cast<uint16_t>(c));
+    std::vector<uint8_t> bytes = one.get();
     bytes.resize(2 + 1024, 0);
     HGLOBAL container = Block(bytes);
     TW_CAPABILITY cap{CAP_AUTHOR, TWON_ONEVALUE, TwAddr(container)};

@@ -45,6 +45,22 @@ TEST(TwainOptions, TakesEveryOptionIntoItsField) {
     EXPECT_EQ(o.cancelAfter, 0x4000u);
 }
 
+// Sets and reads run in the order given: a read after a set shows what the set did.
+TEST(TwainOptions, GetsAndSetsKeepTheirOrder) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(Parse({"--get", "0x8062", "--cap", "0x1002=FALSE", "--get", "4098", "--no-scan"}, &o, &error)) << error;
+    ASSERT_EQ(o.caps.size(), 3u);
+    EXPECT_TRUE(o.caps[0].get);
+    EXPECT_EQ(o.caps[0].cap, 0x8062);
+    EXPECT_FALSE(o.caps[1].get);
+    EXPECT_EQ(o.caps[1].cap, 0x1002);
+    EXPECT_EQ(o.caps[1].value, "FALSE");
+    EXPECT_TRUE(o.caps[2].get);
+    EXPECT_EQ(o.caps[2].cap, 0x1002);
+    EXPECT_FALSE(o.scan);
+}
+
 TEST(TwainOptions, DefaultsAreNativeEveryPageNoSettings) {
     Options o;
     std::string error;
@@ -58,6 +74,7 @@ TEST(TwainOptions, DefaultsAreNativeEveryPageNoSettings) {
     EXPECT_EQ(o.batches, 1);
     EXPECT_FALSE(o.probe);
     EXPECT_EQ(o.cancelAfter, 0u);
+    EXPECT_TRUE(o.scan);
 }
 
 TEST(TwainOptions, RefusesBadValuesWithTheReason) {
@@ -76,6 +93,8 @@ TEST(TwainOptions, RefusesBadValuesWithTheReason) {
         {{"--bogus"}, "unknown option"},           {{"--sessions", "0"}, "bad sessions"},
         {{"--batches", "0"}, "bad batches"},     {{"--batches", "x"}, "bad batches"},
         {{"--cancel-after", "0"}, "bad cancel-after"}, {{"--cancel-after", "-5"}, "bad cancel-after"},
+        {{"--get", "0"}, "bad capability"},         {{"--get", "0x1013=1"}, "bad capability"},
+        {{"--get"}, "needs a value"},
     };
     for (const auto& c : cases) {
         Options o;

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Everything `make test` (and so CI) runs after the build. The Wine tests and
+# the short soak mostly wait (the emulator's process starts, the programs
+# that hold the installed stack or the unit one after another: a load of
+# about 0.5 on two cores), so the native work (the core tests under the
+# sanitizers, then the fuzz smoke) runs beside them instead of before.
+# Its output goes to build/logs/native.log and is printed when both are done.
+# A failing Wine test skips the soak, as a failing step of make would.
+#     FUZZ_SECONDS, SOAK_PAGES, SOAK_FAULTS, SOAK_SHORT: as the Makefile sets them
+set -uo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/env.sh"
+logs="$ORV_BUILD/logs"
+mkdir -p "$logs"
+native_log="$logs/native.log"
+
+took() { local s=$(( $(date +%s) - $1 )); printf '%d:%02d' $((s / 60)) $((s % 60)); }
+start=$(date +%s)
+# At a lower priority, so that it takes only the time the Wine side leaves:
+# the programs on the chain of locks slow down when they share the cores.
+(
+  set -e
+  renice -n 10 -p $BASHPID >/dev/null 2>&1 || true
+  t=$(date +%s)
+  bash "$here/native-test.sh"
+  echo "[test] native core tests took $(took "$t")"
+  t=$(date +%s)
+  bash "$here/fuzz.sh"
+  echo "[test] fuzz smoke took $(took "$t")"
+) >"$native_log" 2>&1 &
+native_pid=$!
+# The native job is ours to end if this script is stopped.
+trap 'pkill -TERM -P $native_pid 2>/dev/null; kill $native_pid 2>/dev/null; exit 130' INT TERM
+
+wine_rc=0
+t=$(date +%s)
+bash "$here/test.sh" || wine_rc=$?
+echo "[test] Wine tests took $(took "$t")"
+soak_rc=0
+if [ "$wine_rc" -eq 0 ]; then
+  t=$(date +%s)
+  bash "$here/soak.sh" || soak_rc=$?
+  echo "[test] short soak took $(took "$t")"
+else
+  echo "[test] the Wine tests failed (exit $wine_rc): the short soak is not run"
+fi
+
+native_rc=0
+wait "$native_pid" || native_rc=$?
+echo "[test] native core tests and fuzz smoke (build/logs/native.log):"
+cat "$native_log"
+[ "$native_rc" -eq 0 ] || echo "[test] the native core tests or the fuzz smoke failed (exit $native_rc)"
+echo "[test] all tests took $(took "$start")"
+
+[ "$wine_rc" -eq 0 ] && [ "$soak_rc" -eq 0 ] && [ "$native_rc" -eq 0 ]
