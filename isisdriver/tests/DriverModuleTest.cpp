@@ -640,6 +640,9 @@ TEST_F(DriverModule, ShiftMeansNoPageInSimulation) {
         EXPECT_EQ(services->IsSimulationMode(), simulation ? TRUE : FALSE);
         Link();
         const LogWatch log;
+        // The focus news of an earlier test's window, still queued, would put
+        // the key state back as the X server has it (Shift up): taken first.
+        for (MSG message; PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);) DispatchMessageA(&message);
         shift(true);
         ASSERT_NE(GetAsyncKeyState(VK_SHIFT) & 0x8000, 0) << "Shift is held for the driver to see";
         // Either way a page comes: in simulation the "no page" answer leaves
