@@ -34,6 +34,13 @@ ProgramRun RunProgram(const std::string& command, const std::string& outputFile,
     // Taken without slack: the file clock lags the system time, so a file
     // the last run wrote before it ended is never newer than this.
     GetSystemTimeAsFileTime(&run.startedAt);
+    // The desktop's window is made by the first process that wants it, and
+    // Wine starts the desktop process (explorer.exe) from that process with
+    // its standard handles. Were the program the first, that long-lived
+    // process would keep the output file open and the next run could not
+    // make it again (sharing violation). Made here, the desktop is this
+    // process's, and it stays up while this process lives.
+    GetDesktopWindow();
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
     HANDLE out = CreateFileA(outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
     if (out == INVALID_HANDLE_VALUE) {
