@@ -191,14 +191,20 @@ void renderLine(const PageSource& page, const ScanWindow& window, Side side, std
     // Gray and colour samples are the sensor's raw levels; lineart and
     // halftone are thresholded on the page's own levels, as the unit's
     // binarisation works on its corrected signal.
-    if (window.composition == Composition::Colour) {
+    // A row is mostly runs of one colour (paper, ink): a run is converted once.
+    if (window.composition == Composition::Colour || window.composition == Composition::Gray) {
+        const bool colour = window.composition == Composition::Colour;
+        Rgb from{}, to{};
+        bool known = false;
         for (Rgb& c : colours) {
-            const Rgb seen = sensorColour(c);
-            c = Rgb{sensorLevel(seen.r), sensorLevel(seen.g), sensorLevel(seen.b)};
+            if (!known || !(c == from)) {
+                from = c;
+                const Rgb seen = colour ? sensorColour(c) : c;
+                to = Rgb{sensorLevel(seen.r), sensorLevel(seen.g), sensorLevel(seen.b)};
+                known = true;
+            }
+            c = to;
         }
-    } else if (window.composition == Composition::Gray) {
-        for (Rgb& c : colours)
-            c = Rgb{sensorLevel(c.r), sensorLevel(c.g), sensorLevel(c.b)};
     }
     ToneMap map(window, tone);
     bool toned = !map.neutral();
