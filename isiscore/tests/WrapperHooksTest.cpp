@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -296,21 +297,28 @@ TEST_F(WrapperHooks, ConfigureDialogClosesForAnStiEventLaunch) {
     };
     char program[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, program, MAX_PATH);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.switches);
-        std::string commandLine = std::string("\"") + program + "\" " + kChildFilter + " " + c.switches;
+    // The children run side by side: each is a program of its own, with its
+    // own command line and dialog.
+    PROCESS_INFORMATION children[std::size(cases)] = {};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::string commandLine = std::string("\"") + program + "\" " + kChildFilter + " " + cases[i].switches;
         STARTUPINFOA startup = {};
         startup.cb = sizeof startup;
-        PROCESS_INFORMATION process = {};
-        ASSERT_TRUE(CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                   &process));
+        EXPECT_TRUE(CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                   &children[i]))
+            << cases[i].switches;
+    }
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].switches);
+        const PROCESS_INFORMATION& process = children[i];
+        if (!process.hProcess) continue;
         if (WaitForSingleObject(process.hProcess, kChildTimeoutMs) != WAIT_OBJECT_0) {
             TerminateProcess(process.hProcess, 1);
             ADD_FAILURE() << "the child did not end";
         }
         DWORD exitCode = 0;
         GetExitCodeProcess(process.hProcess, &exitCode);
-        EXPECT_EQ(c.exitCode, exitCode);
+        EXPECT_EQ(cases[i].exitCode, exitCode);
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
     }
