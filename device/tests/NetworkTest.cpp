@@ -266,27 +266,35 @@ protected:
 }  // namespace
 
 TEST_F(NetworkMends, AStrangerOnTheDataPortIsRefusedAndTheScannerAccepted) {
-    m_net->setConnectBackDelay(1500);
+    m_net->setConnectBackDelay(3000);
     CGenericScanner scanner(MakeTransport());
     kestreltest::ExpectReadyToScan(scanner, kestreltest::Param(2, 8, 300, 200, 10));
     if (HasFatalFailure()) return;
     std::atomic<bool> refused{false};
+    // The scanner listens only while its SCAN waits for the unit's connection:
+    // the stranger knocks until it gets in, long before the unit connects back
+    // (a fixed head start lost that race on two loaded cores).
     std::thread stranger([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in from{};
-        from.sin_family = AF_INET;
-        from.sin_addr.s_addr = htonl(0x7F000003);  // 127.0.0.3
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(kNetDataPort);
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (bind(s, reinterpret_cast<sockaddr*>(&from), sizeof(from)) == 0 &&
-            connect(s, reinterpret_cast<sockaddr*>(&to), sizeof(to)) == 0) {
-            char byte;
-            refused = recv(s, &byte, 1, 0) <= 0;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < until) {
+            SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in from{};
+            from.sin_family = AF_INET;
+            from.sin_addr.s_addr = htonl(0x7F000003);  // 127.0.0.3
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(kNetDataPort);
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            const bool in = bind(s, reinterpret_cast<sockaddr*>(&from), sizeof(from)) == 0 &&
+                            connect(s, reinterpret_cast<sockaddr*>(&to), sizeof(to)) == 0;
+            if (in) {
+                char byte;
+                refused = recv(s, &byte, 1, 0) <= 0;
+            }
+            closesocket(s);
+            if (in) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        closesocket(s);
     });
     uint8_t scan[10] = {0x1B, 0, 0, 0, 1, 0};
     const uint32_t bytes = 200 * 10;
