@@ -277,7 +277,7 @@ int CNetScanTransport::AwaitDataConnection(DWORD waitMs, bool stopOnAnyFailure) 
         CloseIf(m_listenSocket);
         return Fail(kErrTransfer, kErrTransfer);
     }
-    m_waitResult = WaitForSingleObject(m_scanEvent, waitMs);
+    m_waitResult = WaitForScanner(m_scanEvent, waitMs);
     if (m_waitResult == WAIT_OBJECT_0) {
         StopWorker();  // it has ended with its one connection
         return 0;
@@ -285,6 +285,10 @@ int CNetScanTransport::AwaitDataConnection(DWORD waitMs, bool stopOnAnyFailure) 
     orv::LogError("the scanner did not connect back within %lu ms (%lu)", waitMs, m_waitResult);
     if (stopOnAnyFailure || m_waitResult == WAIT_TIMEOUT) StopWorker();
     return Fail(kErrTransfer, kErrTransfer);
+}
+
+DWORD CNetScanTransport::WaitForScanner(HANDLE connected, DWORD waitMs) {
+    return WaitForSingleObject(connected, waitMs);
 }
 
 DWORD WINAPI CNetScanTransport::ListenEntry(void* self) {

@@ -53,6 +53,9 @@ protected:
     // Clears the data connection and waits up to `waitMs` for the scanner to
     // connect back; 0 or 250.
     int AwaitDataConnection(DWORD waitMs, bool stopOnAnyFailure);
+    // The one wait on the listener's signal, bounded by the SCAN's own time-out;
+    // a test transport shortens it here and sees the bound the SCAN asked for.
+    virtual DWORD WaitForScanner(HANDLE connected, DWORD waitMs);
     void TearDownData();
     void StopWorker();
     static DWORD WINAPI ListenEntry(void* self);

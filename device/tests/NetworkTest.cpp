@@ -180,6 +180,9 @@ TEST_P(NetworkScan, AnOddStatusByteGives123WithDetail2999AndAResetGives2003) {
 }
 
 TEST_P(NetworkScan, ADataOutShorterThanItsBlockIsDroppedWith5_24AndTheStreamStaysInStep) {
+    // The unit gives up on the rest after 2 s of quiet here (5 s as shipped):
+    // the host's block and table go out back to back, so no slow host is refused.
+    m_net->setDataStall(2000);
     CGenericScanner scanner(MakeTransport());
     ASSERT_TRUE(scanner.InitializeScanner());
     const Bytes before = m_unit.gammaTable(0);
@@ -306,36 +309,53 @@ TEST_F(NetworkMends, AStrangerOnTheDataPortIsRefusedAndTheScannerAccepted) {
     EXPECT_TRUE(Has(m_net->events(), "data connection"));
 }
 
-// The long waits run as CTest entries of their own.
+// The SCAN's wait for the scanner's connection back, through the real
+// listener and wait, on a short bound: the transport still asks for its own.
 namespace {
-// A SCAN the unit never answers with its connection back ends after `seconds`
-// with 250; the scanner stays usable.
-void ExpectScanTimesOut(CGenericScanner& scanner, plt470sim::NetworkedUnit& net, int seconds) {
-    kestreltest::ExpectReadyToScan(scanner, kestreltest::Param(2, 8, 300, 200, 10));
-    const uint8_t scan[10] = {0x1B, 0, 0, 0, 1, 0, 0, 0, uint8_t(2000 >> 8), uint8_t(2000 & 0xFF)};
-    net.setConnectBack(false);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(250, scanner.Transport()->Command(scan, 10));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(seconds - 1));
-    net.setConnectBack(true);
-}
-}  // namespace
+constexpr DWORD kShortWaitMs = 3000;
 
-TEST_F(NetworkMends, WaitsAScanWithoutAConnectionBackEndsAt60SecondsAndTheNextScanBinds) {
-    CGenericScanner scanner(MakeTransport());
-    ExpectScanTimesOut(scanner, *m_net, 60);
-    const uint8_t scan[10] = {0x1B, 0, 0, 0, 1, 0, 0, 0, uint8_t(2000 >> 8), uint8_t(2000 & 0xFF)};
-    EXPECT_EQ(0, scanner.Transport()->Command(scan, 10));
-}
+template <class Transport>
+class ShortWaitTransport : public Transport {
+public:
+    using Transport::Transport;
+    DWORD asked = 0;  // the bound the last SCAN asked for
 
-namespace {
-class NetworkMends2 : public NetworkScan {
 protected:
-    int Variant() const override { return 2; }
+    DWORD WaitForScanner(HANDLE connected, DWORD waitMs) override {
+        asked = waitMs;
+        return Transport::WaitForScanner(connected, waitMs < kShortWaitMs ? waitMs : kShortWaitMs);
+    }
 };
 }  // namespace
 
-TEST_F(NetworkMends2, WaitsTheSecondVariantWaits180Seconds) {
-    CGenericScanner scanner(MakeTransport());
-    ExpectScanTimesOut(scanner, *m_net, 180);
+TEST_P(NetworkScan, AScanWithoutAConnectionBackEndsOnItsTimeOutWith250AndTheNextScanBinds) {
+    // The designed bounds: 60 s for the first variant, 180 s for the second.
+    const DWORD designedMs = Variant() == 1 ? 60000 : 180000;
+    std::unique_ptr<CNetScanTransport> transport;
+    const DWORD* asked = nullptr;
+    if (Variant() == 2) {
+        auto t = std::make_unique<ShortWaitTransport<CNetScanTransport2>>("127.0.0.1", kPort);
+        asked = &t->asked;
+        transport = std::move(t);
+    } else {
+        auto t = std::make_unique<ShortWaitTransport<CNetScanTransport>>("127.0.0.1", kPort);
+        asked = &t->asked;
+        transport = std::move(t);
+    }
+    CGenericScanner scanner(std::move(transport));
+    kestreltest::ExpectReadyToScan(scanner, kestreltest::Param(2, 8, 300, 200, 10));
+    if (HasFatalFailure()) return;
+    const uint8_t scan[10] = {0x1B, 0, 0, 0, 1, 0, 0, 0, uint8_t(2000 >> 8), uint8_t(2000 & 0xFF)};
+    m_net->setConnectBack(false);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(250, scanner.Transport()->Command(scan, 10));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kShortWaitMs - 1000))
+        << "the wait ended before its bound";
+    EXPECT_EQ(designedMs, *asked);
+    EXPECT_FALSE(Has(m_net->events(), "data connection")) << "the unit was to stay silent";
+    // The scanner stays usable: the next SCAN listens on the data port again
+    // and takes the unit's connection.
+    m_net->setConnectBack(true);
+    EXPECT_EQ(0, scanner.Transport()->Command(scan, 10));
+    EXPECT_EQ(designedMs, *asked);
 }
