@@ -25,6 +25,12 @@ orv_session_start() {
   # The system processes start now, their output into a log of their own,
   # and live as long as the server.
   wine cmd /c exit >"$ORV_RUNDIR/wine-system.log" 2>&1 </dev/null || true
+  # Wine's desktop process ends whenever no program uses the desktop for a
+  # moment and starts again with the next one (seconds of CPU each time under
+  # emulation): this program holds it until the server ends.
+  if [ -f "$ORV_BUILD/bin/sessiondesktop.exe" ]; then
+    wine "$ORV_BUILD/bin/sessiondesktop.exe" >"$ORV_RUNDIR/sessiondesktop.log" 2>&1 </dev/null &
+  fi
 }
 
 orv_session_stop() {
