@@ -269,15 +269,20 @@ protected:
 }  // namespace
 
 TEST_F(NetworkMends, AStrangerOnTheDataPortIsRefusedAndTheScannerAccepted) {
-    m_net->setConnectBackDelay(3000);
+    m_net->holdConnectBack();
     CGenericScanner scanner(MakeTransport());
     kestreltest::ExpectReadyToScan(scanner, kestreltest::Param(2, 8, 300, 200, 10));
     if (HasFatalFailure()) return;
     std::atomic<bool> refused{false};
     // The scanner listens only while its SCAN waits for the unit's connection:
-    // the stranger knocks until it gets in, long before the unit connects back
-    // (a fixed head start lost that race on two loaded cores).
+    // the stranger knocks until it gets in, and the unit connects back only
+    // once the stranger is through (a fixed head start lost that race on two
+    // loaded cores; a fixed delay of the unit cost its seconds every run).
     std::thread stranger([&] {
+        struct Release {
+            plt470sim::NetworkedUnit& net;
+            ~Release() { net.releaseConnectBack(); }
+        } release{*m_net};
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < until) {
             SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
@@ -291,8 +296,12 @@ TEST_F(NetworkMends, AStrangerOnTheDataPortIsRefusedAndTheScannerAccepted) {
             const bool in = bind(s, reinterpret_cast<sockaddr*>(&from), sizeof(from)) == 0 &&
                             connect(s, reinterpret_cast<sockaddr*>(&to), sizeof(to)) == 0;
             if (in) {
+                // Bounded: a scanner that took the stranger's connection keeps it open.
+                const DWORD bound = 10000;
+                setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&bound), sizeof(bound));
                 char byte;
-                refused = recv(s, &byte, 1, 0) <= 0;
+                const int n = recv(s, &byte, 1, 0);
+                refused = n == 0 || (n < 0 && WSAGetLastError() != WSAETIMEDOUT);
             }
             closesocket(s);
             if (in) return;
