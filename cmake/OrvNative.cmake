@@ -27,8 +27,13 @@ if(ORV_NATIVE STREQUAL "sanitize")
     message(FATAL_ERROR "the fuzz targets need clang's libFuzzer: configure with CMAKE_CXX_COMPILER=clang++-14")
   endif()
   set(ORV_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-  add_compile_options(${ORV_SANITIZERS} -fsanitize=fuzzer-no-link
-    -fsanitize-coverage-ignorelist=${CMAKE_SOURCE_DIR}/fuzz/coverage-ignorelist.txt)
+  # The ignore list by its path from the build tree (where Ninja compiles): the
+  # compiler cache rewrites the checkout's absolute paths only in include and
+  # source arguments, so an absolute path here made every object of a fresh
+  # clone or another worktree a cache miss. native-build.sh has the cache hash
+  # the list's contents.
+  file(RELATIVE_PATH ignorelist ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR}/fuzz/coverage-ignorelist.txt)
+  add_compile_options(${ORV_SANITIZERS} -fsanitize=fuzzer-no-link -fsanitize-coverage-ignorelist=${ignorelist})
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 

@@ -16,4 +16,7 @@ if [ ! -f "$dir/build.ninja" ]; then
     "${ORV_LAUNCHER_FLAGS[@]}" >"$ORV_RUNDIR/native-$kind-configure.log" \
     || { cat "$ORV_RUNDIR/native-$kind-configure.log"; exit 1; }
 fi
+# The sanitizer tree names the coverage ignore list by a relative path: its
+# contents, not its name, belong in the compiler cache's key.
+[ "$kind" = sanitize ] && export CCACHE_EXTRAFILES="$ORV_ROOT/fuzz/coverage-ignorelist.txt"
 cmake --build "$dir" -j"${ORV_BUILD_JOBS:-$(nproc)}"

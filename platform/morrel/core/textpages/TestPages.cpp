@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <sstream>
+#include <vector>
 
 #include "OutlineFont.h"
 
@@ -216,17 +217,33 @@ BitPage DitheredPhotoPage(double widthInches, double lengthInches, int32_t dpi) 
                                      {15, 47, 7, 39, 13, 45, 5, 37},  {63, 31, 55, 23, 61, 29, 53, 21}};
     const int margin = Pixels(0.5, dpi);
     const double w = page.width, l = page.length;
-    for (int y = margin; y < page.length - margin; ++y)
+    // Darkness 0..1: a sky-like gradient, two soft blobs and a ridge,
+    //   0.25 + 0.35 v + 0.45 exp(-((u - 0.3)^2 + (v - 0.35)^2) / 0.02)
+    //   - 0.30 exp(-((u - 0.7)^2 + (v - 0.6)^2) / 0.03) + 0.2 sin(9u + 4v) sin(5v),
+    // each term split into a factor of the column and one of the row: four
+    // transcendental functions a pixel took seconds a page under the emulator.
+    const auto gauss = [](double d, double spread) { return std::exp(-d * d / spread); };
+    std::vector<double> blob1U(page.width), blob2U(page.width), sin9U(page.width), cos9U(page.width);
+    for (int x = margin; x < page.width - margin; ++x) {
+        const double u = x / w;
+        blob1U[x] = gauss(u - 0.3, 0.02);
+        blob2U[x] = gauss(u - 0.7, 0.03);
+        sin9U[x] = std::sin(9 * u);
+        cos9U[x] = std::cos(9 * u);
+    }
+    for (int y = margin; y < page.length - margin; ++y) {
+        const double v = y / l;
+        const double blob1V = 0.45 * gauss(v - 0.35, 0.02), blob2V = 0.30 * gauss(v - 0.6, 0.03);
+        const double ridge = 0.2 * std::sin(5 * v), cos4V = std::cos(4 * v), sin4V = std::sin(4 * v);
         for (int x = margin; x < page.width - margin; ++x) {
-            // Darkness 0..1: a sky-like gradient, two soft blobs and a ridge.
-            const double u = x / w, v = y / l;
             double dark = 0.25 + 0.35 * v;
-            dark += 0.45 * std::exp(-((u - 0.3) * (u - 0.3) + (v - 0.35) * (v - 0.35)) / 0.02);
-            dark -= 0.30 * std::exp(-((u - 0.7) * (u - 0.7) + (v - 0.6) * (v - 0.6)) / 0.03);
-            dark += 0.2 * std::sin(9 * u + 4 * v) * std::sin(5 * v);
+            dark += blob1V * blob1U[x];
+            dark -= blob2V * blob2U[x];
+            dark += ridge * (sin9U[x] * cos4V + cos9U[x] * sin4V);
             dark = std::clamp(dark, 0.0, 1.0);
             if (dark * 64 > kBayer[y % 8][x % 8] + 0.5) page.SetBlack(x, y);
         }
+    }
     return page;
 }
 

@@ -4,6 +4,7 @@
 // area and options.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -32,6 +33,28 @@ int TypeCode(ZintSymbology s) {
     case ZintSymbology::Ean8: return 21;
     }
     return -1;
+}
+
+// A case's name as a test's name: letters and digits, the rest one '_'.
+std::string NameOf(const std::string& text) {
+    std::string name;
+    for (char c : text)
+        if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+        else if (!name.empty() && name.back() != '_') name += '_';
+    while (!name.empty() && name.back() == '_') name.pop_back();
+    return name;
+}
+
+const char* FamilyName(ZintSymbology s) {
+    switch (s) {
+    case ZintSymbology::Code128: return "Code128";
+    case ZintSymbology::Code39: return "Code39";
+    case ZintSymbology::Interleaved25: return "Interleaved25";
+    case ZintSymbology::Ean13: return "Ean13";
+    case ZintSymbology::UpcA: return "UpcA";
+    case ZintSymbology::Ean8: return "Ean8";
+    }
+    return "Unknown";
 }
 
 double WidthMm(const ZintSymbol& s, double moduleMm) { return std::strlen(s.modules) * moduleMm; }
@@ -85,23 +108,42 @@ void ReadAlone(const ZintSymbol& symbol, const Pose& pose) {
     EXPECT_TRUE(Read(page, ask).empty());
 }
 
-TEST(Reader, EverySymbolInFourTurnsSkewedAt200And300Dpi) {
+// Each symbol, in every pose. Named by family and text: the first of each
+// family as Code128_ORV_4711, the others as Code128More_PLT470_Scan.
+class EverySymbol : public testing::TestWithParam<ZintSymbol> {};
+
+TEST_P(EverySymbol, InFourTurnsSkewedAt200And300Dpi) {
     const Pose poses[] = {
         {200, 0.0, 0.33, ""},    {300, 180.0, 0.33, ""},  {200, 90.0, 0.33, ""},   {300, 270.0, 0.33, ""},
         {300, 3.0, 0.3, ""},     {200, 177.0, 0.33, ""},  {300, 93.0, 0.3, ""},    {200, 267.0, 0.33, ""},
         {300, -5.0, 0.3, ""},    {300, 95.0, 0.3, ""},
     };
-    for (const ZintSymbol& symbol : ZintSymbols())
-        for (const Pose& pose : poses) ReadAlone(symbol, pose);
+    for (const Pose& pose : poses) ReadAlone(GetParam(), pose);
 }
 
-TEST(Reader, SoiledSymbolsStillRead) {
-    const Pose poses[] = {
-        {300, 0.0, 0.33, "speckle"}, {200, 90.0, 0.33, "speckle"}, {300, 183.0, 0.33, "blur"}, {200, 273.0, 0.4, "blur"},
-    };
-    for (const char* text : {"ORV-4711", "ABC-12", "00470815", "4006381333931", "036000291452", "96385074"})
-        for (const Pose& pose : poses) ReadAlone(Symbol(text), pose);
+std::string SymbolName(const testing::TestParamInfo<ZintSymbol>& info) {
+    bool first = true;
+    for (size_t i = 0; i < info.index; ++i) first = first && ZintSymbols()[i].symbology != info.param.symbology;
+    return std::string(FamilyName(info.param.symbology)) + (first ? "_" : "More_") + NameOf(info.param.text);
 }
+
+INSTANTIATE_TEST_SUITE_P(Reader, EverySymbol, testing::ValuesIn(ZintSymbols()), SymbolName);
+
+// One symbol of each family, soiled, in each pose.
+class SoiledSymbols : public testing::TestWithParam<Pose> {};
+
+TEST_P(SoiledSymbols, StillRead) {
+    for (const char* text : {"ORV-4711", "ABC-12", "00470815", "4006381333931", "036000291452", "96385074"})
+        ReadAlone(Symbol(text), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Reader, SoiledSymbols,
+                         testing::Values(Pose{300, 0.0, 0.33, "speckle"}, Pose{200, 90.0, 0.33, "speckle"},
+                                         Pose{300, 183.0, 0.33, "blur"}, Pose{200, 273.0, 0.4, "blur"}),
+                         [](const testing::TestParamInfo<Pose>& info) {
+                             return std::string(info.param.soil) + "_" + std::to_string(info.param.dpi) + "dpi_" +
+                                    std::to_string(int(info.param.degrees)) + "degrees";
+                         });
 
 TEST(Reader, SmallModulesAt300Dpi) {
     for (const char* text : {"PLT470 Scan", "SCAN 2024", "9876543210", "9780201379624", "55123457"})
@@ -121,42 +163,51 @@ struct SmallModulePage {
     uint32_t seed;
 };
 
-TEST(Reader, ModulesOfTwoPixelsSoftWithNoiseEveryQuarterTurn) {
-    const SmallModulePage cases[] = {
-        {"9876543210", 3, 3.0, 3},    {"9876543210", 1, -3.0, 2},    {"123456", 2, -3.0, 1},
-        {"00470815", 3, -3.0, 2},     {"00470815", 1, 3.0, 5},       {"PLT470 Scan", 1, 3.0, 1},
-        {"Order 2024/07-A", 2, -3.0, 4}, {"ORV-4711", 3, -3.0, 6},   {"12345678", 2, 3.0, 4},
-        {"ABC-12", 1, -3.0, 2},       {"SCAN 2024", 2, 3.0, 5},      {"PLT470", 3, 3.0, 1},
-        {"4006381333931", 3, 3.0, 3}, {"9780201379624", 1, -3.0, 6}, {"5901234123457", 2, 3.0, 2},
-    };
-    for (const SmallModulePage& c : cases) {
-        SCOPED_TRACE(std::string(c.text) + " turned " + std::to_string(c.quarters * 90) + " and " +
-                     std::to_string(c.degrees) + " degrees");
-        Page upright(4.0, 2.4, 200);
-        upright.AddTextLines(0.1, 0.1, 3.9, 2.3, 11, c.seed);
-        upright.Clear(0.6, 0.6, 3.4, 1.8);
-        const Box box =
-            upright.PasteSymbol(Symbol(c.text), 2.0 + c.seed * 0.013, 1.2 + c.seed * 0.007, c.degrees, 0.25, 15.0);
-        upright.BlurWithNoise(0.2, c.seed);
-        const Page page = upright.Turned(c.quarters);
-        Ask ask;
-        ask.direction = c.quarters % 2 ? 2 : 1;
-        const std::vector<Found> found = Read(page, ask);
-        EXPECT_EQ(found.size(), 1u);
-        if (found.size() != 1u) continue;
-        EXPECT_EQ(found[0].text, c.text);
-        EXPECT_EQ(found[0].type, TypeCode(Symbol(c.text).symbology));
-        // The bars' box, turned with the page.
-        Box turned = box;
-        for (int q = 0; q < c.quarters; ++q) {
-            const int h = q % 2 ? upright.Width() : upright.Length();  // the length before this quarter
-            turned = {h - turned.bottom, turned.left, h - turned.top, turned.right};
-        }
-        ExpectInside(found[0], turned, 200);
-        ask.direction = c.quarters % 2 ? 1 : 2;
-        EXPECT_TRUE(Read(page, ask).empty());
+class ModulesOfTwoPixels : public testing::TestWithParam<SmallModulePage> {};
+
+TEST_P(ModulesOfTwoPixels, SoftWithNoiseEveryQuarterTurn) {
+    const SmallModulePage& c = GetParam();
+    SCOPED_TRACE(std::string(c.text) + " turned " + std::to_string(c.quarters * 90) + " and " +
+                 std::to_string(c.degrees) + " degrees");
+    Page upright(4.0, 2.4, 200);
+    upright.AddTextLines(0.1, 0.1, 3.9, 2.3, 11, c.seed);
+    upright.Clear(0.6, 0.6, 3.4, 1.8);
+    const Box box =
+        upright.PasteSymbol(Symbol(c.text), 2.0 + c.seed * 0.013, 1.2 + c.seed * 0.007, c.degrees, 0.25, 15.0);
+    upright.BlurWithNoise(0.2, c.seed);
+    const Page page = upright.Turned(c.quarters);
+    Ask ask;
+    ask.direction = c.quarters % 2 ? 2 : 1;
+    const std::vector<Found> found = Read(page, ask);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].text, c.text);
+    EXPECT_EQ(found[0].type, TypeCode(Symbol(c.text).symbology));
+    // The bars' box, turned with the page.
+    Box turned = box;
+    for (int q = 0; q < c.quarters; ++q) {
+        const int h = q % 2 ? upright.Width() : upright.Length();  // the length before this quarter
+        turned = {h - turned.bottom, turned.left, h - turned.top, turned.right};
     }
+    ExpectInside(found[0], turned, 200);
+    ask.direction = c.quarters % 2 ? 1 : 2;
+    EXPECT_TRUE(Read(page, ask).empty());
 }
+
+// Named by turn, text and seed (Quarter3_9876543210_seed3).
+INSTANTIATE_TEST_SUITE_P(
+    Reader, ModulesOfTwoPixels,
+    testing::Values(SmallModulePage{"9876543210", 3, 3.0, 3}, SmallModulePage{"9876543210", 1, -3.0, 2},
+                    SmallModulePage{"123456", 2, -3.0, 1}, SmallModulePage{"00470815", 3, -3.0, 2},
+                    SmallModulePage{"00470815", 1, 3.0, 5}, SmallModulePage{"PLT470 Scan", 1, 3.0, 1},
+                    SmallModulePage{"Order 2024/07-A", 2, -3.0, 4}, SmallModulePage{"ORV-4711", 3, -3.0, 6},
+                    SmallModulePage{"12345678", 2, 3.0, 4}, SmallModulePage{"ABC-12", 1, -3.0, 2},
+                    SmallModulePage{"SCAN 2024", 2, 3.0, 5}, SmallModulePage{"PLT470", 3, 3.0, 1},
+                    SmallModulePage{"4006381333931", 3, 3.0, 3}, SmallModulePage{"9780201379624", 1, -3.0, 6},
+                    SmallModulePage{"5901234123457", 2, 3.0, 2}),
+    [](const testing::TestParamInfo<SmallModulePage>& info) {
+        return "Quarter" + std::to_string(info.param.quarters) + "_" + NameOf(info.param.text) + "_seed" +
+               std::to_string(info.param.seed);
+    });
 
 // The benchmark's letter page that zbarimg read and single lines did not:
 // Interleaved 2 of 5, 0.25 mm, skewed 3 degrees, turned 270 (made as
@@ -288,33 +339,38 @@ TEST(Reader, MaximumTypeFilterAndSearchArea) {
     }
 }
 
-TEST(Reader, PagesWithoutASymbolGiveNone) {
-    struct Case {
-        const char* what;
-        int dpi;
-        void (*make)(Page&);
-    };
-    const Case cases[] = {
-        {"blank", 300, [](Page&) {}},
-        {"text", 300, [](Page& p) { p.AddTextLines(0.3, 0.3, 5.7, 3.7, 11, 11); }},
-        {"small text", 200, [](Page& p) { p.AddTextLines(0.3, 0.3, 5.7, 3.7, 8, 12); }},
-        {"large text", 200, [](Page& p) { p.AddTextLines(0.3, 0.3, 5.7, 3.7, 20, 13); }},
-        {"ruled form", 200, [](Page& p) { p.AddRuledForm(0.3, 0.3, 5.7, 3.7, 14); }},
-        {"dithered photo", 300, [](Page& p) { p.AddDitheredPhoto(0.2, 0.2, 5.8, 3.8, 15); }},
-        {"speckle", 200, [](Page& p) { p.AddSpeckle(0.05, 16); }},
-        {"soft text", 300, [](Page& p) { p.AddTextLines(0.3, 0.3, 5.7, 3.7, 10, 17); p.BlurWithNoise(0.25, 18); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Page page(6.0, 4.0, c.dpi);
-        c.make(page);
-        for (int direction : {1, 2}) {
-            Ask ask;
-            ask.direction = direction;
-            EXPECT_TRUE(Read(page, ask).empty()) << "direction " << direction;
-        }
+struct PageWithoutSymbol {
+    const char* what;
+    int dpi;
+    void (*make)(Page&);
+};
+
+class PagesWithoutASymbol : public testing::TestWithParam<PageWithoutSymbol> {};
+
+TEST_P(PagesWithoutASymbol, GiveNone) {
+    const PageWithoutSymbol& c = GetParam();
+    Page page(6.0, 4.0, c.dpi);
+    c.make(page);
+    for (int direction : {1, 2}) {
+        Ask ask;
+        ask.direction = direction;
+        EXPECT_TRUE(Read(page, ask).empty()) << "direction " << direction;
     }
 }
+
+const PageWithoutSymbol kPagesWithoutSymbol[] = {
+    {"blank", 300, [](Page&) {}},
+    {"text", 300, [](Page& p) { p.AddTextLines(0.3, 0.3, 5.7, 3.7, 11, 11); }},
+    {"small text", 200, [](Page& p) { p.AddTextLines(0.3, 0.3, 5.7, 3.7, 8, 12); }},
+    {"large text", 200, [](Page& p) { p.AddTextLines(0.3, 0.3, 5.7, 3.7, 20, 13); }},
+    {"ruled form", 200, [](Page& p) { p.AddRuledForm(0.3, 0.3, 5.7, 3.7, 14); }},
+    {"dithered photo", 300, [](Page& p) { p.AddDitheredPhoto(0.2, 0.2, 5.8, 3.8, 15); }},
+    {"speckle", 200, [](Page& p) { p.AddSpeckle(0.05, 16); }},
+    {"soft text", 300, [](Page& p) { p.AddTextLines(0.3, 0.3, 5.7, 3.7, 10, 17); p.BlurWithNoise(0.25, 18); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reader, PagesWithoutASymbol, testing::ValuesIn(kPagesWithoutSymbol),
+                         [](const testing::TestParamInfo<PageWithoutSymbol>& info) { return NameOf(info.param.what); });
 
 TEST(Reader, CheckCharacterAndFullAsciiOptions) {
     struct Case {

@@ -169,14 +169,20 @@ void Page::AddDitheredPhoto(double left, double top, double right, double bottom
     const double p1 = phase(random), p2 = phase(random), p3 = phase(random);
     const int x0 = Px(left), y0 = Px(top), x1 = std::min(Px(right), m_width), y1 = std::min(Px(bottom), m_length);
     const int w = x1 - x0;
+    // The first wave's factors depend on the column alone and on the row
+    // alone: each is taken once, the same values (two sines fewer a pixel
+    // were seconds a page under the emulator).
+    std::vector<double> alongRow(static_cast<size_t>(std::max(w, 0)));
+    for (int x = x0; x < x1; ++x) alongRow[x - x0] = std::sin(static_cast<double>(x) / m_dpi * 3.1 + p1);
     std::vector<double> error(static_cast<size_t>(w + 2) * 2, 0.0);
     for (int y = y0; y < y1; ++y) {
         double* current = &error[static_cast<size_t>((y - y0) % 2) * (w + 2)];
         double* next = &error[static_cast<size_t>((y - y0 + 1) % 2) * (w + 2)];
         std::fill(next, next + w + 2, 0.0);
+        const double acrossRow = std::cos(static_cast<double>(y) / m_dpi * 2.3 + p2);
         for (int x = x0; x < x1; ++x) {
             const double u = static_cast<double>(x) / m_dpi, v = static_cast<double>(y) / m_dpi;
-            const double gray = 0.5 + 0.25 * std::sin(u * 3.1 + p1) * std::cos(v * 2.3 + p2) + 0.2 * std::sin((u + v) * 7.0 + p3);
+            const double gray = 0.5 + 0.25 * alongRow[x - x0] * acrossRow + 0.2 * std::sin((u + v) * 7.0 + p3);
             const int i = x - x0 + 1;
             const double wanted = gray + current[i];
             const bool black = wanted < 0.5;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "IpEntries.h"
@@ -226,25 +227,43 @@ RotateImageParams RotateRecord(const IPImageDesc& dest, RotateImageExtension* ex
     return params;
 }
 
-TEST(IpPixels, RotateImageStraightensTurnedPages) {
+struct TurnedPage {
+    double degrees;
+    int32_t bpp;
+};
+
+class RotateImage : public testing::TestWithParam<TurnedPage> {};
+
+TEST_P(RotateImage, StraightensATurnedPage) {
     skew::samples::TextPageShape shape;
     shape.widthInches = 3.0;
     shape.lengthInches = 2.4;
     shape.dpi = 200;
-    const std::pair<double, int32_t> cases[] = {{-7, 8}, {-2.5, 1}, {0.4, 24}, {4, 1}, {7, 8}};
-    for (auto [degrees, bpp] : cases) {
-        SCOPED_TRACE(std::to_string(degrees) + " degrees, " + std::to_string(bpp) + " bits");
-        const Page source = FromGray(skew::samples::TextPage(shape, degrees), bpp);
-        Page dest = Blank(bpp, source.desc.width, source.desc.length, 0, 0);
-        RotateImageExtension extension;
-        RotateImageExtensionData data;
-        const RotateImageParams params = RotateRecord(dest.desc, &extension, &data);
-        IPImageDesc sourceDesc = source.desc;
-        ASSERT_EQ(ip::kOk, ipcore::RotateImage(&sourceDesc, &dest.desc, &params));
-        const auto ink = skew::samples::InkOf(dest.bytes.data(), dest.desc.width, dest.desc.length, dest.desc.sync,
-                                              bpp, true);
-        EXPECT_LT(std::fabs(skew::samples::MeasureSkew(ink, -0.3, 0.3)), 0.06);
-    }
+    const auto [degrees, bpp] = GetParam();
+    const Page source = FromGray(skew::samples::TextPage(shape, degrees), bpp);
+    Page dest = Blank(bpp, source.desc.width, source.desc.length, 0, 0);
+    RotateImageExtension extension;
+    RotateImageExtensionData data;
+    const RotateImageParams params = RotateRecord(dest.desc, &extension, &data);
+    IPImageDesc sourceDesc = source.desc;
+    ASSERT_EQ(ip::kOk, ipcore::RotateImage(&sourceDesc, &dest.desc, &params));
+    const auto ink =
+        skew::samples::InkOf(dest.bytes.data(), dest.desc.width, dest.desc.length, dest.desc.sync, bpp, true);
+    EXPECT_LT(std::fabs(skew::samples::MeasureSkew(ink, -0.3, 0.3)), 0.06);
+}
+
+// Named by bits and angle (Bits8_minus7_0degrees).
+INSTANTIATE_TEST_SUITE_P(IpPixels, RotateImage,
+                         testing::Values(TurnedPage{-7, 8}, TurnedPage{-2.5, 1}, TurnedPage{0.4, 24}, TurnedPage{4, 1},
+                                         TurnedPage{7, 8}),
+                         [](const testing::TestParamInfo<TurnedPage>& info) {
+                             const double d = info.param.degrees;
+                             const int tenths = int(std::lround(std::fabs(d) * 10));
+                             return "Bits" + std::to_string(info.param.bpp) + (d < 0 ? "_minus" : "_") +
+                                    std::to_string(tenths / 10) + "_" + std::to_string(tenths % 10) + "degrees";
+                         });
+
+TEST(IpPixels, RotateImageCopiesABlankPage) {
     // A blank page gives nothing to measure: a positive answer, the
     // destination a whole copy.
     const Page blank = Blank(8, 200, 150, 240, 0);

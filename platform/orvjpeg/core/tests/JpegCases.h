@@ -235,52 +235,56 @@ inline const std::vector<EncodeCase>& EncodeCases() {
     return cases;
 }
 
+// One case: the file's frame, header and density, and its pixels.
+template <class Save>
+void ExpectEncodes(Save save, const std::string& prefix, const EncodeCase& c) {
+    SCOPED_TRACE(c.name);
+    Page page = PhotoLike(c.width, c.length, c.samples, c.padding);
+    const std::vector<uint8_t> expected = page.Packed();
+    if (c.samples == 3) page.SwapRedAndBlue();
+    const std::string path = prefix + "case.jpg";
+    WriteAll(path, std::string(20000, 'x'));  // an older, longer file is replaced
+    const int32_t colour = c.samples == 3 ? orv::jpeg::kColourBgr : orv::jpeg::kGray;
+    ASSERT_EQ(orv::jpeg::kOk, save(path.c_str(), page.lines.data(), c.width, c.length, c.dpi, colour, page.sync,
+                                   c.quality));
+    const std::vector<uint8_t> file = ReadAll(path);
+    ASSERT_GE(file.size(), 4u);
+    EXPECT_EQ(0xFF, file[0]);
+    EXPECT_EQ(0xD8, file[1]);
+    EXPECT_EQ(0xFF, file[file.size() - 2]);
+    EXPECT_EQ(0xD9, file[file.size() - 1]);
+    EXPECT_TRUE(HasBaselineFrame(file));
+    const Decoded d = Decode(file);
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(c.width, d.width);
+    EXPECT_EQ(c.length, d.length);
+    EXPECT_EQ(c.samples, d.components);
+    EXPECT_TRUE(d.jfif);
+    EXPECT_FALSE(d.progressive);
+    EXPECT_FALSE(d.arithmetic);
+    if (c.dpi > 0) {
+        EXPECT_EQ(1, d.densityUnit);  // dots per inch
+        EXPECT_EQ(c.dpi, d.xDensity);
+        EXPECT_EQ(c.dpi, d.yDensity);
+    } else {
+        EXPECT_EQ(0, d.densityUnit);
+        EXPECT_EQ(d.xDensity, d.yDensity);
+    }
+    if (c.samples == 3) {
+        // 4:2:0
+        EXPECT_EQ(2, d.sampling[0][0]);
+        EXPECT_EQ(2, d.sampling[0][1]);
+        for (int comp = 1; comp < 3; ++comp) {
+            EXPECT_EQ(1, d.sampling[comp][0]);
+            EXPECT_EQ(1, d.sampling[comp][1]);
+        }
+    }
+    EXPECT_GE(Psnr(expected, d.pixels), c.minPsnr);
+}
+
 template <class Save>
 void ExpectEncodesEveryCase(Save save, const std::string& prefix) {
-    for (const EncodeCase& c : EncodeCases()) {
-        SCOPED_TRACE(c.name);
-        Page page = PhotoLike(c.width, c.length, c.samples, c.padding);
-        const std::vector<uint8_t> expected = page.Packed();
-        if (c.samples == 3) page.SwapRedAndBlue();
-        const std::string path = prefix + "case.jpg";
-        WriteAll(path, std::string(20000, 'x'));  // an older, longer file is replaced
-        const int32_t colour = c.samples == 3 ? orv::jpeg::kColourBgr : orv::jpeg::kGray;
-        ASSERT_EQ(orv::jpeg::kOk, save(path.c_str(), page.lines.data(), c.width, c.length, c.dpi, colour, page.sync,
-                                       c.quality));
-        const std::vector<uint8_t> file = ReadAll(path);
-        ASSERT_GE(file.size(), 4u);
-        EXPECT_EQ(0xFF, file[0]);
-        EXPECT_EQ(0xD8, file[1]);
-        EXPECT_EQ(0xFF, file[file.size() - 2]);
-        EXPECT_EQ(0xD9, file[file.size() - 1]);
-        EXPECT_TRUE(HasBaselineFrame(file));
-        const Decoded d = Decode(file);
-        ASSERT_TRUE(d.ok);
-        EXPECT_EQ(c.width, d.width);
-        EXPECT_EQ(c.length, d.length);
-        EXPECT_EQ(c.samples, d.components);
-        EXPECT_TRUE(d.jfif);
-        EXPECT_FALSE(d.progressive);
-        EXPECT_FALSE(d.arithmetic);
-        if (c.dpi > 0) {
-            EXPECT_EQ(1, d.densityUnit);  // dots per inch
-            EXPECT_EQ(c.dpi, d.xDensity);
-            EXPECT_EQ(c.dpi, d.yDensity);
-        } else {
-            EXPECT_EQ(0, d.densityUnit);
-            EXPECT_EQ(d.xDensity, d.yDensity);
-        }
-        if (c.samples == 3) {
-            // 4:2:0
-            EXPECT_EQ(2, d.sampling[0][0]);
-            EXPECT_EQ(2, d.sampling[0][1]);
-            for (int comp = 1; comp < 3; ++comp) {
-                EXPECT_EQ(1, d.sampling[comp][0]);
-                EXPECT_EQ(1, d.sampling[comp][1]);
-            }
-        }
-        EXPECT_GE(Psnr(expected, d.pixels), c.minPsnr);
-    }
+    for (const EncodeCase& c : EncodeCases()) ExpectEncodes(save, prefix, c);
 }
 
 // The caller hands R,G,B pages over with bytes 0 and 2 exchanged; a red page

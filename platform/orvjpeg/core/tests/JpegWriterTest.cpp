@@ -2,6 +2,8 @@
 // turned into codes.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
 #include <vector>
 
 #include "JpegCases.h"
@@ -15,7 +17,22 @@ using orv::jpegcore::SaveJpeg;
 
 constexpr const char* kPrefix = "jpegcore_";
 
-TEST(JpegWriter, EncodesEveryCase) { ExpectEncodesEveryCase(SaveJpeg, kPrefix); }
+class Encodes : public testing::TestWithParam<EncodeCase> {};
+
+TEST_P(Encodes, FrameHeaderDensityAndPixels) { ExpectEncodes(SaveJpeg, kPrefix, GetParam()); }
+
+// Named after the case ("A4 300 dpi colour" as A4_300_dpi_colour), so that a
+// filter can pick them.
+std::string CaseName(const testing::TestParamInfo<EncodeCase>& info) {
+    std::string name;
+    for (const char* p = info.param.name; *p; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+        else if (!name.empty() && name.back() != '_') name += '_';
+    while (!name.empty() && name.back() == '_') name.pop_back();
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(JpegWriter, Encodes, testing::ValuesIn(EncodeCases()), CaseName);
 
 TEST(JpegWriter, RedPageStaysRedAfterTheCallersSwap) { ExpectRedPageStaysRed(SaveJpeg, kPrefix); }
 
