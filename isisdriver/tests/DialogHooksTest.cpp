@@ -110,8 +110,9 @@ TEST_F(DialogHooks, AreaDialogGetsTrackbarsThatWriteTheTags) {
                          }
                          if (c.start == kStarted) d.Screenshot(dialog, "area_dialog_trackbars");
                          if (cover) moved = d.MoveTrackbar(cover, 40);
-                         d.Click(dialog, 9);  // help
-                         Sleep(300);
+                         // Help, then OK: both clicks are posted to the dialog's
+                         // thread, which handles them in turn (help's hook returns first).
+                         d.Click(dialog, 9);
                          d.Click(dialog, IDOK);
                          d.WaitGone(dialog);
                      });
