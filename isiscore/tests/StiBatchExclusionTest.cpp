@@ -25,8 +25,9 @@ using namespace orvtest;
 namespace {
 
 // How long the held monitor gives the batch start to get through; a start
-// that is not kept out gets through in far less.
-constexpr DWORD kHoldMs = 5000;
+// that is not kept out gets through in far less (a thread's start, some
+// milliseconds even under emulation). A kept-out start always waits all of it.
+constexpr DWORD kHoldMs = 2000;
 constexpr DWORD kBatchEndTimeoutMs = 120000;
 
 orv::core::COrvScannerInformation* g_info = nullptr;

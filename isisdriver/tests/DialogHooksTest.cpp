@@ -8,6 +8,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -110,8 +111,9 @@ TEST_F(DialogHooks, AreaDialogGetsTrackbarsThatWriteTheTags) {
                          }
                          if (c.start == kStarted) d.Screenshot(dialog, "area_dialog_trackbars");
                          if (cover) moved = d.MoveTrackbar(cover, 40);
-                         d.Click(dialog, 9);  // help
-                         Sleep(300);
+                         // Help, then OK: both clicks are posted to the dialog's
+                         // thread, which handles them in turn (help's hook returns first).
+                         d.Click(dialog, 9);
                          d.Click(dialog, IDOK);
                          d.WaitGone(dialog);
                      });
@@ -192,10 +194,8 @@ TEST_F(DialogHooks, FreshHooksWithoutCoreOrWithTheQueryRefused) {
                              HWND window = d.WaitWindow(dialog.title);
                              if (!window) return;
                              shown = true;
-                             if (dialog.button) {
-                                 d.Click(window, dialog.button);
-                                 Sleep(300);
-                             }
+                             // Posted like the closing click after it, so handled first.
+                             if (dialog.button) d.Click(window, dialog.button);
                              // The About box has no Cancel button: closing its window cancels.
                              if (DialogDriver::Item(window, dialog.closing)) d.Click(window, dialog.closing);
                              else PostMessageA(window, WM_CLOSE, 0, 0);
@@ -261,15 +261,24 @@ TEST_F(DialogHooks, UnderNotUseQuarnelTheSettingsMessageOpensTheKitsDialog) {
         DialogDriver driver;
         int32_t answer = 1;
         bool kitDialog = false;
-        driver.Drive([&] { answer = Send(PIX_DRV_SET_DIALOG, 0, 0); },
+        std::atomic<bool> answered{false};
+        driver.Drive([&] {
+                         answer = Send(PIX_DRV_SET_DIALOG, 0, 0);
+                         answered = true;
+                     },
                      [&](DialogDriver& d) {
                          if (!c.closing) {
                              // Nothing of the kit's may show: look for a while, close it if it does.
-                             for (int i = 0; i < 40 && !kitDialog; ++i, Sleep(50))
+                             // The kit's dialog is modal: once the message is answered (and
+                             // looked for once more after that) none can show any more.
+                             for (int i = 0; i < 40 && !kitDialog; ++i, Sleep(50)) {
+                                 const bool wasAnswered = answered;
                                  if (HWND dialog = d.FindWindowNow("Scanner Settings")) {
                                      kitDialog = true;
                                      d.Click(dialog, IDCANCEL);
                                  }
+                                 if (wasAnswered) break;
+                             }
                              return;
                          }
                          HWND dialog = d.WaitWindow("Scanner Settings");

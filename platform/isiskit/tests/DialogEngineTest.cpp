@@ -100,10 +100,9 @@ TEST_F(KitDialogs, EachTemplateCallsItsHooksInOrder) {
                          HWND dialog = d.WaitWindow(c.title);
                          if (!dialog) return;
                          if (captured.insert(c.name).second) d.Screenshot(dialog, std::string("kit_") + c.name);
-                         if (c.button) {
-                             d.Click(dialog, c.button);
-                             Sleep(500);
-                         }
+                         // Both clicks are posted to the dialog's thread, which
+                         // handles them in turn: the button's hook returns first.
+                         if (c.button) d.Click(dialog, c.button);
                          d.Click(dialog, c.closing);
                          d.WaitGone(dialog);
                      });

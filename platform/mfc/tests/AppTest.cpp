@@ -27,30 +27,43 @@ struct ProgramRun {
     std::vector<std::string> lines;
 };
 
-ProgramRun RunProgram(const std::string& mode) {
-    ProgramRun run;
-    const std::string result = Beside(std::string(kProgram) + "-" + mode + ".txt");
-    DeleteFileA(result.c_str());
-    SetEnvironmentVariableA("MFCAPP_RESULT", result.c_str());
-    std::string command = "\"" + Beside(std::string(kProgram) + ".exe") + "\" " + mode;
-    STARTUPINFOA startup{sizeof startup};
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-        ADD_FAILURE() << "cannot start " << command << ": " << GetLastError();
-        return run;
+// One program per mode, all started before the first is waited for: each
+// writes a result file of its own and only reads the registry, so the runs
+// need not wait for each other (a program's start is most of a run's time).
+std::vector<ProgramRun> RunPrograms(const std::vector<std::string>& modes) {
+    std::vector<ProgramRun> runs(modes.size());
+    std::vector<HANDLE> processes(modes.size(), nullptr);
+    for (size_t i = 0; i < modes.size(); ++i) {
+        const std::string result = Beside(std::string(kProgram) + "-" + modes[i] + ".txt");
+        DeleteFileA(result.c_str());
+        SetEnvironmentVariableA("MFCAPP_RESULT", result.c_str());  // the child's copy is taken at its start
+        std::string command = "\"" + Beside(std::string(kProgram) + ".exe") + "\" " + modes[i];
+        STARTUPINFOA startup{sizeof startup};
+        PROCESS_INFORMATION process{};
+        if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                            &process)) {
+            ADD_FAILURE() << "cannot start " << command << ": " << GetLastError();
+            continue;
+        }
+        CloseHandle(process.hThread);
+        processes[i] = process.hProcess;
     }
-    if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
-        ADD_FAILURE() << command << " did not end";
-        TerminateProcess(process.hProcess, 99);
+    SetEnvironmentVariableA("MFCAPP_RESULT", nullptr);
+    for (size_t i = 0; i < modes.size(); ++i) {
+        if (!processes[i]) continue;
+        if (WaitForSingleObject(processes[i], 60000) != WAIT_OBJECT_0) {
+            ADD_FAILURE() << kProgram << " " << modes[i] << " did not end";
+            TerminateProcess(processes[i], 99);
+        }
+        GetExitCodeProcess(processes[i], &runs[i].exitCode);
+        CloseHandle(processes[i]);
+        const std::string result = Beside(std::string(kProgram) + "-" + modes[i] + ".txt");
+        std::ifstream in(result);
+        for (std::string line; std::getline(in, line);) runs[i].lines.push_back(line);
+        in.close();
+        DeleteFileA(result.c_str());
     }
-    GetExitCodeProcess(process.hProcess, &run.exitCode);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    std::ifstream in(result);
-    for (std::string line; std::getline(in, line);) run.lines.push_back(line);
-    in.close();
-    DeleteFileA(result.c_str());
-    return run;
+    return runs;
 }
 
 std::string Init(const std::string& mode) {
@@ -72,9 +85,13 @@ TEST(ProgramApplication, WinMainRunsInitInstanceThenExitInstanceForItsExitCode) 
         {"local-main", 0, kNoMain},     // a main window gone with the start-up is not kept (nor destroyed twice)
         {"throw", DWORD(-1), kNoMain},  // an exception: ExitInstance still runs, the program ends with -1
     };
-    for (const Case& c : cases) {
+    std::vector<std::string> modes;
+    for (const Case& c : cases) modes.push_back(c.mode);
+    const std::vector<ProgramRun> runs = RunPrograms(modes);
+    for (size_t i = 0; i < modes.size(); ++i) {
+        const Case& c = cases[i];
+        const ProgramRun& run = runs[i];
         SCOPED_TRACE(c.mode);
-        const ProgramRun run = RunProgram(c.mode);
         EXPECT_EQ(c.exitCode, run.exitCode);
         const std::vector<std::string> expected = {Init(c.mode), c.exit};
         EXPECT_EQ(expected, run.lines);
@@ -118,9 +135,13 @@ TEST(ProgramApplication, TheProfileReadsDwordsOfTheRegistryKeyAndElseTheDefault)
         {"profile-short", read},  // "Software\" put before a key without it
         {"profile-none", "after the key dword=77 text=77 big=77 missing=77 other=78"},
     };
-    for (const Case& c : cases) {
+    std::vector<std::string> modes;
+    for (const Case& c : cases) modes.push_back(c.mode);
+    const std::vector<ProgramRun> runs = RunPrograms(modes);
+    for (size_t i = 0; i < modes.size(); ++i) {
+        const Case& c = cases[i];
+        const ProgramRun& run = runs[i];
         SCOPED_TRACE(c.mode);
-        const ProgramRun run = RunProgram(c.mode);
         EXPECT_EQ(0u, run.exitCode);
         const std::vector<std::string> expected = {Init(c.mode), none, c.after, "exit without a main window"};
         EXPECT_EQ(expected, run.lines);
