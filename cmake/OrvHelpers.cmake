@@ -87,7 +87,10 @@ endfunction()
 # A GoogleTest program run under Wine; it lives in tests/<name>/ of the build
 # tree, or in tests/<name>/<f>/ where what lies beside its folder matters.
 # SERIAL runs it alone: only for programs that change what every process of the
-# prefix reads (the Windows folders, the maker's shared keys). Programs that
+# prefix reads (the Windows folders, the maker's shared keys). A program that
+# changes such registry values in-process only (RegistryRootOfItsOwn of
+# common/tests: HKLM or HKCU of its own) needs neither SERIAL nor a lock for
+# them. Programs that
 # share a narrower state hold its lock instead, so the rest runs beside them:
 #   isis_stack  the installed ISIS stack's state: the core's switches (HKCU/HKLM
 #               "Norvi Scanner Driver", "PLT470"), its exclusion mutex,

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Everything `make test` (and so CI) runs after the build. The Wine tests and
-# the short soak mostly wait (the emulator's process starts, the programs
-# that hold the installed stack or the unit one after another: a load of
-# about 0.5 on two cores), so the native work (the core tests under the
-# sanitizers, then the fuzz smoke) runs beside them instead of before.
+# the short soak compute: everything 32-bit, the wineserver too, runs under
+# the emulator (a load of about 4 on two cores). The native work (the core
+# tests under the sanitizers, then the fuzz smoke) runs beside them at a lower
+# priority instead of before, and takes what the Wine side leaves: the moments
+# the programs on the chain of locks wait for one another.
 # Its output goes to build/logs/native.log and is printed when both are done.
 # A failing Wine test skips the soak, as a failing step of make would.
 #     FUZZ_SECONDS, SOAK_PAGES, SOAK_FAULTS, SOAK_SHORT: as the Makefile sets them

@@ -20,6 +20,7 @@ const std::string kInfoLogKey = "SOFTWARE\\Norvi Electronics Inc.\\InfoLog";
 class LevelledLog : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(m_machine.active());
         Reopen();
         m_start = LogText().size();
     }
@@ -56,8 +57,9 @@ protected:
     }
 
     size_t m_start = 0;  // what earlier tests wrote to the file is not this test's
-    RegistryKeyGuard m_settings{kInfoLogKey};
-    RegistryKeyGuard m_shared{kSharedFilesKey};
+    // The logging library's settings and the Shared Files folder, which every
+    // process of the prefix reads, changed in a machine key of this process's own.
+    RegistryRootOfItsOwn m_machine{HKEY_LOCAL_MACHINE, {kMakerKey, kSharedFilesKey, kInfoLogKey, kWindowsVersionKey}};
 };
 
 TEST_F(LevelledLog, LibraryIsFoundAndTheMainThreadNamed) {

@@ -82,6 +82,14 @@ ProgramRun RunProgram(const std::string& command, const std::string& outputFile,
     return run;
 }
 
+ProgramRun TwainScanRuns::Run(const std::string& arguments) const {
+    constexpr const char* kTwainScan = "C:\\NorviTools\\twainscan.exe";
+    constexpr DWORD kRunTimeoutMs = 15 * 60 * 1000;  // a page under emulation, with room for a loaded machine
+    return RunProgram(std::string("\"") + kTwainScan + "\" --out \"" + m_folder.substr(0, m_folder.size() - 1) +
+                          "\" " + arguments,
+                      m_folder + "run.txt", kRunTimeoutMs);
+}
+
 std::string Describe(const ProgramRun& run) {
     return "exit " + std::to_string(run.exitCode) +
            (run.notStarted.empty() ? "" : " (not started: " + run.notStarted + ")") +

@@ -25,6 +25,20 @@ struct ProgramRun {
 ProgramRun RunProgram(const std::string& command, const std::string& outputFile, DWORD timeoutMs,
                       bool endAtBox = true);
 
+// The installed twainscan.exe of the roads, writing into a folder of the
+// test's: each run gets "--out <folder>" before its arguments and leaves its
+// standard output and error in run.txt there.
+class TwainScanRuns {
+public:
+    // `folder` ends with a backslash.
+    explicit TwainScanRuns(std::string folder) : m_folder(std::move(folder)) {}
+    ProgramRun Run(const std::string& arguments) const;
+    const std::string& folder() const { return m_folder; }
+
+private:
+    std::string m_folder;
+};
+
 // The exit code, why the run was ended if it was, and the output.
 std::string Describe(const ProgramRun& run);
 

@@ -62,6 +62,54 @@ RegistryValueGuard::~RegistryValueGuard() {
     RegCloseKey(key);
 }
 
+namespace {
+// Every value of `from` into `to` (subkeys are not copied).
+void CopyValues(HKEY from, HKEY to) {
+    for (DWORD i = 0;; ++i) {
+        char name[16384];
+        DWORD nameLen = sizeof(name);
+        DWORD type = 0, dataLen = 0;
+        if (RegEnumValueA(from, i, name, &nameLen, nullptr, &type, nullptr, &dataLen) != ERROR_SUCCESS) break;
+        std::vector<BYTE> data(dataLen + 1);
+        nameLen = sizeof(name);
+        if (RegEnumValueA(from, i, name, &nameLen, nullptr, &type, data.data(), &dataLen) != ERROR_SUCCESS) break;
+        RegSetValueExA(to, nameLen ? name : nullptr, 0, type, data.data(), dataLen);
+    }
+}
+}  // namespace
+
+RegistryRootOfItsOwn::RegistryRootOfItsOwn(HKEY root, std::vector<std::string> copiedKeys)
+    : m_root(root),
+      m_path(std::string("Software\\orvtest\\") + (root == HKEY_CURRENT_USER ? "user_" : "machine_") +
+             std::to_string(GetCurrentProcessId())) {
+    RegDeleteTreeA(HKEY_CURRENT_USER, m_path.c_str());  // left by a program that ended early
+    HKEY own = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, m_path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &own, nullptr) !=
+        ERROR_SUCCESS) {
+        ADD_FAILURE() << "no key " << m_path;
+        return;
+    }
+    for (const std::string& keyPath : copiedKeys) {
+        HKEY from = nullptr, to = nullptr;
+        if (RegOpenKeyExA(root, keyPath.c_str(), 0, KEY_READ, &from) != ERROR_SUCCESS) continue;
+        if (RegCreateKeyExA(own, keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &to, nullptr) ==
+            ERROR_SUCCESS) {
+            CopyValues(from, to);
+            RegCloseKey(to);
+        }
+        RegCloseKey(from);
+    }
+    m_active = RegOverridePredefKey(root, own) == ERROR_SUCCESS;
+    RegCloseKey(own);
+    if (!m_active) ADD_FAILURE() << "the predefined key was not redirected";
+}
+
+RegistryRootOfItsOwn::~RegistryRootOfItsOwn() {
+    if (m_active) RegOverridePredefKey(m_root, nullptr);
+    RegDeleteTreeA(HKEY_CURRENT_USER, m_path.c_str());
+    RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\orvtest");  // only when no other program's key is left
+}
+
 static HKEY CreateKey(const std::string& keyPath) {
     HKEY key = nullptr;
     EXPECT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,

@@ -60,6 +60,26 @@ private:
     bool m_existed = false;
 };
 
+// For its life, one predefined root (HKEY_LOCAL_MACHINE or HKEY_CURRENT_USER)
+// of this process is a key of its own below the real HKCU (RegOverridePredefKey),
+// holding a copy of the values of the keys named (not their subkeys): what the
+// test changes there, the code under test in this process reads and no other
+// process sees. Each such root starts from the machine's values again.
+class RegistryRootOfItsOwn {
+public:
+    RegistryRootOfItsOwn(HKEY root, std::vector<std::string> copiedKeys);
+    ~RegistryRootOfItsOwn();
+    RegistryRootOfItsOwn(const RegistryRootOfItsOwn&) = delete;
+    RegistryRootOfItsOwn& operator=(const RegistryRootOfItsOwn&) = delete;
+
+    bool active() const { return m_active; }
+
+private:
+    HKEY m_root;
+    std::string m_path;
+    bool m_active = false;
+};
+
 void SetHklmString(const std::string& keyPath, const char* valueName, const std::string& text);
 void SetHklmDword(const std::string& keyPath, const char* valueName, DWORD value);
 void DeleteHklmValue(const std::string& keyPath, const char* valueName);

@@ -18,6 +18,7 @@ class MakerRegistry : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(nullptr, GetModuleHandleA("Shell32.dll")) << "these tests expect the shell not to be loaded yet";
+        ASSERT_TRUE(m_machine.active());
     }
 
     std::string ProbeIn(const std::string& folder, const std::string& name) {
@@ -35,11 +36,57 @@ protected:
         return path;
     }
 
-    RegistryKeyGuard m_maker{kMakerKey};
-    RegistryKeyGuard m_shared{kSharedFilesKey};
-    RegistryKeyGuard m_help{kHelpKey};
-    RegistryKeyGuard m_windows{kWindowsVersionKey};
+    // The maker's keys and the Windows folders, which every process of the
+    // prefix reads, changed in a machine key of this process's own.
+    RegistryRootOfItsOwn m_machine{HKEY_LOCAL_MACHINE, {kMakerKey, kSharedFilesKey, kHelpKey, kWindowsVersionKey}};
 };
+
+// A root of this process's own: the code here reads what the test set there,
+// the key every other process sees keeps its values, and once the root is
+// gone this process reads the machine's again.
+TEST(RegistryRootOfItsOwn, ChangesStayInThisProcess) {
+    const char* kProbeKey = "Software\\OrvTestOwnRoot";
+    struct Case {
+        HKEY root;
+        bool (*read)(const char*, const char*, DWORD*);
+    } cases[] = {{HKEY_LOCAL_MACHINE, ReadMachineDword}, {HKEY_CURRENT_USER, ReadUserDword}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.root == HKEY_LOCAL_MACHINE ? "HKLM" : "HKCU");
+        // The key as the other processes see it, opened before the redirection.
+        HKEY real = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(c.root, "Software", 0, KEY_READ, &real));
+        DWORD value = 0;
+        {
+            RegistryRootOfItsOwn own(c.root, {kMakerKey});
+            ASSERT_TRUE(own.active());
+            HKEY probe = nullptr;
+            ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(c.root, kProbeKey, 0, nullptr, 0, KEY_WRITE, nullptr, &probe,
+                                                     nullptr));
+            const DWORD set = 470;
+            RegSetValueExA(probe, "Probe", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&set), sizeof set);
+            RegCloseKey(probe);
+            EXPECT_TRUE(c.read(kProbeKey, "Probe", &value));
+            EXPECT_EQ(470u, value);
+            HKEY seen = nullptr;
+            EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExA(real, "OrvTestOwnRoot", 0, KEY_READ, &seen)) << "seen outside";
+            if (seen) RegCloseKey(seen);
+            // A key that was not copied is not there.
+            EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExA(c.root, kWindowsVersionKey, 0, KEY_READ, &seen));
+            if (seen) RegCloseKey(seen);
+        }
+        EXPECT_FALSE(c.read(kProbeKey, "Probe", &value)) << "the machine's again";
+        RegCloseKey(real);
+    }
+    // The values of a copied key are the machine's.
+    char machine[MAX_PATH] = {}, copied[MAX_PATH] = {};
+    ASSERT_EQ(0, GetRegistryFolder(kFolderInstall, machine, sizeof machine));
+    RegistryRootOfItsOwn own(HKEY_LOCAL_MACHINE, {kMakerKey});
+    ASSERT_EQ(0, GetRegistryFolder(kFolderInstall, copied, sizeof copied));
+    EXPECT_STREQ(machine, copied);
+    SetHklmString(kMakerKey, nullptr, "C:\\OwnMaker");
+    ASSERT_EQ(0, GetRegistryFolder(kFolderInstall, copied, sizeof copied));
+    EXPECT_STREQ("C:\\OwnMaker", copied);
+}
 
 TEST_F(MakerRegistry, ReadRegistryStringReportsEachKindOfMiss) {
     const std::string key = "SOFTWARE\\Norvi Electronics Inc.\\OrvTestValues";

@@ -14,6 +14,7 @@
 #include "JpegImg.h"
 #include "OriginalImageStore.h"
 #include "PfsConfig.h"
+#include "RegistryGuard.h"
 #include "RetouchDoubles.h"
 #include "StoreOriginalImage.h"
 
@@ -335,10 +336,13 @@ TEST(AlmanacWrapper, AnswersDepthModeAndResolutionsItsOwnWay) {
     EXPECT_EQ(innerRefs, inner.refs) << "the inner object is not released";
 }
 
-// The user's dump switches under HKCU, put back as they were.
+// The user's dump switches under HKCU, which every pipeline of any process
+// reads: changed in a user key of this process's own that starts from the
+// user's values.
 class DumpSwitches : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(m_user.active());
         RegCreateKeyExA(HKEY_CURRENT_USER, kDumpSwitchKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_key, nullptr);
     }
     void TearDown() override {
@@ -360,6 +364,7 @@ protected:
         return std::string(folder) + name;
     }
 
+    orvtest::RegistryRootOfItsOwn m_user{HKEY_CURRENT_USER, {kDumpSwitchKey}};
     HKEY m_key = nullptr;
 };
 

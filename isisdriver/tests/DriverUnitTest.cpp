@@ -238,12 +238,15 @@ TEST(ReadDataStream, WritesKeepTheLastPiece) {
     EXPECT_EQ(stream->Release(), 0u);
 }
 
-// The maker's folders: these tests change the registry and put it back.
+// The maker's folders: these tests change the maker's keys and "ProgramFilesDir",
+// which every process of the prefix reads, in a machine key of this process's
+// own that starts from the machine's values.
 class Folders : public ::testing::Test {
 protected:
-    orvtest::RegistryKeyGuard m_maker{kMakerKey};
-    orvtest::RegistryKeyGuard m_shared{kSharedFilesKey};
-    orvtest::RegistryKeyGuard m_windows{kWindowsVersionKey};
+    void SetUp() override { ASSERT_TRUE(m_machine.active()); }
+
+    orvtest::RegistryRootOfItsOwn m_machine{HKEY_LOCAL_MACHINE,
+                                            {kMakerKey, kSharedFilesKey, kHelpKey, kWindowsVersionKey}};
 };
 
 TEST_F(Folders, InstallFolderEndsWithABackslash) {

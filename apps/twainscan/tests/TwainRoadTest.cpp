@@ -20,11 +20,9 @@ namespace {
 using orvtest::ReadTiff;
 using orvtest::Tiff;
 
-constexpr const char* kTwainScan = "C:\\NorviTools\\twainscan.exe";
 // The wrapper as the manager lists it, and the bridge it wraps.
 constexpr const char* kWrapperSource = "Norvi KS-3482V w/flatbed TWAIN";
 constexpr const char* kInstalledBridge = "C:\\Program Files\\Norvi Electronics\\PLT470\\PLT470.ds.org";
-constexpr DWORD kRunTimeoutMs = 15 * 60 * 1000;
 // One inch square at 100 dpi, colour, from the glass corner.
 const std::string kWindow = "--cap 0x8062=1 --mode colour --resolution 100 --frame 0,0,1,1 --count 1 ";
 
@@ -74,16 +72,7 @@ std::vector<std::string> CapabilityLines(const std::string& output) {
 
 class TwainRoad : public plt470sim::SimulatedUnitTest {
 protected:
-    void SetUp() override {
-        SimulatedUnitTest::SetUp();
-        if (HasFatalFailure()) return;
-        m_out = orvtest::TempFolder("twainscan-road");
-    }
-    orvtest::ProgramRun Run(const std::string& arguments) {
-        return orvtest::RunProgram(std::string("\"") + kTwainScan + "\" --out \"" + m_out.substr(0, m_out.size() - 1) +
-                                       "\" " + arguments,
-                                   m_out + "run.txt", kRunTimeoutMs);
-    }
+    orvtest::ProgramRun Run(const std::string& arguments) { return m_twainscan.Run(arguments); }
     // The same steps through each source give its capability lines.
     struct Way {
         const char* source;
@@ -97,7 +86,8 @@ protected:
             EXPECT_EQ(CapabilityLines(run.output), way.lines) << run.output;
         }
     }
-    std::string m_out;
+    const orvtest::TwainScanRuns m_twainscan{orvtest::TempFolder("twainscan-road")};
+    const std::string& m_out = m_twainscan.folder();
 };
 
 TEST_F(TwainRoad, TheListShowsTheCoresNameWithTheFlatbed) {

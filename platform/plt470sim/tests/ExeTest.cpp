@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <fstream>
-#include <iterator>
+#include <string>
 
 #include "BigEndian.h"
 #include "ControlPipe.h"
+#include "ProgramRun.h"
 #include "SimulatedUnitFixture.h"
 
 using namespace plt470sim;
@@ -17,27 +17,24 @@ constexpr DWORD kStartWaitMs = 60000;
 // emulator the unit may take seconds to make its pipe anew between commands.
 constexpr DWORD kCommandWaitMs = 30000;
 
+std::string commandLine(const std::string& arguments)
+{
+    return std::string("\"") + PLT470SIM_EXE_PATH + "\" " + arguments;
+}
+
+// The program left running while the test drives it; it inherits no handle.
+// A run whose output the test reads goes through orvtest::RunProgram, which
+// makes the desktop first so that no process it starts keeps the file open.
 class RunningExe {
 public:
-    // `output`, when given, takes what the program writes to stdout and stderr.
-    explicit RunningExe(const std::string& arguments, const std::string& output = "")
+    explicit RunningExe(const std::string& arguments)
     {
-        std::string commandLine = std::string("\"") + PLT470SIM_EXE_PATH + "\" " + arguments;
+        std::string line = commandLine(arguments);
         STARTUPINFOA startup{};
         startup.cb = sizeof(startup);
-        HANDLE file = INVALID_HANDLE_VALUE;
-        if (!output.empty()) {
-            SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-            file = CreateFileA(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-            startup.dwFlags = STARTF_USESTDHANDLES;
-            startup.hStdOutput = startup.hStdError = file;
-        }
-        started_ = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, file != INVALID_HANDLE_VALUE, 0,
-                                  nullptr, nullptr, &startup, &process_)
+        started_ = CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                  &process_)
                    != 0;
-        if (file != INVALID_HANDLE_VALUE)
-            CloseHandle(file);
     }
     ~RunningExe()
     {
@@ -160,14 +157,12 @@ TEST(PltSimExe, KeepsItsStateFolderAndReportsTheFirmware)
     Bytes damaged = encodeUnitState(stored);
     damaged[30] ^= 0x01;
     ASSERT_TRUE(replaceFileWith(unitStatePath(state.path()), damaged));
-    const std::string output = state.file("output.txt");
-    RunningExe exe("--number 4 --state \"" + state.path() + "\"", output);
-    ASSERT_TRUE(exe.started());
-    DWORD code = 0;
-    ASSERT_TRUE(exe.ended(30000, code));
-    EXPECT_EQ(code, 1u);
-    std::ifstream file(output);
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("plt470sim: the state file " + unitStatePath(state.path()) + " is damaged"), std::string::npos)
-        << text;
+    const orvtest::ProgramRun run =
+        orvtest::RunProgram(commandLine("--number 4 --state \"" + state.path() + "\""), state.file("output.txt"), 30000);
+    ASSERT_TRUE(run.notStarted.empty()) << run.notStarted;
+    ASSERT_FALSE(run.hung) << orvtest::Describe(run);
+    EXPECT_EQ(run.exitCode, 1u);
+    EXPECT_NE(run.output.find("plt470sim: the state file " + unitStatePath(state.path()) + " is damaged"),
+              std::string::npos)
+        << run.output;
 }

@@ -23,25 +23,15 @@ namespace {
 using orvtest::ReadTiff;
 using orvtest::Tiff;
 
-constexpr const char* kTwainScan = "C:\\NorviTools\\twainscan.exe";
-constexpr DWORD kRunTimeoutMs = 15 * 60 * 1000;
 const std::string kWindow = "--cap 0x8062=1 --mode colour --resolution 200 --frame 1.4,1.15,2.4,2.15 --count 1 --xfer native ";
 constexpr const char* kCallLog = "C:\\Program Files\\Norvi Electronics\\PLT470\\PLT470.calls.log";
 const std::string kJpeg = "--cap 0x0100=6 ";  // ICAP_COMPRESSION TWCP_JPEG
 
 class BridgeRoad : public plt470sim::SimulatedUnitTest {
 protected:
-    void SetUp() override {
-        SimulatedUnitTest::SetUp();
-        if (HasFatalFailure()) return;
-        m_out = orvtest::TempFolder("twainbridge-road");
-    }
-    orvtest::ProgramRun Run(const std::string& arguments) {
-        return orvtest::RunProgram(std::string("\"") + kTwainScan + "\" --out \"" + m_out.substr(0, m_out.size() - 1) +
-                                       "\" " + arguments,
-                                   m_out + "run.txt", kRunTimeoutMs);
-    }
-    std::string m_out;
+    orvtest::ProgramRun Run(const std::string& arguments) { return m_twainscan.Run(arguments); }
+    const orvtest::TwainScanRuns m_twainscan{orvtest::TempFolder("twainbridge-road")};
+    const std::string& m_out = m_twainscan.folder();
 };
 
 // Peak signal to noise ratio of two equal-sized sample runs, in dB.
