@@ -312,9 +312,10 @@ TEST_F(OutprocessRoad, SparrowServesOnlyTheProcessOnItsCommandPipe) {
     char name[64];
     snprintf(name, sizeof name, "\\\\.\\pipe\\%lu", process.dwProcessId);
     HANDLE pipe = INVALID_HANDLE_VALUE;
-    for (int i = 0; i < 50 && pipe == INVALID_HANDLE_VALUE; ++i) {
+    // Short steps, the same 10 s bound: sparrow's pipe is there as soon as it has started.
+    for (int i = 0; i < 500 && pipe == INVALID_HANDLE_VALUE; ++i) {
         pipe = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (pipe == INVALID_HANDLE_VALUE) Sleep(200);
+        if (pipe == INVALID_HANDLE_VALUE) Sleep(20);
     }
     ASSERT_NE(INVALID_HANDLE_VALUE, pipe);
     const auto command = [&](int32_t code, const int32_t* argument) {

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -37,6 +38,45 @@ std::vector<std::string> Lines(const std::string& path) {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
 }
+
+// Without a pipe name the host only waits its designed twenty seconds: that
+// one is started before the first case (when its case is to run) and waited
+// for by the last, so that its wait overlaps the other cases instead of adding
+// to them. It has a record file of its own.
+class EarlyNoPipeHost : public ::testing::Environment {
+public:
+    static bool Wanted() {
+        const ::testing::UnitTest& all = *::testing::UnitTest::GetInstance();
+        for (int i = 0; i < all.total_test_suite_count(); ++i) {
+            const ::testing::TestSuite& suite = *all.GetTestSuite(i);
+            if (std::string(suite.name()) != "NoPipeHost") continue;
+            for (int j = 0; j < suite.total_test_count(); ++j)
+                if (suite.GetTestInfo(j)->should_run()) return true;
+        }
+        return false;
+    }
+    void SetUp() override {
+        if (!Wanted()) return;
+        record = TempPath("xb360host-nopipe-record.txt");
+        DeleteFileA(record.c_str());
+        SetEnvironmentVariableA("WIAHOST_RECORD", record.c_str());
+        session = new CWiaSession;
+        started = session->StartHost(HostPath(), "");
+        SetEnvironmentVariableA("WIAHOST_RECORD", nullptr);
+    }
+    void TearDown() override {
+        delete session;  // ends the host if its case did not wait for it
+        session = nullptr;
+    }
+
+    static CWiaSession* session;
+    static bool started;
+    static std::string record;
+};
+CWiaSession* EarlyNoPipeHost::session = nullptr;
+bool EarlyNoPipeHost::started = false;
+std::string EarlyNoPipeHost::record;
+const ::testing::Environment* const g_earlyNoPipeHost = ::testing::AddGlobalTestEnvironment(new EarlyNoPipeHost);
 
 const std::vector<uint8_t> kZeroSense(14, 0);
 const std::vector<uint8_t> kSequenceError = {0xF0, 0, 5, 0, 0, 0, 0, 6, 0, 0, 0, 0, 0x2C, 0};
@@ -74,18 +114,6 @@ protected:
 
     std::string m_record;
 };
-
-TEST_F(Host, WithoutAPipeNameItWaitsAboutTwentySecondsAndEnds) {
-    CWiaSession s;
-    const DWORD start = GetTickCount();
-    ASSERT_TRUE(s.StartHost(HostPath(), ""));
-    DWORD code = 1;
-    ASSERT_TRUE(s.WaitHostExit(60000, &code));
-    const DWORD elapsed = GetTickCount() - start;
-    EXPECT_EQ(0u, code);
-    EXPECT_GE(elapsed, 19000u);
-    EXPECT_TRUE(Record().empty()) << "no library was loaded";
-}
 
 TEST_F(Host, ScsiBeforeTheLockAndUnknownCodes) {
     CWiaSession s;
@@ -296,6 +324,25 @@ TEST_F(HostLog, AFullLogMovesToTheOlderLogsAndTenAreKept) {
     EXPECT_EQ("older 8", orvtest::ReadWholeFile(Older(9)));
     EXPECT_LT(orvtest::ReadWholeFile(m_log).size(), 0x80000u) << "a new log";
     for (int n = 0; n < 10; ++n) DeleteFileA(Older(n).c_str());
+}
+
+// Defined last, so that it runs last (see EarlyNoPipeHost).
+TEST(NoPipeHost, WithoutAPipeNameItWaitsAboutTwentySecondsAndEnds) {
+    ASSERT_NE(nullptr, EarlyNoPipeHost::session);
+    ASSERT_TRUE(EarlyNoPipeHost::started);
+    CWiaSession& s = *EarlyNoPipeHost::session;
+    DWORD code = 1;
+    ASSERT_TRUE(s.WaitHostExit(60000, &code));
+    // Its own lifetime, not the time since the first case: the other cases
+    // alone may take that long.
+    FILETIME created{}, ended{}, kernel{}, user{};
+    ASSERT_TRUE(GetProcessTimes(s.host(), &created, &ended, &kernel, &user));
+    const auto ticks = [](const FILETIME& t) { return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    const uint64_t lifetimeMs = (ticks(ended) - ticks(created)) / 10000;
+    EXPECT_EQ(0u, code);
+    EXPECT_GE(lifetimeMs, 19000u);
+    EXPECT_LT(lifetimeMs, 60000u);
+    EXPECT_TRUE(Lines(EarlyNoPipeHost::record).empty()) << "no library was loaded";
 }
 
 }  // namespace
