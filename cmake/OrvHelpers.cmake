@@ -59,11 +59,11 @@ endif()
 # cache. The joined files here include them by a path relative to themselves.
 # Programs whose sources would clash when joined are named in ORV_NO_UNITY:
 # a helper of the same name in two of their sources (MakeDriver, Bytes, ...),
-# which joined would be one overload set, where a call could silently reach
-# the other source's helper.
+# which joined would clash or, worse, be one overload set, where a call could
+# silently reach the other source's helper.
 set(ORV_UNITY_BATCH 8)
 set(ORV_NO_UNITY hostdriver_tests isisdriver_unit_tests kestrel_core_tests plt470sim_device_tests
-  retouch_page_band_tests retouch_steps_tests ui_controls_tests ui_tests)
+  retouch_page_band_tests retouch_pipeline_tests retouch_steps_tests ui_controls_tests ui_tests)
 
 # orv_test_pch(<kind>): the target whose precompiled header the test programs
 # of that kind (win32 or portable) reuse; made at the first test's call, when
@@ -245,14 +245,17 @@ function(orv_optimize_test_sources)
       get_target_property(test_code ${target} ORV_TEST_CODE)
       get_target_property(unity ${target} ORV_UNITY)
       set(joined "")
+      set(kept "")
       foreach(source IN LISTS sources)
         if(source MATCHES "^\\$<")
+          list(APPEND kept ${source})
           continue()
         endif()
         cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} NORMALIZE OUTPUT_VARIABLE path)
         cmake_path(IS_PREFIX CMAKE_SOURCE_DIR ${path} NORMALIZE in_sources)
         cmake_path(IS_PREFIX CMAKE_BINARY_DIR ${path} NORMALIZE in_build)
         cmake_path(RELATIVE_PATH path BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE relative)
+        list(APPEND kept ${path})
         if(NOT path MATCHES "\\.(c|cc|cpp)$")
           continue()
         endif()
@@ -269,6 +272,7 @@ function(orv_optimize_test_sources)
             endforeach()
             if(NOT own)
               list(APPEND joined ${path})
+              list(REMOVE_ITEM kept ${path})
             endif()
           endif()
         elseif(test_code)
@@ -277,29 +281,17 @@ function(orv_optimize_test_sources)
       endforeach()
       list(LENGTH joined count)
       if(count GREATER 1)
-        orv_join_sources(${target} "${joined}")
+        orv_join_sources(${target} "${joined}" "${kept}")
       endif()
     endforeach()
   endwhile()
 endfunction()
 
-# orv_join_sources(<target> <sources>): the sources, up to ORV_UNITY_BATCH a
-# file, become joined files that include them by relative paths.
-function(orv_join_sources target joined)
-  get_target_property(sources ${target} SOURCES)
-  get_target_property(source_dir ${target} SOURCE_DIR)
+# orv_join_sources(<target> <joined> <kept>): the joined sources, up to
+# ORV_UNITY_BATCH a file, become files that include them by relative paths;
+# the target compiles those and the kept sources.
+function(orv_join_sources target joined kept)
   get_target_property(binary_dir ${target} BINARY_DIR)
-  set(kept "")
-  foreach(source IN LISTS sources)
-    if(source MATCHES "^\\$<")
-      list(APPEND kept ${source})
-      continue()
-    endif()
-    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} NORMALIZE OUTPUT_VARIABLE path)
-    if(NOT path IN_LIST joined)
-      list(APPEND kept ${path})
-    endif()
-  endforeach()
   set(folder ${binary_dir}/orv_unity)
   set(batch 0)
   set(in_batch 0)
