@@ -40,6 +40,30 @@ option(ORV_PCH "precompiled headers for the test programs" OFF)
 # a program that hangs shows as one.
 set(ORV_TEST_TIMEOUT_OVERRIDE "" CACHE STRING "time-out in seconds of every test program, instead of its own")
 set(ORV_TEST_DEBUG -g1)
+# Test code (every source below a tests/ folder, and GoogleTest) is built at
+# -Og: about half the compile time of -O2 (FirstFamilyTest.cpp: 16.6 against
+# 9.2 CPU seconds). The code under test keeps the build type's level, also
+# where a test program compiles one of its sources itself.
+set(ORV_TEST_OPTIMIZE -Og)
+string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
+string(REGEX MATCH "-O[0-3sg]" ORV_CODE_OPTIMIZE "${CMAKE_CXX_FLAGS_${build_type}}")
+if(NOT ORV_CODE_OPTIMIZE)
+  set(ORV_CODE_OPTIMIZE -O0)
+endif()
+# A test program's sources below tests/ are compiled as one, up to 8 a batch
+# (a unity build): GoogleTest's, gmock's and windows.h's headers are most of
+# a test source's compile time (glassbed_unit_tests: its 8 sources 68 CPU
+# seconds one by one, 15 as one). CMake's own UNITY_BUILD would include each
+# source by its absolute path, which lands in __FILE__ and so in every
+# GoogleTest assertion: a clone in another folder would miss the compiler
+# cache. The joined files here include them by a path relative to themselves.
+# Programs whose sources would clash when joined are named in ORV_NO_UNITY:
+# a helper of the same name in two of their sources (MakeDriver, Bytes, ...),
+# which joined would clash or, worse, be one overload set, where a call could
+# silently reach the other source's helper.
+set(ORV_UNITY_BATCH 8)
+set(ORV_NO_UNITY hostdriver_tests isisdriver_unit_tests kestrel_core_tests plt470sim_device_tests
+  retouch_page_band_tests retouch_pipeline_tests retouch_steps_tests ui_controls_tests ui_tests)
 
 # orv_test_pch(<kind>): the target whose precompiled header the test programs
 # of that kind (win32 or portable) reuse; made at the first test's call, when
@@ -66,14 +90,16 @@ endfunction()
 # helper program of the tests gets (see above).
 function(orv_test_lean target)
   cmake_parse_arguments(A "" "PCH" "" ${ARGN})
-  target_compile_options(${target} PRIVATE ${ORV_TEST_DEBUG})
+  target_compile_options(${target} PRIVATE ${ORV_TEST_DEBUG} ${ORV_TEST_OPTIMIZE})
+  # orv_optimize_test_sources() gives its sources of the code under test their level back.
+  set_property(TARGET ${target} PROPERTY ORV_TEST_CODE TRUE)
   # GoogleTest's own libraries are test code too (set once).
   get_property(done GLOBAL PROPERTY ORV_GTEST_LEAN)
   if(NOT done AND TARGET gtest)
     set_property(GLOBAL PROPERTY ORV_GTEST_LEAN TRUE)
     foreach(lib gtest gtest_main gmock gmock_main)
       if(TARGET ${lib})
-        target_compile_options(${lib} PRIVATE ${ORV_TEST_DEBUG})
+        target_compile_options(${lib} PRIVATE ${ORV_TEST_DEBUG} ${ORV_TEST_OPTIMIZE})
       endif()
     endforeach()
   endif()
@@ -117,6 +143,9 @@ set(ORV_DESKTOP_TESTS ui_dialog_tests ui_area_tests ui_area_frame_tests ui_tests
 function(orv_test name)
   cmake_parse_arguments(A "SERIAL;NO_MAIN;PORTABLE" "TIMEOUT;SUBFOLDER" "SOURCES;LIBS;LABELS;ARGS;LOCKS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
+  if(NOT name IN_LIST ORV_NO_UNITY)
+    set_property(TARGET ${name} PROPERTY ORV_UNITY TRUE)
+  endif()
   if(A_PORTABLE)
     orv_test_lean(${name} PCH portable)
   else()
@@ -196,4 +225,94 @@ endfunction()
 function(orv_fuzz_target name)
 endfunction()
 function(orv_bench name)
+endfunction()
+
+# orv_optimize_test_sources(): called once all folders are read. In a test
+# target (orv_test_lean) every source not below a tests/ folder gets the
+# code's level back; in any other target every source below a tests/ folder
+# gets ORV_TEST_OPTIMIZE (a source's options come after its target's).
+function(orv_optimize_test_sources)
+  set(dirs ${CMAKE_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+        continue()
+      endif()
+      get_target_property(sources ${target} SOURCES)
+      get_target_property(source_dir ${target} SOURCE_DIR)
+      get_target_property(test_code ${target} ORV_TEST_CODE)
+      get_target_property(unity ${target} ORV_UNITY)
+      set(joined "")
+      set(kept "")
+      foreach(source IN LISTS sources)
+        if(source MATCHES "^\\$<")
+          list(APPEND kept ${source})
+          continue()
+        endif()
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} NORMALIZE OUTPUT_VARIABLE path)
+        cmake_path(IS_PREFIX CMAKE_SOURCE_DIR ${path} NORMALIZE in_sources)
+        cmake_path(IS_PREFIX CMAKE_BINARY_DIR ${path} NORMALIZE in_build)
+        cmake_path(RELATIVE_PATH path BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE relative)
+        list(APPEND kept ${path})
+        if(NOT path MATCHES "\\.(c|cc|cpp)$")
+          continue()
+        endif()
+        if(in_build)
+          # generated for the target: takes the target's level
+        elseif(in_sources AND relative MATCHES "(^|/)tests/")
+          if(NOT test_code)
+            set_property(SOURCE ${path} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS ${ORV_TEST_OPTIMIZE})
+          elseif(unity AND path MATCHES "\\.cpp$")
+            set(own "")
+            foreach(property COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS INCLUDE_DIRECTORIES)
+              get_property(value SOURCE ${path} TARGET_DIRECTORY ${target} PROPERTY ${property})
+              string(APPEND own "${value}")
+            endforeach()
+            if(NOT own)
+              list(APPEND joined ${path})
+              list(REMOVE_ITEM kept ${path})
+            endif()
+          endif()
+        elseif(test_code)
+          set_property(SOURCE ${path} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS ${ORV_CODE_OPTIMIZE})
+        endif()
+      endforeach()
+      list(LENGTH joined count)
+      if(count GREATER 1)
+        orv_join_sources(${target} "${joined}" "${kept}")
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
+
+# orv_join_sources(<target> <joined> <kept>): the joined sources, up to
+# ORV_UNITY_BATCH a file, become files that include them by relative paths;
+# the target compiles those and the kept sources.
+function(orv_join_sources target joined kept)
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  set(folder ${binary_dir}/orv_unity)
+  set(batch 0)
+  set(in_batch 0)
+  set(content "")
+  list(LENGTH joined left)
+  foreach(path IN LISTS joined)
+    cmake_path(RELATIVE_PATH path BASE_DIRECTORY ${folder} OUTPUT_VARIABLE include)
+    string(APPEND content "#include \"${include}\"\n")
+    math(EXPR in_batch "${in_batch} + 1")
+    math(EXPR left "${left} - 1")
+    if(in_batch EQUAL ORV_UNITY_BATCH OR left EQUAL 0)
+      set(file ${folder}/${target}_${batch}.cpp)
+      file(CONFIGURE OUTPUT ${file} CONTENT "// The test sources of ${target}, compiled as one.\n${content}" @ONLY)
+      list(APPEND kept ${file})
+      math(EXPR batch "${batch} + 1")
+      set(in_batch 0)
+      set(content "")
+    endif()
+  endforeach()
+  set_property(TARGET ${target} PROPERTY SOURCES ${kept})
 endfunction()

@@ -28,19 +28,30 @@ cd "$dir"
 echo "[ci-time] $(git log -1 --format='%h %s' | cut -c1-70), cores $cores, $([ -n "${ORV_CI_COLD:-}" ] && echo cold || echo warm) compiler cache"
 echo "[ci-time] load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 total=0
+# CPU seconds of every process this script waited for so far (bash's `times`):
+# on a shared machine they move less than the wall time.
+# (`times` in this shell itself: a subshell's children are not this shell's.)
+cpu_seconds() {
+  times >"$dir/.times"
+  tail -1 "$dir/.times" | awk '{ split($1, u, /[ms]/); split($2, s, /[ms]/); printf "%d", u[1] * 60 + u[2] + s[1] * 60 + s[2] }'
+}
 phase() {
-  local name="$1" start took rc=0
+  local name="$1" start took rc=0 cpu
   shift
   : >"$CCACHE_STATSLOG"
   start=$(date +%s)
+  cpu_seconds >"$dir/.cpu"
+  cpu=$(cat "$dir/.cpu")
   taskset -c "$cores" "$@" >"$dir/ci-$name.log" 2>&1 || rc=$?
   took=$(( $(date +%s) - start ))
+  cpu_seconds >"$dir/.cpu"
+  cpu=$(( $(cat "$dir/.cpu") - cpu ))
   total=$(( total + took ))
   local hits=""
   # (ccache 4.7 fails on an empty log: a phase without compiler calls)
   [ -s "$CCACHE_STATSLOG" ] && hits=$( (ccache --show-log-stats 2>/dev/null || true) | sed -n 's/^ *Hits: *\([0-9]* *\/ *[0-9]*\).*/\1/p' | head -1)
-  printf '[ci-time] %-12s %4d:%02d  (load %s%s)\n' "$name" $((took / 60)) $((took % 60)) \
-    "$(cut -d' ' -f1 /proc/loadavg)" "${hits:+, compiler cache hits $hits}"
+  printf '[ci-time] %-12s %4d:%02d  (CPU %d:%02d, load %s%s)\n' "$name" $((took / 60)) $((took % 60)) \
+    $((cpu / 60)) $((cpu % 60)) "$(cut -d' ' -f1 /proc/loadavg)" "${hits:+, compiler cache hits $hits}"
   if [ "$rc" -ne 0 ]; then
     echo "[ci-time] $name failed (exit $rc): $dir/ci-$name.log"
     tail -20 "$dir/ci-$name.log"
