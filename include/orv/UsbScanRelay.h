@@ -39,6 +39,12 @@ enum OrvRelayKind {
 #define ORV_RELAY_WATCHER_USB  0
 #define ORV_RELAY_WATCHER_SCSI 1
 
+// A watcher without a unit sleeps on its wake event, the name followed by the
+// watcher's number (an auto-reset event the relay makes); a unit sets each
+// one once its pipe listens.
+#define ORV_RELAY_WAKE_NAME    "Global\\plt470sim_relay_wake_"
+#define ORV_RELAY_WAKE_NAME_NT L"\\BaseNamedObjects\\plt470sim_relay_wake_"
+
 typedef struct OrvRelayRequest {
     unsigned int kind;
     unsigned int value;

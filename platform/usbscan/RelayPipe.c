@@ -4,8 +4,20 @@
 #define RELAY_CONNECT_TRIES 40
 #define RELAY_CONNECT_WAIT_100NS (-250000LL) /* 25 ms, relative */
 
-/* Waiting for a unit that is not running. */
+/*
+ * Waiting for a unit that is not running: the unit's pipe server sets the
+ * watcher's wake event once it listens, so the watcher sleeps on that instead
+ * of trying the pipe again and again (each try costs winedevice.exe and the
+ * wineserver a server round under emulation). The bound only covers a unit
+ * that cannot reach the event; without the event the watcher tries every
+ * 100 ms as before.
+ */
+#define RELAY_WATCH_WAKE_100NS (-20000000LL) /* 2 s, relative */
 #define RELAY_WATCH_RETRY_100NS (-1000000LL) /* 100 ms, relative */
+
+NTSYSAPI NTSTATUS NTAPI ZwCreateEvent(PHANDLE event, ACCESS_MASK access, POBJECT_ATTRIBUTES attributes,
+                                      EVENT_TYPE type, BOOLEAN initialState);
+NTSYSAPI NTSTATUS NTAPI ZwWaitForSingleObject(HANDLE handle, BOOLEAN alertable, PLARGE_INTEGER timeout);
 
 #define RELAY_NAME_CHARS 48
 
@@ -182,6 +194,25 @@ static void SetPresent(ULONG n, BOOLEAN present)
 }
 
 /*
+ * The named auto-reset event a starting unit sets for this watcher
+ * (ORV_RELAY_WAKE_NAME_NT); NULL when it cannot be made.
+ */
+static HANDLE OpenWakeEvent(void)
+{
+    WCHAR text[RELAY_NAME_CHARS];
+    UNICODE_STRING name;
+    OBJECT_ATTRIBUTES attributes;
+    HANDLE event = NULL;
+    NumberedName(text, ORV_RELAY_WAKE_NAME_NT, g_watcher);
+    RtlInitUnicodeString(&name, text);
+    InitializeObjectAttributes(&attributes, &name, OBJ_CASE_INSENSITIVE | OBJ_KERNEL_HANDLE | OBJ_OPENIF,
+                               NULL, NULL);
+    if (!NT_SUCCESS(ZwCreateEvent(&event, EVENT_ALL_ACCESS, &attributes, SynchronizationEvent, FALSE)))
+        return NULL;
+    return event;
+}
+
+/*
  * Keeps the device file names in step with the unit: asks which numbers are
  * plugged in and waits for changes. Without a unit (no pipe, or the pipe
  * breaks) no name exists.
@@ -189,8 +220,9 @@ static void SetPresent(ULONG n, BOOLEAN present)
 static void NTAPI WatchUnit(PVOID context)
 {
     LARGE_INTEGER retry;
+    HANDLE wake = OpenWakeEvent();
     ULONG n;
-    retry.QuadPart = RELAY_WATCH_RETRY_100NS;
+    retry.QuadPart = wake ? RELAY_WATCH_WAKE_100NS : RELAY_WATCH_RETRY_100NS;
     for (;;) {
         HANDLE pipe = NULL;
         ULONG generation = 0;
@@ -209,7 +241,10 @@ static void NTAPI WatchUnit(PVOID context)
         }
         for (n = 0; n < ORV_RELAY_DEVICE_COUNT; ++n)
             SetPresent(n, FALSE);
-        KeDelayExecutionThread(KernelMode, FALSE, &retry);
+        if (wake)
+            ZwWaitForSingleObject(wake, FALSE, &retry);
+        else
+            KeDelayExecutionThread(KernelMode, FALSE, &retry);
     }
 }
 

@@ -55,7 +55,21 @@ bool RelayPipeServer::start()
     }
     stopEvent_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     listener_ = std::thread([this, first] { listen(first); });
+    wakeWatchers();
     return true;
+}
+
+void RelayPipeServer::wakeWatchers()
+{
+    // A relay that is not loaded yet has no event: it tries the pipe first
+    // when it starts.
+    for (unsigned watcher : {ORV_RELAY_WATCHER_USB, ORV_RELAY_WATCHER_SCSI}) {
+        const std::string name = ORV_RELAY_WAKE_NAME + std::to_string(watcher);
+        if (HANDLE wake = OpenEventA(EVENT_MODIFY_STATE, FALSE, name.c_str())) {
+            SetEvent(wake);
+            CloseHandle(wake);
+        }
+    }
 }
 
 void RelayPipeServer::stop()

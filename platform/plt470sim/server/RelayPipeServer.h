@@ -29,6 +29,8 @@ public:
 
 private:
     HANDLE createInstance(bool first) const;
+    // Wakes the relays' watchers that wait for a unit (ORV_RELAY_WAKE_NAME).
+    static void wakeWatchers();
     void listen(HANDLE instance);
     void serve(HANDLE pipe);
     bool transfer(HANDLE pipe, bool write, void* buffer, DWORD length);

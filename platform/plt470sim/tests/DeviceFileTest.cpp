@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "BigEndian.h"
 #include "CommandRecord.h"
@@ -251,6 +252,19 @@ TEST_F(DeviceFileTest, UnplugRemovesTheDeviceFileAndReplugMovesIt)
     ASSERT_TRUE(ready.ok);
     EXPECT_EQ(ready.status, kStatusGood);
     EXPECT_EQ(unit().commandLog().back().device, 9u);
+}
+
+// A watcher without a unit sleeps on its wake event; a unit that cannot open
+// it under the name it knows leaves the watcher asleep up to its bound.
+TEST_F(DeviceFileTest, EachRelaysWakeEventIsFoundUnderTheNameTheUnitSets)
+{
+    for (unsigned watcher : {ORV_RELAY_WATCHER_USB, ORV_RELAY_WATCHER_SCSI}) {
+        const std::string name = ORV_RELAY_WAKE_NAME + std::to_string(watcher);
+        HANDLE wake = OpenEventA(EVENT_MODIFY_STATE, FALSE, name.c_str());
+        EXPECT_NE(wake, nullptr) << name << ", error " << GetLastError();
+        if (wake)
+            CloseHandle(wake);
+    }
 }
 
 TEST_F(DeviceFileTest, HandleOpenedBeforeUnplugFailsItsNextRequest)
