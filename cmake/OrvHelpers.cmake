@@ -40,11 +40,14 @@ option(ORV_PCH "precompiled headers for the test programs" OFF)
 # a program that hangs shows as one.
 set(ORV_TEST_TIMEOUT_OVERRIDE "" CACHE STRING "time-out in seconds of every test program, instead of its own")
 set(ORV_TEST_DEBUG -g1)
-# Test code (every source below a tests/ folder, and GoogleTest) is built at
-# -Og: about half the compile time of -O2 (FirstFamilyTest.cpp: 16.6 against
+# Test programs, test DLLs and GoogleTest are built at -Og: about half the
+# compile time of -O2 (FirstFamilyTest.cpp: 16.6 against
 # 9.2 CPU seconds). The code under test keeps the build type's level, also
 # where a test program compiles one of its sources itself.
 set(ORV_TEST_OPTIMIZE -Og)
+# Test programs whose own code does heavy work under Wine keep -O2
+# (orvbar_core_tests draws and reads its pages in inline code of its headers).
+set(ORV_TEST_FULL_OPTIMIZE orvbar_core_tests)
 string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
 string(REGEX MATCH "-O[0-3sg]" ORV_CODE_OPTIMIZE "${CMAKE_CXX_FLAGS_${build_type}}")
 if(NOT ORV_CODE_OPTIMIZE)
@@ -90,7 +93,10 @@ endfunction()
 # helper program of the tests gets (see above).
 function(orv_test_lean target)
   cmake_parse_arguments(A "" "PCH" "" ${ARGN})
-  target_compile_options(${target} PRIVATE ${ORV_TEST_DEBUG} ${ORV_TEST_OPTIMIZE})
+  target_compile_options(${target} PRIVATE ${ORV_TEST_DEBUG})
+  if(NOT target IN_LIST ORV_TEST_FULL_OPTIMIZE)
+    target_compile_options(${target} PRIVATE ${ORV_TEST_OPTIMIZE})
+  endif()
   # orv_optimize_test_sources() gives its sources of the code under test their level back.
   set_property(TARGET ${target} PROPERTY ORV_TEST_CODE TRUE)
   # GoogleTest's own libraries are test code too (set once).
@@ -229,8 +235,11 @@ endfunction()
 
 # orv_optimize_test_sources(): called once all folders are read. In a test
 # target (orv_test_lean) every source not below a tests/ folder gets the
-# code's level back; in any other target every source below a tests/ folder
-# gets ORV_TEST_OPTIMIZE (a source's options come after its target's).
+# code's level back (a source's options come after its target's), and the
+# test sources are joined. Other targets keep their level, also for sources
+# below tests/: such libraries do the tests' heavy work at run time (orvbar's
+# test pages: orvbar_core_tests took 86 CPU s under Wine with them at -Og,
+# 51 at -O2).
 function(orv_optimize_test_sources)
   set(dirs ${CMAKE_SOURCE_DIR})
   while(dirs)
@@ -265,9 +274,7 @@ function(orv_optimize_test_sources)
         if(in_build)
           # generated for the target: takes the target's level
         elseif(in_sources AND relative MATCHES "(^|/)tests/")
-          if(NOT test_code)
-            set_property(SOURCE ${path} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS ${ORV_TEST_OPTIMIZE})
-          elseif(unity AND path MATCHES "\\.cpp$")
+          if(test_code AND unity AND path MATCHES "\\.cpp$")
             set(own "")
             foreach(property COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS INCLUDE_DIRECTORIES)
               get_property(value SOURCE ${path} TARGET_DIRECTORY ${target} PROPERTY ${property})
