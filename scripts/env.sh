@@ -23,3 +23,15 @@ if command -v ccache >/dev/null 2>&1; then
   export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
   ORV_LAUNCHER_FLAGS=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
+
+# Wine's bus driver (winebus.sys in a winedevice.exe of the session) polls for
+# game controllers through SDL without pause: under emulation about
+# 0.14 CPU seconds of every second, for the whole run. Nothing here uses game
+# controllers. Read when the session's system processes start.
+orv_no_joystick_bus() {
+  if ! awk '/^\[/ {in_bus = ($0 ~ /^\[System\\\\CurrentControlSet\\\\Services\\\\winebus\]/)} in_bus && /^"Enable SDL"=dword:00000000/ {found = 1} END {exit !found}' \
+       "$WINEPREFIX/system.reg" 2>/dev/null; then
+    wine reg add 'HKLM\System\CurrentControlSet\Services\winebus' /v 'Enable SDL' /t REG_DWORD /d 0 /f \
+      >>"$ORV_RUNDIR/regedit.log" 2>&1 </dev/null || true
+  fi
+}

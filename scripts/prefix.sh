@@ -8,6 +8,7 @@ image="$ORV_BUILD/stage"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "[prefix] creating $WINEPREFIX"
   wineboot -i >"$ORV_RUNDIR/wineboot.log" 2>&1
+  orv_no_joystick_bus
   wineserver -w
 fi
 
@@ -19,6 +20,10 @@ if ! awk '/^\[/ {in_x11 = ($0 ~ /^\[Software\\\\Wine\\\\X11 Driver\]/)} in_x11 &
      "$WINEPREFIX/user.reg" 2>/dev/null; then
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$ORV_RUNDIR/regedit.log" 2>&1
 fi
+
+# A prefix made before the joystick bus was switched off (scripts/env.sh)
+# gets it now; the next session starts without it.
+orv_no_joystick_bus
 
 if [ -d "$image/drive_c" ]; then
   cp -r --preserve=timestamps "$image/drive_c/." "$WINEPREFIX/drive_c/"

@@ -17,6 +17,8 @@ orv_session_start() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "[session] creating $WINEPREFIX"
     wineboot -i >"$ORV_RUNDIR/wineboot.log" 2>&1 </dev/null
+    # Before the session's system processes start (scripts/prefix.sh says why).
+    orv_no_joystick_bus
     wineserver -w
   fi
   wineserver -p >"$ORV_RUNDIR/wineserver.log" 2>&1 </dev/null &

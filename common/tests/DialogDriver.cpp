@@ -255,8 +255,8 @@ bool DialogDriver::Screenshot(HWND window, const std::string& name) {
             rgb = CaptureScreenRect(rect, colours);
         } while (colours.size() < 3 && GetTickCount() - start < 5000);
         if (colours.size() >= 3) {
-            CreateDirectoryA(ORV_SCREENSHOT_DIR, nullptr);
-            written = WritePng(std::string(ORV_SCREENSHOT_DIR) + "/" + name + ".png", width, height, rgb);
+            CreateDirectoryA(ScreenshotFolder().c_str(), nullptr);
+            written = WritePng(ScreenshotFolder() + "/" + name + ".png", width, height, rgb);
         }
     }
     EXPECT_TRUE(written) << "screen capture " << name << " of " << width << "x" << height << " with "
@@ -319,6 +319,10 @@ DWORD WINAPI BoxAnswerer::Run(void* self) {
         Sleep(kDialogPollMs);
     }
     return 0;
+}
+
+std::string ScreenshotFolder() {
+    return ORV_SCREENSHOT_DIR;
 }
 
 }  // namespace orvtest

@@ -110,4 +110,7 @@ private:
 // Writes 8-bit RGB rows (top row first, 3 bytes a pixel) as a PNG file.
 bool WritePng(const std::string& path, int width, int height, const std::vector<unsigned char>& rgb);
 
+// The build's screenshots folder (Wine path), where Screenshot() writes.
+std::string ScreenshotFolder();
+
 }  // namespace orvtest

@@ -130,7 +130,7 @@ TEST_F(DialogDriverTest, ReadsMovesCapturesAndClicks) {
     EXPECT_EQ(moved, 7);
     EXPECT_GE(heard.scrolls, 1);
     EXPECT_EQ(heard.lastPosition, 7);
-    std::ifstream png(std::string(ORV_SCREENSHOT_DIR) + "/dialogdriver_check.png", std::ios::binary);
+    std::ifstream png(orvtest::ScreenshotFolder() + "/dialogdriver_check.png", std::ios::binary);
     char signature[8] = {};
     png.read(signature, sizeof(signature));
     EXPECT_EQ(std::string(signature + 1, 3), "PNG");
