@@ -70,6 +70,15 @@ std::string Init(const std::string& mode) {
     return "init " + mode + " as " + kProgram + " with its instance";
 }
 
+// Runs the program once for each case's mode, side by side; the runs in the
+// cases' order.
+template <typename Case, size_t N>
+std::vector<ProgramRun> RunModes(const Case (&cases)[N]) {
+    std::vector<std::string> modes;
+    for (const Case& c : cases) modes.push_back(c.mode);
+    return RunPrograms(modes);
+}
+
 TEST(ProgramApplication, WinMainRunsInitInstanceThenExitInstanceForItsExitCode) {
     struct Case {
         const char* mode;
@@ -85,10 +94,8 @@ TEST(ProgramApplication, WinMainRunsInitInstanceThenExitInstanceForItsExitCode) 
         {"local-main", 0, kNoMain},     // a main window gone with the start-up is not kept (nor destroyed twice)
         {"throw", DWORD(-1), kNoMain},  // an exception: ExitInstance still runs, the program ends with -1
     };
-    std::vector<std::string> modes;
-    for (const Case& c : cases) modes.push_back(c.mode);
-    const std::vector<ProgramRun> runs = RunPrograms(modes);
-    for (size_t i = 0; i < modes.size(); ++i) {
+    const std::vector<ProgramRun> runs = RunModes(cases);
+    for (size_t i = 0; i < runs.size(); ++i) {
         const Case& c = cases[i];
         const ProgramRun& run = runs[i];
         SCOPED_TRACE(c.mode);
@@ -135,10 +142,8 @@ TEST(ProgramApplication, TheProfileReadsDwordsOfTheRegistryKeyAndElseTheDefault)
         {"profile-short", read},  // "Software\" put before a key without it
         {"profile-none", "after the key dword=77 text=77 big=77 missing=77 other=78"},
     };
-    std::vector<std::string> modes;
-    for (const Case& c : cases) modes.push_back(c.mode);
-    const std::vector<ProgramRun> runs = RunPrograms(modes);
-    for (size_t i = 0; i < modes.size(); ++i) {
+    const std::vector<ProgramRun> runs = RunModes(cases);
+    for (size_t i = 0; i < runs.size(); ++i) {
         const Case& c = cases[i];
         const ProgramRun& run = runs[i];
         SCOPED_TRACE(c.mode);
