@@ -2,7 +2,7 @@
 // bytes, the revision cut to 7 characters, a missing name, and where robin
 // is loaded from. The cases change the maker's install folder value and
 // "ProgramFilesDir", which every process of the prefix reads: this process
-// sees HKEY_LOCAL_MACHINE as a private key of its own (MachineKeysOfItsOwn),
+// sees HKEY_LOCAL_MACHINE as a private key of its own (RegistryRootOfItsOwn),
 // so the values change for heron's code here and nowhere else.
 #include <gtest/gtest.h>
 
@@ -34,57 +34,10 @@ std::string SystemText(HRESULT hr) {
 
 constexpr const char* kWindowsVersionKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
 
-// For its life, HKEY_LOCAL_MACHINE of this process is a key of its own below
-// HKCU that holds the two values heron looks at, as the machine has them.
-class MachineKeysOfItsOwn {
-public:
-    MachineKeysOfItsOwn() : m_path("Software\\orvtest\\machine_" + std::to_string(GetCurrentProcessId())) {
-        const std::string install = ReadString(herontest::kMakerKey, nullptr);
-        const std::string programFiles = ReadString(kWindowsVersionKey, "ProgramFilesDir");
-        RegDeleteTreeA(HKEY_CURRENT_USER, m_path.c_str());
-        HKEY root = nullptr;
-        if (RegCreateKeyExA(HKEY_CURRENT_USER, m_path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &root,
-                            nullptr) != ERROR_SUCCESS) {
-            ADD_FAILURE() << "no key " << m_path;
-            return;
-        }
-        m_overridden = RegOverridePredefKey(HKEY_LOCAL_MACHINE, root) == ERROR_SUCCESS;
-        RegCloseKey(root);
-        if (!m_overridden) {
-            ADD_FAILURE() << "HKEY_LOCAL_MACHINE not redirected";
-            return;
-        }
-        if (!install.empty()) orvtest::SetHklmString(herontest::kMakerKey, nullptr, install);
-        if (!programFiles.empty()) orvtest::SetHklmString(kWindowsVersionKey, "ProgramFilesDir", programFiles);
-    }
-    ~MachineKeysOfItsOwn() {
-        if (m_overridden) RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
-        RegDeleteTreeA(HKEY_CURRENT_USER, m_path.c_str());
-        RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\orvtest");  // only when no other program's key is left
-    }
-    MachineKeysOfItsOwn(const MachineKeysOfItsOwn&) = delete;
-    MachineKeysOfItsOwn& operator=(const MachineKeysOfItsOwn&) = delete;
-
-    bool overridden() const { return m_overridden; }
-
-private:
-    static std::string ReadString(const char* keyPath, const char* valueName) {
-        char text[MAX_PATH] = {};
-        DWORD size = sizeof(text) - 1;
-        if (RegGetValueA(HKEY_LOCAL_MACHINE, keyPath, valueName, RRF_RT_REG_SZ, nullptr, text, &size) !=
-            ERROR_SUCCESS)
-            return "";
-        return text;
-    }
-
-    std::string m_path;
-    bool m_overridden = false;
-};
-
 class RobinDoubleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_machine.overridden());
+        ASSERT_TRUE(m_machine.active());
         for (const char* name : {"ROBIN_DOUBLE_FAIL", "ROBIN_DOUBLE_STATUS", "ROBIN_DOUBLE_REVISION",
                                  "ROBIN_DOUBLE_EDGES", "ROBIN_DOUBLE_USED", "ROBIN_DOUBLE_CALLS"})
             SetEnvironmentVariableA(name, nullptr);
@@ -106,7 +59,7 @@ protected:
         orvtest::CopyFixture(fixture, target);
     }
 
-    MachineKeysOfItsOwn m_machine;
+    orvtest::RegistryRootOfItsOwn m_machine{HKEY_LOCAL_MACHINE, {herontest::kMakerKey, kWindowsVersionKey}};
     std::string m_root;
 };
 
