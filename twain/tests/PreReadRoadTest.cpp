@@ -13,22 +13,18 @@
 
 namespace {
 
-constexpr const char* kTwainScan = "C:\\NorviTools\\twainscan.exe";
-constexpr DWORD kRunTimeoutMs = 15 * 60 * 1000;
-
 class PreReadRoad : public plt470sim::SimulatedUnitTest {};
 
 // The wrapper reads ICAP_AUTOSIZE in state 6, while the driver scans and
 // refuses reads (-4502): the bridge answers with the value it kept at
 // MSG_ENABLEDS, so the pre-read condition holds.
 TEST_F(PreReadRoad, AnAutoSizedMemoryPageIsReadAheadAndServedWhole) {
-    const std::string out = orvtest::TempFolder("twain-preread-road");
+    const orvtest::TwainScanRuns twainscan{orvtest::TempFolder("twain-preread-road")};
+    const std::string& out = twainscan.folder();
     DeleteFileA((out + "m-0001.tif").c_str());
-    const orvtest::ProgramRun run = orvtest::RunProgram(
-        std::string("\"") + kTwainScan + "\" --out \"" + out.substr(0, out.size() - 1) +
-            "\" --cap 0x8062=1 --mode colour --resolution 100 --frame 0,0,1,1 --count 1 --xfer memory --autosize"
-            " --prefix m-",
-        out + "run.txt", kRunTimeoutMs);
+    const orvtest::ProgramRun run = twainscan.Run(
+        "--cap 0x8062=1 --mode colour --resolution 100 --frame 0,0,1,1 --count 1 --xfer memory --autosize"
+        " --prefix m-");
     ASSERT_EQ(run.exitCode, 0u) << orvtest::Describe(run);
     EXPECT_NE(run.output.find("1 page(s)"), std::string::npos) << run.output;
     const orvtest::Tiff t = orvtest::ReadTiff(out + "m-0001.tif");
