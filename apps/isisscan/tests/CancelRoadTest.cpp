@@ -27,8 +27,11 @@ using namespace orv::isis;
 constexpr int32_t kWidth = 1600, kLength = 3500;
 constexpr size_t kPageBytes = static_cast<size_t>(kWidth) * kLength * 3;
 // Each image READ of the cancelled page takes this long, so that the cancel
-// comes while the unit is read.
-constexpr unsigned kSlowReadMs = 1000;
+// comes while the unit is read: the page is 12 READs, so the cancel sent after
+// the first finds more than 5 s of READs still to come. The READs under way
+// when it comes are waited out (by the page's read and by the driver's
+// StopScan): at a whole second each they cost about 7 s a cancel.
+constexpr unsigned kSlowReadMs = 500;
 // Bounds of the waits: past them the road counts as hung (no timed assertion).
 constexpr DWORD kCallBoundMs = 10 * 60 * 1000;
 constexpr DWORD kPollMs = 50;
