@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -42,21 +44,45 @@ protected:
     Seen Open(UINT32 kind, int choice, int button, const char* screenshot = nullptr) {
         Seen seen;
         Run(Block(&recorded, 1, 1, kind), [&](DialogDriver& d, HWND dialog) {
-            driver.ClearRecord();
-            d.Click(dialog, 5036);
-            if (HWND option = d.WaitWindow(kCaption, "#32770")) {
-                seen.writesBefore = driver.Writes();
-                for (int id : {5038, 5039, 5040})
-                    if (DialogDriver::Checked(GetDlgItem(option, id))) seen.checked = id - 5038;
-                seen.allEnabled = Enabled(option, 5038);
-                seen.allTextEnabled = Enabled(option, 5037);
-                if (screenshot) d.Screenshot(option, screenshot);
-                if (choice >= 0) SendMessageA(GetDlgItem(option, 5038 + choice), BM_CLICK, 0, 0);
-                d.Click(option, button);
-                d.WaitGone(option);
+            seen = OpenOption(d, dialog, choice, button, screenshot);
+            d.Click(dialog, IDCANCEL);
+        });
+        return seen;
+    }
+
+    // Opens `kind`'s dialog once and from it the option dialog once a step:
+    // `before(step)` sets the driver's values, then the option dialog is read
+    // and cancelled (which writes nothing, so each step starts where the
+    // first did).
+    std::vector<Seen> OpenEach(UINT32 kind, size_t steps, const std::function<void(size_t)>& before) {
+        std::vector<Seen> seen;
+        Run(Block(&recorded, 1, 1, kind), [&](DialogDriver& d, HWND dialog) {
+            for (size_t step = 0; step < steps; ++step) {
+                before(step);
+                seen.push_back(OpenOption(d, dialog, -1, IDCANCEL));
             }
             d.Click(dialog, IDCANCEL);
         });
+        seen.resize(steps);
+        return seen;
+    }
+
+private:
+    Seen OpenOption(DialogDriver& d, HWND dialog, int choice, int button, const char* screenshot = nullptr) {
+        Seen seen;
+        driver.ClearRecord();
+        d.Click(dialog, 5036);
+        if (HWND option = d.WaitWindow(kCaption, "#32770")) {
+            seen.writesBefore = driver.Writes();
+            for (int id : {5038, 5039, 5040})
+                if (DialogDriver::Checked(GetDlgItem(option, id))) seen.checked = id - 5038;
+            seen.allEnabled = Enabled(option, 5038);
+            seen.allTextEnabled = Enabled(option, 5037);
+            if (screenshot) d.Screenshot(option, screenshot);
+            if (choice >= 0) SendMessageA(GetDlgItem(option, 5038 + choice), BM_CLICK, 0, 0);
+            d.Click(option, button);
+            d.WaitGone(option);
+        }
         return seen;
     }
 };
@@ -75,11 +101,16 @@ TEST_F(AutoSizeOption, PreselectionFromEitherDialog) {
         {{14, 1}, 0, 0, "the whole glass"},
         {{14, 1}, 1, 1, "ambient light: A4, All cannot be chosen"},
     };
+    // One dialog of each kind serves the cases: the option dialog reads the
+    // values each time it opens.
     for (UINT32 kind : {0u, 1u}) {
-        for (const auto& c : cases) {
-            driver.SetRational(kAutoSizeLength, c.value);
-            driver.SetLong(kCoverOpen, c.ambient);
-            const Seen seen = Open(kind, -1, IDCANCEL);
+        const std::vector<Seen> seens = OpenEach(kind, std::size(cases), [&](size_t i) {
+            driver.SetRational(kAutoSizeLength, cases[i].value);
+            driver.SetLong(kCoverOpen, cases[i].ambient);
+        });
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const auto& c = cases[i];
+            const Seen& seen = seens[i];
             EXPECT_EQ(c.checked, seen.checked) << c.why << " kind " << kind;
             EXPECT_EQ(c.ambient == 0, seen.allEnabled) << c.why;
             EXPECT_EQ(c.ambient == 0, seen.allTextEnabled) << c.why;
