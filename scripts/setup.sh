@@ -48,6 +48,8 @@ PACKAGES=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-i686-dev
           # The native builds of the portable cores: clang with its sanitizer
           # and libFuzzer runtimes, and the symbolizer for readable reports.
           clang-14 libclang-rt-14-dev llvm-14
+          # LLVM's linker: the native trees link faster with it.
+          lld-14
           # orvjpeg.dll's encoder is built from Debian's libjpeg-turbo source
           # package: apt-get source needs dpkg-dev, its SIMD code nasm.
           nasm dpkg-dev
