@@ -95,11 +95,20 @@ unsigned PageWidth(const std::string& output) {
     return width;
 }
 
+// Polls until `done` holds or `waitMs` passed (what the test reads after it
+// is checked as before: the wait only ends sooner than a fixed pause would).
+template <typename Done>
+void WaitFor(const Done& done, DWORD waitMs) {
+    for (DWORD waited = 0; waited < waitMs && !done(); waited += orvtest::kDialogPollMs) Sleep(orvtest::kDialogPollMs);
+}
+
 class SettingsRoad : public orvtest::InstalledDriverRoad {};
 
 // isisscan --dialog settings --then-scan at 300 dpi: the stack's lists with
 // no suffix left; 200 dpi and OK make the batch that follows 200 dpi, 200
-// dpi and Cancel leave it at 300.
+// dpi and Cancel leave it at 300. A two-inch window (600 pixels at 300 dpi)
+// shows the resolution in its width as a whole page does, at a twentieth of
+// the bytes.
 TEST_F(SettingsRoad, TheDialogsChoiceReachesTheNextBatch) {
     struct Case {
         int button;
@@ -112,8 +121,8 @@ TEST_F(SettingsRoad, TheDialogsChoiceReachesTheNextBatch) {
         SCOPED_TRACE(c.said);
         const std::string folder = TempPath(n == 0 ? "settings-road-ok" : "settings-road-cancel");
         CreateDirectoryA(folder.c_str(), nullptr);
-        orvtest::IsisScanInBackground run("--driver PLT470 --resolution 300 --dialog settings --then-scan --pages 1 --out \"" +
-                                              folder + "\"",
+        orvtest::IsisScanInBackground run("--driver PLT470 --resolution 300 --area 0,0,600,600 --dialog settings "
+                                          "--then-scan --pages 1 --out \"" + folder + "\"",
                                           "settings-road-isisscan.txt");
         ASSERT_TRUE(run.started());
         std::vector<std::string> sources, resolutions;
@@ -171,21 +180,21 @@ TEST_F(SettingsRoad, UnplugRefreshesTheOpenDialog) {
                      enabledBefore = IsWindowEnabled(GetDlgItem(dialog, kSourceList)) != FALSE;
                      d.Screenshot(dialog, "road_settings_before_unplug");
                      auto waitCaption = [&](const std::string& old) {
-                         for (DWORD waited = 0; waited < d.waitMs() && DialogDriver::Text(dialog) == old;
-                              waited += orvtest::kDialogPollMs)
-                             Sleep(orvtest::kDialogPollMs);
+                         WaitFor([&] { return DialogDriver::Text(dialog) != old; }, d.waitMs());
                          return DialogDriver::Text(dialog);
                      };
+                     auto listEnabled = [&] { return IsWindowEnabled(GetDlgItem(dialog, kSourceList)) != FALSE; };
                      orvtest::PlugHost(false);
                      unplugged = waitCaption(before);
-                     Sleep(500);  // the refresh after the caption
-                     enabledUnplugged = IsWindowEnabled(GetDlgItem(dialog, kSourceList)) != FALSE;
+                     WaitFor([&] { return !listEnabled(); }, d.waitMs());  // the refresh after the caption
+                     enabledUnplugged = listEnabled();
                      d.Screenshot(dialog, "road_settings_after_unplug");
                      orvtest::PlugHost(true);
                      back = waitCaption(unplugged);
-                     Sleep(500);
+                     WaitFor([&] { return listEnabled() && ListItems(dialog, kSourceList) == sourcesBefore; },
+                             d.waitMs());
                      sourcesBack = ListItems(dialog, kSourceList);
-                     enabledBack = IsWindowEnabled(GetDlgItem(dialog, kSourceList)) != FALSE;
+                     enabledBack = listEnabled();
                      d.Click(dialog, IDCANCEL);
                  });
     // The core's code, or composed with the driver's id in the low word.
@@ -218,11 +227,10 @@ TEST_F(SettingsRoad, UnpluggingTheUnitChangesTheSourceList) {
                  [&](DialogDriver& d) {
                      HWND dialog = WaitMainDialog(d.waitMs());
                      if (!dialog) return;
-                     auto waitCaption = [&](const std::string& old) {
-                         for (DWORD waited = 0; waited < d.waitMs() && DialogDriver::Text(dialog) == old;
-                              waited += orvtest::kDialogPollMs)
-                             Sleep(orvtest::kDialogPollMs);
-                         Sleep(500);  // the refresh after the caption
+                     // The caption changes, then the source list is refreshed to `sources`.
+                     auto waitCaption = [&](const std::string& old, const std::vector<std::string>& sources) {
+                         WaitFor([&] { return DialogDriver::Text(dialog) != old; }, d.waitMs());
+                         WaitFor([&] { return ListItems(dialog, kSourceList) == sources; }, d.waitMs());
                          return DialogDriver::Text(dialog);
                      };
                      before = DialogDriver::Text(dialog);
@@ -230,13 +238,13 @@ TEST_F(SettingsRoad, UnpluggingTheUnitChangesTheSourceList) {
                      EXPECT_TRUE(m_unit.unplug());
                      orvtest::DeleteHklmValue(orvtest::kUnitClassKey, "DriverDesc");
                      orvtest::TellMonitor();
-                     unplugged = waitCaption(before);
+                     unplugged = waitCaption(before, {"Main Scanner"});
                      sourcesUnplugged = ListItems(dialog, kSourceList);
                      d.Screenshot(dialog, "road_settings_unit_unplugged");
                      EXPECT_TRUE(m_unit.replug());
                      orvtest::SetHklmString(orvtest::kUnitClassKey, "DriverDesc", "NORVI PLT-470 USB");
                      orvtest::TellMonitor();
-                     back = waitCaption(unplugged);
+                     back = waitCaption(unplugged, sourcesBefore);
                      sourcesBack = ListItems(dialog, kSourceList);
                      d.Click(dialog, IDCANCEL);
                  });
