@@ -10,6 +10,14 @@ set(ORV_DIR_TWAIN       "drive_c/windows/twain_32/Norvi")
 set(ORV_DIR_TOOLS       "drive_c/NorviTools")
 set(ORV_DIR_REGISTRY    "registry")
 
+# Every image's sections start on a page of the file. With ld's default of
+# 512 bytes Wine's loader cannot map a section from the file and reads the
+# whole image into memory instead, debug sections included (they lie inside
+# the image): about 0.2 CPU s per load of an 8 MB DLL under emulation, in
+# every process that loads the stack. Page-aligned, it maps them and never
+# touches the debug sections; the images keep their full debug information.
+add_link_options(-Wl,--file-alignment,4096)
+
 # orv_stage(TARGET <t> DEST <dir>): the target's binary goes to that image folder.
 function(orv_stage)
   cmake_parse_arguments(A "" "TARGET;DEST" "" ${ARGN})

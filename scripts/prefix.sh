@@ -28,10 +28,21 @@ orv_no_joystick_bus
 if [ -d "$image/drive_c" ]; then
   cp -r --preserve=timestamps "$image/drive_c/." "$WINEPREFIX/drive_c/"
 fi
+# The registry fragments go in as one file, in their order: one regedit and
+# one winepath instead of two Wine processes a fragment (each start costs about
+# a CPU second under emulation).
 if [ -d "$image/registry" ]; then
+  merged="$ORV_RUNDIR/image-registry.reg"
+  echo REGEDIT4 >"$merged"
+  found=
   for reg in "$image"/registry/*.reg; do
     [ -e "$reg" ] || continue
-    wine regedit /S "$(winepath -w "$reg" 2>/dev/null)" >>"$ORV_RUNDIR/regedit.log" 2>&1
+    found=1
+    [ "$(head -n 1 "$reg" | tr -d '\r')" = REGEDIT4 ] || { echo "[prefix] not a REGEDIT4 file: $reg" >&2; exit 1; }
+    { echo; tail -n +2 "$reg"; } >>"$merged"
   done
+  if [ -n "$found" ]; then
+    wine regedit /S "$(winepath -w "$merged" 2>/dev/null)" >>"$ORV_RUNDIR/regedit.log" 2>&1
+  fi
 fi
 echo "[prefix] image installed in $WINEPREFIX"
