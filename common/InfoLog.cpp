@@ -14,7 +14,7 @@ namespace orv {
 namespace {
 
 constexpr const char* kInfoLogFileName = "orvinfolog.dll";
-constexpr size_t kLogBufferStep = 1024;  // characters; the buffer grows by this much
+constexpr size_t kLogStackChars = 1024;  // characters on the stack; longer lines get the heap
 
 struct LevelRow {
     int level;
@@ -174,28 +174,29 @@ void WriteFormatted(int level, const Char* format, va_list args) {
     CLogLock::Holder hold(logger.lock());
     LastErrorKeeper keep;
 
-    size_t size = kLogBufferStep;
-    Char* text = nullptr;
-    for (;;) {
+    // Nearly every line fits the stack buffer: one formatting pass, no heap.
+    Char local[kLogStackChars];
+    Char* text = local;
+    va_list copy;
+    va_copy(copy, args);
+    const int n = FormatInto(local, kLogStackChars, format, copy);
+    va_end(copy);
+    if (n < 0) return;
+    if (static_cast<size_t>(n) >= kLogStackChars) {
+        const size_t size = static_cast<size_t>(n) + 1;
         text = static_cast<Char*>(malloc(size * sizeof(Char)));
         if (!text) return;
-        va_list copy;
         va_copy(copy, args);
-        int n = FormatInto(text, size, format, copy);
+        const int again = FormatInto(text, size, format, copy);
         va_end(copy);
-        if (n < 0) {
+        if (again < 0 || static_cast<size_t>(again) >= size) {
             free(text);
             return;
         }
-        if (static_cast<size_t>(n) < size) break;
-        free(text);
-        size += kLogBufferStep;
     }
-    int libraryLevel = LibraryLevel(level);
-    auto write = logger.dll().WriteLog;
-    if (write(logger.handle(), nullptr, libraryLevel | infolog::kQueryFlag))
-        write(logger.handle(), text, libraryLevel);
-    free(text);
+    // The library checks the level again as it writes: no second query here.
+    logger.dll().WriteLog(logger.handle(), text, LibraryLevel(level));
+    if (text != local) free(text);
 }
 
 }  // namespace

@@ -169,9 +169,16 @@ std::string FormatTraceDataFailure(uint16_t msg, int32_t p1, int32_t p2, int32_t
 std::string FormatDataDump(const void* data, uint32_t count) {
     std::string text;
     if (!data) return text;
+    // Every data message of a page comes here: one pass, no formatter call per byte.
+    static constexpr char kDigits[] = "0123456789ABCDEF";
     const auto* bytes = static_cast<const uint8_t*>(data);
     const uint32_t n = count < kDumpBytesMax ? count : kDumpBytesMax;
-    for (uint32_t i = 0; i < n; ++i) text += Format("%02X ", bytes[i]);
+    text.resize(n * 3);
+    for (uint32_t i = 0; i < n; ++i) {
+        text[i * 3] = kDigits[bytes[i] >> 4];
+        text[i * 3 + 1] = kDigits[bytes[i] & 0xF];
+        text[i * 3 + 2] = ' ';
+    }
     if (count > kDumpBytesMax) text += "...";
     return text;
 }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
+#include <cstring>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -69,6 +71,53 @@ TEST_F(LevelledLog, LibraryIsFoundAndTheMainThreadNamed) {
     EXPECT_STREQ("MAIN", name);
     LogTrace("named-thread-%d", 1);
     EXPECT_NE(std::string::npos, LineWith("named-thread-1").find(" MAIN L1 "));
+}
+
+// The whole line as the service tool reads it: "yyyy/mm/dd hh:mm:ss.mmm pid:tid
+// thread Llevel module: text" and a CR LF; an unnamed thread shows "-".
+TEST_F(LevelledLog, LinesCarryTheTimeProcessThreadLevelAndModule) {
+    char exe[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, exe, MAX_PATH);
+    const std::string module = strrchr(exe, '\\') ? strrchr(exe, '\\') + 1 : exe;
+    const std::string pid = std::to_string(GetCurrentProcessId());
+    SYSTEMTIME before, after;
+    GetLocalTime(&before);
+    LogTrace("shape-%d", 7);
+    DWORD otherThread = 0;
+    std::thread([&otherThread] {
+        otherThread = GetCurrentThreadId();
+        LogError("shape-%s", "unnamed");
+    }).join();
+    GetLocalTime(&after);
+
+    const std::string line = LineWith("shape-7");
+    ASSERT_GE(line.size(), 24u) << line;
+    EXPECT_EQ(" " + pid + ":" + std::to_string(GetCurrentThreadId()) + " MAIN L1 " + module + ": shape-7",
+              line.substr(23));
+    EXPECT_EQ(" " + pid + ":" + std::to_string(otherThread) + " - L3 " + module + ": shape-unnamed",
+              LineWith("shape-unnamed").substr(23));
+    EXPECT_NE(std::string::npos, LogText().find("shape-7\r\n"));
+
+    // The time stamp: every digit in place, and a time between before and after.
+    const std::string stamp = line.substr(0, 23);
+    for (size_t i = 0; i < stamp.size(); ++i) {
+        const char expected = i == 4 || i == 7 ? '/' : i == 10 ? ' ' : i == 13 || i == 16 ? ':' : i == 19 ? '.' : '#';
+        if (expected == '#') EXPECT_TRUE(isdigit(static_cast<unsigned char>(stamp[i]))) << stamp;
+        else EXPECT_EQ(expected, stamp[i]) << stamp;
+    }
+    SYSTEMTIME written = {};
+    written.wYear = static_cast<WORD>(std::stoi(stamp.substr(0, 4)));
+    written.wMonth = static_cast<WORD>(std::stoi(stamp.substr(5, 2)));
+    written.wDay = static_cast<WORD>(std::stoi(stamp.substr(8, 2)));
+    written.wHour = static_cast<WORD>(std::stoi(stamp.substr(11, 2)));
+    written.wMinute = static_cast<WORD>(std::stoi(stamp.substr(14, 2)));
+    written.wSecond = static_cast<WORD>(std::stoi(stamp.substr(17, 2)));
+    written.wMilliseconds = static_cast<WORD>(std::stoi(stamp.substr(20, 3)));
+    FILETIME b, w, a;
+    ASSERT_TRUE(SystemTimeToFileTime(&before, &b) && SystemTimeToFileTime(&written, &w) &&
+                SystemTimeToFileTime(&after, &a));
+    EXPECT_LE(CompareFileTime(&b, &w), 0) << stamp;
+    EXPECT_LE(CompareFileTime(&w, &a), 0) << stamp;
 }
 
 TEST_F(LevelledLog, LevelsTwoAndThreeAreExchanged) {

@@ -170,3 +170,31 @@ TEST(MessageTrace, DataDumps) {
     EXPECT_EQ(FormatTraceDataFailure(0x602, 100, 0, static_cast<int32_t>(0xEE660000u)),
               "[HandleMessage]in-out         : 0xee660000, PIX_DRV_DATA, 0x000064, 00000000");
 }
+
+// The dump's text at every length that matters: nothing, one byte, just under,
+// at and just over the 64-byte cut, every hex digit in both places.
+TEST(MessageTrace, DataDumpTexts) {
+    uint8_t data[65];
+    for (int i = 0; i < 65; ++i) data[i] = static_cast<uint8_t>(i * 37 + 5);
+    const std::string first64 =
+        "05 2A 4F 74 99 BE E3 08 2D 52 77 9C C1 E6 0B 30 55 7A 9F C4 E9 0E 33 58 7D A2 C7 EC 11 36 5B 80 "
+        "A5 CA EF 14 39 5E 83 A8 CD F2 17 3C 61 86 AB D0 F5 1A 3F 64 89 AE D3 F8 1D 42 67 8C B1 D6 FB 20 ";
+    const uint8_t edges[] = {0x00, 0xFF, 0x0F, 0xF0, 0x9A};
+    struct Case {
+        const void* data;
+        uint32_t count;
+        std::string text;
+    };
+    const Case cases[] = {
+        {data, 0, ""},
+        {data, 1, "05 "},
+        {edges, 5, "00 FF 0F F0 9A "},
+        {data, 63, first64.substr(0, 63 * 3)},
+        {data, 64, first64},
+        {data, 65, first64 + "..."},
+        {data, 0xFFFF, first64 + "..."},
+        {nullptr, 0, ""},
+        {nullptr, 64, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FormatDataDump(c.data, c.count), c.text) << c.count;
+}

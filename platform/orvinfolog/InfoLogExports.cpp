@@ -1,6 +1,7 @@
 // Entry points of orvinfolog.dll.
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 
 #include "LogStore.h"
@@ -40,11 +41,10 @@ int CopyOut(const std::basic_string<Char>& text, Char* buffer, int size) {
 
 // The level query and the write share one entry point: a null text with the
 // query flag asks whether the level is on.
-int WriteOrQuery(LogHandle handle, const char* text, const std::string& utf8, int level) {
+int WriteOrQuery(LogHandle handle, const char* text, size_t length, int level) {
     LogStore& store = LogStore::Instance();
     if (!text) return (level & orv::infolog::kQueryFlag) ? store.IsLevelOn(handle, level & 0xFFFF) : 0;
-    if (!store.IsLevelOn(handle, level)) return 0;
-    return store.Write(handle, utf8, level);
+    return store.Write(handle, text, length, level);
 }
 
 }  // namespace
@@ -58,11 +58,13 @@ LogHandle WINAPI OrvInfoCreateInfoHandle(void* module) {
 void WINAPI OrvInfoReleaseInfoHandle(LogHandle handle) { LogStore::Instance().ReleaseHandle(handle); }
 
 int WINAPI OrvInfoWriteLogA(LogHandle handle, const char* text, int level) {
-    return WriteOrQuery(handle, text, text ? std::string(text) : std::string(), level);
+    return WriteOrQuery(handle, text, text ? strlen(text) : 0, level);
 }
 
 int WINAPI OrvInfoWriteLogW(LogHandle handle, const wchar_t* text, int level) {
-    return WriteOrQuery(handle, text ? "" : nullptr, Utf8(text), level);
+    if (!text) return WriteOrQuery(handle, nullptr, 0, level);
+    const std::string utf8 = Utf8(text);
+    return WriteOrQuery(handle, utf8.c_str(), utf8.size(), level);
 }
 
 int WINAPI OrvInfoGetLogPathA(LogHandle, char* buffer, int size) {

@@ -16,6 +16,18 @@ std::string BaseName(const char* path) {
     return slash ? slash + 1 : path;
 }
 
+// Appends value in decimal with at least `width` digits (zeros in front), as "%0*u" would.
+void AppendNumber(std::string& out, unsigned long value, int width) {
+    char digits[16];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value);
+    for (int i = n; i < width; ++i) out += '0';
+    while (n) out += digits[--n];
+}
+
 void CreateFolders(const std::string& folder) {
     for (size_t i = 3; i <= folder.size(); ++i) {
         if (i == folder.size() || folder[i] == '\\') CreateDirectoryA(folder.substr(0, i).c_str(), nullptr);
@@ -102,24 +114,50 @@ bool LogStore::OpenFile() {
     return m_file != INVALID_HANDLE_VALUE;
 }
 
-int LogStore::Write(uintptr_t handle, const std::string& text, int level) {
+int LogStore::Write(uintptr_t handle, const char* text, size_t length, int level) {
+    if (level < 0 || level > 31) return 0;
     Lock hold(m_cs);
+    if ((m_levels & (1u << level)) == 0) return 0;
     auto module = m_modules.find(handle);
     if (module == m_modules.end()) return 0;
     if (!OpenFile()) return 0;
 
     SYSTEMTIME now;
     GetLocalTime(&now);
-    DWORD tid = GetCurrentThreadId();
+    const DWORD tid = GetCurrentThreadId();
     auto named = m_threadNames.find(tid);
-    char prefix[256];
-    snprintf(prefix, sizeof(prefix), "%04u/%02u/%02u %02u:%02u:%02u.%03u %lu:%lu %s L%d %s: ", now.wYear, now.wMonth,
-             now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds, GetCurrentProcessId(), tid,
-             named != m_threadNames.end() ? named->second.c_str() : "-", level, module->second.c_str());
-    std::string line = prefix + text + "\r\n";
+    // "yyyy/mm/dd hh:mm:ss.mmm pid:tid thread Llevel module: text\r\n", put together in one buffer.
+    m_line.clear();
+    AppendNumber(m_line, now.wYear, 4);
+    m_line += '/';
+    AppendNumber(m_line, now.wMonth, 2);
+    m_line += '/';
+    AppendNumber(m_line, now.wDay, 2);
+    m_line += ' ';
+    AppendNumber(m_line, now.wHour, 2);
+    m_line += ':';
+    AppendNumber(m_line, now.wMinute, 2);
+    m_line += ':';
+    AppendNumber(m_line, now.wSecond, 2);
+    m_line += '.';
+    AppendNumber(m_line, now.wMilliseconds, 3);
+    m_line += ' ';
+    AppendNumber(m_line, GetCurrentProcessId(), 1);
+    m_line += ':';
+    AppendNumber(m_line, tid, 1);
+    m_line += ' ';
+    if (named != m_threadNames.end()) m_line += named->second;
+    else m_line += '-';
+    m_line += " L";
+    AppendNumber(m_line, static_cast<unsigned>(level), 1);
+    m_line += ' ';
+    m_line += module->second;
+    m_line += ": ";
+    m_line.append(text, length);
+    m_line += "\r\n";
     DWORD written = 0;
-    WriteFile(m_file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-    return written == line.size();
+    WriteFile(m_file, m_line.data(), static_cast<DWORD>(m_line.size()), &written, nullptr);
+    return written == m_line.size();
 }
 
 std::string LogStore::LogPath() {

@@ -22,7 +22,8 @@ public:
     uintptr_t CreateHandle(HMODULE module);
     void ReleaseHandle(uintptr_t handle);
     bool IsLevelOn(uintptr_t handle, int level);
-    int Write(uintptr_t handle, const std::string& utf8Text, int level);
+    // Writes one line when the handle is known and the level on (one check under the lock).
+    int Write(uintptr_t handle, const char* utf8Text, size_t length, int level);
     std::string LogPath();
     void SetThreadName(DWORD threadId, const std::string& name);
     std::string ThreadName(DWORD threadId);
@@ -46,6 +47,7 @@ private:
     std::map<DWORD, std::string> m_threadNames;
     std::map<uint32_t, uint32_t> m_registered;   // instance -> owner
     int m_registerResult = -1;                    // -1: not set by a test
+    std::string m_line;                           // the line being written (under m_cs)
 };
 
 }  // namespace orvinfolog
