@@ -17,11 +17,14 @@ native_log="$logs/native.log"
 
 took() { local s=$(( $(date +%s) - $1 )); printf '%d:%02d' $((s / 60)) $((s % 60)); }
 start=$(date +%s)
-# At a lower priority, so that it takes only the time the Wine side leaves:
-# the programs on the chain of locks slow down when they share the cores.
+# At the idle policy (SCHED_IDLE; nice 19 where it cannot be set), so that it
+# takes only the time the Wine side leaves: the programs on the chain of locks
+# slow down when they share the cores. A core that runs only idle work counts
+# as free when a Wine process wakes. The native bounds (CTest's 120 s a
+# program, libFuzzer's 20 s an input) are far above what the work needs.
 (
   set -e
-  renice -n 10 -p $BASHPID >/dev/null 2>&1 || true
+  chrt --idle -p 0 $BASHPID >/dev/null 2>&1 || renice -n 19 -p $BASHPID >/dev/null 2>&1 || true
   t=$(date +%s)
   bash "$here/native-test.sh"
   echo "[test] native core tests took $(took "$t")"
