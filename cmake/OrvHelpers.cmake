@@ -18,10 +18,55 @@ set(ORV_DIR_REGISTRY    "registry")
 # touches the debug sections; the images keep their full debug information.
 add_link_options(-Wl,--file-alignment,4096)
 
+# Each staged library has an image base of its own, one after the other from
+# ORV_IMAGE_BASE_START, so that none lands on another or on one of Wine's
+# builtin DLLs (those sit from 0x62000000 up, where ld's hashed default
+# bases of ours fell too): an image that cannot load at its base is
+# relocated by the emulated loader, 15 to 40 ms a load of kestrel.dll; 7 of
+# the 20 libraries an isisscan run loads were. The images are large for
+# their code, as the debug sections lie inside them: a slot is 4 MB unless
+# the table gives more. An image that outgrows its slot still works (the
+# loader relocates whatever it overlaps); cmake/OrvImageSlot.cmake says so
+# after the link. Below the start lie the Unix side's libraries (0x40800000
+# up under emulation); the heaps grow from the bottom of the address space.
+set(ORV_IMAGE_BASE_START 0x48000000)
+set(ORV_IMAGE_SLOT_DEFAULT_MB 4)
+set(ORV_IMAGE_SLOT_MB
+  PLT470=16 KS3482V=16 UI=16 magpie=12 Glassbed=12 kestrel=12 Retouch=12 twainbridge=8 twainds=8)
+set_property(GLOBAL PROPERTY ORV_NEXT_IMAGE_BASE ${ORV_IMAGE_BASE_START})
+
+function(orv_image_base target)
+  get_target_property(type ${target} TYPE)
+  if(NOT type STREQUAL "SHARED_LIBRARY" AND NOT type STREQUAL "MODULE_LIBRARY")
+    return()
+  endif()
+  set(mb ${ORV_IMAGE_SLOT_DEFAULT_MB})
+  foreach(entry IN LISTS ORV_IMAGE_SLOT_MB)
+    if(entry MATCHES "^${target}=([0-9]+)$")
+      set(mb ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  get_property(base GLOBAL PROPERTY ORV_NEXT_IMAGE_BASE)
+  math(EXPR slot "${mb} * 1048576")
+  math(EXPR next "${base} + ${slot}" OUTPUT_FORMAT HEXADECIMAL)
+  math(EXPR room "0x61000000 - ${next}")
+  if(room LESS 0)
+    message(FATAL_ERROR "the staged libraries' image slots reach ${next}, into Wine's builtin DLLs")
+  endif()
+  set_property(GLOBAL PROPERTY ORV_NEXT_IMAGE_BASE ${next})
+  target_link_options(${target} PRIVATE "-Wl,--image-base,${base}")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DIMAGE=$<TARGET_FILE:${target}> -DSLOT=${slot} -DOBJDUMP=${CMAKE_OBJDUMP}
+            -P ${ORV_HELPERS_DIR}/OrvImageSlot.cmake
+    VERBATIM)
+endfunction()
+set(ORV_HELPERS_DIR ${CMAKE_CURRENT_LIST_DIR})
+
 # orv_stage(TARGET <t> DEST <dir>): the target's binary goes to that image folder.
 function(orv_stage)
   cmake_parse_arguments(A "" "TARGET;DEST" "" ${ARGN})
   install(TARGETS ${A_TARGET} RUNTIME DESTINATION "${A_DEST}" LIBRARY DESTINATION "${A_DEST}")
+  orv_image_base(${A_TARGET})
 endfunction()
 
 # orv_stage_files(DEST <dir> FILES ...): plain files (ini, reg fragments) into the image.
