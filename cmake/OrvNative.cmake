@@ -22,22 +22,13 @@ set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "" FORCE)
 set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g")
 set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g")
 
-# With a warm compiler cache the tree's ~80 links and ~35 archives are most of
-# its build: LLVM's linker takes about a third less CPU than the default one
-# for a program with the sanitizer runtimes, and an archive gets its symbol
-# index as it is written instead of from a second program.
+# With a warm compiler cache the tree's ~80 links are most of its build:
+# LLVM's linker takes about a third less CPU than the default one for a
+# program with the sanitizer runtimes.
 find_program(ORV_LLD NAMES ld.lld-14 ld.lld)
 if(ORV_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
-foreach(lang C CXX)
-  set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcs <TARGET> <LINK_FLAGS> <OBJECTS>")
-  set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qs <TARGET> <LINK_FLAGS> <OBJECTS>")
-  set(CMAKE_${lang}_ARCHIVE_FINISH "")
-endforeach()
-# GoogleTest's CMake looks for a Python interpreter that only its own tests
-# use: through a version manager's shims most of this tree's configure time.
-set(CMAKE_DISABLE_FIND_PACKAGE_Python ON)
 
 if(ORV_NATIVE STREQUAL "sanitize")
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
