@@ -1,5 +1,6 @@
 #include "BmpPage.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -90,6 +91,33 @@ Rgb BmpPage::at(Side, std::int32_t x, std::int32_t y) const
     if (column >= width_ || row >= height_)
         return TestPage::kLid;
     return pixels_[std::size_t(row) * width_ + std::size_t(column)];
+}
+
+}  // namespace plt470sim
+
+namespace plt470sim {
+
+void BmpPage::row(Side, std::int32_t y, const std::vector<std::int32_t>& xs, Rgb* out) const
+{
+    const std::size_t count = xs.size();
+    const auto line = y < 0 ? height_ : std::int64_t(y) * dpi_ / 1200;
+    if (line >= height_) {
+        fillColour(out, count, TestPage::kLid);
+        return;
+    }
+    const Rgb* pixels = &pixels_[std::size_t(line) * width_];
+    // Most positions keep x × dpi in 32 bits.
+    const std::uint32_t narrow = 0xFFFFFFFFu / dpi_;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::int32_t x = xs[i];
+        if (x < 0) {
+            out[i] = TestPage::kLid;
+            continue;
+        }
+        const std::int64_t column = std::uint32_t(x) <= narrow ? std::uint32_t(x) * dpi_ / 1200
+                                                               : std::int64_t(x) * dpi_ / 1200;
+        out[i] = column < width_ ? pixels[column] : TestPage::kLid;
+    }
 }
 
 }  // namespace plt470sim

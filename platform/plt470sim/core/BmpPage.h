@@ -18,6 +18,7 @@ public:
     static std::shared_ptr<BmpPage> decode(const Bytes& file, std::string& error);
 
     Rgb at(Side side, std::int32_t x, std::int32_t y) const override;
+    void row(Side side, std::int32_t y, const std::vector<std::int32_t>& xs, Rgb* out) const override;
 
     int width() const { return width_; }
     int height() const { return height_; }

@@ -11,7 +11,7 @@ namespace plt470sim {
 ImageStream::ImageStream(const PageSource& page, const ScanWindow& window, std::uint32_t documentLines,
                          bool interleave, EndOfPageCount count, Tone tone)
     : page_(page), window_(window), interleave_(interleave && window.twoSided()), count_(count), tone_(std::move(tone)),
-      line_(window.bytesPerLine)
+      line_(window.bytesPerLine), renderer_(page_, window_, &tone_)
 {
     std::uint32_t lines = window.linesPerSide();
     if (documentLines > 0 && documentLines < lines)
@@ -40,7 +40,7 @@ void ImageStream::copyImage(const SideState& state, std::uint64_t from, std::uin
         auto line = std::uint32_t(from / bytesPerLine);
         auto offset = std::uint32_t(from % bytesPerLine);
         if (cachedSide_ != int(state.side) || cachedLine_ != line) {
-            renderLine(page_, window_, state.side, line, line_.data(), &tone_);
+            renderer_.render(state.side, line, line_.data());
             staggerLine(state.side, line);
             toModelLayout(format_, window_, line_.data());
             cachedSide_ = int(state.side);
@@ -62,11 +62,11 @@ void ImageStream::staggerLine(Side side, std::uint32_t line)
     if (!format_.staggerLines || window_.xResolution != format_.staggerResolution || (bits != 8 && bits != 24))
         return;
     const std::uint32_t pixelBytes = bits / 8;
-    Bytes earlier(line_.size(), 0xFF);
+    earlier_.assign(line_.size(), 0xFF);
     if (line >= format_.staggerLines)
-        renderLine(page_, window_, side, line - format_.staggerLines, earlier.data(), &tone_);
+        renderer_.render(side, line - format_.staggerLines, earlier_.data());
     for (std::uint32_t at = pixelBytes; at + pixelBytes <= window_.bytesPerLine; at += 2 * pixelBytes)
-        std::memcpy(line_.data() + at, earlier.data() + at, pixelBytes);
+        std::memcpy(line_.data() + at, earlier_.data() + at, pixelBytes);
 }
 
 ImageStream::Chunk ImageStream::read(std::uint32_t length)

@@ -28,6 +28,9 @@ public:
     };
     Chunk read(std::uint32_t length);
 
+    ImageStream(const ImageStream&) = delete;
+    ImageStream& operator=(const ImageStream&) = delete;
+
     // Lines leave in the model's layout (ModelPersonality.h).
     void setLineFormat(const LineFormat& format) { format_ = format; }
 
@@ -57,6 +60,8 @@ private:
     int cachedSide_ = -1;
     std::uint32_t cachedLine_ = 0;
     Bytes line_;
+    Bytes earlier_;  // a staggered sensor's earlier line
+    LineRenderer renderer_;
 };
 
 }  // namespace plt470sim

@@ -10,17 +10,6 @@ namespace plt470sim {
 namespace {
 // Ordered-dither thresholds of the halftone composition (0..15, scaled ×16 + 8).
 constexpr std::uint8_t kBayer4[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-
-void putSample(std::uint8_t*& p, std::uint8_t value, bool wide)
-{
-    if (wide) {
-        // 16-bit sample value × 257, little-endian as the host reads words
-        *p++ = value;
-        *p++ = value;
-    } else {
-        *p++ = value;
-    }
-}
 }  // namespace
 
 bool Tone::empty() const
@@ -33,75 +22,12 @@ bool Tone::empty() const
 
 namespace {
 constexpr std::int32_t kSensorPitch = 4;  // 1/1200 inch per 300 dpi sensor pixel
+constexpr std::size_t kSeenSlots = 4096;
 
 std::uint8_t clampByte(std::int64_t v)
 {
     return std::uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
 }
-
-// The tone of one window and unit state, applied sample by sample.
-class ToneMap {
-public:
-    ToneMap(const ScanWindow& window, const Tone* tone) : window_(window), tone_(tone)
-    {
-        for (int c = 0; c < 3; ++c)
-            percent_[c] = window.percent[c] ? window.percent[c] : 100;
-        neutral_ = window.brightness == 128 && window.contrast == 128 && percent_[0] == 100 && percent_[1] == 100
-                   && percent_[2] == 100 && (!tone || tone->empty());
-    }
-    bool neutral() const { return neutral_; }
-
-    // A page colour as the unit's sensor and shading deliver it.
-    Rgb sensed(Rgb colour, std::int32_t x) const
-    {
-        std::uint8_t v[3] = {colour.r, colour.g, colour.b};
-        bool colourScan = window_.composition == Composition::Colour;
-        for (int c = 0; c < 3; ++c) {
-            v[c] = clampByte(std::int64_t(v[c]) * percent_[c] / 100);
-            if (colourScan)
-                v[c] = shaded(v[c], c, x);
-        }
-        return Rgb{v[0], v[1], v[2]};
-    }
-    // A one-channel value: the one-part shading.
-    std::uint8_t sensedMono(std::uint8_t value, std::int32_t x) const { return shaded(value, 2, x); }
-
-    // Brightness, contrast and gamma of a delivered sample of table `qualifier`.
-    std::uint8_t delivered(std::uint8_t value, int qualifier) const
-    {
-        std::int64_t v = 128 + (std::int64_t(value) - 128) * window_.contrast / 128 + (window_.brightness - 128);
-        std::uint8_t out = clampByte(v);
-        if (tone_) {
-            const Bytes& table = tone_->gamma[qualifier];
-            if (table.size() == 256)
-                out = table[out];
-            else if (table.size() == 512)
-                out = table[2 * out];  // big-endian: the top byte
-        }
-        return out;
-    }
-
-private:
-    std::uint8_t shaded(std::uint8_t value, int channel, std::int32_t x) const
-    {
-        if (!tone_ || tone_->sentGain[channel].empty())
-            return value;
-        bool colourScan = window_.composition == Composition::Colour;
-        if (colourScan != tone_->shadingColour)
-            return value;
-        std::int32_t pixel = x / kSensorPitch;
-        const auto& sent = tone_->sentGain[channel];
-        const auto& needed = tone_->neededGain[channel];
-        if (pixel < 0 || std::size_t(pixel) >= sent.size() || std::size_t(pixel) >= needed.size() || !needed[pixel])
-            return value;
-        return clampByte(std::int64_t(value) * sent[pixel] / needed[pixel]);
-    }
-
-    const ScanWindow& window_;
-    const Tone* tone_;
-    unsigned percent_[3];
-    bool neutral_ = true;
-};
 
 int monoTable(MonoChannel channel)
 {
@@ -177,97 +103,245 @@ Rgb sensorColour(Rgb designed)
     return Rgb{out[0], out[1], out[2]};
 }
 
-void renderLine(const PageSource& page, const ScanWindow& window, Side side, std::uint32_t line,
-                std::uint8_t* out, const Tone* tone)
+LineRenderer::LineRenderer(const PageSource& page, const ScanWindow& window, const Tone* tone)
+    : page_(page), window_(window), pixels_(window.pixelsPerLine()), xs_(pixels_), colours_(pixels_),
+      mono_(monoTable(window.channel))
 {
-    std::memset(out, 0, window.bytesPerLine);
-    std::int32_t y = samplePositionY(window, line);
-    unsigned pixels = window.pixelsPerLine();
-    std::vector<std::int32_t> xs(pixels);
-    for (unsigned x = 0; x < pixels; ++x)
-        xs[x] = samplePositionX(window, x);
-    std::vector<Rgb> colours(pixels);
-    page.row(side, y, xs, colours.data());
+    for (unsigned x = 0; x < pixels_; ++x)
+        xs_[x] = samplePositionX(window, x);
+    // The tone as tables: every step maps one byte to one byte, in 32 bits
+    // (a sample times a percentage or a contrast stays far below 2^31).
+    const std::uint8_t invert = window.negative ? 0xFF : 0x00;
+    for (int c = 0; c < 3; ++c) {
+        const std::uint32_t percent = window.percent[c] ? window.percent[c] : 100;
+        const Bytes* gamma = tone ? &tone->gamma[c] : nullptr;
+        for (int v = 0; v < 256; ++v) {
+            percent_[c][v] = clampByte(std::uint32_t(v) * percent / 100);
+            std::uint8_t out = clampByte(128 + (v - 128) * std::int32_t(window.contrast) / 128
+                                         + (std::int32_t(window.brightness) - 128));
+            if (gamma && gamma->size() == 256)
+                out = (*gamma)[out];
+            else if (gamma && gamma->size() == 512)
+                out = (*gamma)[2 * out];  // big-endian: the top byte
+            toned_[c][v] = out;
+            delivered_[c][v] = out ^ invert;
+        }
+    }
+    if (window.composition == Composition::Colour)
+        seen_.assign(kSeenSlots, Seen{0, Rgb{0, 0, 0}});
+    // White shading: colour scans take each channel's gains of the
+    // three-part set, one-channel scans the one-part set's (channel 2).
+    const bool colourScan = window.composition == Composition::Colour;
+    if (tone && tone->shadingColour == colourScan) {
+        for (int c = colourScan ? 0 : 2; c < 3; ++c) {
+            const auto& sent = tone->sentGain[c];
+            const auto& needed = tone->neededGain[c];
+            if (sent.empty())
+                continue;
+            shading_[c] = true;
+            gains_[c].resize(pixels_);
+            for (unsigned x = 0; x < pixels_; ++x) {
+                const std::int32_t pixel = xs_[x] / kSensorPitch;
+                if (pixel >= 0 && std::size_t(pixel) < sent.size() && std::size_t(pixel) < needed.size())
+                    gains_[c][x] = Gain{sent[pixel], needed[pixel]};
+                else
+                    gains_[c][x] = Gain{0, 0};
+            }
+        }
+    }
+}
+
+Rgb LineRenderer::sensorLevels(Rgb colour)
+{
+    const std::uint32_t key = 1u << 24 | std::uint32_t(colour.r) << 16 | std::uint32_t(colour.g) << 8 | colour.b;
+    Seen& seen = seen_[(colour.r ^ std::uint32_t(colour.g) << 4 ^ std::uint32_t(colour.b) << 8) & (kSeenSlots - 1)];
+    if (seen.key != key) {
+        const Rgb sensed = sensorColour(colour);
+        seen = Seen{key, Rgb{sensorLevel(sensed.r), sensorLevel(sensed.g), sensorLevel(sensed.b)}};
+    }
+    return seen.levels;
+}
+
+std::uint8_t LineRenderer::shade(std::uint8_t value, int channel, std::uint32_t pixel) const
+{
+    const Gain& gain = gains_[channel][pixel];
+    if (!gain.needed)
+        return value;
+    // A 16-bit gain keeps the product in 32 bits.
+    if (gain.sent <= 0xFFFFFF)
+        return clampByte(std::uint32_t(value) * gain.sent / gain.needed);
+    return clampByte(std::int64_t(value) * gain.sent / gain.needed);
+}
+
+std::uint8_t LineRenderer::monoBefore(Rgb colour, bool sensor) const
+{
+    if (sensor)
+        colour = Rgb{sensorLevel(colour.r), sensorLevel(colour.g), sensorLevel(colour.b)};
+    return monoValue(Rgb{percent_[0][colour.r], percent_[1][colour.g], percent_[2][colour.b]}, window_.channel);
+}
+
+void LineRenderer::render(Side side, std::uint32_t line, std::uint8_t* out)
+{
+    // Whole-byte samples are all written below: only the bytes after the
+    // last pixel are cleared; bits and nibbles are set into cleared bytes.
+    const unsigned bits = window_.bitsPerPixel();
+    const std::size_t written = bits % 8 ? 0 : std::size_t(pixels_) * bits / 8;
+    std::memset(out + written, 0, window_.bytesPerLine - written);
+    page_.row(side, samplePositionY(window_, line), xs_, colours_.data());
     // Gray and colour samples are the sensor's raw levels; lineart and
     // halftone are thresholded on the page's own levels, as the unit's
     // binarisation works on its corrected signal.
-    // A row is mostly runs of one colour (paper, ink): a run is converted once.
-    if (window.composition == Composition::Colour || window.composition == Composition::Gray) {
-        const bool colour = window.composition == Composition::Colour;
-        Rgb from{}, to{};
-        bool known = false;
-        for (Rgb& c : colours) {
-            if (!known || !(c == from)) {
-                from = c;
-                const Rgb seen = colour ? sensorColour(c) : c;
-                to = Rgb{sensorLevel(seen.r), sensorLevel(seen.g), sensorLevel(seen.b)};
-                known = true;
-            }
-            c = to;
-        }
-    }
-    ToneMap map(window, tone);
-    bool toned = !map.neutral();
-    int mono = monoTable(window.channel);
-    std::uint8_t invert = window.negative ? 0xFF : 0x00;
-    std::uint8_t* p = out;
-    switch (window.composition) {
-    case Composition::Colour: {
-        bool wide = window.bitDepth > 8;
-        for (unsigned x = 0; x < pixels; ++x) {
-            Rgb c = colours[x];
-            if (toned) {
-                c = map.sensed(c, xs[x]);
-                c = Rgb{map.delivered(c.r, 0), map.delivered(c.g, 1), map.delivered(c.b, 2)};
-            }
-            putSample(p, c.r ^ invert, wide);
-            putSample(p, c.g ^ invert, wide);
-            putSample(p, c.b ^ invert, wide);
-        }
+    switch (window_.composition) {
+    case Composition::Colour:
+        renderColour(out);
         break;
-    }
-    case Composition::Gray: {
-        for (unsigned x = 0; x < pixels; ++x) {
-            std::uint8_t value;
-            if (toned)
-                value = map.delivered(map.sensedMono(monoValue(map.sensed(colours[x], xs[x]), window.channel), xs[x]),
-                                      mono);
-            else
-                value = monoValue(colours[x], window.channel);
-            value ^= invert;
-            if (window.bitDepth == 4) {
-                out[x / 2] |= (x % 2) ? (value >> 4) : (value & 0xF0);
-            } else {
-                putSample(p, value, window.bitDepth > 8);
-            }
-        }
+    case Composition::Gray:
+        renderGray(out);
         break;
-    }
     case Composition::Lineart:
-    case Composition::Halftone: {
-        for (unsigned x = 0; x < pixels; ++x) {
-            std::uint8_t value = monoValue(colours[x], window.channel);
-            if (toned)
-                value = map.delivered(map.sensedMono(monoValue(map.sensed(colours[x], xs[x]), window.channel), xs[x]),
-                                      mono);
-            unsigned threshold = window.composition == Composition::Lineart
-                                     ? window.threshold
-                                     : kBayer4[line % 4][x % 4] * 16u + 8u;
-            bool dark = value < threshold;
-            if (dark != window.negative)
+    case Composition::Halftone:
+        renderBinary(line, out);
+        break;
+    }
+}
+
+namespace {
+// Where the run of pixel x's colour ends: four pixels (12 bytes) at a time
+// while they are all the run's.
+unsigned runEnd(const Rgb* colours, unsigned x, unsigned pixels)
+{
+    const Rgb colour = colours[x];
+    const Rgb four[4] = {colour, colour, colour, colour};
+    ++x;
+    while (x + 4 <= pixels && std::memcmp(colours + x, four, sizeof four) == 0)
+        x += 4;
+    while (x < pixels && colours[x] == colour)
+        ++x;
+    return x;
+}
+
+// The first `pixelBytes` bytes at `out` repeated to `count` pixels in all.
+void repeatPixel(std::uint8_t* out, unsigned pixelBytes, unsigned count)
+{
+    const std::size_t total = std::size_t(count) * pixelBytes;
+    for (std::size_t done = pixelBytes; done < total;) {
+        const std::size_t step = done < total - done ? done : total - done;
+        std::memcpy(out + done, out, step);
+        done += step;
+    }
+}
+}  // namespace
+
+// A row is mostly runs of one colour (paper, ink): a run is converted once,
+// and without shading its delivered samples are the same for every pixel.
+void LineRenderer::renderColour(std::uint8_t* out)
+{
+    const Rgb* colours = colours_.data();
+    const unsigned pixels = pixels_;
+    const bool wide = window_.bitDepth > 8;
+    const unsigned pixelBytes = wide ? 6 : 3;
+    const bool shading = shading_[0] || shading_[1] || shading_[2];
+    for (unsigned x = 0; x < pixels;) {
+        const unsigned end = runEnd(colours, x, pixels);
+        const Rgb levels = sensorLevels(colours[x]);
+        // The run's channels after the percentage, then as delivered.
+        const std::uint8_t before[3] = {percent_[0][levels.r], percent_[1][levels.g], percent_[2][levels.b]};
+        std::uint8_t sample[3] = {delivered_[0][before[0]], delivered_[1][before[1]], delivered_[2][before[2]]};
+        std::uint8_t* p = out + std::size_t(x) * pixelBytes;
+        if (!shading && !wide) {
+            p[0] = sample[0];
+            p[1] = sample[1];
+            p[2] = sample[2];
+            repeatPixel(p, 3, end - x);
+            x = end;
+            continue;
+        }
+        for (; x < end; ++x, p += pixelBytes) {
+            if (shading) {
+                for (int k = 0; k < 3; ++k)
+                    sample[k] = delivered_[k][shading_[k] ? shade(before[k], k, x) : before[k]];
+            }
+            if (wide) {
+                // 16-bit sample value × 257, little-endian as the host reads words
+                p[0] = p[1] = sample[0];
+                p[2] = p[3] = sample[1];
+                p[4] = p[5] = sample[2];
+            } else {
+                p[0] = sample[0];
+                p[1] = sample[1];
+                p[2] = sample[2];
+            }
+        }
+    }
+}
+
+void LineRenderer::renderGray(std::uint8_t* out)
+{
+    const Rgb* colours = colours_.data();
+    const unsigned pixels = pixels_;
+    const std::uint8_t* table = delivered_[mono_];
+    const bool shading = shading_[2];
+    const unsigned depth = window_.bitDepth;
+    for (unsigned x = 0; x < pixels;) {
+        const unsigned end = runEnd(colours, x, pixels);
+        const std::uint8_t before = monoBefore(colours[x], true);
+        std::uint8_t value = table[before];
+        if (depth == 8 && !shading) {
+            std::memset(out + x, value, end - x);
+            x = end;
+            continue;
+        }
+        for (; x < end; ++x) {
+            if (shading)
+                value = table[shade(before, 2, x)];
+            if (depth == 4)
+                out[x / 2] |= (x % 2) ? (value >> 4) : (value & 0xF0);
+            else if (depth > 8)
+                out[2 * x] = out[2 * x + 1] = value;  // 16-bit, value × 257
+            else
+                out[x] = value;
+        }
+    }
+}
+
+void LineRenderer::renderBinary(std::uint32_t line, std::uint8_t* out)
+{
+    const Rgb* colours = colours_.data();
+    const unsigned pixels = pixels_;
+    const std::uint8_t* table = toned_[mono_];
+    const bool shading = shading_[2];
+    const bool lineart = window_.composition == Composition::Lineart;
+    const bool negative = window_.negative;
+    const unsigned fixedThreshold = window_.threshold;
+    const std::uint8_t* dither = kBayer4[line % 4];
+    for (unsigned x = 0; x < pixels;) {
+        const unsigned end = runEnd(colours, x, pixels);
+        const std::uint8_t before = monoBefore(colours[x], false);
+        std::uint8_t value = table[before];
+        for (; x < end; ++x) {
+            if (shading)
+                value = table[shade(before, 2, x)];
+            const unsigned threshold = lineart ? fixedThreshold : dither[x % 4] * 16u + 8u;
+            const bool dark = value < threshold;
+            if (dark != negative)
                 out[x / 8] |= std::uint8_t(0x80 >> (x % 8));
         }
-        break;
     }
-    }
+}
+
+void renderLine(const PageSource& page, const ScanWindow& window, Side side, std::uint32_t line,
+                std::uint8_t* out, const Tone* tone)
+{
+    LineRenderer(page, window, tone).render(side, line, out);
 }
 
 Bytes renderLines(const PageSource& page, const ScanWindow& window, Side side, std::uint32_t first,
                   std::uint32_t count, const Tone* tone)
 {
     Bytes data(std::size_t(window.bytesPerLine) * count);
+    LineRenderer renderer(page, window, tone);
     for (std::uint32_t i = 0; i < count; ++i)
-        renderLine(page, window, side, first + i, data.data() + std::size_t(i) * window.bytesPerLine, tone);
+        renderer.render(side, first + i, data.data() + std::size_t(i) * window.bytesPerLine);
     return data;
 }
 

@@ -67,6 +67,49 @@ struct Tone {
 void renderLine(const PageSource& page, const ScanWindow& window, Side side, std::uint32_t line,
                 std::uint8_t* out, const Tone* tone = nullptr);
 
+// Draws the lines of one window as renderLine does, with what every line of
+// the window shares made once: the sample positions, the row's buffers and
+// the tone as tables. `page`, `window` and `tone` must outlive it.
+class LineRenderer {
+public:
+    LineRenderer(const PageSource& page, const ScanWindow& window, const Tone* tone = nullptr);
+    // Fills `out` (window.bytesPerLine bytes) with line `line` of `side`.
+    void render(Side side, std::uint32_t line, std::uint8_t* out);
+
+private:
+    void renderColour(std::uint8_t* out);
+    void renderGray(std::uint8_t* out);
+    void renderBinary(std::uint32_t line, std::uint8_t* out);
+    // The one-channel value of a page colour before shading and the delivered tone.
+    std::uint8_t monoBefore(Rgb colour, bool sensor) const;
+    std::uint8_t shade(std::uint8_t value, int channel, std::uint32_t pixel) const;
+    // The sensor's levels of a page colour in a colour scan (sensorColour, sensorLevel).
+    Rgb sensorLevels(Rgb colour);
+
+    const PageSource& page_;
+    const ScanWindow& window_;
+    unsigned pixels_ = 0;
+    std::vector<std::int32_t> xs_;
+    std::vector<Rgb> colours_;
+    int mono_ = 1;                   // gamma table of one-channel scans
+    std::uint8_t percent_[3][256];   // colour percentage per channel
+    std::uint8_t delivered_[3][256]; // brightness, contrast, gamma and negative per table
+    std::uint8_t toned_[3][256];     // brightness, contrast and gamma, no negative (lineart, halftone)
+    // White shading per pixel and channel: sent and needed gain (needed 0: none).
+    struct Gain {
+        std::uint32_t sent, needed;
+    };
+    std::vector<Gain> gains_[3];
+    bool shading_[3] = {false, false, false};
+    // Colour scans: the sensor's levels of colours met, by a hash of the
+    // colour (the block's colours change every few pixels of a row).
+    struct Seen {
+        std::uint32_t key;  // 1 << 24 | colour; 0: empty
+        Rgb levels;
+    };
+    std::vector<Seen> seen_;
+};
+
 // Lines [first, first + count) of one side, back to back.
 Bytes renderLines(const PageSource& page, const ScanWindow& window, Side side, std::uint32_t first,
                   std::uint32_t count, const Tone* tone = nullptr);

@@ -2,7 +2,9 @@
 // 1/1200 inch from the glass's top-left corner.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace plt470sim {
@@ -11,6 +13,22 @@ struct Rgb {
     std::uint8_t r, g, b;
     bool operator==(const Rgb&) const = default;
 };
+
+static_assert(sizeof(Rgb) == 3, "rows of colours are packed bytes");
+
+// out[0 .. count) = colour, the first one copied over twice the length each
+// step (a row's spans of paper and lid are long).
+inline void fillColour(Rgb* out, std::size_t count, Rgb colour)
+{
+    if (count == 0)
+        return;
+    out[0] = colour;
+    for (std::size_t done = 1; done < count;) {
+        const std::size_t step = done < count - done ? done : count - done;
+        std::memcpy(out + done, out, step * sizeof(Rgb));
+        done += step;
+    }
+}
 
 // Glass size in 1/1200 inch: 2592 pixels per line at 300 dpi, A4 length.
 constexpr std::int32_t kGlassWidth = 10368;   // 8.64 inch

@@ -1,6 +1,8 @@
 #include "TestPage.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "Code39.h"
 
@@ -45,6 +47,7 @@ TestPage::Face TestPage::buildFace(double skewDegrees, unsigned textSeed, const 
     Face face;
     face.cosine = std::llround(std::cos(skewDegrees * kPi / 180) * (1 << kTurnShift));
     face.sine = std::llround(std::sin(skewDegrees * kPi / 180) * (1 << kTurnShift));
+    face.reach = blockReach(face);
     unsigned state = textSeed;
     std::int32_t width = kTextRight - kTextLeft;
     for (int line = 0; line < kTextLines; ++line) {
@@ -103,22 +106,50 @@ Rgb TestPage::featureColour(const RowFeature& feature, std::int32_t x) const
     return kPaper;
 }
 
+namespace {
+// The block's colour steps as reduced fractions: (u + halfWidth) × span /
+// (2 × halfWidth) in 32 bits for every point of the block.
+constexpr std::int64_t kHalfWidthFixed = std::int64_t(TestPage::kBlockHalfWidth) << kTurnShift;
+constexpr std::int64_t kHalfHeightFixed = std::int64_t(TestPage::kBlockHalfHeight) << kTurnShift;
+constexpr std::int64_t kRedCommon = std::gcd(std::int64_t(kBlockSpan), 2 * kHalfWidthFixed);
+constexpr std::uint32_t kRedTimes = std::uint32_t(kBlockSpan / kRedCommon);
+constexpr std::uint32_t kRedOver = std::uint32_t(2 * kHalfWidthFixed / kRedCommon);
+constexpr std::int64_t kGreenCommon = std::gcd(std::int64_t(kBlockSpan), 2 * kHalfHeightFixed);
+constexpr std::uint32_t kGreenTimes = std::uint32_t(kBlockSpan / kGreenCommon);
+constexpr std::uint32_t kGreenOver = std::uint32_t(2 * kHalfHeightFixed / kGreenCommon);
+static_assert(2 * kHalfWidthFixed * kRedTimes < (std::int64_t(1) << 32), "red step leaves 32 bits");
+static_assert(2 * kHalfHeightFixed * kGreenTimes < (std::int64_t(1) << 32), "green step leaves 32 bits");
+}  // namespace
+
+TestPage::BlockReach TestPage::blockReach(const Face& face)
+{
+    // The block covers points within its turned corners' reach only.
+    std::int64_t absSine = face.sine < 0 ? -face.sine : face.sine;
+    BlockReach reach;
+    reach.y = std::int32_t((kBlockHalfWidth * absSine + kBlockHalfHeight * face.cosine) >> kTurnShift) + 2;
+    reach.x = std::int32_t((kBlockHalfWidth * face.cosine + kBlockHalfHeight * absSine) >> kTurnShift) + 2;
+    return reach;
+}
+
 Rgb TestPage::blockColour(const Face& face, std::int32_t x, std::int32_t y, bool& inside) const
 {
-    // Turn the point back into the block's own frame (fixed point).
-    std::int64_t dx = x - kBlockCentreX, dy = y - kBlockCentreY;
-    std::int64_t u = dx * face.cosine + dy * face.sine;
-    std::int64_t v = -dx * face.sine + dy * face.cosine;
-    constexpr std::int64_t halfWidth = std::int64_t(kBlockHalfWidth) << kTurnShift;
-    constexpr std::int64_t halfHeight = std::int64_t(kBlockHalfHeight) << kTurnShift;
-    constexpr std::int64_t frame = std::int64_t(kBlockFrame) << kTurnShift;
+    // Turn the point back into the block's own frame (fixed point). Points
+    // within the block's reach keep every product in 32 bits (the turn is a
+    // few degrees: |u|, |v| < 2^28).
+    const std::int32_t dx = x - kBlockCentreX, dy = y - kBlockCentreY;
+    const auto cosine = std::int32_t(face.cosine), sine = std::int32_t(face.sine);
+    const std::int32_t u = dx * cosine + dy * sine;
+    const std::int32_t v = -dx * sine + dy * cosine;
+    constexpr auto halfWidth = std::int32_t(kHalfWidthFixed);
+    constexpr auto halfHeight = std::int32_t(kHalfHeightFixed);
+    constexpr std::int32_t frame = kBlockFrame << kTurnShift;
     inside = u >= -halfWidth && u <= halfWidth && v >= -halfHeight && v <= halfHeight;
     if (!inside)
         return kPaper;
     if (u > halfWidth - frame || u < frame - halfWidth || v > halfHeight - frame || v < frame - halfHeight)
         return kInk;
-    int red = kBlockLow + int((u + halfWidth) * kBlockSpan / (2 * halfWidth));
-    int green = kBlockLow + int((v + halfHeight) * kBlockSpan / (2 * halfHeight));
+    int red = kBlockLow + int(std::uint32_t(u + halfWidth) * kRedTimes / kRedOver);
+    int green = kBlockLow + int(std::uint32_t(v + halfHeight) * kGreenTimes / kGreenOver);
     return Rgb{std::uint8_t(red), std::uint8_t(green), kBlockBlue};
 }
 
@@ -127,40 +158,71 @@ Rgb TestPage::at(Side side, std::int32_t x, std::int32_t y) const
     if (x < 0 || y < 0 || x >= kPaperWidth || y >= kPaperLength)
         return kLid;
     const Face& face = faces_[side == Side::Rear ? 1 : 0];
-    bool inside = false;
-    Rgb block = blockColour(face, x, y, inside);
-    return inside ? block : featureColour(rowFeature(face, y), x);
+    if (x >= kBlockCentreX - face.reach.x && x <= kBlockCentreX + face.reach.x && y >= kBlockCentreY - face.reach.y
+        && y <= kBlockCentreY + face.reach.y) {
+        bool inside = false;
+        Rgb block = blockColour(face, x, y, inside);
+        if (inside)
+            return block;
+    }
+    return featureColour(rowFeature(face, y), x);
 }
 
 void TestPage::row(Side side, std::int32_t y, const std::vector<std::int32_t>& xs, Rgb* out) const
 {
     const Face& face = faces_[side == Side::Rear ? 1 : 0];
+    const std::size_t count = xs.size();
     if (y < 0 || y >= kPaperLength) {
-        for (std::size_t i = 0; i < xs.size(); ++i)
-            out[i] = kLid;
+        fillColour(out, count, kLid);
         return;
     }
-    RowFeature feature = rowFeature(face, y);
-    // The block covers points within its turned corners' reach only.
-    std::int64_t absSine = face.sine < 0 ? -face.sine : face.sine;
-    std::int32_t reachY = std::int32_t((kBlockHalfWidth * absSine + kBlockHalfHeight * face.cosine) >> kTurnShift) + 2;
-    std::int32_t reachX = std::int32_t((kBlockHalfWidth * face.cosine + kBlockHalfHeight * absSine) >> kTurnShift) + 2;
-    bool blockRow = y >= kBlockCentreY - reachY && y <= kBlockCentreY + reachY;
-    for (std::size_t i = 0; i < xs.size(); ++i) {
-        std::int32_t x = xs[i];
-        if (x < 0 || x >= kPaperWidth) {
-            out[i] = kLid;
-            continue;
-        }
-        bool inside = false;
-        if (blockRow && x >= kBlockCentreX - reachX && x <= kBlockCentreX + reachX) {
-            Rgb block = blockColour(face, x, y, inside);
-            if (inside) {
-                out[i] = block;
-                continue;
+    // Spans need positions in order (a window's are); others go point by point.
+    if (!std::is_sorted(xs.begin(), xs.end())) {
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = at(side, xs[i], y);
+        return;
+    }
+    // Positions left to right: the row is spans of lid, paper, one feature
+    // and the block, each found once.
+    const std::int32_t* first = xs.data();
+    const std::int32_t* last = first + count;
+    auto index = [&](std::int32_t x) { return std::size_t(std::lower_bound(first, last, x) - first); };
+    const std::size_t paperFrom = index(0), paperTo = index(kPaperWidth);
+    fillColour(out, paperFrom, kLid);
+    fillColour(out + paperTo, count - paperTo, kLid);
+    const RowFeature feature = rowFeature(face, y);
+    std::size_t from = std::max(paperFrom, index(feature.left));
+    std::size_t to = std::min(paperTo, index(feature.right));
+    if (from >= to) {
+        fillColour(out + paperFrom, paperTo - paperFrom, kPaper);
+    } else {
+        fillColour(out + paperFrom, from - paperFrom, kPaper);
+        fillColour(out + to, paperTo - to, kPaper);
+        // Locals: the byte stores to `out` could otherwise alias them.
+        const std::int32_t* x = xs.data();
+        if (feature.ramp) {
+            for (std::size_t i = from; i < to; ++i) {
+                auto level = std::uint8_t(std::uint32_t(x[i] - kRampLeft) * 256 / (kRampRight - kRampLeft));
+                out[i] = Rgb{level, level, level};
             }
+        } else if (feature.ink) {
+            const std::uint8_t* ink = feature.ink - feature.left;
+            for (std::size_t i = from; i < to; ++i)
+                out[i] = ink[x[i]] ? kInk : kPaper;
+        } else {
+            fillColour(out + from, to - from, kPaper);
         }
-        out[i] = featureColour(feature, x);
+    }
+    if (y < kBlockCentreY - face.reach.y || y > kBlockCentreY + face.reach.y)
+        return;
+    from = std::max(paperFrom, index(kBlockCentreX - face.reach.x));
+    to = std::min(paperTo, index(kBlockCentreX + face.reach.x + 1));
+    const std::int32_t* x = xs.data();
+    for (std::size_t i = from; i < to; ++i) {
+        bool inside = false;
+        const Rgb block = blockColour(face, x[i], y, inside);
+        if (inside)
+            out[i] = block;
     }
 }
 

@@ -61,6 +61,10 @@ public:
     static const TestPage& instance();
 
 private:
+    // How far from the block's centre a point of the block can lie.
+    struct BlockReach {
+        std::int32_t x = 0, y = 0;
+    };
     struct Face {
         // Turn of the block in fixed point (1 << kTurnShift = 1.0): the
         // per-pixel path stays in integers, which emulated x86 runs far
@@ -68,7 +72,9 @@ private:
         std::int64_t cosine = 0, sine = 0;
         std::vector<std::vector<std::uint8_t>> textInk;  // per text line, per 1/1200 inch from kTextLeft
         std::vector<std::uint8_t> barInk;                // per 1/1200 inch from kBarcodeLeft
+        BlockReach reach;
     };
+    static BlockReach blockReach(const Face& face);
     // What a row holds outside the block: paper, or one feature's ink mask.
     struct RowFeature {
         const std::uint8_t* ink = nullptr;  // per 1/1200 inch from `left`
@@ -76,6 +82,7 @@ private:
         bool ramp = false;
     };
     RowFeature rowFeature(const Face& face, std::int32_t y) const;
+    // A point within the block's reach.
     Rgb blockColour(const Face& face, std::int32_t x, std::int32_t y, bool& inside) const;
     Rgb featureColour(const RowFeature& feature, std::int32_t x) const;
     static Face buildFace(double skewDegrees, unsigned textSeed, const std::string& barcode);

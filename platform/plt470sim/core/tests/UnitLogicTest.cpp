@@ -17,6 +17,7 @@
 #include "ImageStream.h"
 #include "PageRenderer.h"
 #include "TestPage.h"
+#include "TurnedPage.h"
 #include "UnitCore.h"
 #include "UnitHarness.h"
 
@@ -691,6 +692,42 @@ TEST(BmpPage, LiesInTheGlassCornerAtItsResolution)
     EXPECT_EQ(page->at(Side::Front, 0, 2 * 4), TestPage::kLid);
     EXPECT_EQ(BmpPage::decode(makeBmp(3, 2, 0), error)->dpi(), 300u);  // none given
     EXPECT_EQ(BmpPage::decode(makeBmp(2, 2, 23622, 32), error)->at(Side::Front, 2, 2), (Rgb{1, 1, 7}));
+}
+
+TEST(PageSources, RowsAgreeWithSinglePoints)
+{
+    // Positions as a window gives them (ascending, some off the glass) and
+    // in no order; rows off the page and across the block and the features.
+    std::vector<std::int32_t> ascending;
+    for (std::int32_t x = -40; x < kGlassWidth + 60; x += 5)
+        ascending.push_back(x);
+    std::vector<std::int32_t> unordered = {9000, -3, 4800, 4800, 0, 12000, 1201, 7, 3000, 10199, 10200, 1};
+    std::string error;
+    const std::shared_ptr<const PageSource> design(&TestPage::instance(), [](const PageSource*) {});
+    const struct {
+        const char* what;
+        std::shared_ptr<const PageSource> page;
+    } sources[] = {
+        {"test page", design},
+        {"turned 3 degrees", std::make_shared<TurnedPage>(design, 3.0)},
+        {"turned -7.25 degrees", std::make_shared<TurnedPage>(design, -7.25)},
+        {"BMP at 300 dpi", BmpPage::decode(makeBmp(300, 250, 11811), error)},
+        {"BMP at 100 dpi, 32-bit", BmpPage::decode(makeBmp(250, 200, 3937, 32), error)},
+    };
+    for (const auto& source : sources) {
+        ASSERT_TRUE(source.page) << source.what << ": " << error;
+        for (const auto* xs : {&ascending, &unordered}) {
+            std::vector<Rgb> row(xs->size());
+            for (Side side : {Side::Front, Side::Rear}) {
+                for (std::int32_t y = -30; y < kGlassLength + 30; y += 89) {
+                    source.page->row(side, y, *xs, row.data());
+                    for (std::size_t i = 0; i < xs->size(); ++i)
+                        ASSERT_EQ(row[i], source.page->at(side, (*xs)[i], y))
+                            << source.what << " at " << (*xs)[i] << "," << y;
+                }
+            }
+        }
+    }
 }
 
 TEST(BmpPage, RefusesOtherFiles)
