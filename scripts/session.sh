@@ -1,7 +1,44 @@
 # Sourced: one persistent wineserver and one Xvfb for a whole run, ended by a trap.
+# A script started by a script that holds a session of the same prefix and
+# display (scripts/test-all.sh runs the Wine tests and the soak in one) uses
+# that session; its trap then ends only what it started itself (its unit).
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 
+# The session of the script that started us: its owner (exported) still runs,
+# with our prefix and display.
+orv_session_inherited() {
+  [ -n "${ORV_SESSION_OWNER:-}" ] && [ "$ORV_SESSION_OWNER" != "$BASHPID" ] &&
+    kill -0 "$ORV_SESSION_OWNER" 2>/dev/null &&
+    [ "${ORV_SESSION_PREFIX:-}" = "$WINEPREFIX" ] && [ "${ORV_SESSION_DISPLAY:-}" = "$DISPLAY" ]
+}
+
+# The traps end the session (or only this script's unit) in the script that
+# set them, and only there: a child the script forked that is signalled
+# before it has dropped the traps it inherited runs these, and must not stop
+# the session under the script's feet (its unit, the server), only end.
+# The process id comes from /proc: in that moment $BASHPID was seen to still
+# give the script's own (a stress of such children stopped the session in
+# about a third of them).
+orv_session_trap() {
+  local pid _
+  read -r pid _ </proc/self/stat
+  if [ "$pid" = "${orv_session_trap_pid:-}" ]; then
+    orv_session_stop
+  fi
+  [ -z "${1:-}" ] || exit "$1"
+}
+orv_session_traps() {
+  orv_session_trap_pid=$BASHPID
+  trap orv_session_trap EXIT
+  trap 'orv_session_trap 130' INT
+  trap 'orv_session_trap 143' TERM
+}
+
 orv_session_start() {
+  if orv_session_inherited; then
+    orv_session_traps
+    return 0
+  fi
   if [ -z "${ORV_XVFB_PID:-}" ]; then
     rm -f "/tmp/.X${ORV_DISPLAY_NUM}-lock"
     Xvfb ":$ORV_DISPLAY_NUM" -screen 0 1280x1024x24 -nolisten tcp \
@@ -23,7 +60,8 @@ orv_session_start() {
   fi
   wineserver -p >"$ORV_RUNDIR/wineserver.log" 2>&1 </dev/null &
   ORV_WINESERVER_STARTED=1
-  trap orv_session_stop EXIT INT TERM
+  orv_session_traps
+  export ORV_SESSION_OWNER=$BASHPID ORV_SESSION_PREFIX=$WINEPREFIX ORV_SESSION_DISPLAY=$DISPLAY
   # The system processes start now, their output into a log of their own,
   # and live as long as the server.
   wine cmd /c exit >"$ORV_RUNDIR/wine-system.log" 2>&1 </dev/null || true
@@ -50,6 +88,7 @@ orv_session_stop() {
     wait "$ORV_XVFB_PID" 2>/dev/null || true
     ORV_XVFB_PID=
   fi
+  [ "${ORV_SESSION_OWNER:-}" != "$BASHPID" ] || unset ORV_SESSION_OWNER ORV_SESSION_PREFIX ORV_SESSION_DISPLAY
 }
 
 # The simulated PLT-470 of a run (tests start their own through the fixture):

@@ -52,13 +52,43 @@ readonly kPaperJam=-4429 kDoubleFeed=-4428 kFeederEmpty=0
 readonly kTwReadFailed=1/5 kTwCancelled=cancel:0/0 kTwUnplugged=1/5
 
 orv_session_start
-"$ORV_ROOT/scripts/prefix.sh" >/dev/null
+# In the session of a run whose Wine tests installed the image (test-all.sh),
+# the files are installed again only when one differs from the stage (a test
+# that left the installed stack changed would change what the soak checks);
+# the registry values the image sets, which the tests change and put back,
+# are imported again in one Wine process instead of one per fragment.
+image_files_installed() {
+  local f
+  while IFS= read -r -d '' f; do
+    cmp -s "$ORV_BUILD/stage/$f" "$WINEPREFIX/$f" || { echo "[soak] installed file differs from the stage: $f"; return 1; }
+  done < <(cd "$ORV_BUILD/stage" && find drive_c -type f -print0)
+}
+image_registry_import() {
+  local reg merged="$WINEPREFIX/drive_c/windows/temp/orv-soak-image.reg"
+  {
+    echo REGEDIT4
+    for reg in "$ORV_BUILD/stage/registry"/*.reg; do
+      [ -e "$reg" ] || continue
+      echo
+      tail -n +2 "$reg" | tr -d '\r'
+    done
+  } >"$merged"
+  wine regedit /S 'C:\windows\temp\orv-soak-image.reg' >>"$ORV_RUNDIR/regedit.log" 2>&1
+}
+if orv_session_inherited && [ -d "$ORV_BUILD/stage/drive_c" ] && image_files_installed; then
+  image_registry_import
+else
+  "$ORV_ROOT/scripts/prefix.sh" >/dev/null
+fi
 orv_unit_start --number 0 || exit 1
 
 tools="$WINEPREFIX/drive_c/NorviTools"
 out="$ORV_RUNDIR/soak"
 rm -rf "$out"
 mkdir -p "$out"
+# wait_scan's watchdog sleeps on this pipe.
+tick="$out/.tick"
+mkfifo "$tick"
 out_w="$(winepath -w "$out")"
 table="$out/table.txt"
 # The scanning processes' logs move into $out/logs at the end: tests that look
@@ -92,6 +122,8 @@ road_settings() {
 }
 
 note() { echo "[soak] $*"; }
+# SOAK_MARKS=FILE: a time stamp of each scan's start and end (where the time goes).
+mark() { [ -z "${SOAK_MARKS:-}" ] || echo "$(date +%s.%N) $*" >>"$SOAK_MARKS"; }
 now() { date +%s.%N; }
 since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
 
@@ -103,6 +135,7 @@ since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
 start_scan() {
   local name=$1
   shift
+  mark "start $name"
   local tool=("$tools/isisscan.exe" --driver PLT470)
   [ "$road" = twain ] && tool=("$tools/twainscan.exe" --cap 0x8062=1)
   (
@@ -115,22 +148,40 @@ start_scan() {
   scan_pid=$!
 }
 
-# Waits for the scan up to $1 seconds; scan_rc is its exit code, or "hang"
-# after which the process is killed.
+# wait_scan LIMIT [keep]: waits for the scan up to LIMIT seconds; scan_rc is
+# its exit code, or "hang" after which the process is killed (with keep it
+# goes on, for a later wait_scan). A watchdog ends the wait at the bound (not
+# a poll: under load every step's process start costs). The watchdog is one
+# process, sleeping in `read -t` on a pipe nobody writes, and is ended with
+# SIGKILL: a child that gets a catchable signal in the moment after its fork,
+# before it has dropped the traps it inherited, runs the script's own (the
+# session's stop: the unit and the Wine server gone mid-soak).
 wait_scan() {
-  local limit=$1 start
-  start=$(date +%s)
-  while kill -0 "$scan_pid" 2>/dev/null; do
-    if [ $(( $(date +%s) - start )) -ge "$limit" ]; then
-      kill -9 "$scan_pid" 2>/dev/null
-      wait "$scan_pid" 2>/dev/null
-      scan_rc=hang
-      return
+  local limit=$1 keep=${2:-} watch hang="$out/.hang"
+  rm -f "$hang"
+  trap : USR1
+  (
+    read -r -t "$limit" <>"$tick" || true
+    : >"$hang"
+    if [ -z "$keep" ]; then
+      kill -9 "$scan_pid"
+    else
+      # Until the wait has seen it (one sent just before the wait began is lost).
+      while kill -USR1 $$; do read -r -t 1 <>"$tick" || true; done
     fi
-    sleep 0.2
-  done
-  wait "$scan_pid"
+  ) >/dev/null 2>&1 </dev/null &
+  watch=$!
+  wait "$scan_pid" 2>/dev/null
   scan_rc=$?
+  kill -9 "$watch" 2>/dev/null
+  wait "$watch" 2>/dev/null
+  trap - USR1
+  if [ -e "$hang" ]; then
+    rm -f "$hang"
+    scan_rc=hang
+  else
+    mark ended
+  fi
 }
 
 # The code a finished scan ended with: 0 when it succeeded; isisscan's ISIS
@@ -148,6 +199,25 @@ scan_code() {
     "no notice") code=no-notice ;;
   esac
   echo "${code:-exit$scan_rc}"
+}
+
+# Every control command is a Wine process start: what the soak set on the
+# unit is kept here, so that a clean batch sends only what changes the state.
+unit_delay=0 unit_armed=0
+unit_delay() {
+  [ "$1" = "$unit_delay" ] && return
+  orv_unit_control delay "$1" >/dev/null
+  unit_delay=$1
+}
+# A fault, sense or power-on for the next commands: clear-faults undoes it.
+unit_arm() {
+  unit_armed=1
+  orv_unit_control "$@" >/dev/null
+}
+unit_clear_faults() {
+  [ "$unit_armed" = 1 ] || return 0
+  orv_unit_control clear-faults >/dev/null
+  unit_armed=0
 }
 
 # Image READs the unit served since the log was cleared.
@@ -221,8 +291,8 @@ row() {  # fault, expected, code seen, time, next batch, leaks
 clean_batch() {
   local name=$1 ref=$ref_small
   [ "$road" = twain ] && ref=$ref_twain
-  orv_unit_control clear-faults >/dev/null
-  orv_unit_control delay 0 >/dev/null
+  unit_clear_faults
+  unit_delay 0
   road_settings small
   start_scan "$name" "${settings[@]}"
   wait_scan 180
@@ -312,26 +382,38 @@ feeder_installed=0
 grep -qa FeederMiniDrv "$WINEPREFIX/drive_c/Program Files/Norvi Electronics/PLT470/Hopper.dll" 2>/dev/null &&
   [ -e "$WINEPREFIX/drive_c/windows/KS3482V.pxn" ] && feeder_installed=1
 feeder=(--tag 2177=2 --resolution 150 --mode gray --area 0,40,600,760)
-host_reset() { wine reg delete "$host_key" /f >/dev/null 2>&1 || true; }
-host_set() { wine reg add "$host_key" /v "$1" /t REG_DWORD /d "$2" /f >/dev/null 2>&1; }
-# A DWORD of the host's settings, "-" when absent.
+# The host's settings anew: host_reset [NAME=DWORD ...] empties the key and
+# sets the values given, in one Wine process (each is a process start).
+host_reset() {
+  local key=${host_key/HKCU/HKEY_CURRENT_USER} pair
+  {
+    printf 'REGEDIT4\n\n[-%s]\n' "$key"
+    [ $# = 0 ] || printf '\n[%s]\n' "$key"
+    for pair in "$@"; do printf '"%s"=dword:%08x\n' "${pair%%=*}" "${pair#*=}"; done
+  } >"$out/host.reg"
+  wine reg import "$out_w\\host.reg" >/dev/null 2>&1 || true
+}
+# host_read reads the host's settings once; host_get NAME is a DWORD of
+# them, "-" when absent.
+host_values=
+host_read() { host_values=$(wine reg query "$host_key" 2>/dev/null | tr -d '\r'); }
 host_get() {
   local v
-  v=$(wine reg query "$host_key" /v "$1" 2>/dev/null | tr -d '\r' | awk -v n="$1" '$1 == n { print $3 }')
+  v=$(awk -v n="$1" '$1 == n { print $3 }' <<<"$host_values")
   [ -n "$v" ] && echo $((v)) || echo -
 }
 feeder_pages=0 feeder_took=- feeder_leaks=-
 if [ "$feeder_installed" = 1 ]; then
   feeder_pages=$pages
   note "feeder batch: $feeder_pages sheets in one batch"
-  host_reset
-  host_set Sheets "$feeder_pages"
+  host_reset Sheets="$feeder_pages"
   t0=$(now)
   start_scan feeder "${feeder[@]}"
   wait_scan $((120 + feeder_pages * 20))
   feeder_took=$(since "$t0")
   ref_feeder="$out/feeder-0001.tif"
   got=$(ls "$out"/feeder-[0-9]*.tif 2>/dev/null | wc -l)
+  host_read
   left=$(host_get Sheets)
   if [ "$scan_rc" != 0 ] || [ "$got" -ne "$feeder_pages" ] || [ "$left" != 0 ]; then
     note "feeder batch: exit $scan_rc, $got of $feeder_pages pages, sheets left $left"
@@ -401,7 +483,7 @@ mid_page_fault() {  # name, expected, control command...
   local name=$1 expected=$2
   shift 2
   orv_unit_control clear-log >/dev/null
-  orv_unit_control delay 400 >/dev/null
+  unit_delay 400
   road_settings big
   start_scan "$name" "${settings[@]}"
   if ! wait_reads 3; then
@@ -416,8 +498,8 @@ mid_page_fault() {  # name, expected, control command...
     wait "$scan_pid" 2>/dev/null
     scan_rc=killed
   else
-    orv_unit_control "$@" >/dev/null
-    orv_unit_control delay 0 >/dev/null
+    unit_arm "$@"
+    unit_delay 0
     wait_scan 120
   fi
   local took seen
@@ -452,7 +534,7 @@ sense_row() {  # key, when (first|mid)
   [ "$when" = mid ] && skip=1
   { [ "$key" = 0 ] || [ "$key" = 6 ]; } && expected=$kOk
   orv_unit_control clear-log >/dev/null
-  orv_unit_control sense "$key" 0x99 0 0x28 0 "$skip" >/dev/null
+  unit_arm sense "$key" 0x99 0 0x28 0 "$skip"
   local t
   t=$(now)
   road_settings small
@@ -460,11 +542,11 @@ sense_row() {  # key, when (first|mid)
   [ "$road" = twain ] && [ "$when" = mid ] && road_settings big
   start_scan "$name" "${settings[@]}"
   wait_scan 120
-  # What the unit answered, for a row that went another way than expected.
-  orv_unit_control log >"$out/$name.unit.log" 2>&1
   local seen took
   seen=$(scan_code "$name")
   took=$(since "$t")
+  # What the unit answered, for a row that went another way than expected.
+  [ "$seen" = "$expected" ] || orv_unit_control log >"$out/$name.unit.log" 2>&1
   finish_row "$name" "$expected" "$seen" "$took"
 }
 sense_keys=(0 1 2 3 4 5 6 8 11 7)
@@ -485,7 +567,7 @@ for key in "${sense_keys[@]}"; do
 done
 
 if wanted slow; then
-  orv_unit_control delay 1500 >/dev/null
+  unit_delay 1500
   t=$(now)
   start_scan slow "${small[@]}"
   wait_scan 180
@@ -497,27 +579,21 @@ fi
 
 # Silent unit: the second image READ gets no answer. The device file has no
 # time-out on this road, so the page waits for the unit; once the unit gives
-# the READ up (fails it), the read error arrives.
+# the READ up (fails it), the read error arrives in the same process.
 if wanted silent; then
   silent_wait="${SOAK_SILENT_SECONDS:-20}"
   orv_unit_control clear-log >/dev/null
-  orv_unit_control fault silent 0x28 0 1 >/dev/null
+  unit_arm fault silent 0x28 0 1
   start_scan silent "${small[@]}"
   if wait_reads 2; then
     t=$(now)
     # No time-out on this road: the page waits as long as the unit is silent.
-    wait_scan "$silent_wait"
+    wait_scan "$silent_wait" keep
     if [ "$scan_rc" = hang ]; then
       seen="wait/"
-      # wait_scan killed it: once more, and the unit gives the READ up this time.
-      orv_unit_control clear-faults >/dev/null
-      orv_unit_control clear-log >/dev/null
-      orv_unit_control fault silent 0x28 0 1 >/dev/null
-      start_scan silent "${small[@]}"
-      wait_reads 2 || true
-      sleep 1
+      # Still waiting: the unit gives the READ up now.
       t=$(now)
-      orv_unit_control clear-faults >/dev/null
+      unit_clear_faults
       wait_scan 120
       seen="$seen$(scan_code silent)"
     else
@@ -532,7 +608,7 @@ if wanted silent; then
 fi
 
 if wanted power-on; then
-  orv_unit_control power-on >/dev/null
+  unit_arm power-on
   t=$(now)
   start_scan power-on "${small[@]}"
   wait_scan 120
@@ -582,10 +658,10 @@ fi
 # feeder batch's first page).
 feeder_clean_batch() {
   local name=$1
-  host_reset
-  host_set Sheets 2
+  host_reset Sheets=2
   start_scan "$name" "${feeder[@]}"
   wait_scan 180
+  host_read
   if [ "$scan_rc" = 0 ] && pages_equal "$ref_feeder" "$name" >/dev/null && [ -e "$out/$name-0002.tif" ] &&
     [ ! -e "$out/$name-0003.tif" ] && [ "$(host_get Sheets)" = 0 ]; then
     clean=good
@@ -596,9 +672,10 @@ feeder_clean_batch() {
 }
 feeder_row() {  # name, expected code, fault value ("" for none), pages kept, sheets left
   local name=$1 expected=$2 fault=$3 kept=$4 left=$5
-  host_reset
-  if [ "$name" != feeder-empty ]; then host_set Sheets 3; fi
-  [ -n "$fault" ] && host_set "$fault" 2
+  local values=()
+  [ "$name" != feeder-empty ] && values+=(Sheets=3)
+  [ -n "$fault" ] && values+=("$fault=2")
+  host_reset "${values[@]}"
   local t seen took got
   t=$(now)
   start_scan "$name" "${feeder[@]}"
@@ -606,6 +683,7 @@ feeder_row() {  # name, expected code, fault value ("" for none), pages kept, sh
   seen=$(scan_code "$name")
   took=$(since "$t")
   got=$(ls "$out/$name-"[0-9]*.tif 2>/dev/null | wc -l)
+  host_read
   [ "$got" = "$kept" ] && pages_equal "$ref_feeder" "$name" >/dev/null || seen="$seen/pages-$got"
   [ "$(host_get Sheets)" = "$left" ] || seen="$seen/sheets-$(host_get Sheets)"
   [ -z "$fault" ] || [ "$(host_get "$fault")" = - ] || seen="$seen/fault-kept"
@@ -659,6 +737,7 @@ if [ "$twain_installed" = 1 ]; then
   road=isis
 fi
 
+mark "end"
 move_logs
 echo
 note "long batch: $pages pages, ${long_took} s, leaks: $long_leaks; JPEG: $jpeg_pages pages, leaks: $jpeg_leaks"

@@ -7,10 +7,13 @@
 # the programs on the chain of locks wait for one another.
 # Its output goes to build/logs/native.log and is printed when both are done.
 # A failing Wine test skips the soak, as a failing step of make would.
+# The Wine tests and the soak share one Wine session (Xvfb, the wineserver,
+# Wine's system processes, the desktop: about 50 CPU seconds to start under
+# emulation), started here and ended when this script ends.
 #     FUZZ_SECONDS, SOAK_PAGES, SOAK_FAULTS, SOAK_SHORT: as the Makefile sets them
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/env.sh"
+source "$here/session.sh"
 logs="$ORV_BUILD/logs"
 mkdir -p "$logs"
 native_log="$logs/native.log"
@@ -33,8 +36,20 @@ start=$(date +%s)
   echo "[test] fuzz smoke took $(took "$t")"
 ) >"$native_log" 2>&1 &
 native_pid=$!
-# The native job is ours to end if this script is stopped.
-trap 'pkill -TERM -P $native_pid 2>/dev/null; kill $native_pid 2>/dev/null; exit 130' INT TERM
+
+# After the native job's fork: it has no part in the session.
+orv_session_start
+# The native job is ours to end too if this script is stopped (only here,
+# not in a child that got the signal before it set traps of its own).
+stop_native() {
+  local pid _
+  read -r pid _ </proc/self/stat
+  [ "$pid" = $$ ] || return 0
+  pkill -TERM -P $native_pid 2>/dev/null
+  kill $native_pid 2>/dev/null
+}
+trap 'stop_native; orv_session_trap 130' INT
+trap 'stop_native; orv_session_trap 143' TERM
 
 wine_rc=0
 t=$(date +%s)
