@@ -25,8 +25,12 @@ fi
 # gets it now; the next session starts without it.
 orv_no_joystick_bus
 
+# Each file is replaced, not written over: a running session may have an
+# installed image mapped from its file (the relay drivers in winedevice.exe
+# stay loaded for the whole session), and rewriting that file in place would
+# change the code under the running driver.
 if [ -d "$image/drive_c" ]; then
-  cp -r --preserve=timestamps "$image/drive_c/." "$WINEPREFIX/drive_c/"
+  cp -r --preserve=timestamps --remove-destination "$image/drive_c/." "$WINEPREFIX/drive_c/"
 fi
 # The registry fragments go in as one file, in their order: one regedit and
 # one winepath instead of two Wine processes a fragment (each start costs about
