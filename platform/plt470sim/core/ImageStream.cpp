@@ -39,34 +39,44 @@ void ImageStream::copyImage(const SideState& state, std::uint64_t from, std::uin
     while (count > 0) {
         auto line = std::uint32_t(from / bytesPerLine);
         auto offset = std::uint32_t(from % bytesPerLine);
-        if (cachedSide_ != int(state.side) || cachedLine_ != line) {
-            renderer_.render(state.side, line, line_.data());
-            staggerLine(state.side, line);
-            toModelLayout(format_, window_, line_.data());
-            cachedSide_ = int(state.side);
-            cachedLine_ = line;
-        }
         std::uint32_t take = std::min(count, bytesPerLine - offset);
-        std::memcpy(out, line_.data() + offset, take);
+        if (take == bytesPerLine) {
+            // A whole line is drawn straight into the READ's data.
+            drawLine(state.side, line, out);
+        } else {
+            if (cachedSide_ != int(state.side) || cachedLine_ != line) {
+                drawLine(state.side, line, line_.data());
+                cachedSide_ = int(state.side);
+                cachedLine_ = line;
+            }
+            std::memcpy(out, line_.data() + offset, take);
+        }
         out += take;
         from += take;
         count -= take;
     }
 }
 
+void ImageStream::drawLine(Side side, std::uint32_t line, std::uint8_t* out)
+{
+    renderer_.render(side, line, out);
+    staggerLine(side, line, out);
+    toModelLayout(format_, window_, out);
+}
+
 // The odd pixels of a staggered sensor's line are those of the line the
 // stagger distance before it (the page's paper before its first line).
-void ImageStream::staggerLine(Side side, std::uint32_t line)
+void ImageStream::staggerLine(Side side, std::uint32_t line, std::uint8_t* out)
 {
     const unsigned bits = window_.bitsPerPixel();
     if (!format_.staggerLines || window_.xResolution != format_.staggerResolution || (bits != 8 && bits != 24))
         return;
     const std::uint32_t pixelBytes = bits / 8;
-    earlier_.assign(line_.size(), 0xFF);
+    earlier_.assign(window_.bytesPerLine, 0xFF);
     if (line >= format_.staggerLines)
         renderer_.render(side, line - format_.staggerLines, earlier_.data());
     for (std::uint32_t at = pixelBytes; at + pixelBytes <= window_.bytesPerLine; at += 2 * pixelBytes)
-        std::memcpy(line_.data() + at, earlier_.data() + at, pixelBytes);
+        std::memcpy(out + at, earlier_.data() + at, pixelBytes);
 }
 
 ImageStream::Chunk ImageStream::read(std::uint32_t length)

@@ -46,7 +46,9 @@ private:
         bool ended = false;
     };
     void copyImage(const SideState& state, std::uint64_t from, std::uint32_t count, std::uint8_t* out);
-    void staggerLine(Side side, std::uint32_t line);
+    // Line `line` of `side` as the model delivers it, into `out`.
+    void drawLine(Side side, std::uint32_t line, std::uint8_t* out);
+    void staggerLine(Side side, std::uint32_t line, std::uint8_t* out);
 
     const PageSource& page_;
     ScanWindow window_;
