@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Creates the Wine prefix under build/ once, then installs the staged image into
 # it on every run: files below drive_c, and the registry fragments.
+#     scripts/prefix.sh [--registry-only]   (only the registry fragments)
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
@@ -29,14 +30,15 @@ orv_no_joystick_bus
 # installed image mapped from its file (the relay drivers in winedevice.exe
 # stay loaded for the whole session), and rewriting that file in place would
 # change the code under the running driver.
-if [ -d "$image/drive_c" ]; then
+if [ "${1:-}" != --registry-only ] && [ -d "$image/drive_c" ]; then
   cp -r --preserve=timestamps --remove-destination "$image/drive_c/." "$WINEPREFIX/drive_c/"
 fi
-# The registry fragments go in as one file, in their order: one regedit and
-# one winepath instead of two Wine processes a fragment (each start costs about
-# a CPU second under emulation).
+# The registry fragments go in as one file, in their order, from a folder the
+# prefix names itself: one regedit instead of a regedit and a winepath a
+# fragment (each Wine process start costs about a CPU second under emulation).
 if [ -d "$image/registry" ]; then
-  merged="$ORV_RUNDIR/image-registry.reg"
+  mkdir -p "$WINEPREFIX/drive_c/windows/temp"
+  merged="$WINEPREFIX/drive_c/windows/temp/orv-image.reg"
   echo REGEDIT4 >"$merged"
   found=
   for reg in "$image"/registry/*.reg; do
@@ -46,7 +48,7 @@ if [ -d "$image/registry" ]; then
     { echo; tail -n +2 "$reg"; } >>"$merged"
   done
   if [ -n "$found" ]; then
-    wine regedit /S "$(winepath -w "$merged" 2>/dev/null)" >>"$ORV_RUNDIR/regedit.log" 2>&1
+    wine regedit /S 'C:\windows\temp\orv-image.reg' >>"$ORV_RUNDIR/regedit.log" 2>&1
   fi
 fi
 echo "[prefix] image installed in $WINEPREFIX"

@@ -63,20 +63,8 @@ image_files_installed() {
     cmp -s "$ORV_BUILD/stage/$f" "$WINEPREFIX/$f" || { echo "[soak] installed file differs from the stage: $f"; return 1; }
   done < <(cd "$ORV_BUILD/stage" && find drive_c -type f -print0)
 }
-image_registry_import() {
-  local reg merged="$WINEPREFIX/drive_c/windows/temp/orv-soak-image.reg"
-  {
-    echo REGEDIT4
-    for reg in "$ORV_BUILD/stage/registry"/*.reg; do
-      [ -e "$reg" ] || continue
-      echo
-      tail -n +2 "$reg" | tr -d '\r'
-    done
-  } >"$merged"
-  wine regedit /S 'C:\windows\temp\orv-soak-image.reg' >>"$ORV_RUNDIR/regedit.log" 2>&1
-}
 if orv_session_inherited && [ -d "$ORV_BUILD/stage/drive_c" ] && image_files_installed; then
-  image_registry_import
+  "$ORV_ROOT/scripts/prefix.sh" --registry-only >/dev/null
 else
   "$ORV_ROOT/scripts/prefix.sh" >/dev/null
 fi
