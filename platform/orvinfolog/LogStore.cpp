@@ -128,24 +128,17 @@ int LogStore::Write(uintptr_t handle, const char* text, size_t length, int level
     auto named = m_threadNames.find(tid);
     // "yyyy/mm/dd hh:mm:ss.mmm pid:tid thread Llevel module: text\r\n", put together in one buffer.
     m_line.clear();
-    AppendNumber(m_line, now.wYear, 4);
-    m_line += '/';
-    AppendNumber(m_line, now.wMonth, 2);
-    m_line += '/';
-    AppendNumber(m_line, now.wDay, 2);
-    m_line += ' ';
-    AppendNumber(m_line, now.wHour, 2);
-    m_line += ':';
-    AppendNumber(m_line, now.wMinute, 2);
-    m_line += ':';
-    AppendNumber(m_line, now.wSecond, 2);
-    m_line += '.';
-    AppendNumber(m_line, now.wMilliseconds, 3);
-    m_line += ' ';
-    AppendNumber(m_line, GetCurrentProcessId(), 1);
-    m_line += ':';
-    AppendNumber(m_line, tid, 1);
-    m_line += ' ';
+    const struct {
+        unsigned long value;
+        int width;
+        char after;
+    } fields[] = {{now.wYear, 4, '/'},  {now.wMonth, 2, '/'},  {now.wDay, 2, ' '},
+                  {now.wHour, 2, ':'},  {now.wMinute, 2, ':'}, {now.wSecond, 2, '.'},
+                  {now.wMilliseconds, 3, ' '}, {GetCurrentProcessId(), 1, ':'}, {tid, 1, ' '}};
+    for (const auto& field : fields) {
+        AppendNumber(m_line, field.value, field.width);
+        m_line += field.after;
+    }
     if (named != m_threadNames.end()) m_line += named->second;
     else m_line += '-';
     m_line += " L";
