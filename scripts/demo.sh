@@ -65,9 +65,11 @@ wine reg delete "$host_key" /f >/dev/null 2>&1 || true
 # The same flatbed page through TWAIN: twainscan -> TWAINDSM.dll -> PLT470.ds
 # (twain_32\Norvi) -> PLT470.ds.org (the ISIS bridge) -> PLT470.pxn; the
 # flatbed chosen by 0x8062 = 1, one A4 window at 300 dpi in native transfer
-# and again in memory transfer.
+# and again in memory transfer. The source is named: the manager's default is
+# the first it finds, and Wine's own sources (gphoto2.ds, sane.ds) come first
+# where their libraries are installed.
 for xfer in native memory; do
-  wine "$tools/twainscan.exe" --cap 0x8062=1 --xfer "$xfer" --mode colour --resolution 300 --frame 0,0,8.27,11.69 \
+  wine "$tools/twainscan.exe" --source "Norvi KS-3482V w/flatbed TWAIN" --cap 0x8062=1 --xfer "$xfer" --mode colour --resolution 300 --frame 0,0,8.27,11.69 \
     --count 1 --prefix "twain-a4-300dpi-colour-$xfer-" --out "$(winepath -w "$out")"
 done
 

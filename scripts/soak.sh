@@ -125,7 +125,7 @@ start_scan() {
   shift
   mark "start $name"
   local tool=("$tools/isisscan.exe" --driver PLT470)
-  [ "$road" = twain ] && tool=("$tools/twainscan.exe" --cap 0x8062=1)
+  [ "$road" = twain ] && tool=("$tools/twainscan.exe" --source "Norvi KS-3482V w/flatbed TWAIN" --cap 0x8062=1)
   (
     if [ -n "${scan_file_limit_kb:-}" ]; then
       trap '' XFSZ

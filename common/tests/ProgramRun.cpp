@@ -85,8 +85,12 @@ ProgramRun RunProgram(const std::string& command, const std::string& outputFile,
 ProgramRun TwainScanRuns::Run(const std::string& arguments) const {
     constexpr const char* kTwainScan = "C:\\NorviTools\\twainscan.exe";
     constexpr DWORD kRunTimeoutMs = 15 * 60 * 1000;  // a page under emulation, with room for a loaded machine
+    // The manager's default is the first source it finds, and Wine's own sources (gphoto2.ds, sane.ds in
+    // twain_32) come first where their libraries are installed: a run names the source it means.
+    constexpr const char* kStackSource = "--source \"Norvi KS-3482V w/flatbed TWAIN\" ";
+    const bool named = arguments.find("--source") != std::string::npos || arguments.find("--list") != std::string::npos;
     return RunProgram(std::string("\"") + kTwainScan + "\" --out \"" + m_folder.substr(0, m_folder.size() - 1) +
-                          "\" " + arguments,
+                          "\" " + (named ? "" : kStackSource) + arguments,
                       m_folder + "run.txt", kRunTimeoutMs);
 }
 

@@ -230,23 +230,29 @@ TEST(BuildText, WindowTextStringsAndTemplateFontsKeepTheBuildsText) {
 }
 
 TEST(EditFocus, AnEditLosingTheFocusReachesItsOwnHandlerThenTheDialogs) {
-    FeatureLog log;
-    mfctest::CFocusDialog dialog(log);
-    const INT_PTR result = RunModal(dialog, "Focus dialog", [&](DialogDriver& d, HWND window) {
-        // As the keyboard moves it: the next control, twice.
-        Send(window, WM_NEXTDLGCTL, WPARAM(GetDlgItem(window, IDC_LEFT)), TRUE);
-        Send(window, WM_NEXTDLGCTL, 0, FALSE);
-        Send(window, WM_NEXTDLGCTL, 0, FALSE);
-        d.Click(window, IDCANCEL);
-        d.WaitGone(window);
-    });
-    EXPECT_EQ(IDCANCEL, result);
     const FeatureLog expected = {
         "edit 1201 loses the focus to 1202",
         "dialog EN_KILLFOCUS 1201",  // the edit's own handling, inside its handler
         "edit 1201 done",
         "dialog EN_KILLFOCUS 1202",  // an edit without an object: the dialog's entry only
     };
+    // Another test program's window that comes up meanwhile on the shared display deactivates the dialog: the edit
+    // then loses the focus to no window, and the try says nothing of the handlers. Such a try is made again.
+    FeatureLog log;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        log.clear();
+        mfctest::CFocusDialog dialog(log);
+        const INT_PTR result = RunModal(dialog, "Focus dialog", [&](DialogDriver& d, HWND window) {
+            // As the keyboard moves it: the next control, twice.
+            Send(window, WM_NEXTDLGCTL, WPARAM(GetDlgItem(window, IDC_LEFT)), TRUE);
+            Send(window, WM_NEXTDLGCTL, 0, FALSE);
+            Send(window, WM_NEXTDLGCTL, 0, FALSE);
+            d.Click(window, IDCANCEL);
+            d.WaitGone(window);
+        });
+        EXPECT_EQ(IDCANCEL, result);
+        if (std::find(log.begin(), log.end(), "edit 1201 loses the focus to none") == log.end()) break;
+    }
     ASSERT_GE(log.size(), expected.size());
     EXPECT_EQ(expected, FeatureLog(log.begin(), log.begin() + long(expected.size())));
 }
