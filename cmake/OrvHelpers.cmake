@@ -182,7 +182,9 @@ endfunction()
 #               HKLM "SOFTWARE\ISIS\Drivers", the kit's and the host driver's
 #               named objects and keys;
 #   scanner0    the imaging class keys ({6BDD1FC6-...}) and \\.\Scanner0;
-#   plt470unit  the simulated unit's relay (orv_unit_test takes it).
+#   plt470unit  the simulated unit's relay (orv_unit_test takes it), and with
+#               it the installed kestrel.dll's lock, shared data section and
+#               named events: every program whose processes scan through it.
 #   twain_32_sources  the sources below %WINDIR%\twain_32 that TWAINDSM.dll lists.
 #   shared_files_registry  the maker's Shared Files entries (orvinfolog.dll's
 #               above all): held by programs that point an entry elsewhere for
