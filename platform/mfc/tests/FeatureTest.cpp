@@ -63,6 +63,12 @@ bool WaitAnswered(const BoxAnswerer& boxes, int before) {
     return false;
 }
 
+// Whether a window (the foreground one, say) belongs to this test program.
+bool OfThisProcess(HWND window) {
+    DWORD process = 0;
+    return window && GetWindowThreadProcessId(window, &process) && process == GetCurrentProcessId();
+}
+
 INT_PTR RunModal(mfc::CDialog& dialog, const char* title, const std::function<void(DialogDriver&, HWND)>& script) {
     INT_PTR result = 0;
     DialogDriver driver;
@@ -148,23 +154,30 @@ TEST(DataExchange, AFieldThatFailsTellsTheUserAndKeepsTheDialogOpenOnThatField) 
     const INT_PTR result = RunModal(dialog, "Exchange dialog", [&](DialogDriver& d, HWND window) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.prompt);
-            SetWide(GetDlgItem(window, IDC_WORD), L"ok");
-            SetWide(GetDlgItem(window, IDC_EDGE), L"5");
-            SetWide(GetDlgItem(window, c.id), c.text);
-            const int before = boxes.answered();
-            d.Click(window, IDOK);
-            ASSERT_TRUE(WaitAnswered(boxes, before));
-            EXPECT_EQ(c.prompt, boxes.text());
-            // Still open, with the failed field focused and its text selected
-            // (once the box's own loop has ended on the dialog's thread).
             HWND field = GetDlgItem(window, c.id);
             DWORD start = 1, end = 0;
             GUITHREADINFO gui{sizeof gui};
-            for (DWORD waited = 0; waited < orvtest::kDialogWaitMs; waited += 50) {
-                Send(field, EM_GETSEL, WPARAM(&start), LPARAM(&end));
-                GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &gui);
-                if (gui.hwndFocus == field && start == 0 && end == DWORD(wcslen(c.text))) break;
-                Sleep(50);
+            // Another test program's window that comes up meanwhile on the shared display takes the activation,
+            // and the dialog's thread then has no focus at all: such a try says nothing and is made again.
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                SetForegroundWindow(window);
+                SetWide(GetDlgItem(window, IDC_WORD), L"ok");
+                SetWide(GetDlgItem(window, IDC_EDGE), L"5");
+                SetWide(field, c.text);
+                const int before = boxes.answered();
+                d.Click(window, IDOK);
+                ASSERT_TRUE(WaitAnswered(boxes, before));
+                EXPECT_EQ(c.prompt, boxes.text());
+                // Still open, with the failed field focused and its text selected
+                // (once the box's own loop has ended on the dialog's thread).
+                for (DWORD waited = 0; waited < orvtest::kDialogWaitMs; waited += 50) {
+                    Send(field, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+                    GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &gui);
+                    if (gui.hwndFocus == field && start == 0 && end == DWORD(wcslen(c.text))) break;
+                    if (gui.hwndFocus == nullptr && !OfThisProcess(GetForegroundWindow())) break;
+                    Sleep(50);
+                }
+                if (gui.hwndFocus != nullptr || OfThisProcess(GetForegroundWindow())) break;
             }
             ASSERT_TRUE(IsWindow(window));
             EXPECT_EQ(0u, start);

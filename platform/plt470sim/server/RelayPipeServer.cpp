@@ -101,7 +101,14 @@ void RelayPipeServer::listen(HANDLE instance)
             HANDLE events[2] = {overlapped.hEvent, stopEvent_};
             DWORD which = WaitForMultipleObjects(2, events, FALSE, INFINITE);
             if (which != WAIT_OBJECT_0) {
+                // The cancelled listen is over before its OVERLAPPED (on this
+                // stack) and the instance go, so that nothing completes into
+                // them afterwards and no listening instance outlives the
+                // server: Wine does not enforce a first instance, and a
+                // relay's open connects to the pipe's oldest listener.
                 CancelIo(instance);
+                DWORD ignored = 0;
+                GetOverlappedResult(instance, &overlapped, &ignored, TRUE);
                 CloseHandle(instance);
                 break;
             }
