@@ -39,8 +39,7 @@ bool WriteAll(HANDLE device, const unsigned char* data, DWORD length) {
     return WriteFile(device, data, length, &moved, nullptr) && moved == length;
 }
 
-DWORD WINAPI Run(void* request) {
-    OrvSrbExecScsiCmd* srb = static_cast<OrvSrbExecScsiCmd*>(request);
+void Execute(OrvSrbExecScsiCmd* srb) {
     char path[32];
     std::snprintf(path, sizeof(path), "\\\\.\\USBSCAN%u", srb->SRB_HaId * kTargetsPerAdapter + srb->SRB_Target);
     HANDLE device = srb->SRB_Target < kTargetsPerAdapter
@@ -50,7 +49,7 @@ DWORD WINAPI Run(void* request) {
     if (device == INVALID_HANDLE_VALUE) {
         srb->SRB_HaStat = ORV_HASTAT_SEL_TO;
         Complete(srb, ORV_SS_ERR);
-        return 0;
+        return;
     }
     unsigned char block[kBlockBytes] = {};
     std::memcpy(block, srb->CDBByte, srb->SRB_CDBLen < kBlockBytes ? srb->SRB_CDBLen : kBlockBytes);
@@ -82,7 +81,17 @@ DWORD WINAPI Run(void* request) {
     } else {
         Complete(srb, ORV_SS_COMP);
     }
-    return 0;
+}
+
+// The caller may free this library as soon as the request's event is set,
+// while the worker still runs here: the worker holds a reference of its own
+// (taken by SendASPI32Command) and gives it back from kernel32's code.
+DWORD WINAPI Run(void* request) {
+    Execute(static_cast<OrvSrbExecScsiCmd*>(request));
+    HMODULE self = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCSTR>(&Run), &self);
+    FreeLibraryAndExitThread(self, 0);
 }
 
 }  // namespace
@@ -113,8 +122,14 @@ extern "C" unsigned int __cdecl SendASPI32Command(void* request) {
     srb->SRB_Status = ORV_SS_PENDING;
     srb->SRB_HaStat = 0;
     srb->SRB_TargStat = 0;
+    HMODULE self = nullptr;
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(&Run), &self)) {
+        srb->SRB_Status = ORV_SS_ERR;
+        return ORV_SS_ERR;
+    }
     HANDLE worker = CreateThread(nullptr, 0, Run, srb, 0, nullptr);
     if (!worker) {
+        FreeLibrary(self);
         srb->SRB_Status = ORV_SS_ERR;
         return ORV_SS_ERR;
     }
