@@ -24,14 +24,37 @@ if command -v ccache >/dev/null 2>&1; then
   ORV_LAUNCHER_FLAGS=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 
+# Sets a registry value of the prefix with `wine reg add` unless its registry
+# file (system.reg for HKLM, user.reg for HKCU) already holds it: a Wine start
+# costs time. Arguments as `reg add` takes them: key, value name, REG_SZ or
+# REG_DWORD, data (a decimal number for REG_DWORD).
+orv_reg_default() {
+  local key="$1" name="$2" type="$3" data="$4" file want
+  case "$key" in
+    HKLM\\*) file="$WINEPREFIX/system.reg" ;;
+    HKCU\\*) file="$WINEPREFIX/user.reg" ;;
+    *) echo "orv_reg_default: HKLM or HKCU, not '$key'" >&2; return 2 ;;
+  esac
+  if [ "$type" = REG_DWORD ]; then
+    want=$(printf '"%s"=dword:%08x' "$name" "$data")
+  else
+    want=$(printf '"%s"="%s"' "$name" "$data")
+  fi
+  # The file names a key without its root and with its backslashes doubled.
+  local section="[${key#*\\}]"
+  section="${section//\\/\\\\}"
+  if ! ORV_SECTION="$section" ORV_WANT="$want" awk '
+         /^\[/ { in_key = (index($0, ENVIRON["ORV_SECTION"]) == 1) }
+         in_key && $0 == ENVIRON["ORV_WANT"] { found = 1 }
+         END { exit !found }' "$file" 2>/dev/null; then
+    wine reg add "$key" /v "$name" /t "$type" /d "$data" /f >>"$ORV_RUNDIR/regedit.log" 2>&1 </dev/null
+  fi
+}
+
 # Wine's bus driver (winebus.sys in a winedevice.exe of the session) polls for
 # game controllers through SDL without pause: under emulation about
 # 0.14 CPU seconds of every second, for the whole run. Nothing here uses game
 # controllers. Read when the session's system processes start.
 orv_no_joystick_bus() {
-  if ! awk '/^\[/ {in_bus = ($0 ~ /^\[System\\\\CurrentControlSet\\\\Services\\\\winebus\]/)} in_bus && /^"Enable SDL"=dword:00000000/ {found = 1} END {exit !found}' \
-       "$WINEPREFIX/system.reg" 2>/dev/null; then
-    wine reg add 'HKLM\System\CurrentControlSet\Services\winebus' /v 'Enable SDL' /t REG_DWORD /d 0 /f \
-      >>"$ORV_RUNDIR/regedit.log" 2>&1 </dev/null || true
-  fi
+  orv_reg_default 'HKLM\System\CurrentControlSet\Services\winebus' 'Enable SDL' REG_DWORD 0 || true
 }

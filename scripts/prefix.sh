@@ -17,18 +17,12 @@ fi
 # driver hands captioned windows to one and then waits up to 2 s at every hide
 # or close for it to withdraw them (every closed dialog or message box cost a
 # test 2 s); windows it places itself need no manager.
-if ! awk '/^\[/ {in_x11 = ($0 ~ /^\[Software\\\\Wine\\\\X11 Driver\]/)} in_x11 && /^"Managed"="N"/ {found = 1} END {exit !found}' \
-     "$WINEPREFIX/user.reg" 2>/dev/null; then
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$ORV_RUNDIR/regedit.log" 2>&1
-fi
+orv_reg_default 'HKCU\Software\Wine\X11 Driver' Managed REG_SZ N
 
 # A program that crashes ends at once, its backtrace in its output: with the
 # crash dialog on (Wine's default where a display exists) winedbg waited for
 # someone to close it, and CTest for the program until its time-out.
-if ! awk '/^\[/ {in_dbg = ($0 ~ /^\[Software\\\\Wine\\\\WineDbg\]/)} in_dbg && /^"ShowCrashDialog"=dword:00000000/ {found = 1} END {exit !found}' \
-     "$WINEPREFIX/user.reg" 2>/dev/null; then
-  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >>"$ORV_RUNDIR/regedit.log" 2>&1
-fi
+orv_reg_default 'HKCU\Software\Wine\WineDbg' ShowCrashDialog REG_DWORD 0
 
 # A prefix made before the joystick bus was switched off (scripts/env.sh)
 # gets it now; the next session starts without it.

@@ -11,6 +11,9 @@
 
 #include "orv/AspiApi.h"
 
+// The linker's symbol at this library's own base: its module handle.
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+
 namespace {
 
 constexpr unsigned kAdapters = 2;
@@ -88,10 +91,7 @@ void Execute(OrvSrbExecScsiCmd* srb) {
 // (taken by SendASPI32Command) and gives it back from kernel32's code.
 DWORD WINAPI Run(void* request) {
     Execute(static_cast<OrvSrbExecScsiCmd*>(request));
-    HMODULE self = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCSTR>(&Run), &self);
-    FreeLibraryAndExitThread(self, 0);
+    FreeLibraryAndExitThread(reinterpret_cast<HMODULE>(&__ImageBase), 0);
 }
 
 }  // namespace
