@@ -1,6 +1,7 @@
 #include "RelayPipeServer.h"
 
 #include <exception>
+#include <memory>
 
 namespace plt470sim {
 
@@ -127,7 +128,8 @@ void RelayPipeServer::listen(HANDLE instance)
             std::lock_guard<std::mutex> lock(clientsLock_);
             ++activeClients_;
         }
-        std::thread([this, instance] { serve(instance); }).detach();
+        if (!startServing(instance))
+            endServing(instance);
         instance = next;
     }
     CloseHandle(overlapped.hEvent);
@@ -172,6 +174,48 @@ bool RelayPipeServer::transfer(HANDLE pipe, bool write, void* buffer, DWORD leng
     return ok;
 }
 
+namespace {
+struct ServeStart {
+    RelayPipeServer* server;
+    HANDLE pipe;
+};
+}  // namespace
+
+// A connection's thread is a plain Win32 thread that nobody waits for, not a
+// detached std::thread: the thread library reuses the record of a detached
+// thread that has ended while that thread still runs its exit, and a thread
+// started in that moment may get a cleared record and never run (its
+// connection unanswered, the relay's request waiting for ever) or run its
+// function without its argument. A connection that ends at once, while the
+// listener is still handing it over, made exactly that moment.
+bool RelayPipeServer::startServing(HANDLE pipe)
+{
+    auto* start = new ServeStart{this, pipe};
+    HANDLE thread = CreateThread(nullptr, 0, &RelayPipeServer::serveThread, start, 0, nullptr);
+    if (!thread) {
+        delete start;
+        return false;
+    }
+    CloseHandle(thread);
+    return true;
+}
+
+DWORD WINAPI RelayPipeServer::serveThread(void* context)
+{
+    std::unique_ptr<ServeStart> start(static_cast<ServeStart*>(context));
+    start->server->serve(start->pipe);
+    return 0;
+}
+
+void RelayPipeServer::endServing(HANDLE pipe)
+{
+    DisconnectNamedPipe(pipe);
+    CloseHandle(pipe);
+    std::lock_guard<std::mutex> lock(clientsLock_);
+    if (--activeClients_ == 0)
+        clientsDone_.notify_all();
+}
+
 void RelayPipeServer::serve(HANDLE pipe)
 {
     std::unique_ptr<RelayConnection> connection;
@@ -202,11 +246,7 @@ void RelayPipeServer::serve(HANDLE pipe)
             break;
     }
     connection.reset();
-    DisconnectNamedPipe(pipe);
-    CloseHandle(pipe);
-    std::lock_guard<std::mutex> lock(clientsLock_);
-    if (--activeClients_ == 0)
-        clientsDone_.notify_all();
+    endServing(pipe);
 }
 
 }  // namespace plt470sim

@@ -32,7 +32,13 @@ private:
     // Wakes the relays' watchers that wait for a unit (ORV_RELAY_WAKE_NAME).
     static void wakeWatchers();
     void listen(HANDLE instance);
+    // Starts the thread that answers a connected instance; false when no
+    // thread could be made.
+    bool startServing(HANDLE pipe);
+    static DWORD WINAPI serveThread(void* context);
     void serve(HANDLE pipe);
+    // Ends a connection and counts it out.
+    void endServing(HANDLE pipe);
     bool transfer(HANDLE pipe, bool write, void* buffer, DWORD length);
 
     RelayHost& host_;
@@ -40,8 +46,8 @@ private:
     HANDLE stopEvent_ = nullptr;
     HANDLE serverMark_ = nullptr;  // named: exists while a unit serves the pipe
     std::thread listener_;
-    // Connection threads run detached (a handle lives for one command); stop()
-    // waits until the count of running ones is back to zero.
+    // Connection threads are not waited for one by one (a handle lives for one
+    // command); stop() waits until the count of running ones is back to zero.
     std::mutex clientsLock_;
     std::condition_variable clientsDone_;
     int activeClients_ = 0;
