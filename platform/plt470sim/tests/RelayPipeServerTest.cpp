@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 
 #include "RelayPipeServer.h"
@@ -101,10 +102,19 @@ TEST(RelayPipeServer, AnswersEveryConnectionWhileOthersEndAtOnce)
     DWORD_PTR one = processMask & (~processMask + 1);
     ASSERT_TRUE(SetProcessAffinityMask(GetCurrentProcess(), one));
 
-    AnsweringHost host;
+    // A connection nobody answers would hold stop() for ever: the server of a
+    // failed round is left to the process's end, so the failure is reported.
+    // (The host outlives every server, a leaked one's threads too.)
+    static AnsweringHost& host = *new AnsweringHost;
+    const int opensBefore = host.opens.load();
     const std::string name = PipeName();
     {
-        RelayPipeServer server(host, name);
+        auto owned = std::make_unique<RelayPipeServer>(host, name);
+        RelayPipeServer& server = *owned;
+        struct LeftOnFailure {
+            std::unique_ptr<RelayPipeServer>& server;
+            ~LeftOnFailure() { if (::testing::Test::HasFailure()) server.release(); }
+        } leftOnFailure{owned};
         ASSERT_TRUE(server.start()) << GetLastError();
         constexpr int kRounds = 300;
         for (int round = 0; round < kRounds; ++round) {
@@ -126,8 +136,7 @@ TEST(RelayPipeServer, AnswersEveryConnectionWhileOthersEndAtOnce)
             ASSERT_TRUE(answered) << "round " << round << ": the open was not answered";
             ASSERT_EQ(0u, reply.status) << "round " << round;
         }
-        EXPECT_EQ(kRounds, host.opens.load());
-        server.stop();
+        EXPECT_EQ(opensBefore + kRounds, host.opens.load());
     }
     SetProcessAffinityMask(GetCurrentProcess(), processMask);
 }
