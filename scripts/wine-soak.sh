@@ -24,8 +24,9 @@ for round in $(seq 1 "$rounds"); do
   summary=$(grep -E '^[0-9]+% tests passed' "$log" || echo "no summary (exit $rc)")
   echo "round $round: ${took} s, $summary"
   # The longest programs of the round: one that waited long after its tests shows here.
+  # (Not `head`: under pipefail its early exit ended the script by SIGPIPE.)
   grep -E '^ *[0-9]+/[0-9]+ Test +#' "$log" | sed 's/.*Test *#[0-9]*: //' | sort -k4 -n -r -t' ' \
-    | awk '{print "    " $1 " " $(NF-1) " s"}' | sort -k2 -n -r | head -3
+    | awk '{print "    " $1 " " $(NF-1) " s"}' | sort -k2 -n -r | awk 'NR <= 3'
   [ "$rc" -eq 0 ] || failed=1
 done
 exit $failed
