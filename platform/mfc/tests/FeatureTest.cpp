@@ -159,6 +159,7 @@ TEST(DataExchange, AFieldThatFailsTellsTheUserAndKeepsTheDialogOpenOnThatField) 
             GUITHREADINFO gui{sizeof gui};
             // Another test program's window that comes up meanwhile on the shared display takes the activation,
             // and the dialog's thread then has no focus at all: such a try says nothing and is made again.
+            auto disturbed = [&] { return gui.hwndFocus == nullptr && !OfThisProcess(GetForegroundWindow()); };
             for (int attempt = 0; attempt < 3; ++attempt) {
                 SetForegroundWindow(window);
                 SetWide(GetDlgItem(window, IDC_WORD), L"ok");
@@ -174,10 +175,10 @@ TEST(DataExchange, AFieldThatFailsTellsTheUserAndKeepsTheDialogOpenOnThatField) 
                     Send(field, EM_GETSEL, WPARAM(&start), LPARAM(&end));
                     GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &gui);
                     if (gui.hwndFocus == field && start == 0 && end == DWORD(wcslen(c.text))) break;
-                    if (gui.hwndFocus == nullptr && !OfThisProcess(GetForegroundWindow())) break;
+                    if (disturbed()) break;
                     Sleep(50);
                 }
-                if (gui.hwndFocus != nullptr || OfThisProcess(GetForegroundWindow())) break;
+                if (!disturbed()) break;
             }
             ASSERT_TRUE(IsWindow(window));
             EXPECT_EQ(0u, start);
