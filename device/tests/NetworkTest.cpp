@@ -318,6 +318,76 @@ TEST_F(NetworkMends, AStrangerOnTheDataPortIsRefusedAndTheScannerAccepted) {
     EXPECT_TRUE(Has(m_net->events(), "data connection"));
 }
 
+// While the SCAN listens for the scanner, no other local socket can bind the
+// data port beside the listener (Windows lets a second SO_REUSEADDR socket
+// share the port, and one of them gets the scanner's connection).
+namespace {
+// Reads the listener's exclusive-use option while the SCAN waits: Wine keeps
+// Linux's rule (no second socket binds a listening port), so the rival's bind
+// fails there either way and only the option shows the port is held alone.
+class ListenerProbe : public CNetScanTransport {
+public:
+    using CNetScanTransport::CNetScanTransport;
+    int exclusive = -1;
+
+protected:
+    DWORD WaitForScanner(HANDLE connected, DWORD waitMs) override {
+        BOOL on = FALSE;
+        int length = sizeof(on);
+        exclusive = getsockopt(m_listenSocket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<char*>(&on),
+                               &length) == 0 && on;
+        return CNetScanTransport::WaitForScanner(connected, waitMs);
+    }
+};
+}  // namespace
+
+TEST_F(NetworkMends, NoOtherSocketCanBindTheDataPortBesideTheListener) {
+    m_net->holdConnectBack();
+    auto probe = std::make_unique<ListenerProbe>("127.0.0.1", kPort);
+    ListenerProbe* listener = probe.get();
+    CGenericScanner scanner(std::move(probe));
+    kestreltest::ExpectReadyToScan(scanner, kestreltest::Param(2, 8, 300, 200, 10));
+    if (HasFatalFailure()) return;
+    std::atomic<int> listening{0}, shared{-1};
+    std::thread rival([&] {
+        struct Release {
+            plt470sim::NetworkedUnit& net;
+            ~Release() { net.releaseConnectBack(); }
+        } release{*m_net};
+        sockaddr_in port{};
+        port.sin_family = AF_INET;
+        port.sin_port = htons(kNetDataPort);
+        port.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        // The listener is up once a knock from another address is taken (and refused).
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!listening && std::chrono::steady_clock::now() < until) {
+            SOCKET knock = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in from{};
+            from.sin_family = AF_INET;
+            from.sin_addr.s_addr = htonl(0x7F000003);  // 127.0.0.3
+            listening = bind(knock, reinterpret_cast<sockaddr*>(&from), sizeof(from)) == 0 &&
+                        connect(knock, reinterpret_cast<sockaddr*>(&port), sizeof(port)) == 0;
+            closesocket(knock);
+            if (!listening) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!listening) return;
+        SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+        const BOOL reuse = TRUE;
+        setsockopt(s, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&reuse), sizeof(reuse));
+        shared = bind(s, reinterpret_cast<sockaddr*>(&port), sizeof(port)) == 0 ? 1 : 0;
+        closesocket(s);
+    });
+    uint8_t scan[10] = {0x1B, 0, 0, 0, 1, 0};
+    const uint32_t bytes = 200 * 10;
+    scan[8] = uint8_t(bytes >> 8);
+    scan[9] = uint8_t(bytes);
+    EXPECT_EQ(0, scanner.Transport()->Command(scan, 10));
+    rival.join();
+    ASSERT_EQ(1, listening.load());
+    EXPECT_EQ(0, shared.load()) << "another socket bound the scanner's data port";
+    EXPECT_EQ(1, listener->exclusive) << "the data port is not held for exclusive use";
+}
+
 // The SCAN's wait for the scanner's connection back, through the real
 // listener and wait, on a short bound: the transport still asks for its own.
 namespace {
