@@ -229,9 +229,6 @@ int CNetScanTransport::Command(const uint8_t* cdb, uint32_t cdbLength) {
 void CNetScanTransport::TearDownData() {
     StopWorker();
     CloseIf(m_dataSocket);
-    if (m_dataEvent) SetEvent(m_dataEvent);
-    CloseIf(m_dataEvent);
-    CloseIf(m_spare);
     CloseIf(m_scanEvent);
 }
 

@@ -40,13 +40,11 @@ BOOL CScannerModel5::SetScanParameter(orv::LldScanParameter* record) {
 
 BOOL CScannerModel5::StartScan() {
     if (RearPass()) return TRUE;
-    m_endOfSheet = 0;
     return CGenericScanner::StartScan();
 }
 
 BOOL CScannerModel5::StopScan() {
     if (TurnToRearPage()) return TRUE;
-    m_endOfSheet = 0;
     const BOOL stopped = CGenericScanner::StopScan();
     if (m_transport) m_transport->SetEndOfData(0);
     return stopped;
@@ -70,12 +68,7 @@ void CScannerModel5::ReadSlots() {
         const uint32_t lines = left[side] < m_linesPerSegment ? left[side] : m_linesPerSegment;
         m_pageEnded = 0;
         if (!ReadSegment(lines * m_deviceBytesPerLine, lines, side == 1)) return;
-        if (m_pageEnded) {
-            InterlockedExchange(&m_endOfSheet, 1);
-            left[side] = 0;
-        } else {
-            left[side] -= lines;
-        }
+        left[side] = m_pageEnded ? 0 : left[side] - lines;
     }
 }
 

@@ -38,10 +38,6 @@ protected:
 private:
     bool SilentRearPass() const;
     void ReadSlots();
-
-    // The unit ended the sheet (a side's page came short): the rest of that
-    // page is the fill byte.
-    volatile LONG m_endOfSheet = 0;
 };
 
 }  // namespace kestrel

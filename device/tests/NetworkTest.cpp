@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -14,9 +15,12 @@
 
 #include "DriverState.h"
 #include "GenericScanner.h"
+#include "ModelPersonality.h"
+#include "ModelSwitch.h"
 #include "OtherModelChecks.h"
 #include "NetScanTransport.h"
 #include "PageRenderer.h"
+#include "RegistryGuard.h"
 #include "ScanParameters.h"
 #include "SimulatedUnit.h"
 #include "TestPage.h"
@@ -437,4 +441,66 @@ TEST_P(NetworkScan, AScanWithoutAConnectionBackEndsOnItsTimeOutWith250AndTheNext
     m_net->setConnectBack(true);
     EXPECT_EQ(0, scanner.Transport()->Command(scan, 10));
     EXPECT_EQ(designedMs, *asked);
+}
+
+// Interface type 5 as the driver meets it: the registry's NETWORKSCAN 1 with
+// HOSTADDRESS and PORT under the batch settings key makes the second set's
+// network transport, and a second-family model (7) identifies the networked
+// unit and scans a page over the data connection, byte for byte the unit's.
+namespace {
+class NetworkFamily : public NetworkScan {
+protected:
+    int Variant() const override { return 2; }
+};
+
+void SetBatchValue(const char* name, DWORD type, const void* data, DWORD size) {
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Holmvard\\TWAIN", 0, nullptr, 0,
+                                             KEY_SET_VALUE, nullptr, &key, nullptr));
+    EXPECT_EQ(ERROR_SUCCESS, RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size));
+    RegCloseKey(key);
+}
+}  // namespace
+
+TEST_F(NetworkFamily, InterfaceTypeFiveWithNetworkScanReachesTheUnitAndModelSevenScansAPage) {
+    const char* batchKey = "Software\\Holmvard\\TWAIN";
+    orvtest::RegistryValueGuard network(batchKey, "NETWORKSCAN"), host(batchKey, "HOSTADDRESS"),
+        port(batchKey, "PORT");
+    const DWORD one = 1, portNumber = kPort;
+    SetBatchValue("NETWORKSCAN", REG_DWORD, &one, sizeof(one));
+    SetBatchValue("HOSTADDRESS", REG_SZ, "127.0.0.1", 10);
+    SetBatchValue("PORT", REG_DWORD, &portNumber, sizeof(portNumber));
+    if (HasFatalFailure()) return;
+    m_unit.configure([](plt470sim::UnitConfig& c) {
+        c = plt470sim::UnitConfig();
+        EXPECT_TRUE(plt470sim::applyModel(c, 7));
+    });
+
+    CGenericScanner* made = nullptr;
+    ASSERT_EQ(0, CreateScannerObject(7, made));
+    std::unique_ptr<CGenericScanner> scanner(made);
+    ASSERT_NE(nullptr, dynamic_cast<CNetScanTransport2*>(scanner->Transport()));
+    ASSERT_TRUE(scanner->InitializeScanner());
+    EXPECT_TRUE(Has(m_net->events(), "probe"));
+    orv::LldScannerAbility ability{};
+    ASSERT_TRUE(scanner->GetScannerAbilityEx(&ability));
+    EXPECT_STREQ("Network", reinterpret_cast<const char*>(ability.InterfaceName));
+
+    constexpr uint32_t kPixels = 96, kLines = 40;
+    orv::LldScanParameter p = kestreltest::Param(4, 24, 300, kPixels, kLines);
+    ASSERT_TRUE(scanner->SetScanParameter(&p));
+    ASSERT_TRUE(scanner->StartScan());
+    const uint32_t bpl = kPixels * 3;
+    Bytes page(size_t(kLines) * bpl, 0xEE);
+    for (uint32_t line = 0; line < kLines; line += 8)
+        ASSERT_TRUE(scanner->ReadScan(0, page.data() + size_t(line) * bpl, 8 * bpl)) << line;
+    EXPECT_TRUE(scanner->StopScan());
+    EXPECT_TRUE(Has(m_net->events(), "data connection"));
+    const auto window = m_unit.window();
+    ASSERT_TRUE(window.has_value());
+    const Bytes expected =
+        plt470sim::renderLines(plt470sim::TestPage::instance(), *window, plt470sim::Side::Front, 0, kLines);
+    ASSERT_EQ(expected.size(), page.size());
+    const auto differs = std::mismatch(page.begin(), page.end(), expected.begin());
+    EXPECT_TRUE(differs.first == page.end()) << "at byte " << (differs.first - page.begin());
 }
