@@ -171,7 +171,10 @@ int OutprocessExecuteWork(IOrvEnumImage** source, IOrvEnumImage** result, IOrvAl
     if (r == 0 && server.refusal() < 0) r = server.refusal();
     if (r != 0) {
         LogError("error 0x%x %s %d", unsigned(r), kSource, __LINE__);
-        sparrow.abandon(r == HresultFromWin32(ERROR_TIMEOUT) || r == HresultFromWin32(ERROR_CANCELLED));
+        const bool hung = r == HresultFromWin32(ERROR_TIMEOUT) || r == HresultFromWin32(ERROR_CANCELLED);
+        // Ending a hung or cancelled sparrow closes its pipes on purpose: no pipe error.
+        if (hung) server.expect_end();
+        sparrow.abandon(hung);
         server.end(true);
         // What the client refused is the cause; sparrow only saw the pipe close.
         return server.refusal() < 0 ? server.refusal() : r;
