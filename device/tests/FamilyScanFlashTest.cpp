@@ -426,6 +426,37 @@ TEST_F(FamilyOnUnit, AStaggeredPageAt1200DpiIsTheUnitsRendering) {
     }
 }
 
+// A page over several slots of the ring from a unit slow to answer each READ:
+// a slot's last four lines get their odd pixels from the next slot, which the
+// driver waits for; the page is the unit's unstaggered rendering throughout.
+TEST_F(FamilyOnUnit, AStaggeredPageOverSeveralSlotsWaitsForEachNextSlot) {
+    for (unsigned model : {7u, 15u}) {
+        SCOPED_TRACE(model);
+        auto scanner = Ready(
+            [](plt470sim::UnitConfig& c) {
+                c.inquiry[kInquiryGlassMode] = 1;
+                c.readDelayMs = 150;
+            },
+            model);
+        ASSERT_NE(nullptr, scanner);
+        // 14400 bytes a line: 97 lines a slot of model 7's ring, 48 a block of model 15's.
+        constexpr uint32_t kPixels = 4800, kLines = 200, kBpl = kPixels * 3;
+        orv::LldScanParameter p = kestreltest::Param(4, 24, 1200, kPixels, kLines);
+        p.Top = 300;
+        ASSERT_NO_FATAL_FAILURE(Start(*scanner, p));
+        plt470sim::Bytes page(size_t(kLines) * kBpl, 0xEE);
+        ASSERT_TRUE(scanner->ReadScan(0, page.data(), uint32_t(page.size())));
+        EXPECT_TRUE(scanner->StopScan());
+        const auto window = unit().window();
+        ASSERT_TRUE(window.has_value());
+        const plt470sim::Bytes expected =
+            plt470sim::renderLines(plt470sim::TestPage::instance(), *window, plt470sim::Side::Front, 0, kLines);
+        ASSERT_EQ(expected.size(), page.size());
+        const auto differs = std::mismatch(page.begin(), page.end(), expected.begin());
+        EXPECT_TRUE(differs.first == page.end()) << "at line " << (differs.first - page.begin()) / kBpl;
+    }
+}
+
 namespace {
 // Four flat blocks meeting half an inch in (page units of 1/1200 inch).
 class FlatBlocks : public plt470sim::PageSource {
