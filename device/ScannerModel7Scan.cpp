@@ -118,7 +118,9 @@ BOOL CScannerModel7::StartScan() {
 
 /* The line work of the page's slots: the enlargement of a whole slot, the line averaged across, the vertical averaging. */
 BOOL CScannerModel7::StartDelivery() {
-    if (!m_scan.lines.Prepare(m_scan.plan, m_linesPerSegment) || !RestartDelivery()) {
+    // A slot never holds more lines than the page has.
+    const uint32_t slotLines = std::min(m_linesPerSegment, m_deviceLines);
+    if (!m_scan.lines.Prepare(m_scan.plan, slotLines) || !RestartDelivery()) {
         SetError(kErrAllocation, kDetailAllocation);
         return FALSE;
     }

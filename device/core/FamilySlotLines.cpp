@@ -30,6 +30,7 @@ bool FamilySlotLines::Prepare(const ScanPathPlan& plan, uint32_t slotLines) {
     m_channels = w.ScanMode >= 3 ? 3 : 1;
     m_pixelBytes = w.BitsPerPixel >= 8 ? m_channels : 0;
     m_repeat = plan.areaFactor ? EnlargeFactor(plan.areaFactor) : 1;
+    m_slotLines = slotLines;
     try {
         if (plan.areaFactor) {
             // The slot's lines x bytes x k squared, in whole enlarged lines, and one more.
@@ -59,6 +60,7 @@ bool FamilySlotLines::StartPage() {
 void FamilySlotLines::TakeSlot(const uint8_t* data, uint32_t lines) {
     m_index = 0;
     if (m_plan.areaFactor) {
+        lines = std::min(lines, m_slotLines);  // what the enlargement buffer holds
         EnlargeGeometry geometry;
         geometry.ScanMode = m_plan.window.ScanMode;
         geometry.Channels = m_channels;

@@ -46,6 +46,7 @@ private:
     uint32_t m_channels = 1;
     uint32_t m_pixelBytes = 0;   // bytes a pixel; 0 for packed bits
     uint32_t m_repeat = 1;       // k: lines an enlarged device line becomes
+    uint32_t m_slotLines = 0;    // device lines a slot holds at most
     const uint8_t* m_next = nullptr;
     uint32_t m_stride = 0;
     uint32_t m_left = 0;
