@@ -269,6 +269,11 @@ namespace {
 class NetworkMends : public NetworkScan {
 protected:
     int Variant() const override { return 1; }
+    // A SCAN that announces `bytes`: the transport's answer.
+    static int ScanOf(CGenericScanner& scanner, uint32_t bytes) {
+        const uint8_t scan[10] = {0x1B, 0, 0, 0, 1, 0, 0, 0, uint8_t(bytes >> 8), uint8_t(bytes)};
+        return scanner.Transport()->Command(scan, 10);
+    }
 };
 }  // namespace
 
@@ -312,11 +317,7 @@ TEST_F(NetworkMends, AStrangerOnTheDataPortIsRefusedAndTheScannerAccepted) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     });
-    uint8_t scan[10] = {0x1B, 0, 0, 0, 1, 0};
-    const uint32_t bytes = 200 * 10;
-    scan[8] = uint8_t(bytes >> 8);
-    scan[9] = uint8_t(bytes);
-    EXPECT_EQ(0, scanner.Transport()->Command(scan, 10));
+    EXPECT_EQ(0, ScanOf(scanner, 200 * 10));
     stranger.join();
     EXPECT_TRUE(refused) << "the stranger's connection was taken";
     EXPECT_TRUE(Has(m_net->events(), "data connection"));
@@ -381,11 +382,7 @@ TEST_F(NetworkMends, NoOtherSocketCanBindTheDataPortBesideTheListener) {
         shared = bind(s, reinterpret_cast<sockaddr*>(&port), sizeof(port)) == 0 ? 1 : 0;
         closesocket(s);
     });
-    uint8_t scan[10] = {0x1B, 0, 0, 0, 1, 0};
-    const uint32_t bytes = 200 * 10;
-    scan[8] = uint8_t(bytes >> 8);
-    scan[9] = uint8_t(bytes);
-    EXPECT_EQ(0, scanner.Transport()->Command(scan, 10));
+    EXPECT_EQ(0, ScanOf(scanner, 200 * 10));
     rival.join();
     ASSERT_EQ(1, listening.load());
     EXPECT_EQ(0, shared.load()) << "another socket bound the scanner's data port";

@@ -238,16 +238,10 @@ protected:
 TEST_F(OtherModelsOnUnit, ASilentUnitFailsTheCommandAtItsBoundWithTheReadError) {
     ShortWaitUsb transport;
     EXPECT_EQ(60000u, transport.Designed());
-    plt470sim::Fault silent;
-    silent.kind = plt470sim::FaultKind::Silent;
-    silent.opcode = op::kInquiry;
-    unit().injectFault(silent);
-    const uint8_t inquiry[6] = {0x12, 0, 0, 0, 96, 0};
-    std::vector<uint8_t> data(96, 0xEE);
-    const DWORD start = GetTickCount();
-    EXPECT_EQ(250, transport.CommandIn(inquiry, 6, data.data(), 96, nullptr));
-    EXPECT_LT(GetTickCount() - start, 30000u) << "the silent read held the command";
-    EXPECT_EQ(std::vector<uint8_t>(96, 0xEE), data) << "the given-up read wrote into the buffer";
+    const kestreltest::SilentInquiry answer = kestreltest::InquireOfSilentUnit(unit(), transport);
+    EXPECT_EQ(250, answer.result);
+    EXPECT_LT(answer.tookMs, 30000u) << "the silent read held the command";
+    EXPECT_TRUE(answer.bufferKept) << "the given-up read wrote into the buffer";
     // Still silent on the first command: another one runs.
     const uint8_t ready[6] = {};
     EXPECT_EQ(0, transport.Command(ready, 6));
@@ -280,19 +274,15 @@ bool ManagerUnloadedWithin(DWORD ms) {
 // worker is gone (the manager unloads with the transport) while the unit is
 // still silent, and the caller's buffer was not written.
 TEST_F(OtherModelsOnUnit, AnAspiRequestPastItsBoundIsAbortedAndGivenBack) {
-    std::vector<uint8_t> data(96, 0xEE);
+    kestreltest::SilentInquiry answer;
     {
         ProbedAspi aspi("PLT-470");
         EXPECT_EQ(120000u, aspi.Designed());
-        plt470sim::Fault silent;
-        silent.kind = plt470sim::FaultKind::Silent;
-        silent.opcode = op::kInquiry;
-        unit().injectFault(silent);
-        const uint8_t inquiry[6] = {0x12, 0, 0, 0, 96, 0};
-        EXPECT_EQ(129, aspi.CommandIn(inquiry, 6, data.data(), 96, nullptr));
+        answer = kestreltest::InquireOfSilentUnit(unit(), aspi);
     }
+    EXPECT_EQ(129, answer.result);
     EXPECT_TRUE(ManagerUnloadedWithin(10000)) << "the manager still runs the request";
-    EXPECT_EQ(std::vector<uint8_t>(96, 0xEE), data);
+    EXPECT_TRUE(answer.bufferKept);
     unit().clearFaults();
 }
 

@@ -259,16 +259,10 @@ protected:
 TEST_F(ScsiOnUnit, ASilentUnitFailsTheRequestAtItsBoundWithTheReadError) {
     ShortWaitScsi transport;
     EXPECT_EQ(60000u, transport.Designed());
-    plt470sim::Fault silent;
-    silent.kind = plt470sim::FaultKind::Silent;
-    silent.opcode = op::kInquiry;
-    unit().injectFault(silent);
-    const uint8_t inquiry[6] = {0x12, 0, 0, 0, 96, 0};
-    std::vector<uint8_t> data(96, 0xEE);
-    const DWORD start = GetTickCount();
-    EXPECT_EQ(250, transport.CommandIn(inquiry, 6, data.data(), 96, nullptr));
-    EXPECT_LT(GetTickCount() - start, 30000u) << "the silent request held the command";
-    EXPECT_EQ(std::vector<uint8_t>(96, 0xEE), data) << "the given-up request wrote into the buffer";
+    const kestreltest::SilentInquiry answer = kestreltest::InquireOfSilentUnit(unit(), transport);
+    EXPECT_EQ(250, answer.result);
+    EXPECT_LT(answer.tookMs, 30000u) << "the silent request held the command";
+    EXPECT_TRUE(answer.bufferKept) << "the given-up request wrote into the buffer";
     const uint8_t ready[6] = {};
     EXPECT_EQ(0, transport.Command(ready, 6));
     unit().clearFaults();
