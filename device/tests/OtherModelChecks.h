@@ -88,4 +88,31 @@ inline SilentInquiry InquireOfSilentUnit(plt470sim::SimulatedUnit& unit, kestrel
     return answer;
 }
 
+// A transport whose bound on one command is shortened for a test; Designed()
+// is the bound the transport itself asks for.
+template <class Transport>
+class ShortWait : public Transport {
+public:
+    using Transport::Transport;
+    DWORD Designed() const { return Transport::CommandWaitMs(); }
+
+protected:
+    DWORD CommandWaitMs() const override { return 2000; }
+};
+
+// A device-file transport (designed bound 60 s) meets a silent unit: the
+// command fails with the read error at its bound, its buffer untouched, and
+// the next command runs while the unit is still silent.
+template <class Transport>
+void ExpectSilentCommandGivenUp(plt470sim::SimulatedUnit& unit, ShortWait<Transport>& transport) {
+    EXPECT_EQ(60000u, transport.Designed());
+    const SilentInquiry answer = InquireOfSilentUnit(unit, transport);
+    EXPECT_EQ(250, answer.result);
+    EXPECT_LT(answer.tookMs, 30000u) << "the silent request held the command";
+    EXPECT_TRUE(answer.bufferKept) << "the given-up request wrote into the buffer";
+    const uint8_t ready[6] = {};
+    EXPECT_EQ(0, transport.Command(ready, 6));
+    unit.clearFaults();
+}
+
 }  // namespace kestreltest

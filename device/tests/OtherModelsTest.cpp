@@ -224,28 +224,9 @@ TEST_F(OtherModelsOnUnit, BackgroundRasterIsReadForGrayAndColourButNotForLineArt
 // transfer up at its bound (60 s; shortened here, the transport still asks
 // for it) with the read error, the driver gives the cancelled read back, and
 // the next command runs while the unit is still silent.
-namespace {
-class ShortWaitUsb : public CUsbScanTransport {
-public:
-    ShortWaitUsb() : CUsbScanTransport(kVendor, kProduct) {}
-    DWORD Designed() const { return CUsbScanTransport::CommandWaitMs(); }
-
-protected:
-    DWORD CommandWaitMs() const override { return 2000; }
-};
-}  // namespace
-
 TEST_F(OtherModelsOnUnit, ASilentUnitFailsTheCommandAtItsBoundWithTheReadError) {
-    ShortWaitUsb transport;
-    EXPECT_EQ(60000u, transport.Designed());
-    const kestreltest::SilentInquiry answer = kestreltest::InquireOfSilentUnit(unit(), transport);
-    EXPECT_EQ(250, answer.result);
-    EXPECT_LT(answer.tookMs, 30000u) << "the silent read held the command";
-    EXPECT_TRUE(answer.bufferKept) << "the given-up read wrote into the buffer";
-    // Still silent on the first command: another one runs.
-    const uint8_t ready[6] = {};
-    EXPECT_EQ(0, transport.Command(ready, 6));
-    unit().clearFaults();
+    kestreltest::ShortWait<CUsbScanTransport> transport(kVendor, kProduct);
+    kestreltest::ExpectSilentCommandGivenUp(unit(), transport);
 }
 
 // The ASPI transport's bound and what the manager answers at once.

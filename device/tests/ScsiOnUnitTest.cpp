@@ -246,26 +246,9 @@ TEST_F(ScsiOnUnit, TheOlderSystemsPathTakesTheFirstNumberFromTheTopOnAnOverlappe
 // bound (60 s; shortened here, the transport still asks for it) with the
 // read error, the driver gives it back, and the next command runs while the
 // unit is still silent.
-namespace {
-class ShortWaitScsi : public CScsiScanTransport {
-public:
-    DWORD Designed() const { return CScsiScanTransport::CommandWaitMs(); }
-
-protected:
-    DWORD CommandWaitMs() const override { return 2000; }
-};
-}  // namespace
-
 TEST_F(ScsiOnUnit, ASilentUnitFailsTheRequestAtItsBoundWithTheReadError) {
-    ShortWaitScsi transport;
-    EXPECT_EQ(60000u, transport.Designed());
-    const kestreltest::SilentInquiry answer = kestreltest::InquireOfSilentUnit(unit(), transport);
-    EXPECT_EQ(250, answer.result);
-    EXPECT_LT(answer.tookMs, 30000u) << "the silent request held the command";
-    EXPECT_TRUE(answer.bufferKept) << "the given-up request wrote into the buffer";
-    const uint8_t ready[6] = {};
-    EXPECT_EQ(0, transport.Command(ready, 6));
-    unit().clearFaults();
+    kestreltest::ShortWait<CScsiScanTransport> transport;
+    kestreltest::ExpectSilentCommandGivenUp(unit(), transport);
 }
 
 // A page that ends short through the SCSI driver: the unit's end-of-page
