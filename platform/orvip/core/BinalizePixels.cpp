@@ -4,9 +4,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-// x86 builds for Linux (the native benchmarks and tests) also compile the
-// threshold for AVX2 and pick it at run time.
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32) && (defined(__clang__) || defined(__GNUC__))
+#include "VectorLevel.h"
+// x86 builds (the i686 DLL as the native ones) also compile the threshold
+// for AVX2 and pick it at run time.
+#if ORV_HAS_AVX2_PATHS
 #define ORVIP_WIDE_THRESHOLD 1
 #include <immintrin.h>
 #else
@@ -116,7 +117,7 @@ inline void PackBelow16(const uint8_t* in, uint8_t slice, uint8_t* out) {
 // Thirty-two pixels a compare: each eight turned round by a byte shuffle
 // first, so that the compare's mask is already four packed bytes (first
 // pixel in the top bit). Returns the pixels done, a multiple of 32.
-__attribute__((target("avx2"))) int32_t PackBelowWide(const uint8_t* in, uint8_t slice, uint8_t* out,
+ORV_AVX2_ENTRY int32_t PackBelowWide(const uint8_t* in, uint8_t slice, uint8_t* out,
                                                       int32_t pixels) {
     const __m256i top = _mm256_set1_epi8(static_cast<char>(slice - 1));
     const __m256i turn = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1,
@@ -130,10 +131,7 @@ __attribute__((target("avx2"))) int32_t PackBelowWide(const uint8_t* in, uint8_t
     return x;
 }
 
-bool WideThreshold() {
-    static const bool wide = __builtin_cpu_supports("avx2");
-    return wide;
-}
+bool WideThreshold() { return orv::vectors::Uses(orv::vectors::Level::Avx2); }
 #endif
 
 void Threshold(const IPImageDesc& dest, const IPImageDesc& source, int32_t slice) {
@@ -296,7 +294,7 @@ int32_t Enhance(const IPImageDesc& dest, const IPImageDesc& source, int32_t slic
         const int32_t end = w - half;
         for (int32_t x = inner; x < end; ++x) {
             const int32_t sum = static_cast<int32_t>(pre[x + half + 1] - pre[x - half]);
-            dark[x] = static_cast<uint8_t>((in[x] < slice) | (!never & (always | (sum >= (in[x] + step) * area))));
+            dark[x] = static_cast<uint8_t>((in[x] < slice) | ((!never) & (always | (sum >= (in[x] + step) * area))));
         }
         for (int32_t x = std::max(inner, end); x < w; ++x) edge(x);
         PackFlags(dest, y, dark);
