@@ -52,7 +52,7 @@ double FastestMs(int repeat, Work&& work, double (*clock)() = ThreadMs) {
 // The same with `prepare` before each run, outside the clock (a fresh copy
 // of a page that the work changes).
 template <typename Prepare, typename Work>
-double FastestMs(int repeat, Prepare&& prepare, Work&& work, double (*clock)() = ThreadMs) {
+double FastestPreparedMs(int repeat, Prepare&& prepare, Work&& work, double (*clock)() = ThreadMs) {
     double best = 1e30;
     for (int i = 0; i < repeat; ++i) {
         prepare();

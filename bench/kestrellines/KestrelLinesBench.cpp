@@ -469,7 +469,7 @@ int main() {
         auto fill = [&] { std::memcpy(ring.data(), device.data(), device.size()); };
         auto read = [&] { ReadPage(p, ring, out); };
         auto on = [&](orv::vectors::Level path) {
-            return benchtools::OnPath(path, [&] { return FastestMs(repeat, fill, read) / 1e3; });
+            return benchtools::OnPath(path, [&] { return benchtools::FastestPreparedMs(repeat, fill, read) / 1e3; });
         };
         const double best = on(dll), wide = widest == dll ? best : on(widest);
         const double base = on(orv::vectors::Level::Base);

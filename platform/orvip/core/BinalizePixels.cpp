@@ -117,16 +117,25 @@ inline void PackBelow16(const uint8_t* in, uint8_t slice, uint8_t* out) {
 // Thirty-two pixels a compare: each eight turned round by a byte shuffle
 // first, so that the compare's mask is already four packed bytes (first
 // pixel in the top bit). Returns the pixels done, a multiple of 32.
+ORV_AVX2 inline uint32_t PackBelow32(const uint8_t* in, __m256i top, __m256i turn) {
+    const __m256i v = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)), turn);
+    return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(v, top), top)));
+}
+
 ORV_AVX2_ENTRY int32_t PackBelowWide(const uint8_t* in, uint8_t slice, uint8_t* out,
                                                       int32_t pixels) {
     const __m256i top = _mm256_set1_epi8(static_cast<char>(slice - 1));
     const __m256i turn = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1,
                                           0, 15, 14, 13, 12, 11, 10, 9, 8);
     int32_t x = 0;
+    // Sixty-four pixels a step, two compares' masks written as one word.
+    for (; x + 64 <= pixels; x += 64) {
+        const uint64_t mask = PackBelow32(in + x, top, turn) | uint64_t{PackBelow32(in + x + 32, top, turn)} << 32;
+        std::memcpy(out + x / 8, &mask, 8);  // little-endian: the first pixels' byte first
+    }
     for (; x + 32 <= pixels; x += 32) {
-        const __m256i v = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x)), turn);
-        const uint32_t mask = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(v, top), top)));
-        std::memcpy(out + x / 8, &mask, 4);  // little-endian: the first pixels' byte first
+        const uint32_t mask = PackBelow32(in + x, top, turn);
+        std::memcpy(out + x / 8, &mask, 4);
     }
     return x;
 }
