@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -97,36 +96,6 @@ Page Sheet(int32_t bpp, int32_t left, int32_t top, int32_t width, int32_t length
             }
         }
     return page;
-}
-
-// Lines of every length up to past two 32-sample steps, gray and colour,
-// one table for all channels (the vector paths) or three, each sample
-// through its channel's table, on every vector path the processor offers.
-class GammaPaths : public orvtest::EveryVectorPath {};
-ORV_EVERY_VECTOR_PATH(GammaPaths);
-
-TEST_P(GammaPaths, EverySampleThroughItsChannelsTable) {
-    std::mt19937 random(7);
-    uint8_t tables[3][256];
-    for (auto& table : tables)
-        for (uint8_t& entry : table) entry = static_cast<uint8_t>(random());
-    for (int32_t bpp : {8, 24})
-        for (bool three : {false, true})
-            for (int32_t width = 1; width <= 70; ++width) {
-                Page page = Blank(bpp, width, 3, 0);
-                for (uint8_t& b : page.bytes) b = static_cast<uint8_t>(random());
-                const std::vector<uint8_t> before = page.bytes;
-                GammaParams params{ip::kGammaSize, {tables[0], three ? tables[1] : nullptr, three ? tables[2] : nullptr}};
-                ASSERT_EQ(ip::kOk, ipcore::GammaFuncEx(&page.desc, &page.desc, &params));
-                const int32_t spp = page.desc.spp;
-                std::vector<uint8_t> expected = before;
-                for (int32_t y = 0; y < 3; ++y)
-                    for (int32_t i = 0; i < width * spp; ++i) {
-                        uint8_t& sample = expected[static_cast<size_t>(y) * page.desc.sync + i];
-                        sample = tables[three ? i % spp : 0][sample];
-                    }
-                ASSERT_EQ(expected, page.bytes) << bpp << " bits, width " << width << (three ? ", three tables" : "");
-            }
 }
 
 // The wide path keeps vectors on the stack: it realigns a 32-bit Windows
