@@ -6,8 +6,8 @@
 // the binariser, else gray or colour. Each is run BENCH_REPEAT times (default
 // 5) on a fresh copy of the page (made outside the clock) and the fastest
 // run counts, this thread's processor time. Goals: the binariser succeeds;
-// hole removal finds both holes and leaves paper where they were, within the
-// bound of the page clean-up entries (40 ms 1-bit or gray, 100 ms colour).
+// hole removal finds both holes and leaves paper where they were, within
+// half of the 120 ms a whole list may take for an A4 page (retouch_lists).
 // The program exits non-zero when one is missed.
 #include <algorithm>
 #include <cmath>
@@ -65,7 +65,7 @@ int main() {
     std::printf("Table_Bina_Ex and ImgDeleteHole1 per A4 page at %d dpi, processor time, fastest of %d runs\n\n", kDpi,
                 repeat);
     benchtools::TableHead({"entry", "page", "pixels", "time", "Mpixel/s", "result", "goal"});
-    constexpr double kOneBitOrGray = 40, kColour = 100;  // ms, the page clean-up entries' bound
+    constexpr double kBound = 60;  // ms: half of a whole list's 120 ms per A4 page
 
     std::vector<uint8_t> gray(size_t(kWidth) * kLength), colour(gray.size() * 3);
     for (int32_t y = 0; y < kLength; ++y)
@@ -88,7 +88,7 @@ int main() {
     });
     char result[96];
     std::snprintf(result, sizeof result, "%d", answer);
-    bool allMet = answer == 1 && binarise <= kOneBitOrGray;
+    bool allMet = answer == 1 && binarise <= kBound;
     Row("Table_Bina_Ex", "8-bit gray, level 0", binarise, result, allMet);
     // Inverted as the binariser leaves it for the next steps: 1 = black.
     for (uint8_t& b : binary) b = uint8_t(~b);
@@ -114,13 +114,13 @@ int main() {
             [&] { answer = tessit::DeleteHoles(&record, &params); });
         bool gone = true;
         for (int32_t hy : kHoleY) gone = gone && HoleGone(work, p.sync, p.bpp, hy);
-        const bool met = answer == 2 && gone && took <= (p.bpp == 24 ? kColour : kOneBitOrGray);
+        const bool met = answer == 2 && gone && took <= kBound;
         std::snprintf(result, sizeof result, "%d holes, %s", answer, gone ? "paper where they were" : "NOT FILLED");
         Row("ImgDeleteHole1", p.name, took, result, met);
         allMet = allMet && met;
     }
-    std::printf("\nGoal (Table_Bina_Ex succeeds; ImgDeleteHole1 finds both holes and leaves paper where they were, "
-                "within %.0f ms a 1-bit or gray page and %.0f ms a colour one): %s\n",
-                kOneBitOrGray, kColour, allMet ? "met" : "NOT met");
+    std::printf("\nGoal (Table_Bina_Ex succeeds; ImgDeleteHole1 finds both holes and leaves paper where they were; "
+                "each within %.0f ms a page, half of a whole list's 120 ms): %s\n",
+                kBound, allMet ? "met" : "NOT met");
     return allMet ? 0 : 1;
 }
