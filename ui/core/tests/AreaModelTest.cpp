@@ -61,6 +61,34 @@ TEST(AreaModel, EditsKeepTheAreaInsideTheMaximum) {
     }
 }
 
+// The driver may hold an area beyond the glass (a wider page size, an edited
+// settings file): it loads held to the maximum of 2550 by 4200 pixels.
+TEST(AreaModel, AnAreaBeyondTheGlassLoadsHeldToIt) {
+    struct Case {
+        const char* what;
+        Pixels loaded, expected;
+    } cases[] = {
+        {"wider and longer than the maximum", {0, 0, 3000, 5000}, {0, 0, 2550, 4200}},
+        {"past the right and bottom edges", {2000, 4000, 1000, 600}, {2000, 4000, 550, 200}},
+        {"starting beyond the maximum", {2700, 4300, 100, 100}, {2550, 4200, 0, 0}},
+        {"inside: as loaded", {10, 20, 300, 400}, {10, 20, 300, 400}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const AreaModel a = Legal300(c.loaded.left, c.loaded.top, c.loaded.width, c.loaded.length);
+        const Pixels got = Read(a);
+        EXPECT_EQ(c.expected.left, got.left);
+        EXPECT_EQ(c.expected.top, got.top);
+        EXPECT_EQ(c.expected.width, got.width);
+        EXPECT_EQ(c.expected.length, got.length);
+        EXPECT_TRUE(a.Valid());
+    }
+    AreaModel unread;  // no maximum read: the area stays as the driver gave it
+    unread.xResolution = unread.yResolution = 300;
+    unread.SetFromPixels(0, 0, 3000, 5000);
+    EXPECT_EQ(3000, Read(unread).width);
+}
+
 TEST(AreaModel, OtherTagsAreNotTheAreas) {
     AreaModel a = Legal300(0, 0, 100, 100);
     EXPECT_FALSE(a.Set(296, 1));
