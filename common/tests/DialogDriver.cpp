@@ -1,5 +1,7 @@
 #include "DialogDriver.h"
 
+#include "LayoutCheck.h"
+
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
@@ -261,6 +263,8 @@ bool DialogDriver::Screenshot(HWND window, const std::string& name) {
     }
     EXPECT_TRUE(written) << "screen capture " << name << " of " << width << "x" << height << " with "
                          << colours.size() << " colours";
+    // What the capture shows is read as a user reads it.
+    for (const std::string& fault : LayoutFaults(window)) ADD_FAILURE() << name << ": " << fault;
     return written;
 }
 

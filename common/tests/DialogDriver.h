@@ -67,7 +67,8 @@ public:
     // hears WM_HSCROLL. Answers the trackbar's position afterwards.
     int MoveTrackbar(HWND trackbar, int position);
     // Captures `window` from the screen into build/screenshots/<name>.png; false
-    // (and a failure) when the capture is blank or cannot be written.
+    // (and a failure) when the capture is blank or cannot be written. Runs the
+    // layout check on it too: each fault it finds is a failure (LayoutCheck.h).
     bool Screenshot(HWND window, const std::string& name);
 
     // Ends every dialog of the watched process (Cancel, then close).
