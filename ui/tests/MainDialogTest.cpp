@@ -185,7 +185,7 @@ TEST_F(MainDialog, DisconnectedThenScannerInformationChanged) {
         helpBefore = Enabled(dialog, 5017);
         d.Screenshot(dialog, "ui_main_disconnected");
         driver.SetInformationLong(orv::ORV_INFO_FEEDER_CONNECTED, 1);
-        driver.SetInformationString(orv::ORV_INFO_FULL_NAME, "Norvi fi-471 w/flatbed");
+        driver.SetInformationString(orv::ORV_INFO_FULL_NAME, "Norvi KS-6247V w/flatbed");
         SendMessageA(dialog, WM_APP + 1, 0, 0);
         after = Enabled(dialog, IDOK) && Enabled(dialog, 5005) && Enabled(dialog, 5014);
         caption = DialogDriver::Text(dialog);
@@ -195,7 +195,7 @@ TEST_F(MainDialog, DisconnectedThenScannerInformationChanged) {
     EXPECT_TRUE(cancelBefore);
     EXPECT_TRUE(helpBefore);
     EXPECT_TRUE(after);
-    EXPECT_EQ("Norvi fi-471 w/flatbed", caption);
+    EXPECT_EQ("Norvi KS-6247V w/flatbed", caption);
 }
 
 // ui_flags 0x1000 of a modal request locks the preference buttons; the list
