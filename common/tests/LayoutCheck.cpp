@@ -45,9 +45,12 @@ bool IsClass(const LaidControl& control, const char* name) { return _stricmp(con
 
 LONG Style(HWND window) { return GetWindowLongA(window, GWL_STYLE); }
 
-// A group box, a static frame or filled rectangle, or a tab control: what may hold other controls.
+// A group box, a static frame or filled rectangle, a tab control, or a frame
+// that paints around its siblings (WS_CLIPSIBLINGS, as the area dialog's
+// preview container): what may hold other controls.
 bool Holds(const LaidControl& control) {
     const LONG style = Style(control.window);
+    if (style & WS_CLIPSIBLINGS) return true;
     if (IsClass(control, "Button")) return (style & BS_TYPEMASK) == BS_GROUPBOX;
     if (IsClass(control, "Static")) {
         const LONG type = style & SS_TYPEMASK;
@@ -62,17 +65,41 @@ bool IsAncestor(HWND ancestor, HWND window) {
     return false;
 }
 
-// What the text needs, drawn as the control draws it, within `width` when it wraps.
-SIZE TextNeeds(HWND window, const std::string& text, UINT format, int width) {
-    HDC dc = GetDC(window);
+// The font `window` draws its text with, when this process can select it: a
+// control without a font of its own (WM_GETFONT 0, as the system's message
+// boxes' texts) draws with one the check cannot know, and another process's
+// font handle means nothing here. Null then: the text is not measured.
+HFONT KnownFont(HWND window) {
     DWORD_PTR font = 0;
-    SendMessageTimeoutA(window, WM_GETFONT, 0, 0, SMTO_ABORTIFHUNG, kDialogWaitMs, &font);
-    HGDIOBJ old = font ? SelectObject(dc, reinterpret_cast<HGDIOBJ>(font)) : nullptr;
+    if (!SendMessageTimeoutA(window, WM_GETFONT, 0, 0, SMTO_ABORTIFHUNG, kDialogWaitMs, &font)) return nullptr;
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != GetCurrentProcessId()) return nullptr;
+    HFONT handle = reinterpret_cast<HFONT>(font);
+    return handle && GetObjectType(handle) == OBJ_FONT ? handle : nullptr;
+}
+
+// What the text needs, drawn in `font` as the control draws it, within `width` when it wraps.
+SIZE TextNeeds(HWND window, HFONT font, const std::string& text, UINT format, int width) {
+    HDC dc = GetDC(window);
+    HGDIOBJ old = SelectObject(dc, font);
     RECT rect{0, 0, std::max(width, 1), 0};
     DrawTextA(dc, text.c_str(), -1, &rect, format | DT_CALCRECT);
-    if (old) SelectObject(dc, old);
+    SelectObject(dc, old);
     ReleaseDC(window, dc);
     return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+}
+
+// An icon or picture static without a picture draws nothing (the system's
+// message boxes keep theirs where a box has no icon).
+bool DrawsNothing(const LaidControl& control) {
+    if (!IsClass(control, "Static")) return false;
+    const LONG type = Style(control.window) & SS_TYPEMASK;
+    if (type != SS_ICON && type != SS_BITMAP && type != SS_ENHMETAFILE) return false;
+    DWORD_PTR image = 0;
+    const UINT kind = type == SS_ICON ? IMAGE_ICON : (type == SS_BITMAP ? IMAGE_BITMAP : IMAGE_ENHMETAFILE);
+    SendMessageTimeoutA(control.window, STM_GETIMAGE, kind, 0, SMTO_ABORTIFHUNG, kDialogWaitMs, &image);
+    return image == 0;
 }
 
 struct Room {
@@ -162,7 +189,9 @@ std::vector<std::string> LayoutFaults(HWND dialog) {
         const RECT screen = ScreenRect(child, false);
         control.place = screen;
         OffsetRect(&control.place, -client.left, -client.top);
-        if (IsRectEmpty(&screen)) continue;
+        RECT seen{};
+        // Moved out of sight (wholly outside the client area) or drawing nothing: not shown.
+        if (!IntersectRect(&seen, &screen, &client) || DrawsNothing(control)) continue;
         if (!Inside(screen, client)) faults.push_back(name + Describe(control) + " lies outside the client area " +
                                                       Rect(RECT{0, 0, client.right - client.left,
                                                                 client.bottom - client.top}));
@@ -182,7 +211,9 @@ std::vector<std::string> LayoutFaults(HWND dialog) {
     for (const LaidControl& control : shown) {
         Room room;
         if (control.text.empty() || !TextRoom(control, room)) continue;
-        const SIZE needs = TextNeeds(control.window, control.text, room.format, room.width);
+        HFONT font = KnownFont(control.window);
+        if (!font) continue;
+        const SIZE needs = TextNeeds(control.window, font, control.text, room.format, room.width);
         if (needs.cx > room.width || needs.cy > room.height)
             faults.push_back(name + "the text of " + Describe(control) + " needs " + std::to_string(needs.cx) + "x" +
                              std::to_string(needs.cy) + " and has " + std::to_string(std::max(room.width, 0)) + "x" +

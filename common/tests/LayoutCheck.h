@@ -4,6 +4,9 @@
 // the text of a static, button, check box or group box fits its control in
 // the control's own font, measured with the control's own DC. A dialog in its
 // right-to-left form is read the same way (rectangles are compared on the screen).
+// A control moved out of sight (wholly outside the client area) or a picture
+// static without a picture is not shown; a text is measured where this process
+// knows the control's font (its own windows, a font set with WM_SETFONT).
 #pragma once
 
 #include <windows.h>

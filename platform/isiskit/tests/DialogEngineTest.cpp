@@ -154,6 +154,25 @@ TEST_F(KitDialogs, AFaultHandedToTheEngineIsTheDialogsAnswer) {
     }
 }
 
+// The window classes the first dialog registered, and their registration
+// block, go when the driver ends: the module keeps no class of the kit's.
+TEST_F(KitDialogs, TheDriversEndFreesItsWindowClasses) {
+    DialogDriver driver;
+    driver.Drive([&] { Send(PIX_DRV_SET_DIALOG, 0, 0); },
+                 [&](DialogDriver& d) {
+                     HWND dialog = d.WaitWindow("Scanner Settings");
+                     if (!dialog) return;
+                     d.Click(dialog, IDCANCEL);
+                     d.WaitGone(dialog);
+                 });
+    WNDCLASSEXA kept{sizeof kept};
+    for (const char* name : {"SDKHScroll", "SDKCertified"})
+        EXPECT_TRUE(GetClassInfoExA(m_module, name, &kept)) << name << " while the driver runs";
+    ASSERT_EQ(m_unload(&m_driver), 0);
+    for (const char* name : {"SDKHScroll", "SDKCertified"})
+        EXPECT_FALSE(GetClassInfoExA(m_module, name, &kept)) << name << " after the driver ended";
+}
+
 // 0x121 with 3 is the certified mark the driver module places itself: the kit shows nothing.
 TEST_F(KitDialogs, AboutWithThreeShowsNoDialog) {
     EXPECT_EQ(Send(PIX_DRV_ABOUT, 0, 3), kOk);
