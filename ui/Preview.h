@@ -51,7 +51,6 @@ public:
 
     Side side() const { return m_side; }
     const RulerScale& scale() const { return m_scale; }
-    const RECT& windowRect() const { return m_windowRect; }
 
 protected:
     void OnPaint();

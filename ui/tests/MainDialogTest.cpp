@@ -66,6 +66,8 @@ protected:
 // other places inside a nested one, the texts translated, the caption, and
 // OK's commit and call-back with the stored copy of the block.
 TEST_F(MainDialog, StartAndOk) {
+    driver.SetLong(kUser91, 7);  // kept over the defaults the dialog captures
+    driver.SetLong(kModeLimit, 9);
     std::string okText, caption;
     bool helpText = false;
     const int answer = RunModal(Block(&recorded, 1, 1), [&](DialogDriver& d, HWND dialog) {
@@ -311,6 +313,8 @@ TEST_F(MainDialog, MoreAboutAreaHelp) {
 // values; Default leaves the defaults in all three places, so the main
 // scanner and back bring the defaults in.
 TEST_F(MainDialog, DefaultKeepsTwoTags) {
+    driver.SetLong(kUser91, 7);  // both lists locked, black and white and 24-bit colour left out
+    driver.SetLong(kModeLimit, 9);
     RunModal(Block(&recorded, 1, 1), [&](DialogDriver& d, HWND dialog) {
         driver.ClearRecord();
         SendMessageA(dialog, WM_COMMAND, 5015, 0);
@@ -378,17 +382,28 @@ TEST_F(MainDialog, PlaceOutsideTheRecordsIsIgnored) {
     EXPECT_NE(std::string::npos, LogLines().find("document place 3 has no record"));
 }
 
-// Automatic resolution on (tag 1964): the dialog as it shows then.
+// Automatic resolution on (tag 1964): the resolution list shows only "Detect
+// automatically", disabled; the mode list stays the driver's, enabled.
 TEST_F(MainDialog, AutomaticResolution) {
     driver.SetLong(1964, 1);
     driver.SetChoices(1964, {0, 1});
-    std::vector<std::string> resolutions;
+    std::vector<std::string> resolutions, modes;
+    std::string shown;
+    bool resolutionEnabled = true, modeEnabled = false;
     RunModal(Block(&recorded, 1, 1), [&](DialogDriver& d, HWND dialog) {
         resolutions = ListItems(dialog, 5009);
+        modes = ListItems(dialog, 5006);
+        shown = DialogDriver::Text(GetDlgItem(dialog, 5009));
+        resolutionEnabled = Enabled(dialog, 5009);
+        modeEnabled = Enabled(dialog, 5006);
         d.Screenshot(dialog, "ui_main_automatic_resolution");
         d.Click(dialog, IDCANCEL);
     });
-    EXPECT_FALSE(resolutions.empty());
+    EXPECT_EQ(std::vector<std::string>{"Detect automatically"}, resolutions);
+    EXPECT_EQ("Detect automatically", shown);
+    EXPECT_FALSE(resolutionEnabled);
+    EXPECT_TRUE(modeEnabled);
+    EXPECT_FALSE(modes.empty());
 }
 
 // Arabic (0x401): right-to-left layout from WM_CREATE, and the source label
