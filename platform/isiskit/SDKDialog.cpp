@@ -131,7 +131,7 @@ void ShowTag(HWND control, SDKTagBaseC* tag) {
             }
         } else if (_stricmp(cls.c_str(), "Button") == 0) {
             SendMessageA(control, BM_SETCHECK, tag->GetLong(0) ? BST_CHECKED : BST_UNCHECKED, 0);
-        } else if (_stricmp(cls.c_str(), "Edit") == 0) {
+        } else if (_stricmp(cls.c_str(), "Edit") == 0 || _stricmp(cls.c_str(), "Static") == 0) {
             const std::string text = tag->Type() == isis::kTagTypeAscii ? tag->GetAscii() : std::to_string(tag->GetLong(0));
             SetWindowTextA(control, text.c_str());
         } else if (cls == kHScrollClass) {
@@ -190,11 +190,15 @@ void BindControls(HWND dialog, OpenDialog* open) {
         auto object = std::make_unique<SDKControlC>(SDKControlC{open->driver, tag});
         SetWindowLongPtrA(control, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(object.get()));
         open->controls.push_back(std::move(object));
-        // A bound button shows the text after its tag's name.
-        if (tag && _stricmp(ClassOf(control).c_str(), "Button") == 0) {
-            const size_t comma = item.text.find(',');
+        // "Name,Label": a bound button shows the label beside its tag's state (a
+        // bound static shows the tag's value); where the driver has no such tag,
+        // the label, disabled: a user never sees the tag's name.
+        const size_t comma = item.text.find(',');
+        const bool button = _stricmp(ClassOf(control).c_str(), "Button") == 0;
+        if ((tag && button) || (!tag && comma != std::string::npos)) {
             SetWindowTextA(control, comma == std::string::npos ? "" : item.text.c_str() + comma + 1);
         }
+        if (!tag && comma != std::string::npos) EnableWindow(control, FALSE);
     }
 }
 

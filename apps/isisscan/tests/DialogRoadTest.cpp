@@ -48,6 +48,7 @@ enum AboutControl : int {
     kLogSettingsButton = 1073,
     kKitVersion = 1280,
 };
+constexpr int kConfigureScanner = 1205;  // the configure dialog's scanner line
 constexpr const char* kKitVersionText = "QuickDriver Version 1.0.10905.13001";
 
 // The unit of these tests: its firmware revision (INQUIRY) and serial number
@@ -250,20 +251,24 @@ TEST_F(DialogRoad, AboutRightToLeft) {
     setLanguage(before);
 }
 
-// The kit's configure dialog (0x122), filled through the driver's hooks.
+// The kit's configure dialog (0x122), filled through the driver's hooks: its
+// scanner line is the scanner's full name (Config_1, 1537).
 TEST_F(DialogRoad, ConfigureDialog) {
     StartDriver();
     ASSERT_FALSE(HasFatalFailure());
     DialogDriver driver;
     int32_t answer = 1;
+    std::string scanner;
     driver.Drive([&] { answer = Send(PIX_DRV_CONFIGURE, 0, 0); },
                  [&](DialogDriver& d) {
                      if (HWND dialog = d.WaitWindow("Configure", "#32770")) {
+                         scanner = DialogDriver::Text(DialogDriver::Item(dialog, kConfigureScanner));
                          d.Screenshot(dialog, "road_configure");
                          d.Click(dialog, IDOK);
                      }
                  });
     EXPECT_EQ(0, answer);
+    EXPECT_EQ(0u, scanner.rfind("Norvi KS-3482V w/flatbed", 0)) << scanner;
 }
 
 // Save, save, change, restore, change, restore: the original values each

@@ -7,7 +7,10 @@
 
 #include <commctrl.h>
 
+#include <initializer_list>
 #include <set>
+#include <tuple>
+#include <vector>
 #include <string>
 
 #include "DialogDriver.h"
@@ -28,6 +31,9 @@ constexpr int kHelpButton = 9;
 constexpr int kLogSettingsButton = 1073;
 constexpr int kBrightnessControl = 1202;  // SDKHScroll "Brightness,16" of the settings dialog
 constexpr int kContrastControl = 1203;    // SDKHScroll "Contrast"
+constexpr int kConfigureScanner = 1205;   // static "Config_1," of the configure dialog
+constexpr int kScanAheadBox = 1206;       // "ScanAhead,Scan ahead" of the More dialog
+constexpr int kFeederBox = 1207;          // "Feeder,Use the feeder"
 
 class KitDialogs : public orvtest::RuntimeApplicationTest {
 protected:
@@ -171,6 +177,42 @@ TEST_F(KitDialogs, TheDriversEndFreesItsWindowClasses) {
     ASSERT_EQ(m_unload(&m_driver), 0);
     for (const char* name : {"SDKHScroll", "SDKCertified"})
         EXPECT_FALSE(GetClassInfoExA(m_module, name, &kept)) << name << " after the driver ended";
+}
+
+// A control's "Name,Label" text never shows the tag's name: the test driver
+// has no ScanAhead, Feeder or Config_1 tag, so the More dialog's boxes show
+// their labels, disabled, and the configure dialog's scanner line is empty.
+TEST_F(KitDialogs, ControlsWithoutTheirTagShowTheirLabels) {
+    struct Shown {
+        std::string text;
+        bool enabled = true;
+    };
+    std::vector<Shown> more, configure;
+    const auto read = [](HWND dialog, std::initializer_list<int> ids, std::vector<Shown>* out) {
+        for (int id : ids)
+            out->push_back({DialogDriver::Text(DialogDriver::Item(dialog, id)),
+                            IsWindowEnabled(DialogDriver::Item(dialog, id)) != FALSE});
+    };
+    for (const auto& [msg, title, ids, out] :
+         {std::make_tuple(PIX_DRV_SET_MORE, "More Settings", std::initializer_list<int>{kScanAheadBox, kFeederBox}, &more),
+          std::make_tuple(PIX_DRV_CONFIGURE, "Configure", std::initializer_list<int>{kConfigureScanner}, &configure)}) {
+        DialogDriver driver;
+        driver.Drive([&, msg = msg] { Send(msg, 0, 0); },
+                     [&, title = title, ids = ids, out = out](DialogDriver& d) {
+                         HWND dialog = d.WaitWindow(title);
+                         if (!dialog) return;
+                         read(dialog, ids, out);
+                         d.Click(dialog, IDCANCEL);
+                         d.WaitGone(dialog);
+                     });
+    }
+    ASSERT_EQ(2u, more.size());
+    EXPECT_EQ("Scan ahead", more[0].text);
+    EXPECT_EQ("Use the feeder", more[1].text);
+    EXPECT_FALSE(more[0].enabled);
+    EXPECT_FALSE(more[1].enabled);
+    ASSERT_EQ(1u, configure.size());
+    EXPECT_EQ("", configure[0].text);
 }
 
 // 0x121 with 3 is the certified mark the driver module places itself: the kit shows nothing.
