@@ -146,6 +146,50 @@ TEST_F(DialogHooks, AreaDialogGetsTrackbarsThatWriteTheTags) {
     }
 }
 
+// The page-size dialog, opened from the configure dialog's "Page sizes...",
+// runs the module's held page-size hooks: start with the dialog's window,
+// then ok or cancel as it closes, each noted by the core.
+TEST_F(DialogHooks, ThePageSizeDialogRunsItsHooks) {
+    constexpr int kPageSizesButton = 1208;
+    InstallAs("PXNDLGP", true);
+    Start();
+    const LogWatch log;
+    const std::string before = Record();
+    for (int closing : {IDOK, IDCANCEL}) {
+        DialogDriver driver;
+        int32_t answer = 1;
+        driver.Drive([&] { answer = Send(PIX_DRV_CONFIGURE, 0, 0); },
+                     [&](DialogDriver& d) {
+                         HWND configure = d.WaitWindow("Configure");
+                         if (!configure) return;
+                         d.Click(configure, kPageSizesButton);
+                         if (HWND sizes = d.WaitWindow("Page Size")) {
+                             d.Click(sizes, closing);
+                             d.WaitGone(sizes);
+                         }
+                         d.Click(configure, IDOK);
+                         d.WaitGone(configure);
+                     });
+        EXPECT_EQ(answer, kOk);
+    }
+    std::string calls;
+    const std::string after = Record().substr(before.size());
+    for (size_t at = 0; (at = after.find("UIHook PageSize", at)) != std::string::npos;) {
+        const size_t end = after.find('\n', at);
+        calls += after.substr(at, end - at + 1);
+        at = end;
+    }
+    EXPECT_EQ(calls, "UIHook PageSizeDialog_start\nUIHook PageSizeDialog_ok\n"
+                     "UIHook PageSizeDialog_start\nUIHook PageSizeDialog_cancel\n");
+    const std::string lines = log.Since();
+    for (const char* line : {"PAGESIZEDIALOG_start() start", "PAGESIZEDIALOG_start() end"})
+        EXPECT_NE(lines.find(Line(1, line)), std::string::npos) << line;
+    End();
+    m_driver = {};
+    FreeLibrary(m_double);
+    m_double = nullptr;
+}
+
 // The fresh hooks ask the core for its UI hook at each call. Without a core
 // they do nothing; a refused query is logged (at the error level for the About
 // box's hooks, as a trace line for the others) and answered 0. The dialogs

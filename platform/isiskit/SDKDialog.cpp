@@ -1,5 +1,7 @@
 #include "SDKDialog.h"
 
+#include "KitDialogs.h"
+
 #include <commctrl.h>
 
 #include <cstdio>
@@ -24,6 +26,7 @@ namespace {
 using HookFn = LONG(__stdcall*)(SDKDriverBaseC* driver, HWND dialog);
 
 constexpr const char* kCertifiedText = "ISIS Certified";
+constexpr const char* kPageSizeTemplate = "PAGESIZEDIALOG";
 constexpr UINT kCertifiedDialogId = 1300;
 
 struct RegistrationBlock {
@@ -256,6 +259,10 @@ INT_PTR CALLBACK KitDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
         case 9:  // help
             CallButton(open, "OrvAreaHelpFunc", dialog);
             return TRUE;
+        case IDC_CONFIGURE_PAGE_SIZES:  // the configure dialog's page sizes: their own dialog over it
+            RunKitDialog(open->driver, kPageSizeTemplate, dialog, static_cast<int32_t>(open->driver->m_dwDialogState[1]));
+            open->driver->UpdateDialogControls(1);
+            return TRUE;
         default: break;
         }
         break;
@@ -371,13 +378,17 @@ int RunKitDialog(SDKDriverBaseC* driver, const char* templateName, HWND owner, i
     OpenDialog open{driver, templateName, ReadTemplateItems(driver->m_hModule, templateName), {}};
     // The dialog's changes are one transaction: OK keeps them, Cancel puts the values back.
     driver->TagTransaction(isis::PIX_TAG_SAVE_VALUE);
+    // A dialog opened over another (the page sizes over the configure dialog)
+    // gives the state and the open window back to it when it ends.
+    const DWORD outerState[2] = {driver->m_dwDialogState[0], driver->m_dwDialogState[1]};
+    HWND outerDialog = driver->m_hDialog;
     driver->m_dwDialogState[0] = 1;
     driver->m_dwDialogState[1] = static_cast<DWORD>(argument);
     const INT_PTR answer = DialogBoxParamA(driver->m_hModule, templateName, owner, KitDialogProc,
                                            reinterpret_cast<LPARAM>(&open));
-    driver->m_dwDialogState[0] = 0;
-    driver->m_dwDialogState[1] = 0;
-    driver->m_hDialog = nullptr;
+    driver->m_dwDialogState[0] = outerState[0];
+    driver->m_dwDialogState[1] = outerState[1];
+    driver->m_hDialog = outerDialog;
     driver->TagTransaction(answer == IDOK ? isis::PIX_TAG_FLUSH_VALUE : isis::PIX_TAG_RESTORE_VALUE);
     if (answer == -1) return kBadArgument;  // no such template
     const int fault = driver->TakeDialogFault();

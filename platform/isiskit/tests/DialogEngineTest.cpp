@@ -34,6 +34,7 @@ constexpr int kContrastControl = 1203;    // SDKHScroll "Contrast"
 constexpr int kConfigureScanner = 1205;   // static "Config_1," of the configure dialog
 constexpr int kScanAheadBox = 1206;       // "ScanAhead,Scan ahead" of the More dialog
 constexpr int kFeederBox = 1207;          // "Feeder,Use the feeder"
+constexpr int kConfigurePageSizes = 1208; // "Page sizes..." of the configure dialog
 
 class KitDialogs : public orvtest::RuntimeApplicationTest {
 protected:
@@ -68,7 +69,6 @@ protected:
 // 70 inside the dialog's value transaction: OK keeps it, Cancel puts 100 back.
 // Each template's first case leaves a screen capture.
 TEST_F(KitDialogs, EachTemplateCallsItsHooksInOrder) {
-    constexpr uint16_t kByName = 0;  // a dialog no message opens: run by its template name
     struct Case {
         uint16_t msg;
         int32_t p2;
@@ -88,12 +88,7 @@ TEST_F(KitDialogs, EachTemplateCallsItsHooksInOrder) {
         {PIX_DRV_CONFIGURE, 0, "Configure", "CONFIGUREDIALOG", 0, IDOK, kOk, 70},
         {PIX_DRV_SET_MORE, 0, "More Settings", "MOREDIALOG", 0, IDOK, kOk, 70},
         {PIX_DRV_AREA_DIALOG, 0, "Scan Area", "AREADIALOG", kHelpButton, IDCANCEL, kOk, 100},
-        {kByName, 0, "Page Size", "PAGESIZEDIALOG", 0, IDOK, kOk, 70},
-        {kByName, 0, "Page Size", "PAGESIZEDIALOG", 0, IDCANCEL, kCancelled, 100},
     };
-    auto runByName =
-        reinterpret_cast<TestDriverRunDialogFn>(reinterpret_cast<void*>(GetProcAddress(m_module, "TestDriverRunDialog")));
-    ASSERT_NE(runByName, nullptr);
     std::set<std::string> captured;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name + std::string(c.closing == IDOK ? " OK" : " Cancel") + " p2 " + std::to_string(c.p2));
@@ -101,7 +96,7 @@ TEST_F(KitDialogs, EachTemplateCallsItsHooksInOrder) {
         reinterpret_cast<TestDriverResetFn>(reinterpret_cast<void*>(GetProcAddress(m_module, "TestDriverReset")))();
         DialogDriver driver;
         int32_t answer = 1;
-        driver.Drive([&] { answer = c.msg == kByName ? runByName(c.name, c.p2) : Send(c.msg, 0, c.p2); },
+        driver.Drive([&] { answer = Send(c.msg, 0, c.p2); },
                      [&](DialogDriver& d) {
                          HWND dialog = d.WaitWindow(c.title);
                          if (!dialog) return;
@@ -121,7 +116,41 @@ TEST_F(KitDialogs, EachTemplateCallsItsHooksInOrder) {
         expected += std::string(c.name) + (c.closing == IDOK ? " exit" : " exitcancel") + state + "70\n";
         EXPECT_EQ(std::string(m_log()), expected);
     }
-    EXPECT_EQ(captured.size(), 7u);  // every template of the kit
+    EXPECT_EQ(captured.size(), 6u);  // every template of the kit but the page sizes' (below)
+}
+
+// The configure dialog's "Page sizes..." opens the page-size dialog over it:
+// its hooks run inside the configure dialog's, in a transaction of its own
+// (OK keeps the start hook's 70 until the configure dialog's Cancel puts 100
+// back), and the configure dialog's state is its own again afterwards.
+TEST_F(KitDialogs, ThePageSizeDialogOpensFromTheConfigureDialog) {
+    ASSERT_EQ(Send(PIX_TAG_SET_LONG, TAG_CONTRAST, 100), 0);
+    reinterpret_cast<TestDriverResetFn>(reinterpret_cast<void*>(GetProcAddress(m_module, "TestDriverReset")))();
+    DialogDriver driver;
+    int32_t answer = 1;
+    int32_t contrastBetween = -1;
+    driver.Drive([&] { answer = Send(PIX_DRV_CONFIGURE, 0, 0); },
+                 [&](DialogDriver& d) {
+                     HWND configure = d.WaitWindow("Configure");
+                     if (!configure) return;
+                     d.Screenshot(configure, "kit_CONFIGUREDIALOG");
+                     d.Click(configure, kConfigurePageSizes);
+                     HWND sizes = d.WaitWindow("Page Size");
+                     if (!sizes) return;
+                     d.Screenshot(sizes, "kit_PAGESIZEDIALOG");
+                     d.Click(sizes, IDOK);
+                     d.WaitGone(sizes);
+                     contrastBetween = Contrast();
+                     d.Click(configure, IDCANCEL);
+                     d.WaitGone(configure);
+                 });
+    EXPECT_EQ(answer, kOk);
+    EXPECT_EQ(contrastBetween, 70);
+    EXPECT_EQ(Contrast(), 100);
+    const std::string state = " window state 1,0 bound contrast ";
+    EXPECT_EQ(std::string(m_log()), "CONFIGUREDIALOG start" + state + "100\n" + "PAGESIZEDIALOG start" + state +
+                                        "70\n" + "PAGESIZEDIALOG exit" + state + "70\n" + "CONFIGUREDIALOG exitcancel" +
+                                        state + "70\n");
 }
 
 // A fault a window procedure hands to the engine during a dialog is the
