@@ -28,6 +28,16 @@ Pixels Read(const AreaModel& a) {
     return {a.Get(286).value_or(-99), a.Get(287).value_or(-99), a.Get(256).value_or(-99), a.Get(257).value_or(-99)};
 }
 
+// The area reads `expected` in pixels and holds its edges in order.
+void ExpectArea(const Pixels& expected, const AreaModel& a) {
+    const Pixels p = Read(a);
+    EXPECT_EQ(expected.left, p.left);
+    EXPECT_EQ(expected.top, p.top);
+    EXPECT_EQ(expected.width, p.width);
+    EXPECT_EQ(expected.length, p.length);
+    EXPECT_TRUE(a.Valid());
+}
+
 TEST(AreaModel, EditsKeepTheAreaInsideTheMaximum) {
     struct Case {
         const char* what;
@@ -52,12 +62,7 @@ TEST(AreaModel, EditsKeepTheAreaInsideTheMaximum) {
         SCOPED_TRACE(c.what);
         AreaModel a = Legal300(c.start.left, c.start.top, c.start.width, c.start.length);
         EXPECT_TRUE(a.Set(c.tag, c.value));
-        const Pixels p = Read(a);
-        EXPECT_EQ(c.after.left, p.left);
-        EXPECT_EQ(c.after.top, p.top);
-        EXPECT_EQ(c.after.width, p.width);
-        EXPECT_EQ(c.after.length, p.length);
-        EXPECT_TRUE(a.Valid());
+        ExpectArea(c.after, a);
     }
 }
 
@@ -75,13 +80,7 @@ TEST(AreaModel, AnAreaBeyondTheGlassLoadsHeldToIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const AreaModel a = Legal300(c.loaded.left, c.loaded.top, c.loaded.width, c.loaded.length);
-        const Pixels got = Read(a);
-        EXPECT_EQ(c.expected.left, got.left);
-        EXPECT_EQ(c.expected.top, got.top);
-        EXPECT_EQ(c.expected.width, got.width);
-        EXPECT_EQ(c.expected.length, got.length);
-        EXPECT_TRUE(a.Valid());
+        ExpectArea(c.expected, Legal300(c.loaded.left, c.loaded.top, c.loaded.width, c.loaded.length));
     }
     AreaModel unread;  // no maximum read: the area stays as the driver gave it
     unread.xResolution = unread.yResolution = 300;
