@@ -451,28 +451,33 @@ int main(int argc, char** argv) {
     std::strcpy(g_app.ProductName, "twainscan");
     HWND parent = CreateWindowA("STATIC", "twainscan", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     TW_UINT32 parentField = TwAddr(parent);
-    if (Call(nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, &parentField) != TWRC_SUCCESS) {
-        std::fprintf(stderr, "twainscan: the manager did not open\n");
-        return kExitFailed;
-    }
-    int exitCode;
-    if (o.list) {
-        exitCode = List();
-    } else {
-        exitCode = kExitOk;
-        for (int session = 0; session < o.sessions && exitCode == kExitOk; ++session) {
-            g_source = TW_IDENTITY{};
-            std::strncpy(g_source.ProductName, o.source.c_str(), sizeof g_source.ProductName - 1);
+    // Each session opens the manager and the source and closes both again,
+    // as an application does that scans once more in the same process.
+    int exitCode = kExitOk;
+    // A later session opens the source by the identity the last open left,
+    // as an application keeps it.
+    g_source = TW_IDENTITY{};
+    std::strncpy(g_source.ProductName, o.source.c_str(), sizeof g_source.ProductName - 1);
+    for (int session = 0; session < (o.list ? 1 : o.sessions) && exitCode == kExitOk; ++session) {
+        if (Call(nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, &parentField) != TWRC_SUCCESS) {
+            std::fprintf(stderr, "twainscan: the manager did not open\n");
+            exitCode = kExitFailed;
+            break;
+        }
+        if (o.list) {
+            exitCode = List();
+        } else {
             const TW_UINT16 rc = Call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &g_source);
             if (rc != TWRC_SUCCESS) {
                 exitCode = Failed(("source \"" + o.source + "\"").c_str(), Condition(nullptr));
             } else {
+                if (!o.quiet) std::printf("source: %.34s\n", g_source.ProductName);
                 exitCode = Scan(o);
                 Call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &g_source);
             }
         }
+        Call(nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &parentField);
     }
-    Call(nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &parentField);
     if (parent) DestroyWindow(parent);
     FreeLibrary(dsm);
     return exitCode;

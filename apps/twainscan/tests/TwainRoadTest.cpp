@@ -163,13 +163,19 @@ TEST_F(TwainRoad, TheResolution200PresetsGiveA200DpiRgbJpeg) {
     EXPECT_EQ(jpeg[jpeg.size() - 1], 0xD9);
 }
 
-// Two sessions in one process: open, scan and close twice; two pages, no
-// box, no hang.
+// Two sessions in one process: open the manager and the source, scan and
+// close both, twice; the source is found again by its listed name, which the
+// application's identity keeps after the open; two pages, no box, no hang.
 TEST_F(TwainRoad, TwoSessionsInOneProcessEachScanAPage) {
     for (const char* name : {"two-0001.tif", "two-0002.tif"}) DeleteFileA((m_out + name).c_str());
-    const orvtest::ProgramRun run = Run(kWindow + "--xfer memory --sessions 2 --prefix two-");
+    const orvtest::ProgramRun run =
+        Run(kWindow + "--source \"" + kWrapperSource + "\" --xfer memory --sessions 2 --prefix two-");
     ASSERT_EQ(run.exitCode, 0u) << orvtest::Describe(run);
     EXPECT_TRUE(run.boxes.empty()) << run.boxes;
+    const std::string opened = std::string("source: ") + kWrapperSource;
+    const size_t once = run.output.find(opened);
+    ASSERT_NE(once, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(opened, once + 1), std::string::npos) << run.output;
     const Tiff first = ReadTiff(m_out + "two-0001.tif"), second = ReadTiff(m_out + "two-0002.tif");
     ASSERT_TRUE(first.ok && second.ok) << run.output;
     EXPECT_EQ(first.Field(279), second.Field(279));
