@@ -163,6 +163,30 @@ TEST_F(TwainRoad, TheResolution200PresetsGiveA200DpiRgbJpeg) {
     EXPECT_EQ(jpeg[jpeg.size() - 1], 0xD9);
 }
 
+// A4 (210 x 297 mm) on both roads: as inches through TWAIN and as pixels
+// through ISIS it is one window, 827 x 1169 at 100 dpi (826.8 and 1169.3
+// rounded), and one page, pixel for pixel.
+TEST_F(TwainRoad, AnA4FrameIsTheIsisRoadsA4Page) {
+    DeleteFileA((m_out + "a4-twain-0001.tif").c_str());
+    DeleteFileA((m_out + "a4-isis-0001.tif").c_str());
+    const orvtest::ProgramRun twain = Run(
+        "--cap 0x8062=1 --mode colour --resolution 100 --frame 0,0,8.26772,11.69291 --count 1 --prefix a4-twain-");
+    ASSERT_EQ(twain.exitCode, 0u) << orvtest::Describe(twain);
+    const orvtest::ProgramRun isis = orvtest::RunProgram(
+        "\"C:\\NorviTools\\isisscan.exe\" --driver PLT470 --tag 2177=1 --mode colour --resolution 100 "
+        "--area 0,0,827,1169 --pages 1 --prefix a4-isis- --out \"" + m_out.substr(0, m_out.size() - 1) + "\"",
+        m_out + "isis.txt", 15 * 60 * 1000);
+    ASSERT_EQ(isis.exitCode, 0u) << orvtest::Describe(isis);
+    const Tiff a = ReadTiff(m_out + "a4-twain-0001.tif"), b = ReadTiff(m_out + "a4-isis-0001.tif");
+    ASSERT_TRUE(a.ok && b.ok) << twain.output << isis.output;
+    EXPECT_EQ(a.Field(256), 827u);
+    EXPECT_EQ(a.Field(257), 1169u);
+    EXPECT_EQ(b.Field(256), 827u);
+    EXPECT_EQ(b.Field(257), 1169u);
+    ASSERT_EQ(a.Field(279), b.Field(279));
+    EXPECT_TRUE(std::equal(a.Strip(), a.Strip() + a.Field(279), b.Strip())) << "the same pixels";
+}
+
 // Two sessions in one process: open the manager and the source, scan and
 // close both, twice; the source is found again by its listed name, which the
 // application's identity keeps after the open; two pages, no box, no hang.
