@@ -272,8 +272,8 @@ TEST_F(WiaRoad, AWindowOffTheGlassIsRefused) {
 
 // Without an area wiascan asks for the whole glass as INQUIRY page 0xF0
 // reports it: the width the unit delivers in whole 192-unit blocks (53 of
-// them, 10176 of 1/1200 inch: 1272 pixels at 150 dpi) by its length (3600
-// lines at 300 dpi: 1800 at 150 dpi). The page is that window, the designed
+// them, 10176 of 1/1200 inch: 1272 pixels at 150 dpi) by the glass's length
+// (11.69 inches, 14032: 1754 lines). The page is that window, the designed
 // page turned, so a WIA side that reads it line by line gets the lines it
 // asked for (with the glass reported as 10200 wide the page came 6 pixels
 // narrower than its window at 300 dpi).
@@ -284,7 +284,7 @@ TEST_F(WiaRoad, TheWholeGlassIsAPageOfItsWindow) {
     ASSERT_EQ(0u, run.exitCode) << orvtest::Describe(run);
     Tiff t = ReadTiff(out);
     ASSERT_TRUE(t.ok) << run.output;
-    const plt470sim::TurnedWindow glass{0, 0, 1272, 1800, 150};
+    const plt470sim::TurnedWindow glass{0, 0, 1272, 1754, 150};
     ASSERT_EQ(glass.width, t.fields[256]);
     ASSERT_EQ(glass.lines, t.fields[257]);
     const plt470sim::DesignedComparison got = plt470sim::CompareWithDesign(t.Strip(), glass.width, glass);
