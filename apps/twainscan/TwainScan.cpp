@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
 #include "DibImage.h"
 #include "SoakProbe.h"
 #include "TiffWriter.h"
@@ -424,17 +425,9 @@ int List() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
     Options o;
-    std::string error;
-    if (!ParseOptions(args, &o, &error)) {
-        std::fprintf(stderr, "twainscan: %s\n%s", error.c_str(), Usage());
-        return kExitUsage;
-    }
-    if (o.help) {
-        std::printf("%s", Usage());
-        return kExitOk;
-    }
+    const int read = cmdline::ReadArguments("twainscan", argc, argv, &o, ParseOptions, Usage());
+    if (read >= 0) return read;
     g_probe = o.probe;
     HMODULE dsm = LoadLibraryA("TWAINDSM.dll");
     g_dsm = dsm ? reinterpret_cast<DSMENTRYPROC>(reinterpret_cast<void*>(GetProcAddress(dsm, "DSM_Entry"))) : nullptr;

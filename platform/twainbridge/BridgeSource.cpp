@@ -776,12 +776,7 @@ void BridgeSource::Describe(uint16_t id, uint16_t otherTag, Offer* o) {
     case ICAP_YRESOLUTION: {
         const uint16_t tag = id == ICAP_XRESOLUTION ? TAG_XRESOLUTION : TAG_YRESOLUTION;
         number(TWTY_FIX32, FixItem(FrameTag(tag, 0)), FixItem(TagDefault(tag, 0)));
-        const TagChoices dpi = Choices(tag);
-        o->range = dpi.range;
-        o->low = FixItem(dpi.low);
-        o->high = FixItem(dpi.high);
-        o->step = FixItem(dpi.step);
-        for (int32_t v : dpi.list) o->list.push_back(FixItem(v));
+        o->Allow(Choices(tag), FixItem);
         break;
     }
     case ICAP_COMPRESSION: {
@@ -823,12 +818,7 @@ void BridgeSource::Describe(uint16_t id, uint16_t otherTag, Offer* o) {
         const bool fix = otherTag && tagType == kTagTypeRational;
         auto item = [fix](int32_t v) { return fix ? FixItem(v) : v; };
         number(!otherTag ? TWTY_UINT16 : fix ? TWTY_FIX32 : TWTY_INT32, item(FrameTag(tag, 0)), item(TagDefault(tag, 0)));
-        const TagChoices c = Choices(tag);
-        o->range = c.range;
-        o->low = item(c.low);
-        o->high = item(c.high);
-        o->step = item(c.step);
-        for (int32_t v : c.list) o->list.push_back(item(v));
+        o->Allow(Choices(tag), item);
         break;
     }
     }

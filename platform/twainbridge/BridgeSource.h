@@ -53,6 +53,15 @@ private:
         bool range = false;
         int32_t low = 0, high = 0, step = 0;
         std::vector<int32_t> list;
+        // A tag's choices as the capability's items (`item` turns a tag value into one).
+        template <typename Convert>
+        void Allow(const TagChoices& c, Convert item) {
+            range = c.range;
+            low = item(c.low);
+            high = item(c.high);
+            step = item(c.step);
+            for (int32_t v : c.list) list.push_back(item(v));
+        }
     };
     void Describe(uint16_t id, uint16_t otherTag, Offer* offer);
     int SetValue(uint16_t id, uint16_t otherTag, const Item& value);  // 0 or an ISIS code

@@ -39,3 +39,48 @@ TEST(CommandLine, WholeNumbersAreTakenWholeWithinTheirBounds) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Tool {
+    bool help = false;
+    std::string out;
+};
+
+bool ParseTool(const std::vector<std::string>& args, Tool* tool, std::string* error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--help") {
+            tool->help = true;
+        } else if (args[i] == "--out") {
+            if (!cmdline::TakeValue(args, &i, &tool->out, error)) return false;
+        } else {
+            *error = "unknown option " + args[i];
+            return false;
+        }
+    }
+    return true;
+}
+
+// 1 for a command line the tool cannot take, 0 for --help, -1 to go on.
+TEST(CommandLine, ArgumentsEndTheToolOnlyForUsageOrHelp) {
+    const struct {
+        std::vector<const char*> argv;
+        int result;
+    } cases[] = {
+        {{"tool", "--out", "x"}, -1},
+        {{"tool"}, -1},
+        {{"tool", "--out"}, 1},
+        {{"tool", "--what"}, 1},
+        {{"tool", "--help"}, 0},
+    };
+    for (const auto& c : cases) {
+        Tool tool;
+        std::vector<char*> argv;
+        for (const char* a : c.argv) argv.push_back(const_cast<char*>(a));
+        EXPECT_EQ(cmdline::ReadArguments("tool", static_cast<int>(argv.size()), argv.data(), &tool, ParseTool, ""),
+                  c.result)
+            << c.argv.size();
+    }
+}
+
+}  // namespace
