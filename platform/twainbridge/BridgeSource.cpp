@@ -690,7 +690,7 @@ int32_t ScanTypeOf(uint16_t cap, int32_t scanType) {
 uint16_t TagOf(uint16_t otherTag) { return otherTag ? otherTag : static_cast<uint16_t>(TAG_DETECTPAGESIZE); }
 
 constexpr uint16_t kMaxChoices = 256;  // items of a list the source offers at most
-constexpr size_t kTextBytes = 1024;
+constexpr uint16_t kTextBytes = 1024;  // a text tag's buffer, also the bound the driver copies within
 }  // namespace
 
 BridgeSource::TagChoices BridgeSource::Choices(uint16_t tag) {
@@ -808,10 +808,10 @@ void BridgeSource::Describe(uint16_t id, uint16_t otherTag, Offer* o) {
             o->type = TWTY_STR255;
             o->current = o->fallback = Item{TWTY_STR255, 0, {}, {}};
             char text[kTextBytes] = "";
-            if (m_session.Send(PIX_TAG_GET_ASCII, tag, Ptr(text)) == kOk)
+            if (m_session.Send(PIX_TAG_GET_ASCII, MakeTagArg(tag, kTextBytes), Ptr(text)) == kOk)
                 o->current.text.assign(text, strnlen(text, 255));
             text[0] = '\0';
-            if (m_session.Send(PIX_TAG_GET_ASCII_DEF, tag, Ptr(text)) == kOk)
+            if (m_session.Send(PIX_TAG_GET_ASCII_DEF, MakeTagArg(tag, kTextBytes), Ptr(text)) == kOk)
                 o->fallback.text.assign(text, strnlen(text, 255));
             break;
         }
