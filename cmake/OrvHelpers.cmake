@@ -108,18 +108,16 @@ if(NOT ORV_CODE_OPTIMIZE)
 endif()
 # Sources are compiled as one, up to ORV_UNITY_BATCH a file (a unity build),
 # and a source that several targets compile alike only once: see
-# cmake/OrvJoin.cmake. Targets whose sources clash when joined in ways its
-# check does not see are named in ORV_NO_UNITY: test programs with a helper
-# of the same name in two of their sources (MakeDriver, Bytes, ...) declared
+# cmake/OrvJoin.cmake, which keeps sources that declare the same name apart.
+# Targets named in ORV_NO_UNITY compile their sources one by one: static
+# libraries whose sources call what the library's user defines (joined,
+# such a source comes along with the sources a program takes from the
+# library, into programs that define no such thing: the kit's PixMain calls
+# the driver's NewSDKDriver, and its scan protocol hands out PixMain; the
+# kit's own tests define no driver), and any target whose sources clash
 # where the check does not look.
-# So are static libraries whose sources call what the library's user
-# defines: joined, such a source comes along with the sources a program
-# takes from the library, into programs that define no such thing (the
-# kit's PixMain calls the driver's NewSDKDriver, and its scan protocol
-# hands out PixMain; the kit's own tests define no driver).
 set(ORV_UNITY_BATCH 8)
-set(ORV_NO_UNITY isiskit hostdriver_tests isisdriver_unit_tests kestrel_core_tests plt470sim_device_tests
-  retouch_page_band_tests retouch_pipeline_tests retouch_steps_tests ui_controls_tests ui_tests)
+set(ORV_NO_UNITY isiskit)
 
 # orv_test_pch(<kind>): the target whose precompiled header the test programs
 # of that kind (win32 or portable) reuse; made at the first test's call, when

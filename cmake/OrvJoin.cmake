@@ -22,15 +22,13 @@
 #      absolute path, which lands in __FILE__ (and so in every GoogleTest
 #      assertion): a clone in another folder would miss the compiler cache.
 #      The joined files here include them by a path relative to themselves.
-# A source stays alone when joining could change what it means: one that
-# defines a macro it does not undefine again (the sources after it would
-# see it: ImageBuffer.cpp's LogTrace), and any source that declares at file
-# level a name that another source of the same target declares too (two
-# helpers of one name would clash or, worse, become one overload set, where
-# a call could silently reach the other source's helper). Test programs
-# whose sources clash in ways this does not see are named in ORV_NO_UNITY
-# (cmake/OrvHelpers.cmake), and so are static libraries whose sources call
-# what their user defines.
+# Joining must not change what a source means. A source that defines a
+# macro it does not undefine again stays alone (the sources after it would
+# see it: ImageBuffer.cpp's LogTrace). Sources that declare the same name at
+# file level go into different files: two helpers of one name would clash
+# or, worse, become one overload set, where a call could silently reach the
+# other source's helper. Targets whose sources must not be joined for other
+# reasons are named in ORV_NO_UNITY (cmake/OrvHelpers.cmake).
 # The tree's configure prints what it joined and shared.
 
 # The file-level names a source declares (what a line at column 0 names
@@ -258,19 +256,7 @@ function(orv_compile_less)
       endif()
     endforeach()
     foreach(target IN LISTS users)
-      get_target_property(sources ${target} SOURCES)
-      get_target_property(source_dir ${target} SOURCE_DIR)
-      set(kept "")
-      foreach(source IN LISTS sources)
-        if(NOT source MATCHES "^\\$<")
-          cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} NORMALIZE OUTPUT_VARIABLE source)
-        endif()
-        if(NOT source STREQUAL path)
-          list(APPEND kept ${source})
-        endif()
-      endforeach()
-      list(APPEND kept $<TARGET_OBJECTS:${object}>)
-      set_property(TARGET ${target} PROPERTY SOURCES ${kept})
+      orv_replace_sources(${target} "${path}" "$<TARGET_OBJECTS:${object}>")
       set_property(TARGET ${target} APPEND PROPERTY ORV_SHARED_OUT ${path})
     endforeach()
     math(EXPR shared_count "${shared_count} + 1")
@@ -296,6 +282,23 @@ function(orv_compile_less)
   endforeach()
   message(STATUS "Compiling less: ${saved_count} compiles of ${shared_count} sources shared, "
                  "${joined_count} sources joined into ${file_count} files")
+endfunction()
+
+# orv_replace_sources(<target> <gone> <added>): the target compiles the
+# sources of `gone` (absolute paths) no more, and `added` at the end.
+function(orv_replace_sources target gone added)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(kept "")
+  foreach(source IN LISTS sources)
+    if(NOT source MATCHES "^\\$<")
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} NORMALIZE OUTPUT_VARIABLE source)
+    endif()
+    if(NOT source IN_LIST gone)
+      list(APPEND kept ${source})
+    endif()
+  endforeach()
+  set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${added})
 endfunction()
 
 # orv_names_clash(<names> <declared> <out>): the first of `names` (as
@@ -386,19 +389,7 @@ function(orv_join_sources target joinable out_joined out_files)
     math(EXPR batch "${batch} + 1")
   endwhile()
 
-  get_target_property(sources ${target} SOURCES)
-  get_target_property(source_dir ${target} SOURCE_DIR)
-  set(kept "")
-  foreach(source IN LISTS sources)
-    if(NOT source MATCHES "^\\$<")
-      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} NORMALIZE OUTPUT_VARIABLE source)
-    endif()
-    if(NOT source IN_LIST joined)
-      list(APPEND kept ${source})
-    endif()
-  endforeach()
-  list(APPEND kept ${files})
-  set_property(TARGET ${target} PROPERTY SOURCES ${kept})
+  orv_replace_sources(${target} "${joined}" "${files}")
   list(LENGTH joined joined_count)
   list(LENGTH files file_count)
   set(${out_joined} ${joined_count} PARENT_SCOPE)
