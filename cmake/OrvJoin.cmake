@@ -285,20 +285,26 @@ function(orv_compile_less)
 endfunction()
 
 # orv_replace_sources(<target> <gone> <added>): the target compiles the
-# sources of `gone` (absolute paths) no more, and `added` at the end.
+# sources of `gone` (absolute paths) no more, and `added` where the first of
+# them was (the order of the objects is the order of the program's static
+# initialisers, and so of its tests).
 function(orv_replace_sources target gone added)
   get_target_property(sources ${target} SOURCES)
   get_target_property(source_dir ${target} SOURCE_DIR)
   set(kept "")
+  set(placed FALSE)
   foreach(source IN LISTS sources)
     if(NOT source MATCHES "^\\$<")
       cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} NORMALIZE OUTPUT_VARIABLE source)
     endif()
     if(NOT source IN_LIST gone)
       list(APPEND kept ${source})
+    elseif(NOT placed)
+      list(APPEND kept ${added})
+      set(placed TRUE)
     endif()
   endforeach()
-  set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${added})
+  set_property(TARGET ${target} PROPERTY SOURCES ${kept})
 endfunction()
 
 # orv_names_clash(<names> <declared> <out>): the first of `names` (as
@@ -323,21 +329,28 @@ endfunction()
 
 # orv_join_sources(<target> <joinable> <joined out> <files out>): the
 # sources go, in order, into batches of up to ORV_UNITY_BATCH: each into the
-# first batch that declares none of its names yet; one that leaves a macro
-# defined stays alone. A batch of two or more becomes a file that includes
-# them by relative paths, which the target compiles in their place.
+# first batch that declares none of its names yet, or in a test program
+# (whose tests run in the order of its sources) into the last one or a new
+# one; one that leaves a macro defined stays alone. A batch of two or more
+# becomes a file that includes them by relative paths, which the target
+# compiles where the batch's first source was.
 function(orv_join_sources target joinable out_joined out_files)
+  get_target_property(in_order ${target} ORV_TEST_CODE)
   set(batches 0)
+  set(first 0)
   foreach(path IN LISTS joinable)
     orv_source_names(${path} names leaks)
     if(leaks)
       if(ORV_JOIN_REPORT)
         message(STATUS "${target}: alone (leaves ${leaks} defined): ${path}")
       endif()
+      set(first ${batches})  # nothing after it joins a batch before it
       continue()
     endif()
-    set(placed FALSE)
-    set(batch 0)
+    set(batch ${first})
+    if(in_order AND batches GREATER first)
+      math(EXPR batch "${batches} - 1")
+    endif()
     while(batch LESS batches)
       get_property(members GLOBAL PROPERTY ORV_BATCH_${target}_${batch})
       get_property(declared GLOBAL PROPERTY ORV_BATCH_NAMES_${target}_${batch})
@@ -383,13 +396,12 @@ function(orv_join_sources target joinable out_joined out_files)
       endforeach()
       set(file ${folder}/${target}_${number}.cpp)
       file(CONFIGURE OUTPUT ${file} CONTENT "${content}" @ONLY)
+      orv_replace_sources(${target} "${members}" ${file})
       list(APPEND files ${file})
       list(APPEND joined ${members})
     endif()
     math(EXPR batch "${batch} + 1")
   endwhile()
-
-  orv_replace_sources(${target} "${joined}" "${files}")
   list(LENGTH joined joined_count)
   list(LENGTH files file_count)
   set(${out_joined} ${joined_count} PARENT_SCOPE)
