@@ -48,6 +48,7 @@ enum AboutControl : int {
     kLogSettingsButton = 1073,
     kKitVersion = 1280,
 };
+constexpr int kConfigureScanner = 1205;  // the configure dialog's scanner line
 constexpr const char* kKitVersionText = "QuickDriver Version 1.0.10905.13001";
 
 // The unit of these tests: its firmware revision (INQUIRY) and serial number
@@ -250,20 +251,62 @@ TEST_F(DialogRoad, AboutRightToLeft) {
     setLanguage(before);
 }
 
-// The kit's configure dialog (0x122), filled through the driver's hooks.
+// The kit's configure dialog (0x122), filled through the driver's hooks: its
+// scanner line is the scanner's full name (Config_1, 1537).
 TEST_F(DialogRoad, ConfigureDialog) {
     StartDriver();
     ASSERT_FALSE(HasFatalFailure());
     DialogDriver driver;
     int32_t answer = 1;
+    std::string scanner;
     driver.Drive([&] { answer = Send(PIX_DRV_CONFIGURE, 0, 0); },
                  [&](DialogDriver& d) {
                      if (HWND dialog = d.WaitWindow("Configure", "#32770")) {
+                         scanner = DialogDriver::Text(DialogDriver::Item(dialog, kConfigureScanner));
                          d.Screenshot(dialog, "road_configure");
                          d.Click(dialog, IDOK);
                      }
                  });
     EXPECT_EQ(0, answer);
+    EXPECT_EQ(0u, scanner.rfind("Norvi KS-3482V w/flatbed", 0)) << scanner;
+}
+
+// The host scanner's own settings dialog (0x123 with 0x80000000), which the
+// core has the feeder show: the host's resolution list (100 to 600 dpi), page
+// size and tone sliders with their defaults (A4, 128); a contrast moved and
+// Scan pressed is the host's contrast, read through the stack on the main scanner.
+TEST_F(DialogRoad, HostScannerSettings) {
+    constexpr uint32_t kHostDialog = 0x80000000u;
+    constexpr int kResolution = 1200, kPageSize = 1204, kBrightness = 1202, kContrast = 1203;
+    StartDriver();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(0, Send(PIX_TAG_SET_LONG, TAG_DOCUMENT_PLACE, 2));  // the main scanner
+    DialogDriver driver;
+    int32_t answer = 1;
+    std::string title, pageSize;
+    std::vector<std::string> resolutions;
+    int brightness = -1, moved = -1;
+    driver.Drive([&] { answer = Send(PIX_DRV_SET_MORE, 0, static_cast<int32_t>(kHostDialog)); },
+                 [&](DialogDriver& d) {
+                     HWND dialog = d.WaitWindow(nullptr, "#32770");
+                     if (!dialog) return;
+                     title = DialogDriver::Text(dialog);
+                     resolutions = DialogDriver::ListItems(DialogDriver::Item(dialog, kResolution));
+                     pageSize = DialogDriver::Text(DialogDriver::Item(dialog, kPageSize));
+                     brightness = static_cast<int>(SendMessageA(
+                         GetWindow(DialogDriver::Item(dialog, kBrightness), GW_CHILD), TBM_GETPOS, 0, 0));
+                     moved = d.MoveTrackbar(GetWindow(DialogDriver::Item(dialog, kContrast), GW_CHILD), 200);
+                     d.Screenshot(dialog, "road_host_settings");
+                     d.Click(dialog, IDOK);
+                     d.WaitGone(dialog);
+                 });
+    EXPECT_EQ(0, answer);
+    EXPECT_EQ(0u, title.rfind("Properties for Norvi KS-3482V", 0)) << title;
+    EXPECT_EQ(7u, resolutions.size());
+    EXPECT_EQ("A4", pageSize);
+    EXPECT_EQ(128, brightness);
+    EXPECT_EQ(200, moved);
+    EXPECT_EQ(200, Long(TAG_CONTRAST));
 }
 
 // Save, save, change, restore, change, restore: the original values each
@@ -343,6 +386,79 @@ TEST_F(DialogRoad, ASettingsSectionHoldsTheFeedersAndTheFlatbedsValues) {
     EXPECT_EQ(170, Long(1282));
     EXPECT_EQ(saved, save("Again")) << "both sides came back";
     DeleteFileA(file.c_str());
+}
+
+// A damaged settings section, restored through the core's restore message
+// on the installed stack (PLT470.pxn, magpie.dll, Hopper.dll, the host
+// driver KS3482V.pxn): refused with -4433, and neither side changes, neither
+// the side whose key is damaged nor the other.
+TEST_F(DialogRoad, ADamagedSettingsSectionChangesNeitherSide) {
+    StartDriver();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string file = TempPath("dialog-road-damaged.ini");
+    ASSERT_EQ(0, Send(PIX_TAG_SET_LONG, TAG_DOCUMENT_PLACE, 2));
+    ASSERT_EQ(0, Send(PIX_TAG_SET_LONG, 1282, 60));
+    const struct {
+        const char* key;
+        const char* value;
+        const char* why;
+    } damage[] = {
+        {"1282", "60x", "a feeder value that does not read whole"},
+        {"1282", "999", "a feeder value past its range"},
+        {"1294", "Tabloid", "a feeder page size the host does not list"},
+        {"XResolution_flatbed(0)", "300/0", "a flatbed value that does not read whole"},
+        {"DocumentPlace_flatbed", "7", "a flatbed value outside its list"},
+        {"PageSize_flatbed", "Tabloid", "a flatbed page size the core does not list"},
+    };
+    for (const auto& d : damage) {
+        DeleteFileA(file.c_str());
+        // Good values for both sides (the feeder's brightness, the flatbed's
+        // document place), then the one damaged key.
+        WritePrivateProfileStringA("Damaged", "1282", "20", file.c_str());
+        WritePrivateProfileStringA("Damaged", "DocumentPlace_flatbed", "1", file.c_str());
+        WritePrivateProfileStringA("Damaged", d.key, d.value, file.c_str());
+        const int32_t answer = Send(PIX_TAG_RESTORE_FILE, orvtest::Ptr("Damaged"), orvtest::Ptr(file.c_str()));
+        EXPECT_EQ(static_cast<uint16_t>(kBadArgument), static_cast<uint32_t>(answer) >> 16) << d.why << " " << answer;
+        EXPECT_EQ(2, Long(TAG_DOCUMENT_PLACE)) << d.why << ": the flatbed side's document place";
+        EXPECT_EQ(60, Long(1282)) << d.why << ": the feeder's brightness";
+    }
+    // Without the damage the section is taken on both sides.
+    DeleteFileA(file.c_str());
+    WritePrivateProfileStringA("Damaged", "1282", "20", file.c_str());
+    WritePrivateProfileStringA("Damaged", "DocumentPlace_flatbed", "1", file.c_str());
+    EXPECT_EQ(0, Send(PIX_TAG_RESTORE_FILE, orvtest::Ptr("Damaged"), orvtest::Ptr(file.c_str())));
+    EXPECT_EQ(1, Long(TAG_DOCUMENT_PLACE));
+    EXPECT_EQ(20, Long(1282));
+    DeleteFileA(file.c_str());
+}
+
+// The host driver's call-back slot (2176) is called by the host and by the
+// core's panel wait: an application's value never reaches it.
+TEST_F(DialogRoad, AnApplicationCannotSetTheHostsCallBackSlot) {
+    StartDriver();
+    ASSERT_FALSE(HasFatalFailure());
+    int32_t before = -1;
+    ASSERT_EQ(0, Send(PIX_TAG_GET_LONG, 2176, orvtest::Ptr(&before)));
+    const int32_t answer = Send(PIX_TAG_SET_LONG, 2176, 1234);
+    EXPECT_EQ(static_cast<uint16_t>(kNoSuchTag), static_cast<uint32_t>(answer) >> 16) << answer;
+    EXPECT_EQ(before, Long(2176)) << "the slot keeps what it held";
+}
+
+// The feeder's page-size default as the host driver's kit answers it (its
+// text's real length): the core's page-size default for the feeder side is
+// the host's "A4", and a start writes no page size into the host's 1538.
+TEST_F(DialogRoad, TheFeedersPageSizeDefaultIsTheHosts) {
+    StartDriver();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(0, Send(PIX_TAG_SET_LONG, TAG_DOCUMENT_PLACE, 2));
+    char text[600] = "";
+    ASSERT_EQ(0, Send(PIX_TAG_SET_ASCII, TAG_PAGESIZE, orvtest::Ptr("Letter")));
+    ASSERT_EQ(0, Send(PIX_TAG_SET_DEFAULT, TAG_PAGESIZE, 0));
+    ASSERT_EQ(0, Send(PIX_TAG_GET_ASCII, TAG_PAGESIZE, orvtest::Ptr(text)));
+    EXPECT_STREQ("A4", text) << "the host's default page size";
+    std::memset(text, 0, sizeof text);
+    ASSERT_EQ(0, Send(PIX_TAG_GET_ASCII_DEF, TAG_PAGESIZE, orvtest::Ptr(text)));
+    EXPECT_STREQ("A4", text);
 }
 
 // Through isisscan, an ISIS application of its own, with the core standing
