@@ -9,7 +9,7 @@
 #   SOAK_FAULTS  fault rows to run: "all" (default), "none", or names separated
 #                by spaces or commas (unplug-before, unplug-mid, lock-mid,
 #                sense-first, sense-mid, slow, silent, power-on, full-disk,
-#                killed-mid, cancel-mid, on the feeder road feeder-jam,
+#                killed-mid, cancel-reads, cancel-mid, on the feeder road feeder-jam,
 #                feeder-double-feed, feeder-empty, and on the TWAIN road
 #                twain-unplug-before, twain-unplug-mid, twain-sense-first,
 #                twain-sense-mid, twain-cancel-mid, twain-killed-mid)
@@ -260,8 +260,12 @@ leaks_of() {
         low[k] = last[k]
         for (j = 0; j < 5; ++j) if ((k, j) in hist && hist[k, j] < low[k]) low[k] = hist[k, j]
       }
+      # Only the counts the probe measured: it leaves out what this system
+      # does not keep (GDI and USER objects under Wine).
       for (i = 1; i <= 6; ++i) {
-        k = names[i]; g = (k == "threads" || k == "handles" ? low[k] : last[k]) - base[k]
+        k = names[i]
+        if (!(k in last)) continue
+        g = (k == "threads" || k == "handles" ? low[k] : last[k]) - base[k]
         if (g > bounds[i]) msg = msg sprintf("%s +%d ", k, g)
       }
       g = (low["private"] - base["private"]) / 1024
@@ -500,6 +504,39 @@ mid_page_fault() {  # name, expected, control command...
   finish_row "$name" "$expected" "$seen" "$took"
 }
 
+# The user's cancel while the unit serves the A4 page's image READs, on the
+# installed road: isisscan --cancel-when cancels the page once a file appears,
+# made here after the unit's first image READ (of six, 1.5 s each: the
+# cancel has seconds to land). The batch ends with -4526, the unit served
+# less than the page (its bytes: the window's 2480 x 3508 gray pixels at the
+# least) and was released after its last image READ.
+cancel_reads_row() {
+  local name=cancel-reads go="$out/cancel-reads.go" t seen took
+  rm -f "$go"
+  orv_unit_control clear-log >/dev/null
+  unit_delay 1500
+  road_settings big
+  start_scan "$name" "${settings[@]}" --cancel-when "$out_w\\cancel-reads.go"
+  if ! wait_reads 1; then
+    wait_scan 60
+    finish_row "$name" $kCancelled "early:$(scan_code "$name")" -
+    return
+  fi
+  t=$(now)
+  : >"$go"
+  wait_scan 120
+  seen=$(scan_code "$name")
+  took=$(since "$t")
+  unit_delay 0
+  orv_unit_control log >"$out/$name.unit.log" 2>&1
+  tr -d '\r' <"$out/$name.unit.log" | awk -v page=$((2480 * 3508)) '
+    / cdb 28 00 00 / { last = NR; for (i = 1; i < NF; ++i) if ($i == "in") { split($(i + 1), n, "/"); served += n[1] } }
+    / cdb 17 / { release = NR }
+    END { exit !(last > 0 && release > last && served < page) }' || seen="$seen/unit-not-stopped"
+  ! ls "$out/$name-"[0-9]* >/dev/null 2>&1 || seen="$seen/page-written"
+  finish_row "$name" $kCancelled "$seen" "$took"
+}
+
 if wanted unplug-before; then
   orv_unit_control unplug >/dev/null
   t=$(now)
@@ -630,6 +667,7 @@ if wanted full-disk; then
 fi
 
 wanted killed-mid && mid_page_fault killed-mid killed kill
+wanted cancel-reads && cancel_reads_row
 if wanted cancel-mid; then
   t=$(now)
   start_scan cancel-mid "${small[@]}" --cancel-after 20000

@@ -50,6 +50,7 @@ const char* Usage() {
            "  --batches N            N batches one after the other (a flatbed batch is one page)\n"
            "  --probe                after each page a line of what the process holds\n"
            "  --cancel-after BYTES   cancel the page once it brought BYTES (tests)\n"
+           "  --cancel-when FILE     cancel each page once FILE exists, also while the unit is read (tests)\n"
            "  --answer-boxes         press OK on every message box the driver shows, printing\n"
            "                         \"box: TITLE: TEXT\" (unattended runs)\n"
            "  --page-tag N           after each page, the value of tag N the driver sent with it\n"
@@ -101,6 +102,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
             o->tags.push_back(s);
         } else if (a == "--out") {
             if (!value(&o->outFolder)) return false;
+        } else if (a == "--cancel-when") {
+            if (!value(&o->cancelWhen)) return false;
         } else if (a == "--prefix") {
             if (!value(&o->prefix)) return false;
         } else if (a == "--pages") {
