@@ -751,8 +751,11 @@ TEST(BmpPage, ServesAsTheUnitsPage)
     unit.run({op::kSetWindow, 0, 0, 0, 0, 0, 0, 0, 70}, window.encode());
     unit.run({op::kScan, 0, 0, 0, 1});
     Bytes image = unit.read(0x00, 768 * 20).dataIn;
-    // Red = x, green = y, as the sensor reads them: round(105 × (level / 255)^2.2).
+    // Red = x, green = y, blue 7, as the sensor reads them: each channel's
+    // light, 105 × (level / 255)^2.2, mixed by the inverse of the driver's
+    // matrix (worked out by hand): red 200 reads 61.99, the green sensor sees
+    // 4.55 of green 5 beside it, red 255 reads 105.79.
     EXPECT_EQ(image[(5 * 256 + 200) * 3], 62);     // red 200
-    EXPECT_EQ(image[(5 * 256 + 200) * 3 + 1], 0);  // green 5
-    EXPECT_EQ(image[(5 * 256 + 255) * 3], 105);    // red 255
+    EXPECT_EQ(image[(5 * 256 + 200) * 3 + 1], 5);  // green 5
+    EXPECT_EQ(image[(5 * 256 + 255) * 3], 106);    // red 255
 }
