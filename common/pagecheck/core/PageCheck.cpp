@@ -19,6 +19,9 @@ int levelError(int designed, int delivered)
     return delivered > kDarkLimit ? delivered - kDarkLimit : 0;
 }
 
+// How far a straightened page may lie from where the window put it, in inches.
+constexpr long kDeskewReachInches = 4;
+
 // 1-bit pages: a designed point is ink below this luma, paper above the other;
 // between them the threshold's own choice.
 constexpr int kSurelyDark = 100, kSurelyLight = 160;
@@ -151,52 +154,68 @@ private:
     // The one level the design holds for a point, for this page's kind.
     int designedMono(const Colour& c) const { return request_.mode == Mode::Gray ? grayOf(c) : displayLumaOf(c); }
 
-    // A straightened page: where its paper lies, from its right and bottom
-    // edges against the lid (rows and columns that cross nothing but paper).
+    // A straightened page: where its paper lies, found as the shift of the
+    // design that the most points of the page agree with (points of the
+    // paper whose surroundings are one colour, their luma within 30), first
+    // in steps of 1/20 inch with every fourth point, then pixel by pixel,
+    // up to kDeskewReachInches each way.
     bool findPage()
     {
-        auto median = [](std::vector<long>& v) {
-            std::sort(v.begin(), v.end());
-            return v.empty() ? -1L : v[v.size() / 2];
+        struct Sample {
+            double x, y;
+            int luma;
         };
-        auto edge = [&](bool across, double at, double from) {
-            const long line = across ? pixelAtY(at) : pixelAtX(at);
-            const long limit = long(across ? windowLength_ : windowWidth_);
-            if (line < 0 || line >= long(across ? windowLength_ : windowWidth_))
-                return -1L;
-            long start = std::max(0L, across ? pixelAtX(from) : pixelAtY(from));
-            const long end = across ? long(windowWidth_) : long(windowLength_);
-            (void)limit;
-            int dark = 0;
-            for (long i = start; i < end; ++i) {
-                const int luma = across ? windowLuma(std::uint32_t(i), std::uint32_t(line))
-                                        : windowLuma(std::uint32_t(line), std::uint32_t(i));
-                dark = luma < 170 ? dark + 1 : 0;
-                if (dark == 3)
-                    return i - 2;
+        std::vector<Sample> samples;
+        for (double y = 400; y < PageDesign::kPaperLength - 200; y += 160)
+            for (double x = 400; x < PageDesign::kPaperWidth - 200; x += 160) {
+                const Point p = design_.at(x, y);
+                if (p.region == Region::InkOrPaper || !settled(p, x, y, 12, 12))
+                    continue;
+                samples.push_back({x, y, displayLumaOf(p.colour)});
             }
-            return -1L;
-        };
-        std::vector<long> rights, bottoms;
-        for (double y : {12300.0, 12500.0, 12700.0})
-            if (long e = edge(true, y, 9300); e > 0)
-                rights.push_back(e);
-        const long right = median(rights);
-        if (right <= 0) {
-            fault("no right paper edge to straighten the page by");
-            return false;
-        }
         const double stepX = 1200.0 / request_.xResolution, stepY = 1200.0 / request_.yResolution;
-        offsetX_ = PageDesign::kPaperWidth + stepX / 2 - (request_.left + std::floor(right * stepX));
-        for (double x : {9500.0, 9700.0, 9900.0})
-            if (long e = edge(false, x, 12000); e > 0)
-                bottoms.push_back(e);
-        const long bottom = median(bottoms);
-        if (bottom <= 0) {
-            fault("no bottom paper edge to straighten the page by");
+        auto agreement = [&](long dx, long dy, std::size_t every) {
+            int agree = 0;
+            for (std::size_t i = 0; i < samples.size(); i += every) {
+                const Sample& s = samples[i];
+                const long wx = long(std::floor((s.x - request_.left) / stepX)) + dx;
+                const long wy = long(std::floor((s.y - request_.top) / stepY)) + dy;
+                if (wx < 0 || wy < 0 || wx >= long(windowWidth_) || wy >= long(windowLength_))
+                    continue;
+                agree += std::abs(windowLuma(std::uint32_t(wx), std::uint32_t(wy)) - s.luma) <= 30;
+            }
+            return agree;
+        };
+        const long reachX = kDeskewReachInches * long(request_.xResolution);
+        const long reachY = kDeskewReachInches * long(request_.yResolution);
+        const long coarseX = std::max(1L, long(request_.xResolution) / 20);
+        const long coarseY = std::max(1L, long(request_.yResolution) / 20);
+        long bestX = 0, bestY = 0;
+        int best = -1;
+        for (long dy = -reachY; dy <= reachY; dy += coarseY)
+            for (long dx = -reachX; dx <= reachX; dx += coarseX)
+                if (const int a = agreement(dx, dy, 4); a > best) {
+                    best = a;
+                    bestX = dx;
+                    bestY = dy;
+                }
+        best = -1;
+        const long aroundX = bestX, aroundY = bestY;
+        for (long dy = aroundY - coarseY; dy <= aroundY + coarseY; ++dy)
+            for (long dx = aroundX - coarseX; dx <= aroundX + coarseX; ++dx)
+                if (const int a = agreement(dx, dy, 1); a > best) {
+                    best = a;
+                    bestX = dx;
+                    bestY = dy;
+                }
+        if (best * 4 < int(samples.size()) * 3) {
+            fault("no shift of the design fits the straightened page (" + std::to_string(best) + " of "
+                  + std::to_string(samples.size()) + " points)");
             return false;
         }
-        offsetY_ = PageDesign::kPaperLength + stepY / 2 - (request_.top + std::floor(bottom * stepY));
+        // Window pixel w now shows design point glass(w - shift).
+        offsetX_ = -bestX * stepX;
+        offsetY_ = -bestY * stepY;
         return true;
     }
 
@@ -205,7 +224,7 @@ private:
     {
         const std::uint32_t stepX = std::max(1u, request_.xResolution / 30);
         const std::uint32_t stepY = std::max(1u, request_.yResolution / 30);
-        const int reach = page_.lossy ? 3 : 2;
+        const int reach = request_.deskew ? kDeskewPositionTolerance + 3 : page_.lossy ? 3 : 2;
         const double reachX = std::max(2.0, reach * 1200.0 / request_.xResolution);
         const double reachY = std::max(2.0, reach * 1200.0 / request_.yResolution);
         std::size_t grid = 0;
@@ -226,7 +245,8 @@ private:
                     continue;
                 ++verdict_.pointsChecked;
                 verdict_.levelError = std::max(verdict_.levelError, error);
-                if (error > kLevelTolerance) {
+                const bool block = centre.region == Region::Block && request_.mode == Mode::Colour;
+                if (error > (block ? kColourBlockTolerance : kLevelTolerance)) {
                     ++verdict_.pointsWrong;
                     const int kind = int(centre.region);
                     if (!reported[kind]) {
@@ -241,7 +261,7 @@ private:
         }
         if (verdict_.pointsWrong > 0)
             fault(std::to_string(verdict_.pointsWrong) + " of " + std::to_string(verdict_.pointsChecked)
-                  + " points off their designed levels by more than " + std::to_string(kLevelTolerance));
+                  + " points off their designed levels by more than the tolerance");
         if (verdict_.pointsChecked * 4 < grid)
             fault("only " + std::to_string(verdict_.pointsChecked) + " of " + std::to_string(grid)
                   + " grid points could be checked");
@@ -335,12 +355,12 @@ private:
             {"the barcode's left edge", true, 10800, 600, 1500},
             {"the barcode's top", false, 1204, 10000, 10400},
         };
+        if (request_.deskew)  // what lay beyond the paper's scanned part is the straightening's fill
+            marks.erase(marks.begin(), marks.begin() + 4);
         if (request_.sheet > 0) {
             marks.push_back({"the first sheet mark's left edge", true, 180, 40, 300});
             marks.push_back({"the first sheet mark's top", false, 180, 40, 300});
         }
-        if (request_.deskew)
-            marks.erase(marks.begin(), marks.begin() + 4);  // the page was found by them
         for (const Mark& mark : marks)
             checkMark(mark);
     }
@@ -402,7 +422,7 @@ private:
         const double resolution = mark.across ? request_.xResolution : request_.yResolution;
         const double error = std::fabs(double(delivered - designed)) * 300 / resolution;
         verdict_.positionError = std::max(verdict_.positionError, error);
-        if (error > kPositionTolerance) {
+        if (error > (request_.deskew ? kDeskewPositionTolerance : kPositionTolerance)) {
             char text[80];
             std::snprintf(text, sizeof text, " lies %+ld pixel(s) off", delivered - designed);
             fault(place(mark.what, x, y) + text);

@@ -2,6 +2,7 @@
 // designed (PageDesign), given what the road asked for. It compares, over a
 // grid that covers the whole page, every point whose surroundings the design
 // holds to one colour: levels within kLevelTolerance of the designed ones
+// (the colour block's channels within kColourBlockTolerance)
 // (from kDarkLimit up; darker designed levels come back at most kDarkLimit:
 // the sensor's raw levels 0 to 2 hold everything below it, one raw level
 // there spanning more than 10 display levels), 1-bit points as ink or paper;
@@ -17,8 +18,16 @@
 namespace pagecheck {
 
 constexpr int kLevelTolerance = 10;
+// The colour block's channels in a colour page: the driver's matrix mixes each
+// channel with its neighbours' rounded 8-bit sensor levels (green loses 8 per
+// cent of red), and a sensor level there spans 5 to 11 display levels, so a
+// dark channel beside a bright one comes back within this.
+constexpr int kColourBlockTolerance = 18;
 constexpr int kDarkLimit = 48;
 constexpr double kPositionTolerance = 1.0;  // pixels at 300 dpi
+// A straightened page is a turned page resampled: its marks within this, its
+// levels checked a little further from every edge.
+constexpr int kDeskewPositionTolerance = 3;
 
 enum class Mode { Colour, Gray, BlackWhite };
 
