@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -48,7 +49,7 @@ const char* Usage() {
            "  --area LEFT,TOP,WIDTH,LENGTH\n"
            "                         the window in pixels at the resolution (tags 286, 287, 256, 257)\n"
            "  --jpeg QUALITY         JPEG pages of this quality, 1 to 100 (tags 259 and 4992)\n"
-           "  --deskew               straighten the page (tag 4176)\n"
+           "  --deskew               straighten the page (tag 4176; set first, so that --area stands)\n"
            "  --tag N=VALUE          set tag N before scanning (N[I]=VALUE for element I);\n"
            "                         VALUE is a number, NUM/DEN, or a text; sent after the settings above\n"
            "  --out FOLDER           where the pages go (default: the current folder)\n"
@@ -225,7 +226,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
             Named(o, 259, "6");
             Named(o, 4992, t);
         } else if (a == "--deskew") {
+            // First of the named settings: deskew puts the area back to its
+            // maxima, and an --area given with it must stand.
             Named(o, 4176, "1");
+            std::rotate(o->named.begin(), o->named.end() - 1, o->named.end());
         } else {
             *error = "unknown argument \"" + a + "\"";
             return false;
