@@ -45,8 +45,11 @@ public:
     {
         if (!checkHeader())
             return verdict_;
-        if (request_.deskew && !findPage())
-            return verdict_;
+        if (request_.deskew) {
+            if (!findPage())
+                return verdict_;
+            alignByMarks();
+        }
         checkGrid();
         checkMarks();
         return verdict_;
@@ -224,7 +227,7 @@ private:
     {
         const std::uint32_t stepX = std::max(1u, request_.xResolution / 30);
         const std::uint32_t stepY = std::max(1u, request_.yResolution / 30);
-        const int reach = request_.deskew ? kDeskewPositionTolerance + 3 : page_.lossy ? 3 : 2;
+        const int reach = std::max(request_.deskew ? kDeskewPositionTolerance + 3 : 2, page_.lossy ? kJpegReach : 2);
         const double reachX = std::max(2.0, reach * 1200.0 / request_.xResolution);
         const double reachY = std::max(2.0, reach * 1200.0 / request_.yResolution);
         std::size_t grid = 0;
@@ -245,8 +248,9 @@ private:
                     continue;
                 ++verdict_.pointsChecked;
                 verdict_.levelError = std::max(verdict_.levelError, error);
-                const bool block = centre.region == Region::Block && request_.mode == Mode::Colour;
-                if (error > (block ? kColourBlockTolerance : kLevelTolerance)) {
+                const int tolerance = (centre.region == Region::Block ? kColourBlockTolerance : kLevelTolerance)
+                                      + (page_.lossy ? kJpegAllowance : 0);
+                if (error > tolerance) {
                     ++verdict_.pointsWrong;
                     const int kind = int(centre.region);
                     if (!reported[kind]) {
@@ -335,7 +339,7 @@ private:
         double at, from, to;
     };
 
-    void checkMarks()
+    std::vector<Mark> marks() const
     {
         std::vector<Mark> marks = {
             {"the paper's right edge", true, 4900, 9300, 10800},
@@ -361,23 +365,30 @@ private:
             marks.push_back({"the first sheet mark's left edge", true, 180, 40, 300});
             marks.push_back({"the first sheet mark's top", false, 180, 40, 300});
         }
-        for (const Mark& mark : marks)
-            checkMark(mark);
+        return marks;
     }
 
-    void checkMark(const Mark& mark)
+    // Where a mark lies in the design and on the page, in window pixels.
+    struct Found {
+        bool inWindow = false, missing = false;
+        long designed = 0, delivered = 0;
+        std::uint32_t x = 0, y = 0;  // page pixel of the designed edge
+    };
+
+    Found findMark(const Mark& mark) const
     {
+        Found found;
         const long size = long(mark.across ? windowWidth_ : windowLength_);
         const long lines = long(mark.across ? windowLength_ : windowWidth_);
         // The line sampled at or just before the mark's place: a thin feature
         // (the barcode's first bar) lies under it.
         const long line = (mark.across ? pixelAtY(mark.at + 1) : pixelAtX(mark.at + 1)) - 1;
         if (line < 0 || line >= lines)
-            return;
+            return found;
         const long from = std::max(0L, mark.across ? pixelAtX(mark.from) : pixelAtY(mark.from));
         const long to = std::min(size, mark.across ? pixelAtX(mark.to) : pixelAtY(mark.to));
         if (to - from < 4)
-            return;
+            return found;
         auto designAt = [&](long i) {
             return mark.across ? design_.at(glassX(double(i)), glassY(double(line)))
                                : design_.at(glassX(double(line)), glassY(double(i)));
@@ -398,34 +409,63 @@ private:
             before = here;
         }
         if (designed < 0 || designed + 2 >= to || designed - 2 <= from)
-            return;  // the window holds no such edge
+            return found;  // the window holds no such edge
+        found.inWindow = true;
+        found.designed = designed;
+        const std::uint32_t wx = std::uint32_t(mark.across ? designed : line);
+        const std::uint32_t wy = std::uint32_t(mark.across ? line : designed);
+        toPage(wx, wy, found.x, found.y);
         const int middle = (before + after) / 2;
         const bool falling = after < before;
-        long delivered = -1;
         for (long i = from; i < to; ++i) {
             const int luma = mark.across ? windowLuma(std::uint32_t(i), std::uint32_t(line))
                                          : windowLuma(std::uint32_t(line), std::uint32_t(i));
             if (falling ? luma < middle : luma > middle) {
-                delivered = i;
-                break;
+                found.delivered = i;
+                return found;
             }
         }
-        ++verdict_.marksChecked;
-        std::uint32_t x, y;
-        const std::uint32_t wx = std::uint32_t(mark.across ? designed : line), wy = std::uint32_t(mark.across ? line : designed);
-        toPage(wx, wy, x, y);
-        if (delivered < 0) {
-            verdict_.positionError = std::max(verdict_.positionError, double(to - from));
-            fault(place(mark.what, x, y) + " is missing");
-            return;
+        found.missing = true;
+        found.delivered = designed + (to - from);
+        return found;
+    }
+
+    // A straightened page found by the design's shift may still lie a few
+    // pixels off as a whole: the marks' middle difference each way moves it.
+    void alignByMarks()
+    {
+        std::vector<long> across, down;
+        for (const Mark& mark : marks()) {
+            const Found f = findMark(mark);
+            if (f.inWindow && !f.missing)
+                (mark.across ? across : down).push_back(f.delivered - f.designed);
         }
-        const double resolution = mark.across ? request_.xResolution : request_.yResolution;
-        const double error = std::fabs(double(delivered - designed)) * 300 / resolution;
-        verdict_.positionError = std::max(verdict_.positionError, error);
-        if (error > (request_.deskew ? kDeskewPositionTolerance : kPositionTolerance)) {
-            char text[80];
-            std::snprintf(text, sizeof text, " lies %+ld pixel(s) off", delivered - designed);
-            fault(place(mark.what, x, y) + text);
+        auto middle = [](std::vector<long>& v) {
+            std::sort(v.begin(), v.end());
+            return v.size() < 2 ? 0L : v[v.size() / 2];
+        };
+        offsetX_ -= middle(across) * 1200.0 / request_.xResolution;
+        offsetY_ -= middle(down) * 1200.0 / request_.yResolution;
+    }
+
+    void checkMarks()
+    {
+        const double tolerance = request_.deskew ? kDeskewPositionTolerance : kPositionTolerance;
+        for (const Mark& mark : marks()) {
+            const Found f = findMark(mark);
+            if (!f.inWindow)
+                continue;
+            ++verdict_.marksChecked;
+            const double resolution = mark.across ? request_.xResolution : request_.yResolution;
+            const double error = std::fabs(double(f.delivered - f.designed)) * 300 / resolution;
+            verdict_.positionError = std::max(verdict_.positionError, error);
+            if (f.missing) {
+                fault(place(mark.what, f.x, f.y) + " is missing");
+            } else if (error > tolerance) {
+                char text[80];
+                std::snprintf(text, sizeof text, " lies %+ld pixel(s) off", f.delivered - f.designed);
+                fault(place(mark.what, f.x, f.y) + text);
+            }
         }
     }
 

@@ -2,7 +2,8 @@
 // designed (PageDesign), given what the road asked for. It compares, over a
 // grid that covers the whole page, every point whose surroundings the design
 // holds to one colour: levels within kLevelTolerance of the designed ones
-// (the colour block's channels within kColourBlockTolerance)
+// (the colour block within kColourBlockTolerance; JPEG pages further from
+// edges and a little wider)
 // (from kDarkLimit up; darker designed levels come back at most kDarkLimit:
 // the sensor's raw levels 0 to 2 hold everything below it, one raw level
 // there spanning more than 10 display levels), 1-bit points as ink or paper;
@@ -18,11 +19,16 @@
 namespace pagecheck {
 
 constexpr int kLevelTolerance = 10;
-// The colour block's channels in a colour page: the driver's matrix mixes each
-// channel with its neighbours' rounded 8-bit sensor levels (green loses 8 per
-// cent of red), and a sensor level there spans 5 to 11 display levels, so a
-// dark channel beside a bright one comes back within this.
+// The colour block: a colour page's channel is mixed by the driver's matrix
+// with its neighbours' rounded 8-bit sensor levels (green loses 8 per cent of
+// red), a gray page's level is the luma of three rounded sensor levels, and a
+// sensor level there spans 5 to 11 display levels: the block comes back
+// within this.
 constexpr int kColourBlockTolerance = 18;
+// JPEG pages: points this far from any edge (the 16-pixel blocks of the
+// colour planes ring), levels within the tolerance and this much more.
+constexpr int kJpegReach = 8;
+constexpr int kJpegAllowance = 8;
 constexpr int kDarkLimit = 48;
 constexpr double kPositionTolerance = 1.0;  // pixels at 300 dpi
 // A straightened page is a turned page resampled: its marks within this, its
