@@ -77,9 +77,9 @@ std::vector<Road> Roads()
          Asked(0, 0, 1240, 1754, 150, Mode::BlackWhite, 180)},
         {"IsisColourJpeg", kIsisScan, kIsis + kA4At150 + "--mode colour --jpeg 80 --pages 2", {"p0001.jpg"},
          Asked(0, 0, 1240, 1754, 150, Mode::Colour, 180)},
-        // The page laid turned by 3 degrees, straightened: the window holds the
-        // whole turned paper (the glass's width in whole blocks, its length).
-        {"IsisDeskew", kIsisScan, kIsis + "--resolution 300 --area 0,0,2544,3508 --mode colour --jpeg 80 --deskew --pages 2",
+        // The page laid turned by 3 degrees, straightened: the largest page,
+        // cut to the glass (its width in whole blocks, its length).
+        {"IsisDeskew", kIsisScan, kIsis + "--resolution 300 --mode colour --jpeg 80 --deskew --pages 2",
          {"p0001.jpg"}, Asked(0, 0, 2544, 3508, 300, Mode::Colour, 180, true), 0, 3},
         // Two sheets from the host scanner's feeder (the automatic place goes
         // there while it has pages), each marked with its number.
@@ -105,6 +105,12 @@ std::vector<Road> Roads()
          {"p0001.tif"}, Asked(288, 300, 2112, 2700, 300, Mode::Gray, 180)},
         {"WiaOneBit", kWiaScan, "--out \"OUT\\p0001.tif\" --resolution 300 --mode lineart --area 1152,1200,8448,10800",
          {"p0001.tif"}, Asked(288, 300, 2112, 2700, 300, Mode::BlackWhite, 180)},
+        // The older interface's tool: the unit's levels through the driver's
+        // default colour matrix and tone curve (its raw levels on --raw).
+        {"RobinColour", kRobinScan, "--resolution 300 --mode colour --output \"OUT\\p0001.tif\"", {"p0001.tif"},
+         Asked(0, 0, 2480, 3508, 300, Mode::Colour, 0)},
+        {"RobinGray", kRobinScan, "--resolution 150 --mode gray --output \"OUT\\p0001.tif\"", {"p0001.tif"},
+         Asked(0, 0, 1240, 1754, 150, Mode::Gray, 0)},
     };
     return roads;
 }

@@ -28,10 +28,7 @@ TEST(IsisScanNamedOptions, EachNamedSettingBecomesItsTags) {
         {{"--area", "0,10,2480,3508"}, "286=0 287=10 256=2480 257=3508"},
         {{"--jpeg", "80"}, "259=6 4992=80"},
         {{"--deskew"}, "4176=1"},
-        // Deskew first: setting it puts the area back to its maxima, so an
-        // area named with it, before or after, is set after it and stands.
-        {{"--resolution", "300", "--mode", "gray", "--deskew"}, "4176=1 282=300 283=300 277=1 258=8"},
-        {{"--area", "0,0,2544,3508", "--deskew"}, "4176=1 286=0 287=0 256=2544 257=3508"},
+        {{"--resolution", "300", "--mode", "gray", "--deskew"}, "282=300 283=300 277=1 258=8 4176=1"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"--driver", "PLT470"};
@@ -47,7 +44,9 @@ TEST(IsisScanNamedOptions, EachNamedSettingBecomesItsTags) {
 TEST(IsisScanNamedOptions, BadValuesAreRefusedWithAReason) {
     for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
              {"--resolution", "ten"}, {"--resolution", "0"}, {"--mode", "sepia"}, {"--area", "0,0,100"},
-             {"--area", "0,0,0,100"}, {"--area", "0,0,100,100,5"}, {"--jpeg", "0"}, {"--jpeg", "101"}, {"--jpeg"}}) {
+             {"--area", "0,0,0,100"}, {"--area", "0,0,100,100,5"}, {"--jpeg", "0"}, {"--jpeg", "101"}, {"--jpeg"},
+             // A straightened page is the largest page: an area with it would be dropped unsaid.
+             {"--area", "0,0,2480,3508", "--deskew"}, {"--deskew", "--area", "0,0,2480,3508"}}) {
         std::vector<std::string> args = {"--driver", "PLT470"};
         args.insert(args.end(), bad.begin(), bad.end());
         isisscan::Options o;

@@ -385,21 +385,31 @@ TEST_F(Road, TheListShowsTheSidesPageSizesAndResolutions) {
 }
 
 // Deskew set through the application: the core resets the area to its
-// maxima, so the A4 window set before it is gone and the flatbed scans the
-// largest page of the core's list (the host's legal page, 8.5 x 14 in),
-// cut to the glass's width in whole blocks (10176 units, 2544 pixels). No
-// box, no hang: the named settings reach the feeder side through the core.
-TEST_F(Road, ADeskewThroughTheApplicationScansTheLargestPage) {
+// maxima, the largest page of the core's list (the host's legal page, 8.5 x
+// 14 in), cut to the glass's width in whole blocks (10176 units, 2544
+// pixels) and at the glass's end (14032 units, 3508 lines: the unit reads
+// nothing past its glass). No box, no hang: the named settings reach the
+// feeder side through the core. An area named with it is refused before
+// anything is scanned, since it would be dropped.
+TEST_F(Road, ADeskewThroughTheApplicationScansTheGlassAndRefusesAnArea) {
     FeederSettings({});
-    const RunResult run = Scan("--resolution 300 --area 0,0,2480,3508 --mode colour --jpeg 80 --deskew --pages 3");
+    RunResult run = Scan("--resolution 300 --mode colour --jpeg 80 --deskew --pages 3");
     ASSERT_EQ(0u, run.exitCode) << Describe(run);
     EXPECT_NE(std::string::npos, run.output.find("1 page(s)")) << run.output;
     ASSERT_TRUE(Exists(m_out + "page0001.jpg")) << run.output;
     const jpegtest::Decoded page = jpegtest::Decode(ReadAll(m_out + "page0001.jpg"));
     ASSERT_TRUE(page.ok);
     EXPECT_EQ(2544, page.width);
-    EXPECT_EQ(4200, page.length);
+    EXPECT_EQ(3508, page.length);
     EXPECT_EQ(3, page.components);
+    for (const plt470sim::ScanWindow& window : FrontWindows(unit().commandLog()))
+        EXPECT_LE(window.top + window.linesPerSide() * 1200 / window.yResolution, 14032u) << "within the glass";
+
+    unit().clearCommandLog();
+    run = Scan("--resolution 300 --area 0,0,2480,3000 --mode colour --jpeg 80 --deskew --pages 3");
+    EXPECT_NE(0u, run.exitCode) << Describe(run);
+    EXPECT_NE(std::string::npos, run.output.find("--area cannot go with --deskew")) << run.output;
+    EXPECT_TRUE(unit().commandLog(plt470sim::op::kScan).empty()) << "nothing scanned";
 }
 
 // The installed PLT470.pxn in this process through the runtime.
