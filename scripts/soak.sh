@@ -236,6 +236,21 @@ pages_equal() {
   return $bad
 }
 
+# A page held against the unit's test page as designed (pagecheck.exe), as
+# the small settings of the current road ask for it (turned by 180 degrees,
+# as the flatbed's pages come); a wrong page is noted with the check's line.
+page_right() {
+  local file=$1 line
+  local asked=(--resolution 150 --mode gray --area 0,0,600,800 --turn 180)
+  [ "$road" = twain ] && asked=(--resolution 150 --mode gray --area 0,0,600,750 --turn 180)
+  shift
+  [ $# -gt 0 ] && asked=("$@")
+  line=$(cd "$(dirname "$file")" && wine "$ORV_BUILD/bin/pagecheck.exe" "$(basename "$file")" "${asked[@]}" 2>&1 | tr -d '\r')
+  local rc=$?
+  note "${line#pagecheck: }"
+  [ $rc = 0 ] && [[ "$line" == *": right:"* ]]
+}
+
 # Leak check of a long run's probe lines: prints "none" or what grew.
 leaks_of() {
   awk -v bh=$bound_handles -v bt=$bound_threads -v bg=$bound_gdi -v bu=$bound_user \
@@ -311,6 +326,10 @@ clean_leaks() {
 finish_row() {
   local name=$1 expected=$2 seen=$3 took=$4 clean_fn=${5:-clean_batch}
   "$clean_fn" "$name-clean"
+  # A row that ends with success hands out a page: it must be the test page.
+  if [ "$seen" = "$kOk" ] && [ -e "$out/$name-0001.tif" ] && ! page_right "$out/$name-0001.tif"; then
+    seen="$seen/page-wrong"
+  fi
   row "$name" "$expected" "$seen" "$took" "$clean" "$leaks"
   if [ "$seen" != "$expected" ] || [ "$clean" != good ] || [ "$leaks" != none ]; then
     failed=1
@@ -336,6 +355,7 @@ if [ "$scan_rc" != 0 ] || [ "$got" -ne "$pages" ]; then
   failed=1
 fi
 pages_equal "$ref_small" long || failed=1
+page_right "$ref_small" || failed=1
 long_leaks=$(leaks_of "$out/long.log")
 [ "$long_leaks" = none ] || failed=1
 first=$(grep '^probe:' "$out/long.log" | sed -n '10p;1p' | tail -1)
@@ -514,13 +534,13 @@ wanted unplug-mid && mid_page_fault unplug-mid $kReadDefault unplug
 wanted lock-mid && mid_page_fault lock-mid $kLocked lock on
 
 # Injected sense: every key of the sense map, with an ASC the table does not
-# name so that the key decides. Keys 0 (NO SENSE) and 6 (UNIT ATTENTION)
-# decode to 0, which counts as a success; the rest are read errors.
+# name so that the key decides. Every key fails the page with the read error:
+# keys 0 (NO SENSE) and 6 (UNIT ATTENTION) decode to status 0, but the READ
+# that met them read nothing, and lines never read are no page.
 sense_row() {  # key, when (first|mid)
   local key=$1 when=$2 name="sense-$1-$2" skip=0 expected=$kReadDefault
   [ "$road" = twain ] && name="twain-$name" expected=$kTwReadFailed
   [ "$when" = mid ] && skip=1
-  { [ "$key" = 0 ] || [ "$key" = 6 ]; } && expected=$kOk
   orv_unit_control clear-log >/dev/null
   unit_arm sense "$key" 0x99 0 0x28 0 "$skip"
   local t
