@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "SourceName.h"
+
 namespace kestrel {
 
 constexpr int kDevicePathChars = 16;
@@ -30,4 +32,4 @@ struct DriverError {
 }  // namespace kestrel
 
 // "error %d %s %d" lines: code, source file, line.
-#define KESTREL_LOG_ERROR(code) ::orv::LogError("error %d %s %d", static_cast<int>(code), __FILE__, __LINE__)
+#define KESTREL_LOG_ERROR(code) ::orv::LogError("error %d %s %d", static_cast<int>(code), ORV_SOURCE_FILE, __LINE__)

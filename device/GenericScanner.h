@@ -239,6 +239,18 @@ protected:
     void EndRearSpool() { m_rearSpoolStarted = 0; }
     // A two-sided batch page ended: the next page is the other side.
     void TurnBatchSide();
+    // Models 9 and 10 count the lines the caller asked for of a page against
+    // its LineNum: the front page of a two-sided scan ends once all its lines
+    // were asked for.
+    struct AskedPage {
+        uint32_t expected = 0;
+        uint32_t asked = 0;
+    };
+    // Their StopScan: between the two pages of a two-sided scan only the page
+    // changes; a front page stopped early, or the rear page, ends the scan.
+    BOOL StopAskedPage(AskedPage& page);
+    // Their GetADFStatus: the rear page's paper is the front page's sheet.
+    BOOL SheetADFStatus(uint8_t* status);
 
     // Each stores the transport's result as the last device result.
     bool Run(const CommandBlock10& block);

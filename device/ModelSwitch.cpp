@@ -7,6 +7,7 @@
 #include "FlatbedModel.h"
 #include "InfoLog.h"
 #include "ScannerModel1.h"
+#include "ScannerModel10.h"
 #include "ScannerModel11.h"
 #include "ScannerModel12.h"
 #include "ScannerModel13.h"

@@ -141,4 +141,18 @@ void CGenericScanner::TurnBatchSide() {
     EndRearSpool();
 }
 
+BOOL CGenericScanner::StopAskedPage(AskedPage& page) {
+    const bool frontAsked = page.asked == page.expected;
+    page.asked = 0;
+    if (frontAsked && TurnToRearPage()) return TRUE;
+    page.expected = 0;
+    return CGenericScanner::StopScan();
+}
+
+BOOL CGenericScanner::SheetADFStatus(uint8_t* status) {
+    if (!RearPass()) return CGenericScanner::GetADFStatus(status);
+    *status = 1;
+    return TRUE;
+}
+
 }  // namespace kestrel

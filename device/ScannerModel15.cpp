@@ -1,7 +1,7 @@
-// Model 15: the device resolution of its own table without enlargement; the
-// lines the ring delivers are gathered in blocks, repaired for the 1200 dpi
-// stagger, resampled across and down to the caller's size, and lineart is
-// binarised line by line.
+// Model 15: the device resolution of its own table without enlargement; each
+// block of the descriptor ring is repaired for the 1200 dpi stagger, resampled
+// once across and down to the caller's size, and lineart is binarised line by
+// line.
 #include "ScannerModel15.h"
 
 #include <algorithm>
@@ -17,6 +17,7 @@ namespace kestrel {
 namespace {
 
 constexpr uint32_t kModel15ScanBuffer = 4194304;  // bytes: one allocation, used as a ring
+constexpr uint32_t kModel15Blocks = 6;
 constexpr uint32_t kBlockSlack = 100;
 constexpr uint8_t kWhite = 0xFF;  // lines the unit did not deliver: white paper (lineart: 0 bits)
 
@@ -51,7 +52,12 @@ BOOL CScannerModel15::SetScanParameter(orv::LldScanParameter* record) {
     return TRUE;
 }
 
-BOOL CScannerModel15::AllocateScanBuffer() { return AllocateFamilyRing(kModel15ScanBuffer); }
+// The descriptors divide the buffer evenly; each block holds the whole lines that fit its share.
+BOOL CScannerModel15::AllocateScanBuffer() {
+    if (m_batchMode) return AllocateBatchBuffer();
+    if (m_deviceBytesPerLine == 0 || kModel15ScanBuffer / kModel15Blocks < m_deviceBytesPerLine) return FALSE;
+    return AllocateRing(kModel15ScanBuffer, kModel15Blocks);
+}
 
 // Lines are resampled down only when the page's device lines differ from the caller's.
 bool CScannerModel15::ScalesDown() const {
@@ -67,9 +73,6 @@ BOOL CScannerModel15::StartScan() {
     const uint32_t lineBytes = plan.resampledBytesPerLine();
     try {
         const uint32_t blockLines = std::max<uint32_t>(1, m_linesPerSegment);
-        m_scan15.blockLines = blockLines;
-        if (plan.stagger) m_scan.staggerLines.assign((kStaggerDistance + 1) * m_deviceBytesPerLine + kBlockSlack, 0);
-        m_scan15.block.assign(size_t(blockLines) * std::max(m_deviceBytesPerLine, lineBytes) + kBlockSlack, 0);
         if (plan.scale.x == kScaleEnlarge)
             m_scan15.horizontalBuffer.assign(size_t(blockLines) * lineBytes + kBlockSlack, 0);
         // Lines added downwards: at most the block's share of the caller's lines, and one carried.
@@ -119,31 +122,34 @@ void CScannerModel15::ScaleAcross(uint8_t* block, uint8_t* out, uint32_t lines) 
     }
 }
 
-/* A block of the page's device lines from the ring, resampled once: across in
-   place (or through the horizontal buffer when lines grow), then down in
-   place (or through the vertical buffer when lines are added). */
-bool CScannerModel15::NextBlock() {
-    const Model15Plan& plan = m_scan15.plan;
-    const uint32_t total = plan.scaleInputLines();
-    uint8_t* block = m_scan15.block.data();
-    uint32_t lines = 0;
-    while (lines < m_scan15.blockLines && m_scan15.inputLines < total) {
-        const uint8_t* line = NextDeviceLine();
-        if (!line) break;
-        std::memcpy(block + size_t(lines) * m_deviceBytesPerLine, line, m_deviceBytesPerLine);
-        ++lines;
-        ++m_scan15.inputLines;
+void CScannerModel15::RepairStagger(uint32_t from, uint32_t lines) {
+    const uint32_t pixelBytes = m_channels;
+    const uint32_t first = pixelBytes == 3 ? kStaggerFirstColourPixel : kStaggerFirstGrayPixel;
+    for (uint32_t m = from; m < from + lines; ++m) {
+        uint8_t* trail = HeldLine(m);
+        const uint8_t* lead = HeldLine(m + kStaggerDistance);
+        if (!trail || !lead) continue;
+        for (uint32_t j = first; j < m_devicePixels; j += 2)
+            std::memcpy(trail + size_t(j) * pixelBytes, lead + size_t(j) * pixelBytes, pixelBytes);
     }
-    if (lines == 0) return false;
+}
+
+/* A block of the ring resampled once: across in place (or through the
+   horizontal buffer when lines grow), then down in place (or through the
+   vertical buffer when lines are added). */
+void CScannerModel15::ResampleBlock(uint8_t* block, uint32_t lines) {
+    const Model15Plan& plan = m_scan15.plan;
+    lines = std::min(lines, plan.scaleInputLines() - std::min(plan.scaleInputLines(), m_scan15.inputLines));
+    m_scan15.inputLines += lines;
     const uint32_t lineBytes = plan.resampledBytesPerLine();
     uint8_t* across = block;
     uint32_t stride = m_deviceBytesPerLine;
-    if (plan.scale.x != kScaleNone) {
+    if (lines && plan.scale.x != kScaleNone) {
         across = plan.scale.x == kScaleEnlarge ? m_scan15.horizontalBuffer.data() : block;
         ScaleAcross(block, across, lines);
         stride = lineBytes;
     }
-    if (ScalesDown()) {
+    if (lines && ScalesDown()) {
         // The vertical pass reads lines of the resampled length.
         if (stride != lineBytes)
             for (uint32_t i = 1; i < lines; ++i)
@@ -156,7 +162,6 @@ bool CScannerModel15::NextBlock() {
     m_scan15.ready = across;
     m_scan15.readyLines = lines;
     m_scan15.readyStride = stride;
-    return true;
 }
 
 /* ReadScan: whole caller lines from the resampled blocks; lineart binarised at 127. */
@@ -164,12 +169,21 @@ BOOL CScannerModel15::ReadScan(uint32_t, uint8_t* buffer, uint32_t count) {
     const Model15Plan& plan = m_scan15.plan;
     const uint32_t bytes = plan.callerBytesPerLine;
     if (!m_scanBuffer || !m_scan15.planned || bytes == 0 || !buffer) return FALSE;
-    for (uint32_t lines = count / bytes; lines > 0; --lines, buffer += bytes) {
+    const uint32_t asked = count / bytes;
+    if (m_batchMode) m_pageLineCount += asked;
+    for (uint32_t lines = asked; lines > 0; --lines, buffer += bytes) {
         while (m_scan15.readyLines == 0 && m_scan15.delivered < plan.callerLines) {
-            if (NextBlock()) continue;
+            // A block's resampled lines live in the block until delivered.
+            ReleaseDeliveredSlots();
+            const uint8_t* data = nullptr;
+            uint32_t taken = 0;
+            if (TakeCountedLines(data, taken)) {
+                ResampleBlock(const_cast<uint8_t*>(data), taken);
+                continue;
+            }
+            if (m_scan.lastSlot) break;
             // A READ that failed ends the call.
-            if (!PageTaken()) return FALSE;
-            break;
+            if (!ArriveSlot()) return FALSE;
         }
         if (m_scan15.readyLines == 0) {
             // The resampling's last line owed by rounding repeats the line before;
@@ -196,6 +210,7 @@ BOOL CScannerModel15::ReadScan(uint32_t, uint8_t* buffer, uint32_t count) {
 
 /* StopScan: the rear page of a two-sided scan follows; else the buffers and the vertical state go. */
 BOOL CScannerModel15::StopScan() {
+    DropHeldSlots();
     if (TurnToRearPage()) return RestartDelivery() ? TRUE : FALSE;
     m_scan15 = Model15ScanState();
     m_scaleY.Free();

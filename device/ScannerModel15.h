@@ -1,5 +1,6 @@
 // Model 15 of the second family (cases 15 and 21): no enlargement; the device
-// resolution is resampled over the batch ring's block descriptors.
+// resolution is resampled block by block over the descriptor ring of the
+// batch ring's kind (4 MiB divided among its descriptors as they fall).
 #pragma once
 
 #include <vector>
@@ -23,8 +24,11 @@ public:
 protected:
     const char* AbilitySuffix() const override { return "-30"; }
     bool RestartDelivery() override;
-    // The next block of the page resampled both ways; false when the page has no more device lines.
-    bool NextBlock();
+    // The ring's blocks do not follow each other line for line: each line
+    // takes its odd pixels from the held line the stagger distance on.
+    void RepairStagger(uint32_t from, uint32_t lines) override;
+    // `lines` device lines of a block resampled once, both ways; they become the ready lines.
+    void ResampleBlock(uint8_t* block, uint32_t lines);
     // `lines` device lines of the block across to the caller's pixels, cuts left out.
     void ScaleAcross(uint8_t* block, uint8_t* out, uint32_t lines) const;
     bool ScalesDown() const;

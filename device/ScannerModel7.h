@@ -162,14 +162,29 @@ protected:
     void ResetDelivery();
     // A new page (the rear page, a batch's next page): delivery and resampling from its start.
     virtual bool RestartDelivery();
-    // All device lines of the page were taken, or the unit ended it and its last lines were taken.
-    bool PageTaken() const;
-    // The page's device lines the caller left, so that the next page starts with its own.
+
+    // The page's slots of the ring, as ReadScan takes them. ArriveSlot waits
+    // for the next filled slot of the page (while the reading thread's reads
+    // succeed) and counts the lines it makes ready; false when a read failed
+    // or no slot will come.
+    bool ArriveSlot();
+    // At 1200 dpi in gray and colour: `lines` lines of the page from `from`
+    // get their odd pixels from the lines the stagger distance on, which
+    // have arrived (CorrectPixelStagger across the ring's whole-line slots).
+    virtual void RepairStagger(uint32_t from, uint32_t lines);
+    // Counted lines of the delivery slot made current; in gray and colour a
+    // whole slot's capacity at a time until the last slot has arrived, then
+    // what is carried. False when none are due.
+    bool TakeCountedLines(const uint8_t*& data, uint32_t& lines);
+    // Releases the delivery slots whose lines were all made current (and,
+    // the caller says so, worked): the reading thread may fill them again.
+    void ReleaseDeliveredSlots();
+    // Every held slot given back, and the page's slots the caller left
+    // skipped, so that the next page starts with its own.
+    void DropHeldSlots();
     void SkipRestOfPage();
-    // The next device line of the page (null after its last); at 1200 dpi its
-    // trailing pixels come from the line the stagger distance on.
-    const uint8_t* NextDeviceLine();
-    bool NextCallerLine(uint8_t* out);
+    // A held line of the page by its index; null when it is not held.
+    uint8_t* HeldLine(uint32_t pageLine) const;
 
     // Scan path state (ScannerModel7Scan.cpp).
     Model7ScanState m_scan;

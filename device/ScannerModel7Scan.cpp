@@ -18,24 +18,10 @@ namespace {
 
 constexpr uint32_t kFamilyScanBuffer = 8388608;  // bytes: one allocation, used as a ring
 constexpr uint32_t kFamilySlots = 6;
-constexpr uint32_t kLineSlack = 100;              // bytes past a work line (the enlargement reads past its pixels)
 constexpr uint32_t kCapCalibrateAfterWindow = 0x4;
 // INQUIRY bytes with the pixel step models 13 and 14 keep to, by scan mode.
 constexpr uint8_t kModeStepBytes[5] = {57, 58, 55, 54, 54};
 constexpr uint8_t kPadByte = 0xFF;  // lines the unit did not deliver: white paper
-
-// `outBytes` of the line from `inBytes`; a line that comes out short repeats
-// its last pixel (`pixelBytes`, 0 for packed bits: padded white instead).
-void FitLine(uint8_t* out, uint32_t outBytes, const uint8_t* in, uint32_t inBytes, uint32_t pixelBytes) {
-    const uint32_t copied = std::min(inBytes, outBytes);
-    std::memcpy(out, in, copied);
-    if (copied == outBytes) return;
-    if (pixelBytes == 0 || copied < pixelBytes) {
-        std::memset(out + copied, pixelBytes ? kPadByte : 0, outBytes - copied);
-        return;
-    }
-    for (uint32_t at = copied; at < outBytes; ++at) out[at] = out[at - pixelBytes];
-}
 
 }  // namespace
 
@@ -130,17 +116,11 @@ BOOL CScannerModel7::StartScan() {
     return StartDelivery();
 }
 
-/* The work lines of one page and the vertical averaging from the device's lines to the caller's. */
+/* The line work of the page's slots: the enlargement of a whole slot, the line averaged across, the vertical averaging. */
 BOOL CScannerModel7::StartDelivery() {
-    const ScanPathPlan& plan = m_scan.plan;
-    const uint32_t n = EnlargeFactor(plan.areaFactor);
-    try {
-        if (plan.stagger) m_scan.staggerLines.assign((kStaggerDistance + 1) * m_deviceBytesPerLine + kLineSlack, 0);
-        if (plan.areaFactor) m_scan.enlargeBuffer.assign(n * plan.enlarge.BytesPerLine + kLineSlack, 0);
-        if (plan.rescale) m_scan.lineBuffer.assign(m_channels * plan.callerPixels + kLineSlack, 0);
-        if (plan.lineartActive()) m_scan.grayLine.assign(plan.callerPixels + kLineSlack, 0);
-        if (!RestartDelivery()) throw std::bad_alloc();
-    } catch (const std::bad_alloc&) {
+    // A slot never holds more lines than the page has.
+    const uint32_t slotLines = std::min(m_linesPerSegment, m_deviceLines);
+    if (!m_scan.lines.Prepare(m_scan.plan, slotLines) || !RestartDelivery()) {
         SetError(kErrAllocation, kDetailAllocation);
         return FALSE;
     }
@@ -149,123 +129,144 @@ BOOL CScannerModel7::StartDelivery() {
 }
 
 void CScannerModel7::ResetDelivery() {
-    m_scan.deviceLinesTaken = 0;
-    m_scan.enlargedNext = m_scan.enlargedLines = 0;
+    m_scan.delivery = nullptr;
+    m_scan.deliveryLine = m_scan.deliveryFirst = 0;
+    m_scan.slotLines.assign(m_segments.size(), 0);
+    m_scan.pageStart = nullptr;
+    m_scan.arrived = m_scan.ready = m_scan.counted = 0;
+    m_scan.lastSlot = false;
+    ResetPixelStagger();
 }
 
 bool CScannerModel7::RestartDelivery() {
     ResetDelivery();
-    const ScanPathPlan& plan = m_scan.plan;
-    if (!plan.rescale) return true;
-    const bool colour = m_channels == 3;
-    return InitAverageY(plan.resampleInputLines(), plan.callerLines, 8, colour ? 3 : 1,
-                        colour ? 3u * plan.callerPixels : plan.callerPixels) == 0;
+    return m_scan.lines.StartPage();
 }
 
-bool CScannerModel7::PageTaken() const {
-    return m_scan.deviceLinesTaken >= m_deviceLines || (m_takenPageEnd && m_chunkLines == 0);
+bool CScannerModel7::ArriveSlot() {
+    ScanSegment* slot = m_readPosition;
+    for (;;) {
+        // A failed read of the reading thread, or a thread that ended without the page.
+        if (!slot || !WaitForSegment(*slot)) return false;
+        if (!RearPass() || slot->rear) break;
+        // Front lines the caller left: not the rear page's.
+        ReleaseSegment(*slot);
+        m_readPosition = slot = slot->next;
+    }
+    const uint32_t left = m_deviceLines > m_scan.arrived ? m_deviceLines - m_scan.arrived : 0;
+    const uint32_t lines = std::min(slot->bytes / m_deviceBytesPerLine, left);
+    if (slot->pageEnd || lines >= left) m_scan.lastSlot = true;
+    m_scan.slotLines[slot->index] = lines;
+    if (!m_scan.delivery) {
+        m_scan.delivery = slot;
+        m_scan.deliveryLine = 0;
+        m_scan.deliveryFirst = m_scan.arrived;
+    }
+    if (!m_scan.pageStart) m_scan.pageStart = slot->data;
+    m_readPosition = slot->next;
+    m_scan.arrived += lines;
+    // At 1200 dpi a line is whole once the line the stagger distance on has
+    // arrived: the slot's last lines wait for the next slot.
+    uint32_t ready = m_scan.arrived;
+    if (m_scan.plan.stagger) {
+        ready = m_scan.arrived > kStaggerDistance ? m_scan.arrived - kStaggerDistance : 0;
+        if (ready > m_scan.ready) RepairStagger(m_scan.ready, ready - m_scan.ready);
+    }
+    m_scan.counted += ready - std::min(ready, m_scan.ready);
+    m_scan.ready = std::max(ready, m_scan.ready);
+    return true;
+}
+
+void CScannerModel7::RepairStagger(uint32_t, uint32_t lines) {
+    const uint32_t first = kStaggerFirstColourPixel, firstGray = kStaggerFirstGrayPixel;
+    CorrectPixelStagger(const_cast<uint8_t*>(m_scan.pageStart), lines, kStaggerDistance, first, firstGray);
+}
+
+bool CScannerModel7::TakeCountedLines(const uint8_t*& data, uint32_t& lines) {
+    ScanSegment* slot = m_scan.delivery;
+    if (!slot || m_scan.counted == 0) return false;
+    // Gray and colour are delivered a slot's capacity at a time until the
+    // page's last slot is in.
+    const bool delayed = m_param.ScanMode >= 2 && !m_scan.lastSlot;
+    if (delayed && m_scan.counted < m_linesPerSegment) return false;
+    const uint32_t held = m_scan.slotLines[slot->index] - m_scan.deliveryLine;
+    lines = std::min(m_scan.counted, held);
+    if (lines == 0) return false;
+    data = slot->data + size_t(m_scan.deliveryLine) * m_deviceBytesPerLine;
+    m_scan.deliveryLine += lines;
+    m_scan.counted -= lines;
+    return true;
+}
+
+void CScannerModel7::ReleaseDeliveredSlots() {
+    while (m_scan.delivery && m_scan.deliveryLine >= m_scan.slotLines[m_scan.delivery->index]) {
+        ScanSegment* slot = m_scan.delivery;
+        m_scan.deliveryFirst += m_scan.slotLines[slot->index];
+        ReleaseSegment(*slot);
+        m_scan.delivery = slot->next != m_readPosition ? slot->next : nullptr;
+        m_scan.deliveryLine = 0;
+    }
+}
+
+uint8_t* CScannerModel7::HeldLine(uint32_t pageLine) const {
+    uint32_t first = m_scan.deliveryFirst;
+    for (ScanSegment* slot = m_scan.delivery; slot && slot != m_readPosition; slot = slot->next) {
+        const uint32_t lines = m_scan.slotLines[slot->index];
+        if (pageLine < first) return nullptr;
+        if (pageLine < first + lines) return slot->data + size_t(pageLine - first) * m_deviceBytesPerLine;
+        first += lines;
+    }
+    return nullptr;
+}
+
+void CScannerModel7::DropHeldSlots() {
+    for (ScanSegment* slot = m_scan.delivery; slot && slot != m_readPosition; slot = slot->next) ReleaseSegment(*slot);
+    m_scan.delivery = nullptr;
+    m_scan.deliveryLine = 0;
+    m_scan.counted = 0;
 }
 
 void CScannerModel7::SkipRestOfPage() {
-    while (!PageTaken() && TakeRingLine()) ++m_scan.deviceLinesTaken;
+    DropHeldSlots();
+    while (!m_scan.lastSlot && ArriveSlot()) DropHeldSlots();
 }
 
-const uint8_t* CScannerModel7::NextDeviceLine() {
-    const ScanPathPlan& plan = m_scan.plan;
-    // The ring holds the next page (the rear, a batch's next sheet) after this one's lines.
-    if (PageTaken()) return nullptr;
-    if (!plan.stagger) {
-        const uint8_t* line = TakeRingLine();
-        if (line) ++m_scan.deviceLinesTaken;
-        return line;
-    }
-    const uint32_t bytes = m_deviceBytesPerLine;
-    const uint32_t kept = kStaggerDistance + 1;
-    for (;;) {
-        const uint8_t* line = PageTaken() ? nullptr : TakeRingLine();
-        if (!line) return nullptr;
-        const uint32_t m = m_scan.deviceLinesTaken++;
-        uint8_t* lead = m_scan.staggerLines.data() + size_t(m % kept) * bytes;
-        std::memcpy(lead, line, bytes);
-        if (m < kStaggerDistance) continue;
-        uint8_t* trail = m_scan.staggerLines.data() + size_t((m - kStaggerDistance) % kept) * bytes;
-        const uint32_t pixelBytes = m_channels;
-        const uint32_t first = pixelBytes == 3 ? kStaggerFirstColourPixel : kStaggerFirstGrayPixel;
-        for (uint32_t j = first; j < m_devicePixels; j += 2)
-            std::memcpy(trail + size_t(j) * pixelBytes, lead + size_t(j) * pixelBytes, pixelBytes);
-        return trail;
-    }
-}
-
-/* One line as the caller asked for it (gray for lineart); false when the page has no more. */
-bool CScannerModel7::NextCallerLine(uint8_t* out) {
-    const ScanPathPlan& plan = m_scan.plan;
-    const uint32_t pixelBytes = m_param.BitsPerPixel >= 8 ? m_channels : 0;
-    const uint32_t outBytes = plan.lineartActive() ? plan.callerPixels : plan.callerBytesPerLine;
-    for (;;) {
-        const uint8_t* source;
-        uint32_t pixels;
-        // The repeated lines of an enlarged device line are alike: the first
-        // one's average across serves them all.
-        bool averagedAcross = false;
-        if (m_scan.enlargedNext < m_scan.enlargedLines) {
-            averagedAcross = m_scan.enlargedNext > 0;
-            source = m_scan.enlargeBuffer.data() + size_t(m_scan.enlargedNext++) * plan.enlarge.BytesPerLine;
-            pixels = plan.enlarge.Pixels;
-        } else {
-            const uint8_t* line = NextDeviceLine();
-            if (!line) return false;
-            if (plan.areaFactor) {
-                EnlargeLines(m_scan.enlargeBuffer.data(), line, 1, plan.enlarge.Pixels, plan.areaFactor);
-                m_scan.enlargedNext = 0;
-                m_scan.enlargedLines = EnlargeFactor(plan.areaFactor);
-                continue;
-            }
-            source = line;
-            pixels = m_devicePixels;
-            if (plan.rescale) {
-                source += size_t(plan.leftCut) * pixelBytes;
-                pixels = plan.resampleInputPixels();
-            }
-        }
-        if (!plan.rescale) {
-            const uint32_t bytes = pixelBytes ? pixels * pixelBytes : m_deviceBytesPerLine;
-            FitLine(out, outBytes, source, bytes, pixelBytes);
-            return true;
-        }
-        uint8_t* across = m_scan.lineBuffer.data();
-        if (!averagedAcross &&
-            (pixels < plan.callerPixels ||
-             !AverageLinesX(across, source, uint8_t(m_channels), 1, plan.callerPixels, uint16_t(pixels))))
-            FitLine(across, plan.callerPixels * pixelBytes, source, pixels * pixelBytes, pixelBytes);
-        if (AverageLineY(out, across)) return true;
-    }
-}
-
-/* ReadScan: whole caller lines; lines past the page's end are white. */
+/* ReadScan: whole caller lines from the page's slots; lines past the page's end are white. */
 BOOL CScannerModel7::ReadScan(uint32_t, uint8_t* buffer, uint32_t count) {
     const ScanPathPlan& plan = m_scan.plan;
     if (!m_scanBuffer || plan.callerBytesPerLine == 0 || !buffer) return FALSE;
     const uint32_t bytes = plan.callerBytesPerLine;
     uint32_t lines = count / bytes;
+    if (m_batchMode) m_pageLineCount += lines;
     while (lines > 0) {
-        uint8_t* target = plan.lineartActive() ? m_scan.grayLine.data() : buffer;
-        if (!NextCallerLine(target)) {
-            // A READ that failed ends the call; a page that ended short is padded.
-            if (!PageTaken()) return FALSE;
+        if (m_scan.lines.LinesLeft() > 0) {
+            if (m_scan.lines.NextLine(buffer)) {
+                buffer += bytes;
+                --lines;
+            }
+            continue;
+        }
+        ReleaseDeliveredSlots();
+        const uint8_t* data = nullptr;
+        uint32_t taken = 0;
+        if (TakeCountedLines(data, taken)) {
+            m_scan.lines.TakeSlot(data, taken);
+            continue;
+        }
+        if (m_scan.lastSlot) {
+            // A page that ended short is padded.
             orv::LogInfo("the page ended %u lines short", lines);
             std::memset(buffer, plan.lineartActive() ? 0 : kPadByte, size_t(lines) * bytes);
             return TRUE;
         }
-        if (plan.lineartActive()) BinarizeLine(buffer, target, kLineartThreshold, plan.callerPixels);
-        buffer += bytes;
-        --lines;
+        if (!ArriveSlot()) return FALSE;
     }
     return TRUE;
 }
 
 /* StopScan: after the front page of a two-sided scan the rear page follows; else the scan ends. */
 BOOL CScannerModel7::StopScan() {
+    DropHeldSlots();
     if (TurnToRearPage()) return RestartDelivery() ? TRUE : FALSE;
     const BOOL stopped = CGenericScanner::StopScan();
     m_scan = Model7ScanState();
@@ -281,6 +282,5 @@ void CScannerModel7::EndBatchPage() {
     TurnBatchSide();
     if (!RestartDelivery()) SetError(kErrAllocation, kDetailAllocation);
 }
-
 
 }  // namespace kestrel

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "FamilySlotLines.h"
 #include "ScanPathPlan.h"
+#include "ScanSegment.h"
 
 namespace kestrel {
 
@@ -15,16 +17,21 @@ struct Model7ScanState {
     // the lineart and enlargement records, the rescale flag and the cuts.
     ScanPathPlan plan;
     bool planned = false;
-    // Delivery of one page.
-    uint32_t deviceLinesTaken = 0;   // from the ring
-    uint32_t enlargedNext = 0;       // the next line of the enlargement buffer
-    uint32_t enlargedLines = 0;      // lines it holds
-    // Work buffers: the last stagger distance + 1 device lines, one device
-    // line enlarged, one line averaged across, the gray line of lineart.
-    std::vector<uint8_t> staggerLines;
-    std::vector<uint8_t> enlargeBuffer;
-    std::vector<uint8_t> lineBuffer;
-    std::vector<uint8_t> grayLine;
+    // Model 7's line work on the slot being delivered.
+    FamilySlotLines lines;
+    // The page's slots as ReadScan takes them from the ring. The slots from
+    // `delivery` up to the ring's read position are held: arrived, not all
+    // delivered (a slot's last lines are repaired for the stagger only once
+    // the next slot has arrived).
+    ScanSegment* delivery = nullptr;  // the delayed delivery's read position
+    uint32_t deliveryLine = 0;        // its lines made current
+    uint32_t deliveryFirst = 0;       // the page's index of its first line
+    std::vector<uint32_t> slotLines;  // by slot index: the page's lines it holds
+    const uint8_t* pageStart = nullptr;  // the page's first line
+    uint32_t arrived = 0;   // device lines of the page taken from the ring
+    uint32_t ready = 0;     // of those, lines repaired for the stagger (all, without it)
+    uint32_t counted = 0;   // ready lines not yet made current: the delayed delivery's carry
+    bool lastSlot = false;  // the page's last slot has arrived
 };
 
 struct Model7FlashState {
@@ -35,22 +42,19 @@ struct Model7FlashState {
     uint8_t convolution[5] = {};
 };
 
-// Model 15's resampling of the ring's lines, a block at a time.
+// Model 15's resampling of the ring's blocks.
 struct Model15ScanState {
     Model15Plan plan;
     bool planned = false;
-    // The block being delivered: device lines gathered from the ring, then
-    // resampled across (in place, or into the horizontal buffer when the
-    // line grows) and down (in place, or into the vertical buffer when lines
-    // are added).
-    std::vector<uint8_t> block;
+    // A block of the descriptor ring, once made current, is resampled in
+    // place (across, then down), or into the horizontal buffer when its
+    // lines grow and the vertical buffer when lines are added.
     std::vector<uint8_t> horizontalBuffer;
     std::vector<uint8_t> verticalBuffer;
-    uint32_t blockLines = 0;      // device lines a block gathers at most
     const uint8_t* ready = nullptr;  // resampled lines not yet delivered
     uint32_t readyLines = 0;
     uint32_t readyStride = 0;
-    uint32_t inputLines = 0;      // device lines of the page gathered so far
+    uint32_t inputLines = 0;      // device lines of the page resampled so far
     uint32_t delivered = 0;       // lines of the page given to the caller
     std::vector<uint8_t> lastLine;  // the page's last resampled line
 };

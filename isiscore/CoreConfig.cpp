@@ -35,7 +35,6 @@ TextRational CCoreConfig::MaximumWidth() const { return ParseRationalText(GetStr
 
 TextRational CCoreConfig::MaximumLength() const { return ParseRationalText(GetString(kMaximumLengthInch)); }
 
-std::string CCoreConfig::SupportedSizeNames() const { return SplitSizeNames(GetString(kSupportedSize)); }
 
 uint32_t CCoreConfig::NoticeYears() const {
     return PackNoticeYears(GetInt(kCopyrightYearStart), GetInt(kCopyrightYearEnd));

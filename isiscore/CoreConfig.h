@@ -25,7 +25,6 @@ public:
     std::vector<int32_t> ResolutionList() const;
     TextRational MaximumWidth() const;
     TextRational MaximumLength() const;
-    std::string SupportedSizeNames() const;
     uint32_t NoticeYears() const;
     // The driver ini file of the profile handlers; empty lets the caller fall
     // back to the driver module's own profile file.

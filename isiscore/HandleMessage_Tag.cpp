@@ -30,6 +30,11 @@ constexpr WORD kRefusedTags[] = {
 
 bool IsRefused(WORD tag) { return std::find(std::begin(kRefusedTags), std::end(kRefusedTags), tag) != std::end(kRefusedTags); }
 
+bool IsWrite(WORD msg) {
+    return msg == PIX_TAG_SET_LONG || msg == PIX_TAG_SET_RATIONAL || msg == PIX_TAG_SET_ASCII ||
+           msg == PIX_TAG_SET_LENGTH;
+}
+
 // Messages that only the default handling answers while a scan runs.
 bool HasScanningTest(WORD msg, WORD tag) {
     switch (msg) {
@@ -81,6 +86,13 @@ int CallOperation(CTagCtrl* tag, ORV_TAG_ARGS) {
 ORV_MESSAGE_HANDLER(OnTagMessage) {
     if (core->GetFeeder() == nullptr) return kOutOfMemory;
     const WORD tagNumber = TagOf(p1);
+    // The host's call-back slot is called with whatever it holds: only the
+    // feeder control writes it (straight to the host), never an application.
+    if (tagNumber == TAG_PANEL_CANCEL_CALLBACK && IsWrite(msg)) {
+        *passOn = 0;
+        LogTrace("PIX_ERR_BADTAG");
+        return kNoSuchTag;
+    }
     if (HasScanningTest(msg, tagNumber) && core->IsScanning()) {
         LogTrace("Scanning...");
         return 0;

@@ -13,6 +13,7 @@
 #include "PageSizeTags.h"
 #include "ProcessProbes.h"
 #include "ScannerInformation.h"
+#include "SourceName.h"
 #include "TagAccess.h"
 #include "TagEnums.h"
 #include "Tags.h"
@@ -96,6 +97,11 @@ int CISIS::StartDriver_tags() {
         LogError("get_feeder_tags() error %d", result);
         return result;
     }
+    // A tag number is 16 bits: a number with high bits would be mapped by
+    // its low ones onto another tag's object (65818 onto 282's).
+    feederTags.erase(std::remove_if(feederTags.begin(), feederTags.end(),
+                                    [](LONG number) { return number <= 0 || number > kMostFeederTags; }),
+                     feederTags.end());
     for (WORD skipped : kNotForwarded) {
         feederTags.erase(std::remove(feederTags.begin(), feederTags.end(), skipped), feederTags.end());
     }
@@ -105,7 +111,7 @@ int CISIS::StartDriver_tags() {
         if (present.count(number) != 0) continue;
         CTagCtrl* forward = new (std::nothrow) CTagCtrl(number, this);
         if (forward == nullptr) {
-            LogError("not enough memory %s %d", __FILE__, __LINE__);
+            LogError("not enough memory %s %d", ORV_SOURCE_NAME, __LINE__);
             return kOutOfMemory;
         }
         m_tagList.push_back(forward);
@@ -160,7 +166,7 @@ int CISIS::get_tags_size(LONG* count) {
     LogTrace("CISIS::get_tags_size() start");
     if (count == nullptr) return kNullOut;
     if (m_tagList.empty()) {
-        LogError("not enough memory %s %d", __FILE__, __LINE__);
+        LogError("not enough memory %s %d", ORV_SOURCE_NAME, __LINE__);
         return kOutOfMemory;
     }
     *count = static_cast<LONG>(m_tagList.size());
@@ -171,7 +177,7 @@ int CISIS::get_tags_size(LONG* count) {
 int CISIS::GetTagNumberByIndex(LONG p1, LONG p2) {
     if (p2 == 0) return kNullOut;
     if (m_tagList.empty()) {
-        LogError("not enough memory %s %d", __FILE__, __LINE__);
+        LogError("not enough memory %s %d", ORV_SOURCE_NAME, __LINE__);
         return kOutOfMemory;
     }
     const WORD index = IndexOf(p1);

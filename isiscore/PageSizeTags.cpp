@@ -95,6 +95,10 @@ int CPageSize::MeasureFeederSizes(std::vector<PageSizeEntry>* entries) {
         LogTagResult(result, kTagsFile, __LINE__);
         return result;
     }
+    if (!ChoiceCountHeld(count)) {
+        LogTagResult(kBadArgument, kTagsFile, __LINE__);
+        return kBadArgument;
+    }
     const WORD choices = static_cast<WORD>(count);
     try {
         entries->reserve(static_cast<size_t>(choices) * 2);
@@ -243,7 +247,11 @@ int CXResolution::Init() {
     std::vector<LONG> automaticValues;
     LONG count = 0;
     DeviceGetChoiceCount(feeder, TAG_XRESOLUTION, &count);
-    const WORD choices = static_cast<WORD>(std::max<LONG>(count, 0));
+    if (!ChoiceCountHeld(count)) {
+        LogTagResult(kBadArgument, kTagsFile, __LINE__);
+        count = 0;
+    }
+    const WORD choices = static_cast<WORD>(count);
     try {
         for (WORD i = 0; i < choices; ++i) {
             const Rational choice = DeviceGetRationalChoice(feeder, TAG_XRESOLUTION, i);

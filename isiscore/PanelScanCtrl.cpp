@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "CodeAddress.h"
 #include "InfoLog.h"
 #include "ProcessProbes.h"
 #include "TagAccess.h"
@@ -253,9 +254,17 @@ LONG CPanelScanCtrl::FlatbedButtons() { return GetButtonState(m_flatbed); }
 
 LONG CPanelScanCtrl::FeederButtons() { return DeviceGetLong(CTagTarget::Feeder(m_feeder), TAG_USER23, 0, 0); }
 
+// The slot is called: a value that is no function of a loaded module (the
+// host's own or the feeder control's call-back) is taken as none.
 void CPanelScanCtrl::ReadCancelFunction() {
     const LONG address = DeviceGetLong(CTagTarget::Feeder(m_feeder), TAG_PANEL_CANCEL_CALLBACK, 0, 0);
-    m_cancelFunction = reinterpret_cast<CancelFunction>(static_cast<LONG_PTR>(address));
+    const uintptr_t code = static_cast<uintptr_t>(static_cast<ULONG>(address));
+    if (code != 0 && !IsModuleCodeAddress(code)) {
+        LogError("error %d %s %d", kBadArgument, ORV_SOURCE_NAME, __LINE__);
+        m_cancelFunction = nullptr;
+        return;
+    }
+    m_cancelFunction = reinterpret_cast<CancelFunction>(code);
 }
 
 bool CPanelScanCtrl::CancelByApplication() {

@@ -130,10 +130,11 @@ ORV_MESSAGE_HANDLER(OnAdminCanSave) {
 ORV_MESSAGE_HANDLER(OnRestoreFile) {
     if (core->GetFeeder() == nullptr) return 0;
     *passOn = 0;
-    LogResult(core->RestoreTagsFromFile(reinterpret_cast<const char*>(static_cast<LONG_PTR>(p1)),
-                                        reinterpret_cast<const char*>(static_cast<LONG_PTR>(p2)), next),
-              __LINE__);
-    return 0;
+    // A damaged file changed nothing: the application hears so.
+    const int result = core->RestoreTagsFromFile(reinterpret_cast<const char*>(static_cast<LONG_PTR>(p1)),
+                                                 reinterpret_cast<const char*>(static_cast<LONG_PTR>(p2)), next);
+    LogResult(result, __LINE__);
+    return result;
 }
 
 /* PIX_TAG_SAVE_FILEEX: p1 the writer, p2 the file. */

@@ -21,6 +21,7 @@ constexpr const char* kMenuName = "menu name";
 constexpr const char* kThreadName = "Device";
 constexpr const char* kConnectionKey = "Connection";
 constexpr int kConnectionNameBytes = 128;
+constexpr WPARAM kDevNodesChanged = 7;  // DBT_DEVNODES_CHANGED: a change put off to a batch's end
 
 // The window finds its monitor through a property keyed by this atom.
 ATOM g_atom = 0;
@@ -51,6 +52,12 @@ void CStiCtrl::SetChangeHook(ChangeHook hook) { g_changeHook = hook; }
 void CStiCtrl::SetScanning(bool scanning) {
     CriticalSectionLock hold(m_changeLock);
     m_scanning = scanning ? 1 : 0;
+    // A unit pulled out mid-batch must still be taken down: the change put
+    // off during the batch goes to the monitor's thread now.
+    if (!scanning && m_changePending) {
+        m_changePending = 0;
+        if (m_window != nullptr) PostMessageA(m_window, WM_DEVICECHANGE, kDevNodesChanged, 0);
+    }
 }
 
 int CStiCtrl::Init(COrvScannerInformation* owner) {
@@ -175,6 +182,7 @@ void CStiCtrl::OnDeviceChange() {
     if (m_scanning) {
         LogTrace("ignore");
         LogTrace("Driver is scanning");
+        m_changePending = 1;
         return;
     }
     if (g_changeHook) g_changeHook();

@@ -67,6 +67,8 @@ private:
     CRITICAL_SECTION m_changeLock;  // a whole device change, or a change of the scanning flag
     COrvScannerInformation* m_owner = nullptr;
     volatile BYTE m_scanning = 0;
+    // A change arrived during the batch: it is handled once the batch ends.
+    volatile BYTE m_changePending = 0;
 };
 
 }  // namespace orv::core

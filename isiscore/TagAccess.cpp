@@ -82,14 +82,14 @@ int DeviceSetLong(const CTagTarget& device, WORD tag, LONG value) {
 int DeviceSetAscii(const CTagTarget& device, WORD tag, const std::string& text) {
     if (!device.Present()) return kBadArgument;
     int result = device.Send(PIX_TAG_SET_ASCII, tag, static_cast<LONG>(reinterpret_cast<LONG_PTR>(text.c_str())));
-    if (result != 0) LogHandlerResult(result, __FILE__, __LINE__);
+    if (result != 0) LogHandlerResult(result, ORV_SOURCE_NAME, __LINE__);
     return result;
 }
 
 int DeviceSetRational(const CTagTarget& device, WORD tag, Rational value) {
     if (!device.Present()) return kBadArgument;
     int result = device.Send(PIX_TAG_SET_RATIONAL, tag, static_cast<LONG>(reinterpret_cast<LONG_PTR>(&value)));
-    if (result != 0) LogHandlerResult(result, __FILE__, __LINE__);
+    if (result != 0) LogHandlerResult(result, ORV_SOURCE_NAME, __LINE__);
     return result;
 }
 
@@ -125,11 +125,6 @@ WORD DeviceGetType(const CTagTarget& device, WORD tag) {
     return Ask(device, PIX_TAG_GET_TYPE, tag, &value) ? static_cast<WORD>(value) : kTypeFallback;
 }
 
-LONG DeviceGetScanAheadDefault(const CTagTarget& device) {
-    LONG value = 0;
-    return Ask(device, PIX_TAG_GET_LONG_DEF, TAG_SCANAHEAD, &value) ? value : 0;
-}
-
 Rational DeviceGetXResolutionDefault(const CTagTarget& device, Rational fallback) {
     Rational value = fallback;
     return Ask(device, PIX_TAG_GET_RATIONAL_DEF, TAG_XRESOLUTION, &value) ? value : fallback;
@@ -137,54 +132,47 @@ Rational DeviceGetXResolutionDefault(const CTagTarget& device, Rational fallback
 
 std::string DeviceGetPageSizeDefault(const CTagTarget& device) { return DeviceGetAsciiDefault(device, TAG_PAGESIZE); }
 
+namespace {
+// A host's text length is checked before a buffer is made for it: a length
+// past the longest text a tag holds is a bad answer, not an allocation.
+bool TextLengthHeld(LONG length) { return length > 0 && length <= kAsciiBufferChars; }
+}  // namespace
+
 std::string DeviceGetAsciiDefault(const CTagTarget& device, WORD tag) {
     LONG length = 0;
     if (!Ask(device, PIX_TAG_GET_LENGTH_DEF, tag, &length)) return std::string();
-    if (length <= 0) {
-        LogError("not enough memory %s %d", ORV_SOURCE_NAME, __LINE__);
+    if (!TextLengthHeld(length)) {
+        LogError("error %d %s %d", kBadArgument, ORV_SOURCE_NAME, __LINE__);
         return std::string();
     }
-    std::vector<char> buffer(static_cast<size_t>(length) + 1, '\0');
+    std::vector<char> buffer(kAsciiBufferChars, '\0');
     if (!Ask(device, PIX_TAG_GET_ASCII_DEF, MakeTagArg(tag, static_cast<uint16_t>(length)), buffer.data())) {
         return std::string();
     }
+    buffer.back() = '\0';
     return buffer.data();
-}
-
-WORD DeviceGetXResolutionCount(const CTagTarget& device) {
-    LONG count = 0;
-    return Ask(device, PIX_CHOICE_GET_COUNT, TAG_XRESOLUTION, &count) ? static_cast<WORD>(count) : 0;
-}
-
-Rational DeviceGetXResolutionChoice(const CTagTarget& device, WORD index) {
-    Rational value{1, 0};
-    Ask(device, PIX_CHOICE_GET_RATIONAL, MakeTagArg(TAG_XRESOLUTION, index), &value);
-    return value;
 }
 
 std::string DeviceGetPageSizeChoice(const CTagTarget& device, WORD index) {
     LONG length = 0;
-    if (!Ask(device, PIX_CHOICE_GET_ASCII_LEN, MakeTagArg(TAG_PAGESIZE, index), &length) || length < 0) {
+    if (!Ask(device, PIX_CHOICE_GET_ASCII_LEN, MakeTagArg(TAG_PAGESIZE, index), &length)) return std::string();
+    // The length excludes the terminator; the choice read announces no
+    // length, so its buffer is the longest text whatever the length said.
+    if (length < 0 || length >= kAsciiBufferChars) {
+        LogError("error %d %s %d", kBadArgument, ORV_SOURCE_NAME, __LINE__);
         return std::string();
     }
-    std::vector<char> buffer(static_cast<size_t>(length) + 1, '\0');
+    std::vector<char> buffer(kAsciiBufferChars, '\0');
     if (!Ask(device, PIX_CHOICE_GET_ASCII, MakeTagArg(TAG_PAGESIZE, index), buffer.data())) return std::string();
     buffer.back() = '\0';
     return buffer.data();
 }
 
+bool ChoiceCountHeld(LONG count) { return count >= 0 && count <= kMostChoices; }
+
 LONG DriverGetLong(IOrvSDKDriverC* driver, WORD tag, WORD index) {
     return DeviceGetLong(CTagTarget::Driver(driver), tag, index, 0);
 }
-
-Rational DriverGetRational(IOrvSDKDriverC* driver, WORD tag, WORD index, Rational fallback) {
-    Rational value = fallback;
-    return Ask(CTagTarget::Driver(driver), PIX_TAG_GET_RATIONAL, MakeTagArg(tag, index), &value) ? value : fallback;
-}
-
-std::string DriverGetAscii(IOrvSDKDriverC* driver, WORD tag) { return DeviceGetAscii(CTagTarget::Driver(driver), tag); }
-
-LONG DriverGetLargest(IOrvSDKDriverC* driver, WORD tag) { return DeviceGetLargest(CTagTarget::Driver(driver), tag); }
 
 LONG GetButtonState(IOrvGlassbed* flatbed) {
     return DeviceGetLong(CTagTarget::Flatbed(flatbed), kTagUser23Buttons, 0, 0);

@@ -38,23 +38,22 @@ LONG DeviceGetLongDefault(const CTagTarget& device, WORD tag, LONG fallback);
 isis::Rational DeviceGetRationalChoice(const CTagTarget& device, WORD tag, WORD index);
 // The choice count; false (count 0) when the read fails.
 bool DeviceGetChoiceCount(const CTagTarget& device, WORD tag, LONG* count);
-// The default text (its length first); empty when a read fails.
+// The default text (its length first); empty when a read fails or the
+// length is not one a text tag holds.
 std::string DeviceGetAsciiDefault(const CTagTarget& device, WORD tag);
 LONG DeviceGetLargest(const CTagTarget& device, WORD tag);
 LONG DeviceGetTagCount(const CTagTarget& device);
 WORD DeviceGetType(const CTagTarget& device, WORD tag);
-LONG DeviceGetScanAheadDefault(const CTagTarget& device);
 isis::Rational DeviceGetXResolutionDefault(const CTagTarget& device, isis::Rational fallback);
 std::string DeviceGetPageSizeDefault(const CTagTarget& device);
-WORD DeviceGetXResolutionCount(const CTagTarget& device);
-isis::Rational DeviceGetXResolutionChoice(const CTagTarget& device, WORD index);
 std::string DeviceGetPageSizeChoice(const CTagTarget& device, WORD index);
+// The most choices a host's list may report (far above any real list); a
+// count outside 0 to this is a bad answer, never a loop bound.
+constexpr LONG kMostChoices = 1024;
+bool ChoiceCountHeld(LONG count);
 
 // The same through the driver adapter (the kit's tag store).
 LONG DriverGetLong(IOrvSDKDriverC* driver, WORD tag, WORD index);
-isis::Rational DriverGetRational(IOrvSDKDriverC* driver, WORD tag, WORD index, isis::Rational fallback);
-std::string DriverGetAscii(IOrvSDKDriverC* driver, WORD tag);
-LONG DriverGetLargest(IOrvSDKDriverC* driver, WORD tag);
 
 // The flatbed's button bits: bit 0 start, bit 1 stop.
 LONG GetButtonState(IOrvGlassbed* flatbed);

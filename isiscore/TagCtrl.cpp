@@ -86,7 +86,9 @@ int CTagCtrl::GetLong(ORV_TAG_ARGS) {
     if (m_type == kTagTypeLong && p2 == 0) return kBadArgument;
     int result = SendFeeder(msg, p1, p2);
     LogTagResult(result, kTagCtrlFile, __LINE__);
-    if (m_type != kTagTypeLong) return 0;
+    // Without the feeder's answer p2 holds whatever the caller left there:
+    // nothing to mirror.
+    if (m_type != kTagTypeLong || result != 0) return 0;
     const LONG feederValue = *reinterpret_cast<LONG*>(p2);
     LONG kitValue = 0;
     if (SendDriver(PIX_TAG_GET_LONG, p1, static_cast<LONG>(reinterpret_cast<LONG_PTR>(&kitValue))) != 0) kitValue = 0;
@@ -102,7 +104,7 @@ int CTagCtrl::GetRational(ORV_TAG_ARGS) {
     if (p2 == 0) return kBadArgument;
     int result = SendFeeder(msg, p1, p2);
     LogTagResult(result, kTagCtrlFile, __LINE__);
-    if (m_type != kTagTypeRational) return result;
+    if (m_type != kTagTypeRational || result != 0) return result;
     Rational feederValue = *reinterpret_cast<Rational*>(p2);
     Rational kitValue{0, 1};
     if (SendDriver(PIX_TAG_GET_RATIONAL, p1, static_cast<LONG>(reinterpret_cast<LONG_PTR>(&kitValue))) != 0) {
@@ -121,8 +123,16 @@ int CTagCtrl::GetAscii(ORV_TAG_ARGS) {
     if (p2 == 0) return kBadArgument;
     int result = SendFeeder(msg, p1, p2);
     LogTagResult(result, kTagCtrlFile, __LINE__);
-    if (m_type != kTagTypeAscii) return result;
+    if (m_type != kTagTypeAscii || result != 0) return result;
+    // The caller's buffer holds as many bytes as it announced in p1's high
+    // word (514 unannounced, as the kit copies): a text not ended within them
+    // is not read past them, and not mirrored.
+    const size_t room = IndexOf(p1) != 0 ? IndexOf(p1) : kAsciiBufferChars;
     const char* feederText = reinterpret_cast<const char*>(p2);
+    if (memchr(feederText, '\0', room) == nullptr) {
+        LogTagResult(kBadArgument, kTagCtrlFile, __LINE__);
+        return kBadArgument;
+    }
     char kitText[kAsciiBufferChars] = {};
     if (SendDriver(PIX_TAG_GET_ASCII, MakeTagArg(Tag(), kAsciiBufferChars),
                    static_cast<LONG>(reinterpret_cast<LONG_PTR>(kitText))) != 0) {

@@ -63,8 +63,19 @@ int CISIS::RestoreTagsFromFile(const char* section, const char* file, IOrvSDKDri
     }
     const LONG sectionArg = static_cast<LONG>(reinterpret_cast<LONG_PTR>(sectionName.c_str()));
     const LONG fileArg = static_cast<LONG>(reinterpret_cast<LONG_PTR>(fileName.c_str()));
-    LogTagResult(m_feeder->DrvSend(PIX_TAG_RESTORE_FILE, sectionArg, fileArg), kTagHandlerFile, __LINE__);
-    if (next) LogTagResult(next->HandleMessage(PIX_TAG_RESTORE_FILE, sectionArg, fileArg), kTagHandlerFile, __LINE__);
+    // A file is taken whole or not at all: each side refuses a file it cannot
+    // take whole and keeps its values; the feeder's values are saved first,
+    // so that a file the driver module refuses takes the feeder's back too.
+    LogTagResult(m_feeder->DrvSend(PIX_TAG_SAVE_VALUE, 0, 0), kTagHandlerFile, __LINE__);
+    int result = m_feeder->DrvSend(PIX_TAG_RESTORE_FILE, sectionArg, fileArg);
+    LogTagResult(result, kTagHandlerFile, __LINE__);
+    if (result == 0 && next) {
+        result = next->HandleMessage(PIX_TAG_RESTORE_FILE, sectionArg, fileArg);
+        LogTagResult(result, kTagHandlerFile, __LINE__);
+    }
+    LogTagResult(m_feeder->DrvSend(result == 0 ? PIX_TAG_FLUSH_VALUE : PIX_TAG_RESTORE_VALUE, 0, 0), kTagHandlerFile,
+                 __LINE__);
+    if (result != 0) return kBadArgument;
 
     const CTagTarget feeder = CTagTarget::Feeder(m_feeder);
     const CTagTarget driver = CTagTarget::Driver(m_adapter ? m_adapter->AsDriver() : nullptr);

@@ -17,6 +17,7 @@
 #include "SDKDialog.h"
 #include "SDKDriver.h"
 #include "SDKTag.h"
+#include "SourceName.h"
 #include "orv/IsisErrors.h"
 
 using orv::kit::SDKDriverBaseC;
@@ -51,7 +52,7 @@ LONG Fresh(SDKDriverBaseC* base, int level, Call call) {
     IOrvUIHook* hook = nullptr;
     const HRESULT hr = core->QueryInterface(IID_IOrvUIHook, reinterpret_cast<void**>(&hook));
     if (FAILED(hr) || !hook) {
-        LogAtLevel(level, "error 0x%x %s %d", hr, __FILE__, __LINE__);
+        LogAtLevel(level, "error 0x%x %s %d", hr, ORV_SOURCE_FILE, __LINE__);
         return 0;
     }
     const LONG result = call(hook);

@@ -7,6 +7,7 @@
 #include "InfoLog.h"
 #include "OrvSDKDriverC.h"
 #include "SDKDriver.h"
+#include "SourceName.h"
 #include "orv/IsisErrors.h"
 #include "orv/IsisMessages.h"
 
@@ -29,7 +30,7 @@ int TagAccess(SDK_DRIVERC* d, WORD msg, LONG p1, LONG p2) {
     try {
         return d->KitTagMessage(msg, p1, p2);
     } catch (int code) {
-        if (code != kNoSuchTag) LogError("error %d %s %d", code, __FILE__, __LINE__);
+        if (code != kNoSuchTag) LogError("error %d %s %d", code, ORV_SOURCE_FILE, __LINE__);
         return code;
     }
 }
@@ -40,7 +41,7 @@ int TagStore(SDK_DRIVERC* d, WORD msg, LONG p1, LONG p2) {
     try {
         return d->KitTagMessage(msg, p1, p2);
     } catch (int code) {
-        LogError("error %d %s %d", code, __FILE__, __LINE__);
+        LogError("error %d %s %d", code, ORV_SOURCE_FILE, __LINE__);
         return code;
     }
 }
@@ -121,7 +122,7 @@ int COrvSDKDriverC::DrvSendMessage(WORD msg, LONG p1, LONG p2) {
     SDK_DRIVERC* d = m_pDriver;
     int rc = kOk;
     if (!p2 && NeedsLoggedOut(msg)) {
-        LogError("error %s %d", __FILE__, __LINE__);
+        LogError("error %s %d", ORV_SOURCE_FILE, __LINE__);
         rc = kBadArgument;
     } else if (!p2 && NeedsSilentOut(msg)) {
         rc = kBadArgument;
@@ -171,7 +172,7 @@ int COrvSDKDriverC::DrvSendMessage(WORD msg, LONG p1, LONG p2) {
         case PIX_DRV_READGAMMAFILE: rc = ReadGamma(d, p1, p2); break;
         case PXN_MSG_RESET_SIDE_LISTS: d->ResetSideLists(); break;
         default:
-            LogError("Unknow iMessage error %s %d", __FILE__, __LINE__);
+            LogError("Unknow iMessage error %s %d", ORV_SOURCE_FILE, __LINE__);
             rc = kBadArgument;
             break;
         }

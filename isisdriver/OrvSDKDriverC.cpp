@@ -15,6 +15,7 @@
 #include "SDKDriver.h"
 #include "SDKMsg.h"
 #include "SenseErrorMap.h"
+#include "SourceName.h"
 #include "orv/IsisErrors.h"
 #include "orv/IsisTags.h"
 
@@ -111,7 +112,7 @@ int COrvSDKDriverC::PutBufferMessage(WORD tag, WORD kind, void* value) {
         break;
     case ORV_PUT_RATIONAL: {
         if (!value) {
-            LogError("error %s %d", __FILE__, __LINE__);
+            LogError("error %s %d", ORV_SOURCE_FILE, __LINE__);
             return kBadArgument;
         }
         int32_t numerator = static_cast<const int32_t*>(value)[0];
@@ -339,7 +340,7 @@ DWORD COrvSDKDriverC::GetSenseInformation() {
         const int n = m_pDriver->GetSenseBytes(sense, static_cast<int>(sizeof sense));
         return SenseData::FromBytes(sense, static_cast<size_t>(n)).dwInformationBytes;
     } catch (int code) {
-        LogError("error %d %s %d", code, __FILE__, __LINE__);
+        LogError("error %d %s %d", code, ORV_SOURCE_FILE, __LINE__);
         return 0;
     }
 }

@@ -11,6 +11,7 @@
 #include "InfoLog.h"
 #include "ModuleInstance.h"
 #include "OrvSDKDriverC.h"
+#include "SourceName.h"
 #include "orv/IsisErrors.h"
 
 namespace orv::pxn {
@@ -30,7 +31,7 @@ int IsisCodeFromCoreHresult(HRESULT) { return kBadArgument; }
 // The Japanese texts are the system's own; the log receives them as UTF-8
 // bytes (the source's encoding), as it receives every text.
 void LogClassMissing(HRESULT hr) {
-    LogError("magpie.dllからクラスが取得できませんでした。0x%x %s %d", static_cast<unsigned>(hr), __FILE__, __LINE__);
+    LogError("magpie.dllからクラスが取得できませんでした。0x%x %s %d", static_cast<unsigned>(hr), ORV_SOURCE_FILE, __LINE__);
 }
 
 // One of the core's interfaces into *slot, releasing the earlier one; 0 or
@@ -82,13 +83,13 @@ int SDK_DRIVERC::create_isis_core() {
     LogTrace("SDK_DRIVERC::create_isis_core() start");
     m_ScanCtrlDll.reset(new (std::nothrow) CScanCtrlDll());
     if (!m_ScanCtrlDll) {
-        LogTrace("memory error %s %d", __FILE__, __LINE__);
+        LogTrace("memory error %s %d", ORV_SOURCE_FILE, __LINE__);
         return kOutOfMemory;
     }
     int32_t hr = m_ScanCtrlDll->load();
     if (hr < 0) {
         m_ScanCtrlDll.reset();
-        LogError("magpie.dllが見つかりません。0x%x %s %d", static_cast<unsigned>(hr), __FILE__, __LINE__);
+        LogError("magpie.dllが見つかりません。0x%x %s %d", static_cast<unsigned>(hr), ORV_SOURCE_FILE, __LINE__);
         return kBadArgument;
     }
     IISISCore* core = nullptr;
@@ -101,7 +102,7 @@ int SDK_DRIVERC::create_isis_core() {
     ReleaseAndClear(m_isis);
     m_isis = core;
     if (!m_isis) {
-        LogError("error out of memory %s %d", __FILE__, __LINE__);
+        LogError("error out of memory %s %d", ORV_SOURCE_FILE, __LINE__);
         return kOutOfMemory;
     }
     const int rc = QueryCore(m_isis, IID_IOrvScanCtrlEx, &m_scan);
@@ -116,7 +117,7 @@ void SDK_DRIVERC::NewDriver() {
     if (rc != kOk) LogError("create_isis_core error %d", rc);
     delete m_callBack;
     m_callBack = new (std::nothrow) COrvSDKDriverC(this);
-    if (!m_callBack) LogError("memory error %s %d", __FILE__, __LINE__);
+    if (!m_callBack) LogError("memory error %s %d", ORV_SOURCE_FILE, __LINE__);
     if (m_isis) {
         CBaseDriverCallBack invoker(this);
         const int result = m_isis->NewDriver(m_callBack, &invoker);
@@ -177,11 +178,11 @@ int SDK_DRIVERC::CountStiDevices() {
     if (m_bStiListed) {
         IOrvScannerInformation* info = nullptr;
         if (!m_isis) {
-            LogError("error %d %s %d", kEmptyEntry, __FILE__, __LINE__);
+            LogError("error %d %s %d", kEmptyEntry, ORV_SOURCE_FILE, __LINE__);
         } else {
             const int rc = m_isis->GetScannerInformationObject(&info);
             if (rc != kOk) {
-                LogError("error %d %s %d", rc, __FILE__, __LINE__);
+                LogError("error %d %s %d", rc, ORV_SOURCE_FILE, __LINE__);
                 info = nullptr;
             }
         }

@@ -33,7 +33,7 @@ source "$(dirname "$0")/session.sh"
 pages="${SOAK_PAGES:-300}"
 faults="${SOAK_FAULTS:-all}"
 short="${SOAK_SHORT:-0}"
-# Growth allowed from page 10 to the last page (README "Long batches and faults").
+# Growth allowed from page 10 to the last page (docs/soak.md).
 bound_handles=8 bound_threads=2 bound_gdi=2 bound_user=2 bound_private_kb=2048 bound_temp=0 bound_spool=0
 # Expected codes (ISIS): the device status map of the flatbed road.
 # Unplugged before the batch the scanner information still names the unit,

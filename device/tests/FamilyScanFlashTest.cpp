@@ -17,6 +17,7 @@
 
 #include "ColorMatrix.h"
 #include "DriverState.h"
+#include "FamilyPathReference.h"
 #include "ModelPersonality.h"
 #include "ModelSwitch.h"
 #include "ModelsOnUnit.h"
@@ -426,6 +427,37 @@ TEST_F(FamilyOnUnit, AStaggeredPageAt1200DpiIsTheUnitsRendering) {
     }
 }
 
+// A page over several slots of the ring from a unit slow to answer each READ:
+// a slot's last four lines get their odd pixels from the next slot, which the
+// driver waits for; the page is the unit's unstaggered rendering throughout.
+TEST_F(FamilyOnUnit, AStaggeredPageOverSeveralSlotsWaitsForEachNextSlot) {
+    for (unsigned model : {7u, 15u}) {
+        SCOPED_TRACE(model);
+        auto scanner = Ready(
+            [](plt470sim::UnitConfig& c) {
+                c.inquiry[kInquiryGlassMode] = 1;
+                c.readDelayMs = 150;
+            },
+            model);
+        ASSERT_NE(nullptr, scanner);
+        // 14400 bytes a line: 97 lines a slot of model 7's ring, 48 a block of model 15's.
+        constexpr uint32_t kPixels = 4800, kLines = 200, kBpl = kPixels * 3;
+        orv::LldScanParameter p = kestreltest::Param(4, 24, 1200, kPixels, kLines);
+        p.Top = 300;
+        ASSERT_NO_FATAL_FAILURE(Start(*scanner, p));
+        plt470sim::Bytes page(size_t(kLines) * kBpl, 0xEE);
+        ASSERT_TRUE(scanner->ReadScan(0, page.data(), uint32_t(page.size())));
+        EXPECT_TRUE(scanner->StopScan());
+        const auto window = unit().window();
+        ASSERT_TRUE(window.has_value());
+        const plt470sim::Bytes expected =
+            plt470sim::renderLines(plt470sim::TestPage::instance(), *window, plt470sim::Side::Front, 0, kLines);
+        ASSERT_EQ(expected.size(), page.size());
+        const auto differs = std::mismatch(page.begin(), page.end(), expected.begin());
+        EXPECT_TRUE(differs.first == page.end()) << "at line " << (differs.first - page.begin()) / kBpl;
+    }
+}
+
 namespace {
 // Four flat blocks meeting half an inch in (page units of 1/1200 inch).
 class FlatBlocks : public plt470sim::PageSource {
@@ -572,6 +604,48 @@ std::string Mismatch(const plt470sim::Bytes& got, const plt470sim::Bytes& want) 
 }
 
 }  // namespace
+
+// Averaged pages over a boundary of the ring's slots, the last one delivered
+// from what the delayed delivery carries: the caller's page is the family's
+// rules worked on the unit's lines (FamilyPathReference.h), byte for byte.
+TEST_F(FamilyOnUnit, AveragedPagesOverASlotBoundaryAreThePagesOfTheRules) {
+    struct Case {
+        const char* name;
+        uint8_t mode, bits, source;
+        uint16_t dpi, pixels, lines;
+    };
+    const Case cases[] = {
+        {"feeder colour 300: 150 dpi, 2 x 2, averaged", 4, 24, 1, 300, 2400, 1000},
+        {"glass gray 250: 300 dpi, averaged within the cuts", 2, 8, 0, 250, 2000, 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto scanner = Ready();
+        ASSERT_NE(nullptr, scanner);
+        orv::LldScanParameter p = kestreltest::Param(c.mode, c.bits, c.dpi, c.pixels, c.lines);
+        p.Source = c.source;
+        ASSERT_NO_FATAL_FAILURE(Start(*scanner, p));
+        const uint32_t bpl = uint32_t(c.pixels) * c.bits / 8;
+        const plt470sim::Bytes page = ReadInPieces(*scanner, bpl, c.lines, 100);
+        EXPECT_TRUE(scanner->StopScan());
+        const auto window = unit().window();
+        ASSERT_TRUE(window.has_value());
+        // The window the unit scanned is the plan's, and it fills more than one slot.
+        ScanPathPlan plan;
+        PrepareScanPath(plan, p, false);
+        ScanPathUnit family;
+        family.alignment = 8;
+        ASSERT_EQ(PlanResult::Ready, PlanScanPath(plan, family));
+        ASSERT_EQ(plan.window.PixelNum, window->pixelsPerLine());
+        ASSERT_EQ(plan.window.LineNum, window->linesPerSide());
+        EXPECT_GT(window->linesPerSide(), 8388608u / window->bytesPerLine / 6);
+        plt470sim::Bytes device =
+            plt470sim::renderLines(plt470sim::TestPage::instance(), *window, Side::Front, 0, window->linesPerSide());
+        device.resize(device.size() + 100, 0);
+        const std::vector<uint8_t> want = kestreltest::FamilyPage(plan, device.data());
+        EXPECT_TRUE(page == want) << Mismatch(page, want) << ", " << bpl << " bytes a line";
+    }
+}
 
 // Model 15's window from its own table, worked by hand with the pixel step of 8.
 TEST_F(FamilyOnUnit, ModelFifteenGivesTheUnitTheWindowOfItsTable) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "ModelSwitch.h"
 #include "ScanParameters.h"
 #include "ScannerModel1.h"
+#include "ScannerModel10.h"
 #include "ScannerModel17.h"
 #include "ScannerModel18.h"
 #include "ScannerModel4.h"
@@ -138,6 +140,12 @@ const SwitchCase kCases[] = {
     {10, &typeid(CScannerModel10), &typeid(CScsiScanTransport)},
     // The second family's cases: SecondFamilyTest.cpp.
 };
+
+// The first family's classes derive from the generic scanner, none from
+// another but model 17 (from model 1) and model 18 (from the flatbed model).
+static_assert(std::is_base_of<CGenericScanner, CScannerModel10>::value &&
+                  !std::is_base_of<CScannerModel9, CScannerModel10>::value,
+              "model 10 is a generic scanner of its own");
 
 TEST_F(FirstFamilyOnUnit, EachCaseMakesItsClassOnItsTransportWhenTheUnitIsThatModel) {
     for (const SwitchCase& c : kCases) {

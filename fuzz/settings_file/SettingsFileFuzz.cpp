@@ -8,7 +8,9 @@
 // numbers. Properties: a value text gives at most one value per run of
 // digits; what the store writes reads back to the same values, for
 // the values read from a text and for any values; a length entry is taken
-// exactly when it is a whole number from 0 to 65536.
+// exactly when it is a whole number from 0 to 65536; a value the strict
+// reading of a restore takes whole reads the same both ways, and what the
+// store writes is always whole.
 #include <algorithm>
 #include <string>
 
@@ -62,6 +64,15 @@ void Line(const std::string& value) {
     for (const Rational& r : values) FUZZ_CHECK(r.denominator != 0);
     FUZZ_CHECK(Same(ParseTagValues(FormatTagValues(values)), values));
 
+    // The strict reading of a restore: a text it takes whole holds no other
+    // values than the lenient reading finds, each with a denominator.
+    std::vector<Rational> whole;
+    if (ParseTagValuesWhole(value, &whole)) {
+        FUZZ_CHECK(!whole.empty());
+        for (const Rational& r : whole) FUZZ_CHECK(r.denominator != 0);
+        FUZZ_CHECK(Same(whole, values));
+    }
+
     if (value.find('\0') != std::string::npos) return;  // the profile functions hand over C strings
     int32_t count = -1;
     int64_t plain = 0;
@@ -96,5 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         values.push_back({n, d ? d : 1});
     }
     FUZZ_CHECK(Same(ParseTagValues(FormatTagValues(values)), values));
+    // What the store writes is whole to the strict reading as well.
+    std::vector<Rational> whole;
+    FUZZ_CHECK(ParseTagValuesWhole(FormatTagValues(values), &whole) == !values.empty());
+    if (!values.empty()) FUZZ_CHECK(Same(whole, values));
     return 0;
 }

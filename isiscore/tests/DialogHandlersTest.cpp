@@ -585,7 +585,8 @@ TEST_F(DialogHandlers, HostCoreKeysBesideTheTagValues) {
     SetPfs("ScanningOption", "0");
 }
 
-// The flag is put back also when every step fails; profile handlers answer 0.
+// The flag is put back also when every step fails; profile handlers answer 0,
+// but a restore that a side refused, which changed nothing, answers -4433.
 TEST_F(DialogHandlers, TheFlagComesBackAfterFailingSteps) {
     Start();
     feeder.Fail(0xFFFF, 0xFFFF, kOutOfMemory);
@@ -597,7 +598,8 @@ TEST_F(DialogHandlers, TheFlagComesBackAfterFailingSteps) {
             kit.Fail(failing, 0xFFFF, kOutOfMemory);
             kit.Fail(msg, 0xFFFF, kOutOfMemory);
             const std::string file = CoreFolder() + "fail.ini";
-            EXPECT_EQ(0, Send(msg, Arg("S"), Arg(file.c_str()))) << msg;
+            EXPECT_EQ(msg == PIX_TAG_RESTORE_FILE ? Composed(kBadArgument) : 0, Send(msg, Arg("S"), Arg(file.c_str())))
+                << msg;
             EXPECT_FALSE(Core()->IsFlatbedProfile()) << msg;
         }
     }

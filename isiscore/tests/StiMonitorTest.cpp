@@ -74,6 +74,16 @@ int Count(const std::string& event) {
     return n;
 }
 
+// A change put off to a batch's end is posted to the monitor's thread: waits
+// (bounded) until that thread has recorded the event.
+bool Recorded(const std::string& event) {
+    for (DWORD waited = 0; waited < kDeviceChangeTimeoutMs; waited += 20) {
+        if (Count(event) != 0) return true;
+        Sleep(20);
+    }
+    return Count(event) != 0;
+}
+
 }  // namespace
 
 // --- through magpie.dll: the real core object, its feeder and flatbed ----
@@ -165,6 +175,26 @@ TEST_F(StiMonitorThroughCore, AFailedBatchStartLeavesDeviceChangesHandled) {
     ExpectInOrder({"sti.UninitSTI", "Hopper.Remove", "Glassbed.UnInit"});
 }
 
+// The unit pulled out while a batch that the core's batch start began runs:
+// nothing is taken down under the batch, and the removal is handled as soon
+// as the batch ends, without another device change.
+TEST_F(StiMonitorThroughCore, ARemovalDuringABatchIsHandledWhenTheBatchEnds) {
+    orv::IOrvScanCtrlEx* scan = nullptr;
+    ASSERT_EQ(S_OK, m_loaded->core()->QueryInterface(orv::IID_IOrvScanCtrlEx, reinterpret_cast<void**>(&scan)));
+    ASSERT_EQ(0, scan->ScanBatchStart(0));
+    ClearEvents();
+    {
+        UnpluggedFlatbed unplugged;
+        DeviceChange();
+        EXPECT_EQ(Count("Hopper.Remove"), 0) << "nothing is taken down under the batch";
+        EXPECT_EQ(Count("Glassbed.UnInit"), 0);
+        EXPECT_EQ(0, scan->ScanBatchFinish(0));
+        EXPECT_TRUE(Recorded("Glassbed.UnInit")) << "the removal waited for the batch's end";
+        ExpectInOrder({"sti.UninitSTI", "Hopper.Remove", "Glassbed.UnInit"});
+    }
+    scan->Release();
+}
+
 // --- through the core's library: the monitor with a double of the core ---
 
 class StiMonitorObject : public ::testing::Test {
@@ -189,16 +219,18 @@ protected:
     orv::core::COrvScannerInformation* m_info = nullptr;
 };
 
-TEST_F(StiMonitorObject, ChangesDuringABatchAreDroppedAndTheNextOneIsHandled) {
+TEST_F(StiMonitorObject, ChangesDuringABatchWaitForItsEndAndTheNextOneIsHandled) {
     ASSERT_EQ(0, m_info->StartSti(&m_driver, &m_owner));
     m_info->SetScanning(true);
     {
         UnpluggedFlatbed unplugged;
         DeviceChange();
-        EXPECT_TRUE(Events().empty()) << "ignored while scanning, nothing called";
-        m_info->SetScanning(false);
         DeviceChange();
-        EXPECT_EQ(Count("core.DeviceRemove(held)"), 1) << "under the scanner information's lock";
+        EXPECT_TRUE(Events().empty()) << "put off while scanning, nothing called";
+        m_info->SetScanning(false);
+        EXPECT_TRUE(Recorded("core.DeviceRemove(held)")) << "under the scanner information's lock";
+        DeviceChange();  // handled after the one put off
+        EXPECT_EQ(Count("core.DeviceRemove(held)"), 2) << "two changes during the batch make one";
     }
     ClearEvents();
     DeviceChange();

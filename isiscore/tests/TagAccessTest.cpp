@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <string>
 
 #include "TagAccess.h"
 #include "orv/IsisMessages.h"
@@ -75,20 +76,51 @@ TEST(TagAccess, DefaultsWhenTheDeviceFailsOrIsMissing) {
         EXPECT_EQ("", DeviceGetAscii(t, 5927));
         EXPECT_EQ(0, DeviceGetTagCount(t));
         EXPECT_EQ("", DeviceGetPageSizeDefault(t));
-        isis::Rational choice = DeviceGetXResolutionChoice(t, 0);
-        EXPECT_EQ(1, choice.numerator);
-        EXPECT_EQ(0, choice.denominator);
+        isis::Rational choice = DeviceGetRationalChoice(t, 282, 0);
+        EXPECT_EQ(0, choice.numerator);
+        EXPECT_EQ(1, choice.denominator);
     }
     EXPECT_EQ(-4433, DeviceSetLong(none, 5316, 0));
     EXPECT_EQ(-4502, DeviceSetLong(target, 5316, 0));
     EXPECT_EQ(0, GetButtonState(nullptr));
 }
 
-TEST(TagAccess, EmptyDefaultPageSizeAsksNoText) {
+// Lengths the host answers are held to what a text tag holds before any
+// buffer is made or any text asked for: 0, negative and huge lengths give
+// the empty text after the one length question.
+TEST(TagAccess, DefaultTextLengthsOutsideATagsTextAskNoText) {
+    for (LONG length : {LONG(0), LONG(-1), LONG(515), LONG(0x7FFFFFFF)}) {
+        CScriptedDevice device;
+        device.script[isis::PIX_TAG_GET_LENGTH_DEF] = [length](LONG, LONG p2) { return *Out<LONG>(p2) = length, 0; };
+        device.script[isis::PIX_TAG_GET_ASCII_DEF] = [](LONG, LONG p2) { return strcpy(Out<char>(p2), "A4"), 0; };
+        EXPECT_EQ("", DeviceGetPageSizeDefault(CTagTarget::Feeder(&device))) << length;
+        EXPECT_EQ(1u, device.sent.size()) << length;
+    }
+}
+
+// A choice text's buffer does not follow the length answer: a host that
+// answers a short length and then writes its whole text writes into the
+// longest text's room, and a length past that room is refused.
+TEST(TagAccess, ChoiceTextsNeverOutgrowTheirBuffer) {
     CScriptedDevice device;
-    device.script[isis::PIX_TAG_GET_LENGTH_DEF] = [](LONG, LONG p2) { return *Out<LONG>(p2) = 0, 0; };
-    EXPECT_EQ("", DeviceGetPageSizeDefault(CTagTarget::Feeder(&device)));
-    EXPECT_EQ(1u, device.sent.size());
+    const std::string longest(513, 'L');
+    device.script[isis::PIX_CHOICE_GET_ASCII_LEN] = [](LONG, LONG p2) { return *Out<LONG>(p2) = 2, 0; };
+    device.script[isis::PIX_CHOICE_GET_ASCII] = [&](LONG, LONG p2) { return strcpy(Out<char>(p2), longest.c_str()), 0; };
+    EXPECT_EQ(longest, DeviceGetPageSizeChoice(CTagTarget::Feeder(&device), 0));
+    for (LONG length : {LONG(-1), LONG(514), LONG(0x7FFFFFFF)}) {
+        device.sent.clear();
+        device.script[isis::PIX_CHOICE_GET_ASCII_LEN] = [length](LONG, LONG p2) { return *Out<LONG>(p2) = length, 0; };
+        EXPECT_EQ("", DeviceGetPageSizeChoice(CTagTarget::Feeder(&device), 0)) << length;
+        EXPECT_EQ(1u, device.sent.size()) << length;
+    }
+}
+
+TEST(TagAccess, ChoiceCountsAreHeldToARealList) {
+    const struct {
+        LONG count;
+        bool held;
+    } cases[] = {{0, true}, {5, true}, {kMostChoices, true}, {-1, false}, {kMostChoices + 1, false}, {0x7FFFFFFF, false}};
+    for (const auto& c : cases) EXPECT_EQ(c.held, ChoiceCountHeld(c.count)) << c.count;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 
+#include "CodeAddress.h"
 #include "HostTagTable.h"
 #include "KitCapabilities.h"
 #include "PageRenderer.h"
@@ -41,7 +42,7 @@ bool Windowed(uint16_t number) {
 // Values that are no settings: the window selector, the call-back address,
 // what the scan reports.
 bool Unsaved(uint16_t number) {
-    return number == isis::TAG_WINDOW || number == 2176 || number == 1818 || number == isis::TAG_JOBSEPDETECTED;
+    return number == isis::TAG_WINDOW || number == kCancelCallbackTag || number == 1818 || number == isis::TAG_JOBSEPDETECTED;
 }
 
 template <typename Base>
@@ -169,6 +170,13 @@ bool IsToneTag(uint16_t number) {
            number == isis::TAG_TEXT_ENHANCE_CONTRAST;
 }
 
+// The gamma tables (1384 to 1387): 256 values each, so a value holds that
+// many elements (the kit grows no tag past its elements).
+constexpr uint16_t kFirstGammaTable = 1384;
+constexpr uint16_t kLastGammaTable = 1387;
+constexpr int kGammaTableValues = 256;
+bool IsGammaTable(uint16_t number) { return number >= kFirstGammaTable && number <= kLastGammaTable; }
+
 }  // namespace
 
 CHostDriver::CHostDriver() {
@@ -222,6 +230,11 @@ CHostDriver::CHostDriver() {
                 // settings dialog's sliders take their ends from it.
                 m_tags.emplace_back(new CHostTag<SDKTagLongC>(
                     this, number, [def] { return new SDKChoiceRangeC(kToneLow, kToneHigh, 1, def); }));
+            } else if (IsGammaTable(number)) {
+                m_tags.emplace_back(new CHostTag<SDKTagLongC>(this, number, [def] {
+                    return new SDKChoiceRangeC(Rational{0, 1}, Rational{255, 1}, Rational{1, 1}, Rational{def, 1},
+                                               kGammaTableValues);
+                }));
             } else {
                 m_tags.emplace_back(new CHostTag<SDKTagLongC>(this, number, [def] { return new SDKChoiceAnyLongC(def); }));
             }
@@ -262,6 +275,13 @@ bool CHostDriver::GetDriverString(int32_t id, char* buffer, size_t size) {
 }
 
 int CHostDriver::HandleMessage(uint32_t hDriver, uint16_t msg, int32_t p1, int32_t p2) {
+    // The call-back slot is called: it takes only the address of a function
+    // of a loaded module (0: none), never any other number.
+    if (isis::TagOf(p1) == kCancelCallbackTag &&
+        ((msg == isis::PIX_TAG_SET_LONG && p2 != 0 && !orv::IsModuleCodeAddress(static_cast<uint32_t>(p2))) ||
+         msg == isis::PIX_TAG_SET_RATIONAL || msg == isis::PIX_TAG_SET_LENGTH)) {
+        return isis::kBadArgument;
+    }
     if (msg == isis::PIX_DRV_SET_MORE && static_cast<uint32_t>(p2) == kHostDialogFlag)
         return RunDialog(kHostDialogTemplate, p1, p2);
     // The simulated device takes gamma and parameters as they are: nothing
@@ -377,8 +397,9 @@ bool CHostDriver::WaitForHandFedSheet() {
     for (DWORD waited = 0; waited < kManualFeedWaitLimitMs; waited += kManualFeedPollMs) {
         Sleep(kManualFeedPollMs);
         if (m_bCancelRequested || m_bStopRequested) return false;
-        const auto query = reinterpret_cast<CancelQueryFn>(static_cast<intptr_t>(Long(2176)));
-        if (query && query() != 0) return false;
+        const uint32_t address = static_cast<uint32_t>(Long(kCancelCallbackTag));
+        const auto query = reinterpret_cast<CancelQueryFn>(static_cast<uintptr_t>(address));
+        if (orv::IsModuleCodeAddress(address) && query() != 0) return false;
         const HostSettings now = Settings().Read();
         if (now.sheets > 0) {
             m_settings.sheets = now.sheets;

@@ -17,6 +17,7 @@ namespace hostdriver {
 
 // The tag-2176 call-back: answers non-zero when the scan is to be cancelled.
 using CancelQueryFn = int (*)();
+constexpr uint16_t kCancelCallbackTag = 2176;
 
 // While manual feed waits for a sheet it asks the call-back this often, and
 // gives up after the limit (no page).

@@ -74,6 +74,7 @@ SDKTagBaseC::Value* SDKTagBaseC::Find(const std::vector<int32_t>& key) {
 // come from the class's choice list.
 SDKTagBaseC::Value SDKTagBaseC::NewValue() {
     Value v;
+    if (Type() == isis::kTagTypeAscii) return v;
     const int n = GetDefaultLength() > 0 ? GetDefaultLength() : 1;
     if (Type() == isis::kTagTypeRational) v.rats.assign(n, GetDefaultRational());
     else if (Type() == isis::kTagTypeLong) v.longs.assign(n, GetDefaultLong());
@@ -112,6 +113,10 @@ std::string SDKTagBaseC::StoredAscii(const std::string& fallback) {
     StoreLock hold(m_pKitDriver);
     const Value* v = FindForRead(key);
     return v && v->hasText ? v->text : fallback;
+}
+
+int SDKTagBaseC::GetDefaultLength() {
+    return Type() == isis::kTagTypeAscii ? static_cast<int>(GetDefaultAscii().size()) + 1 : 1;
 }
 
 int SDKTagBaseC::ElementsPerValue() {
@@ -160,11 +165,17 @@ void SDKTagBaseC::WriteElement(int i, const T& value, std::vector<T> Value::*ele
             return;
         }
     }
+    // A value grows only as far as the tag holds elements (an array tag's
+    // range): a one-element tag written at index 5 stays one element.
+    const bool grows = i < ElementsPerValue();
     Value fresh = NewValue();
     const T fill = (this->*defaultValue)();
     StoreLock hold(m_pKitDriver);
     std::vector<T>& stored = Place(key, std::move(fresh)).*elements;
-    if (static_cast<size_t>(i) >= stored.size()) stored.resize(i + 1, fill);
+    if (static_cast<size_t>(i) >= stored.size()) {
+        if (!grows) return;
+        stored.resize(i + 1, fill);
+    }
     stored[i] = value;
 }
 

@@ -86,7 +86,9 @@ public:
     // Element count of the current value set.
     virtual int GetLength();
     virtual void SetLength(int count);
-    virtual int GetDefaultLength() { return 1; }
+    // Elements of the default value; a text's bytes with its terminator, as
+    // GetLength counts the current text.
+    virtual int GetDefaultLength();
     // The most elements one value of the tag holds: a range's elements per
     // value (array tags), else 1. Lengths from outside are held to it.
     virtual int ElementsPerValue();

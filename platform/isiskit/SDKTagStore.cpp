@@ -36,6 +36,12 @@ int32_t Quotient(int32_t numerator, int32_t denominator) {
 
 bool LengthAllowed(int64_t count) { return count >= 0 && count <= kTagElementsMax; }
 
+// An element a write may name: one the value has, or one an array tag can
+// grow to; a one-element tag written at index 5 is refused, not grown.
+bool ElementHeld(SDKTagBaseC* tag, uint16_t index) {
+    return index < tag->GetLength() || index < tag->ElementsPerValue();
+}
+
 // Sets every tag's flag for the duration of a save, restore or reset.
 class AllTagsEnabled {
 public:
@@ -165,12 +171,12 @@ int SDKDriverBaseC::HandleTagMessage(uint16_t msg, int32_t p1, int32_t p2) {
         tag->SetAscii(Out<const char>(p2));
         return kOk;
     case PIX_TAG_SET_LONG:
-        if (tag->Type() == kTagTypeAscii) return kBadArgument;
+        if (tag->Type() == kTagTypeAscii || !ElementHeld(tag, index)) return kBadArgument;
         if (tag->Type() == kTagTypeRational) tag->SetRational(index, p2, 1);
         else tag->SetLong(index, p2);
         return kOk;
     case PIX_TAG_SET_RATIONAL: {
-        if (tag->Type() == kTagTypeAscii) return kBadArgument;
+        if (tag->Type() == kTagTypeAscii || !ElementHeld(tag, index)) return kBadArgument;
         const int32_t* pair = Out<const int32_t>(p2);
         if (tag->Type() == kTagTypeRational) tag->SetRational(index, pair[0], pair[1]);
         else tag->SetLong(index, Quotient(pair[0], pair[1]));
@@ -276,16 +282,76 @@ std::string FormatValue(SDKTagBaseC* tag, int* elements) {
     return FormatTagValues(values);
 }
 
-void ParseValue(SDKTagBaseC* tag, const std::string& text) {
+// A settings-file value into the tag; false when the text is not whole (a
+// damaged file): nothing of it is then written.
+bool ParseValue(SDKTagBaseC* tag, const std::string& text, int32_t length) {
     if (tag->Type() == kTagTypeAscii) {
-        if (text.size() < kTextBytesMax) tag->SetAscii(text.c_str());
-        return;
+        if (text.size() >= kTextBytesMax) return false;
+        tag->SetAscii(text.c_str());
+        return true;
     }
-    const std::vector<Rational> values = ParseTagValues(text);
+    std::vector<Rational> values;
+    if (!ParseTagValuesWhole(text, &values)) return false;
+    if (length >= 0 ? values.size() != size_t(length) : int64_t(values.size()) > tag->ElementsPerValue()) return false;
     for (size_t i = 0; i < values.size(); ++i) {
-        if (tag->Type() == kTagTypeRational) tag->SetRational(int(i), values[i].numerator, values[i].denominator);
-        else tag->SetLong(int(i), values[i].numerator);
+        if (tag->Type() == kTagTypeRational) {
+            tag->SetRational(int(i), values[i].numerator, values[i].denominator);
+        } else {
+            if (values[i].denominator != 1) return false;
+            tag->SetLong(int(i), values[i].numerator);
+        }
     }
+    return true;
+}
+
+// a/b against c/d (denominators not 0), in 64 bits: <0, 0, >0.
+int Compare(Rational a, Rational b) {
+    const int64_t an = a.denominator < 0 ? -int64_t(a.numerator) : a.numerator;
+    const int64_t ad = a.denominator < 0 ? -int64_t(a.denominator) : a.denominator;
+    const int64_t bn = b.denominator < 0 ? -int64_t(b.numerator) : b.numerator;
+    const int64_t bd = b.denominator < 0 ? -int64_t(b.denominator) : b.denominator;
+    const int64_t left = an * bd;
+    const int64_t right = bn * ad;
+    return left < right ? -1 : left > right ? 1 : 0;
+}
+
+// Whether the tag's choices, as they stand once the whole file is in, hold a
+// value: a range its bounds, a list the value itself; one value and any value
+// hold every value (they keep what is stored).
+bool ChoicesHold(const SDKChoiceC& choices, Rational value) {
+    switch (choices.Kind()) {
+    case kChoiceRange:
+        return Compare(value, choices.m_low) >= 0 && Compare(value, choices.m_high) <= 0;
+    case kChoiceListLong:
+        for (int32_t v : choices.m_longs)
+            if (Compare(value, Rational{v, 1}) == 0) return true;
+        return false;
+    case kChoiceListRat:
+        for (const Rational& r : choices.m_rats)
+            if (r.denominator != 0 && Compare(value, r) == 0) return true;
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool ChoicesHoldText(const SDKChoiceC& choices, const std::string& text) {
+    if (choices.Kind() != kChoiceListAscii) return true;
+    for (const SDKChoiceItemC& item : choices.m_items)
+        if (item.text == text) return true;
+    return false;
+}
+
+// The file's value of the key as the tag's choices allow it.
+bool Allowed(SDKTagBaseC* tag, const std::string& text) {
+    std::unique_ptr<SDKChoiceC> choices(tag->GetChoices());
+    if (!choices) return true;
+    if (tag->Type() == kTagTypeAscii) return ChoicesHoldText(*choices, text);
+    std::vector<Rational> values;
+    if (!ParseTagValuesWhole(text, &values)) return false;
+    for (const Rational& v : values)
+        if (!ChoicesHold(*choices, v)) return false;
+    return true;
 }
 
 // Walks every combination of a tag's index tag values, setting the index tags
@@ -364,39 +430,58 @@ int SDKDriverBaseC::SaveSettingsFile(const char* section, const char* file, Prof
     return kOk;
 }
 
+// A restore takes the file whole or not at all: every value must read whole
+// and, once all are in (a value's range may follow another tag, as the area
+// follows the resolution), lie inside its tag's choices; otherwise every tag
+// gets its value from before the restore back and the answer is -4433.
 int SDKDriverBaseC::RestoreSettingsFile(const char* section, const char* file, ProfileReaderFn reader) {
     const std::string sec = section ? section : ProfileSection();
     const std::string path = file ? file : ProfileFileName();
     if (!reader) reader = SystemReader;
     AllTagsEnabled all(this);
     std::vector<char> buffer(kProfileValueMax);
-    int result = kOk;
-    for (const auto& entry : Tags()) {
-        SDKTagBaseC* tag = entry.tag;
-        if (!tag->IsSavedToFile()) continue;
-        const std::string name = tag->SettingsKey();
-        ForEachIndexCombination(this, tag, [&](const std::string& suffix) {
-            const std::string key = name + suffix;
-            reader(sec.c_str(), key.c_str(), kMissing, buffer.data(), kProfileValueMax, path.c_str());
-            if (std::strcmp(buffer.data(), kMissing) == 0) return;  // not in the file: keep the value
-            if (tag->Type() != kTagTypeAscii) {
-                char length[32];
-                reader(sec.c_str(), (key + ".Length").c_str(), "", length, sizeof length, path.c_str());
-                if (length[0]) {
-                    int32_t count = 0;
-                    // A count the tag cannot hold spoils the file: the key is skipped
-                    // and the tag keeps its value.
-                    if (!ParseTagLength(length, &count) || count > tag->ElementsPerValue()) {
-                        result = kBadArgument;
-                        return;
-                    }
-                    tag->SetLength(count);
-                }
+    // Each key of the file that a saved tag has, with the tag's index values set.
+    auto forEachKey = [&](auto visit) {
+        for (const auto& entry : Tags()) {
+            SDKTagBaseC* tag = entry.tag;
+            if (!tag->IsSavedToFile()) continue;
+            const std::string name = tag->SettingsKey();
+            ForEachIndexCombination(this, tag, [&](const std::string& suffix) {
+                const std::string key = name + suffix;
+                reader(sec.c_str(), key.c_str(), kMissing, buffer.data(), kProfileValueMax, path.c_str());
+                buffer.back() = '\0';
+                if (std::strcmp(buffer.data(), kMissing) == 0) return;  // not in the file: keep the value
+                visit(tag, key, std::string(buffer.data()));
+            });
+        }
+    };
+    for (const auto& entry : Tags()) entry.tag->SaveValue();
+    bool whole = true;
+    forEachKey([&](SDKTagBaseC* tag, const std::string& key, const std::string& value) {
+        if (!whole) return;
+        int32_t count = -1;
+        if (tag->Type() != kTagTypeAscii) {
+            char length[32];
+            reader(sec.c_str(), (key + ".Length").c_str(), "", length, sizeof length, path.c_str());
+            length[sizeof length - 1] = '\0';
+            if (length[0] && (!ParseTagLength(length, &count) || count > tag->ElementsPerValue())) {
+                whole = false;
+                return;
             }
-            ParseValue(tag, buffer.data());
+            if (count >= 0) tag->SetLength(count);
+        }
+        whole = ParseValue(tag, value, count);
+    });
+    if (whole) {
+        forEachKey([&](SDKTagBaseC* tag, const std::string&, const std::string& value) {
+            if (whole) whole = Allowed(tag, value);
         });
     }
-    return result;
+    for (const auto& entry : Tags()) {
+        if (whole) entry.tag->FlushValue();
+        else entry.tag->RestoreValue();
+    }
+    return whole ? kOk : kBadArgument;
 }
 
 // A gamma file (ParseGammaFile): the values go into the buffer tag, their

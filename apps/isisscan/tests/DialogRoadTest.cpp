@@ -345,6 +345,79 @@ TEST_F(DialogRoad, ASettingsSectionHoldsTheFeedersAndTheFlatbedsValues) {
     DeleteFileA(file.c_str());
 }
 
+// A damaged settings section, restored through the core's restore message
+// on the installed stack (PLT470.pxn, magpie.dll, Hopper.dll, the host
+// driver KS3482V.pxn): refused with -4433, and neither side changes, neither
+// the side whose key is damaged nor the other.
+TEST_F(DialogRoad, ADamagedSettingsSectionChangesNeitherSide) {
+    StartDriver();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string file = TempPath("dialog-road-damaged.ini");
+    ASSERT_EQ(0, Send(PIX_TAG_SET_LONG, TAG_DOCUMENT_PLACE, 2));
+    ASSERT_EQ(0, Send(PIX_TAG_SET_LONG, 1282, 60));
+    const struct {
+        const char* key;
+        const char* value;
+        const char* why;
+    } damage[] = {
+        {"1282", "60x", "a feeder value that does not read whole"},
+        {"1282", "999", "a feeder value past its range"},
+        {"1294", "Tabloid", "a feeder page size the host does not list"},
+        {"XResolution_flatbed(0)", "300/0", "a flatbed value that does not read whole"},
+        {"DocumentPlace_flatbed", "7", "a flatbed value outside its list"},
+        {"PageSize_flatbed", "Tabloid", "a flatbed page size the core does not list"},
+    };
+    for (const auto& d : damage) {
+        DeleteFileA(file.c_str());
+        // Good values for both sides (the feeder's brightness, the flatbed's
+        // document place), then the one damaged key.
+        WritePrivateProfileStringA("Damaged", "1282", "20", file.c_str());
+        WritePrivateProfileStringA("Damaged", "DocumentPlace_flatbed", "1", file.c_str());
+        WritePrivateProfileStringA("Damaged", d.key, d.value, file.c_str());
+        const int32_t answer = Send(PIX_TAG_RESTORE_FILE, orvtest::Ptr("Damaged"), orvtest::Ptr(file.c_str()));
+        EXPECT_EQ(static_cast<uint16_t>(kBadArgument), static_cast<uint32_t>(answer) >> 16) << d.why << " " << answer;
+        EXPECT_EQ(2, Long(TAG_DOCUMENT_PLACE)) << d.why << ": the flatbed side's document place";
+        EXPECT_EQ(60, Long(1282)) << d.why << ": the feeder's brightness";
+    }
+    // Without the damage the section is taken on both sides.
+    DeleteFileA(file.c_str());
+    WritePrivateProfileStringA("Damaged", "1282", "20", file.c_str());
+    WritePrivateProfileStringA("Damaged", "DocumentPlace_flatbed", "1", file.c_str());
+    EXPECT_EQ(0, Send(PIX_TAG_RESTORE_FILE, orvtest::Ptr("Damaged"), orvtest::Ptr(file.c_str())));
+    EXPECT_EQ(1, Long(TAG_DOCUMENT_PLACE));
+    EXPECT_EQ(20, Long(1282));
+    DeleteFileA(file.c_str());
+}
+
+// The host driver's call-back slot (2176) is called by the host and by the
+// core's panel wait: an application's value never reaches it.
+TEST_F(DialogRoad, AnApplicationCannotSetTheHostsCallBackSlot) {
+    StartDriver();
+    ASSERT_FALSE(HasFatalFailure());
+    int32_t before = -1;
+    ASSERT_EQ(0, Send(PIX_TAG_GET_LONG, 2176, orvtest::Ptr(&before)));
+    const int32_t answer = Send(PIX_TAG_SET_LONG, 2176, 1234);
+    EXPECT_EQ(static_cast<uint16_t>(kNoSuchTag), static_cast<uint32_t>(answer) >> 16) << answer;
+    EXPECT_EQ(before, Long(2176)) << "the slot keeps what it held";
+}
+
+// The feeder's page-size default as the host driver's kit answers it (its
+// text's real length): the core's page-size default for the feeder side is
+// the host's "A4", and a start writes no page size into the host's 1538.
+TEST_F(DialogRoad, TheFeedersPageSizeDefaultIsTheHosts) {
+    StartDriver();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(0, Send(PIX_TAG_SET_LONG, TAG_DOCUMENT_PLACE, 2));
+    char text[600] = "";
+    ASSERT_EQ(0, Send(PIX_TAG_SET_ASCII, TAG_PAGESIZE, orvtest::Ptr("Letter")));
+    ASSERT_EQ(0, Send(PIX_TAG_SET_DEFAULT, TAG_PAGESIZE, 0));
+    ASSERT_EQ(0, Send(PIX_TAG_GET_ASCII, TAG_PAGESIZE, orvtest::Ptr(text)));
+    EXPECT_STREQ("A4", text) << "the host's default page size";
+    std::memset(text, 0, sizeof text);
+    ASSERT_EQ(0, Send(PIX_TAG_GET_ASCII_DEF, TAG_PAGESIZE, orvtest::Ptr(text)));
+    EXPECT_STREQ("A4", text);
+}
+
 // Through isisscan, an ISIS application of its own, with the core standing
 // aside: the kit's settings dialog (0x120) and its area dialog (0x124) with
 // the driver's trackbars over the area's scroll controls.

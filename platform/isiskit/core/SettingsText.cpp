@@ -48,6 +48,42 @@ std::vector<isis::Rational> ParseTagValues(const std::string& text) {
     return values;
 }
 
+namespace {
+// Digits with an optional minus sign, inside 32 bits; p is moved past them.
+bool WholeNumber(const char*& p, int32_t* out) {
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    if (*p < '0' || *p > '9') return false;
+    int64_t v = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        v = v * 10 + (*p - '0');
+        if (v > int64_t(INT32_MAX) + 1) return false;
+    }
+    if (negative) v = -v;
+    if (v > INT32_MAX || v < INT32_MIN) return false;
+    *out = static_cast<int32_t>(v);
+    return true;
+}
+}  // namespace
+
+bool ParseTagValuesWhole(const std::string& text, std::vector<isis::Rational>* values) {
+    values->clear();
+    const char* p = text.c_str();
+    const char* const end = p + text.size();
+    while (*p == ' ') ++p;
+    while (p < end && *p) {
+        if (int64_t(values->size()) == kTagElementsMax) return false;
+        int32_t n = 0;
+        int32_t d = 1;
+        if (!WholeNumber(p, &n)) return false;
+        if (*p == '/' && (!WholeNumber(++p, &d) || d == 0)) return false;
+        values->push_back({n, d});
+        if (*p && *p != ' ') return false;
+        while (*p == ' ') ++p;
+    }
+    return p == end && !values->empty();
+}
+
 bool ParseTagLength(const char* text, int32_t* count) {
     char* end = nullptr;
     const long long n = std::strtoll(text, &end, 10);

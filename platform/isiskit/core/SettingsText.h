@@ -29,6 +29,12 @@ std::string FormatTagValues(const std::vector<isis::Rational>& values);
 // first text that is not a number, and after kTagElementsMax values.
 std::vector<isis::Rational> ParseTagValues(const std::string& text);
 
+// The same text read strictly, as a restore checks a file before it applies
+// any of it: true only when the whole text is such values (blanks between
+// them), each inside 32 bits with a denominator other than 0, and at least
+// one and at most kTagElementsMax of them.
+bool ParseTagValuesWhole(const std::string& text, std::vector<isis::Rational>* values);
+
 // The "<key>.Length" entry beside a value: false unless the whole text is a
 // count from 0 to kTagElementsMax.
 bool ParseTagLength(const char* text, int32_t* count);

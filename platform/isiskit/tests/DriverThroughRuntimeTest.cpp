@@ -538,6 +538,78 @@ TEST_F(DriverThroughRuntime, CountsAndTextsFromOutsideAreBounded) {
     DeleteFileA(file.c_str());
 }
 
+// A text tag's lengths are its text's bytes with the terminator: an
+// application (or the ISIS core) that sizes its buffer from the default's
+// length reads the whole default.
+TEST_F(DriverThroughRuntime, TextTagsAnswerTheirTextsLengths) {
+    EXPECT_EQ(Long(PIX_TAG_GET_LENGTH_DEF, TAG_PAGESIZE), 3) << "\"A4\" and its terminator";
+    EXPECT_EQ(Long(PIX_TAG_GET_LENGTH, TAG_PAGESIZE), 3);
+    char text[8] = "#######";
+    ASSERT_EQ(Send(PIX_TAG_GET_ASCII_DEF, MakeTagArg(TAG_PAGESIZE, 3), Ptr(text)), 0);
+    EXPECT_STREQ(text, "A4");
+    ASSERT_EQ(Send(PIX_TAG_SET_ASCII, kTagTestSetting, Ptr("hello")), 0);
+    EXPECT_EQ(Long(PIX_TAG_GET_LENGTH, kTagTestSetting), 6);
+    EXPECT_EQ(Long(PIX_TAG_GET_LENGTH_DEF, kTagTestSetting), 6) << "\"plain\" and its terminator";
+    EXPECT_EQ(Long(PIX_TAG_GET_LENGTH_DEF, TAG_CONTRAST), 1) << "one value of a LONG tag";
+}
+
+// A write names an element the tag holds: a one-element tag written at
+// index 5 is refused and keeps its one element.
+TEST_F(DriverThroughRuntime, WritesPastATagsElementsAreRefused) {
+    ASSERT_EQ(Send(PIX_TAG_SET_LONG, TAG_CONTRAST, 50), 0);
+    EXPECT_EQ(Send(PIX_TAG_SET_LONG, MakeTagArg(TAG_CONTRAST, 5), 70), kBadArgument);
+    int32_t pair[2] = {300, 1};
+    EXPECT_EQ(Send(PIX_TAG_SET_RATIONAL, MakeTagArg(TAG_XRESOLUTION, 1), Ptr(pair)), kBadArgument);
+    EXPECT_EQ(Long(PIX_TAG_GET_LENGTH, TAG_CONTRAST), 1);
+    EXPECT_EQ(Long(PIX_TAG_GET_LENGTH, TAG_XRESOLUTION), 1);
+    EXPECT_EQ(Long(PIX_TAG_GET_LONG, TAG_CONTRAST), 50);
+}
+
+// A settings file is taken whole or not at all: a value that does not read
+// whole, or lies outside its tag's choices, refuses the restore with -4433
+// and every tag keeps its value, those before and after the bad key too.
+TEST_F(DriverThroughRuntime, ADamagedSettingsFileChangesNothing) {
+    const std::string file = TempFile("isiskit-damaged.ini");
+    const struct {
+        const char* key;
+        const char* value;
+        const char* why;
+    } damage[] = {
+        {"Contrast", "300", "past the range's high of 200"},
+        {"Contrast", "0", "below the range's low of 10"},
+        {"PageSize", "Tabloid", "not in the page size list"},
+        {"Contrast", "15x", "not a number"},
+        {"Contrast", "150 160", "two values for a one-element tag"},
+        {"XResolution", "300/0", "a denominator of 0"},
+        {"XResolution", "300/", "a cut-off rational"},
+        {"Contrast", "99999999999", "beyond 32 bits"},
+        {"Contrast", "", "an empty value"},
+    };
+    for (const auto& d : damage) {
+        ASSERT_EQ(Send(PIX_TAG_SET_DEFAULT, 0, 0), 0);
+        ASSERT_EQ(Send(PIX_TAG_SET_LONG, TAG_BRIGHTNESS, 77), 0);
+        WritePrivateProfileStringA("Damaged", nullptr, nullptr, file.c_str());
+        WritePrivateProfileStringA("Damaged", "Brightness(0)", "33", file.c_str());  // a good key first
+        WritePrivateProfileStringA("Damaged", "PageSize", "Legal", file.c_str());
+        WritePrivateProfileStringA("Damaged", "TestSetting", "changed", file.c_str());
+        WritePrivateProfileStringA("Damaged", d.key, d.value, file.c_str());
+        EXPECT_EQ(Send(PIX_TAG_RESTORE_FILE, Ptr("Damaged"), Ptr(file.c_str())), kBadArgument) << d.why;
+        EXPECT_EQ(Long(PIX_TAG_GET_LONG, TAG_BRIGHTNESS), 77) << d.why;
+        EXPECT_EQ(Long(PIX_TAG_GET_LONG, TAG_CONTRAST), 100) << d.why;
+        EXPECT_EQ(Text(PIX_TAG_GET_ASCII, TAG_PAGESIZE), "A4") << d.why;
+        EXPECT_EQ(Text(PIX_TAG_GET_ASCII, kTagTestSetting), "plain") << d.why;
+    }
+    // The same file without the damage is taken whole.
+    WritePrivateProfileStringA("Damaged", "Contrast", "150", file.c_str());
+    WritePrivateProfileStringA("Damaged", "XResolution", "300", file.c_str());
+    ASSERT_EQ(Send(PIX_TAG_RESTORE_FILE, Ptr("Damaged"), Ptr(file.c_str())), 0);
+    EXPECT_EQ(Long(PIX_TAG_GET_LONG, TAG_BRIGHTNESS), 33);
+    EXPECT_EQ(Long(PIX_TAG_GET_LONG, TAG_CONTRAST), 150);
+    EXPECT_EQ(Text(PIX_TAG_GET_ASCII, TAG_PAGESIZE), "Legal");
+    EXPECT_EQ(Text(PIX_TAG_GET_ASCII, kTagTestSetting), "changed");
+    DeleteFileA(file.c_str());
+}
+
 TEST_F(DriverThroughRuntime, ReadsGammaFilesAsTextOrBytes) {
     const std::string text = TempFile("isiskit-gamma.txt");
     {

@@ -50,6 +50,35 @@ TEST(SettingsText, NoMoreValuesThanATagHolds) {
     EXPECT_EQ(size_t(kTagElementsMax), ParseTagValues(text).size());
 }
 
+// A restore reads each value strictly: the whole text, or nothing.
+TEST(SettingsText, WholeValuesOnly) {
+    struct Case {
+        const char* text;
+        const char* values;  // as Show writes them; null: not whole
+    } cases[] = {
+        {"300", "[300/1]"},
+        {"100 200  300", "[100/1][200/1][300/1]"},
+        {"14176/1200 -3/2", "[14176/1200][-3/2]"},
+        {"-2147483648 2147483647", "[-2147483648/1][2147483647/1]"},
+        {"", nullptr},             // no value at all
+        {"15x", nullptr},          // a number with more after it
+        {"5/0", nullptr},          // a denominator of 0
+        {"300/", nullptr},         // a rational cut off
+        {"/3", nullptr},
+        {"2147483648", nullptr},   // beyond 32 bits
+        {"-2147483649", nullptr},
+        {"1,2", nullptr},
+        {"+5", nullptr},           // the store never writes a sign before a positive number
+        {"7 -", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::vector<Rational> values{{9, 9}};
+        const bool whole = ParseTagValuesWhole(c.text, &values);
+        EXPECT_EQ(whole, c.values != nullptr) << c.text;
+        if (c.values) EXPECT_EQ(Show(values), c.values) << c.text;
+    }
+}
+
 TEST(SettingsText, LengthEntries) {
     struct Case {
         const char* text;
