@@ -17,13 +17,14 @@
 #include "PageReader.h"
 #include "ProgramRun.h"
 #include "RoadFiles.h"
+#include "RoadPlaces.h"
 #include "SimulatedUnitFixture.h"
 #include "TestPage.h"
 #include "TurnedPage.h"
 
 namespace {
 
-constexpr const char* kIsisScan = "C:\\NorviTools\\isisscan.exe";
+using orvtest::kIsisScan;
 constexpr const char* kTwainScan = "C:\\NorviTools\\twainscan.exe";
 constexpr const char* kWiaScan = "C:\\NorviTools\\wiascan.exe";
 constexpr const char* kRobinScan = "C:\\NorviTools\\robinscan.exe";
