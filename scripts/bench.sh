@@ -3,7 +3,8 @@
 # each prints a table. Peer tools a benchmark compares with are Debian
 # packages listed one per line in bench/<name>/peers; they are installed
 # here (never by `make test`). BENCH_REPEAT sets the runs per measurement.
-# Last, bench/pagelatency/road.sh scans a page through the installed stack.
+# Last, under Wine: bench/pagelatency/road.sh scans a page through the
+# installed stack and bench/outprocess/run.sh moves pages over the tools' pipes.
 # The tables are also written to build/native-bench/bench-results.md.
 set -euo pipefail
 source "$(dirname "$0")/native-env.sh"
@@ -22,7 +23,7 @@ fi
 
 bash "$ORV_ROOT/scripts/native-build.sh" bench
 # The Windows benchmark programs (not built by `make build`): pagelatency_steps.exe
-# for the road below, kestrel_read_bench.exe to run by hand.
+# for the road below, outprocess_bench.exe, kestrel_read_bench.exe to run by hand.
 cmake --build "$ORV_BUILD" --target bench/all -j"${ORV_BUILD_JOBS:-$(nproc)}"
 results="$ORV_BENCH_BUILD/bench-results.md"
 # When and under which load each table was made: the machine's cores are
@@ -41,13 +42,17 @@ for program in "$ORV_BENCH_BUILD"/bench-bin/*; do
   fi
   { echo; echo "(ended $(load))"; echo; } >>"$results"
 done
-# The page through the installed stack under Wine (needs `make build`).
-echo "== pagelatency (road)"
-{ echo "## pagelatency (road)"; echo; echo "(started $(load))"; echo; } >>"$results"
-if ! bash "$ORV_ROOT/bench/pagelatency/road.sh" | tee -a "$results"; then
-  echo "[bench] pagelatency (road) failed" >&2
-  failed=1
-fi
-{ echo; echo "(ended $(load))"; } >>"$results"
+# Under Wine (needs `make build`): the page through the installed stack, the
+# out-of-process tools' pipes.
+for wine_bench in pagelatency/road.sh outprocess/run.sh; do
+  name="$(dirname "$wine_bench") ($(basename "$wine_bench" .sh))"
+  echo "== $name"
+  { echo; echo "## $name"; echo; echo "(started $(load))"; echo; } >>"$results"
+  if ! bash "$ORV_ROOT/bench/$wine_bench" | tee -a "$results"; then
+    echo "[bench] $name failed" >&2
+    failed=1
+  fi
+  { echo; echo "(ended $(load))"; } >>"$results"
+done
 echo "[bench] tables also in $results"
 exit $failed

@@ -1,7 +1,9 @@
-// How the native benchmarks time their work and print their tables: the runs
+// How the benchmarks time their work and print their tables: the runs
 // BENCH_REPEAT asks for, this thread's processor time (the figures stay those
 // of the work while other programs share the machine's cores) or the wall
-// clock, the fastest of the runs, and the head of a Markdown table.
+// clock, the fastest of the runs, the vector path the work runs on (the one
+// the i686 DLLs take on this processor, or the host's widest), and the head
+// of a Markdown table.
 #pragma once
 
 #include <time.h>
@@ -11,6 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <string>
+
+#include "VectorLevel.h"
 
 namespace benchtools {
 
@@ -42,6 +47,43 @@ double FastestMs(int repeat, Work&& work, double (*clock)() = ThreadMs) {
         best = std::min(best, clock() - start);
     }
     return best;
+}
+
+// The same with `prepare` before each run, outside the clock (a fresh copy
+// of a page that the work changes).
+template <typename Prepare, typename Work>
+double FastestPreparedMs(int repeat, Prepare&& prepare, Work&& work, double (*clock)() = ThreadMs) {
+    double best = 1e30;
+    for (int i = 0; i < repeat; ++i) {
+        prepare();
+        const double start = clock();
+        work();
+        best = std::min(best, clock() - start);
+    }
+    return best;
+}
+
+// The vector path the i686 DLLs take on this processor: the widest it
+// offers up to AVX2 (their widest). The pixel cores are built here from the
+// same sources with the same run-time choice.
+inline orv::vectors::Level DllPath() {
+    const orv::vectors::Level offered = orv::vectors::Offered();
+    return offered < orv::vectors::Level::Avx2 ? offered : orv::vectors::Level::Avx2;
+}
+inline orv::vectors::Level WidestPath() { return orv::vectors::Offered(); }
+
+// Runs `work` with the vector path held at `path`.
+template <typename Work>
+auto OnPath(orv::vectors::Level path, Work&& work) {
+    const orv::vectors::ScopedLimit hold(path);
+    return work();
+}
+
+// "the DLL's path here: AVX2; the host's widest: AVX-512" for a table's title.
+inline std::string PathsNote() {
+    std::string note = std::string("the DLL's path on this processor: ") + orv::vectors::Name(DllPath());
+    note += std::string(", the host's widest: ") + orv::vectors::Name(WidestPath());
+    return note;
 }
 
 // "| a | b |" and its rule line.

@@ -10,7 +10,6 @@
 // in memory; convert's is one run of the program, reading and writing the
 // page (a few ms of its seconds).
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +19,7 @@
 
 #include <unistd.h>
 
+#include "BenchTiming.h"
 #include "OutlineFont.h"
 #include "SkewMeter.h"
 #include "Straighten.h"
@@ -54,9 +54,8 @@ struct Tally {
     double TimePerPage() const { return pages ? seconds / pages : 0; }
 };
 
-double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+// The wall clock in seconds (benchtools'), as the convert runs are timed.
+double Now() { return benchtools::WallMs() / 1e3; }
 
 double Residual(const uint8_t* lines, int32_t width, int32_t length, int32_t sync, int32_t bpp, bool oneIsInk,
                 uint8_t threshold = 128) {
@@ -68,13 +67,11 @@ double Residual(const uint8_t* lines, int32_t width, int32_t length, int32_t syn
 void RunCore(const std::vector<uint8_t>& lines, const skew::PageLayout& layout, const skew::InkRule& rule,
              double known, int repeat, Tally& tally) {
     std::vector<uint8_t> out(lines.size());
-    double best = 1e30;
     skew::Result result;
-    for (int run = 0; run < repeat; ++run) {
-        const double start = Now();
-        result = skew::Straighten(lines.data(), out.data(), layout, rule);
-        best = std::min(best, Now() - start);
-    }
+    const double best =
+        benchtools::FastestMs(repeat, [&] { result = skew::Straighten(lines.data(), out.data(), layout, rule); },
+                              benchtools::WallMs) /
+        1e3;
     if (result.outcome != skew::Outcome::Straightened) std::fprintf(stderr, "core: page at %.2f not straightened\n", known);
     tally.Add(result.degrees - known,
               Residual(out.data(), layout.width, layout.length, layout.sync, layout.bpp, rule.oneIsInk), best);
@@ -255,12 +252,13 @@ bool Run(int repeat) {
                     const skew::PageLayout layout{w, l, oneBit ? sync : w, oneBit ? 1 : 8};
                     std::vector<uint8_t> out(lines.size());
                     skew::Result result;
-                    double best = 1e30;
-                    for (int run = 0; run < repeat; ++run) {
-                        const double start = Now();
-                        result = skew::Straighten(lines.data(), out.data(), layout, {true, 128});
-                        best = std::min(best, Now() - start);
-                    }
+                    const double best = benchtools::FastestMs(
+                                            repeat,
+                                            [&] {
+                                                result = skew::Straighten(lines.data(), out.data(), layout, {true, 128});
+                                            },
+                                            benchtools::WallMs) /
+                                        1e3;
                     // A page left as it was counts as found straight.
                     const bool turned = result.outcome == skew::Outcome::Straightened;
                     (oneBit ? missed1 : missed8) += turned ? 0 : 1;
@@ -293,8 +291,7 @@ struct Row {
 }  // namespace
 
 int main() {
-    const char* repeatText = std::getenv("BENCH_REPEAT");
-    const int repeat = repeatText && std::atoi(repeatText) > 0 ? std::atoi(repeatText) : 5;
+    const int repeat = benchtools::Repeat();
     // DESKEW_REAL_ONLY=1: the real pages alone (convert takes minutes on the generated ones).
     if (const char* only = std::getenv("DESKEW_REAL_ONLY"); only && std::strcmp(only, "1") == 0)
         return real::Run(repeat) ? 0 : 1;

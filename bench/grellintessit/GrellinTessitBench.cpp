@@ -4,9 +4,12 @@
 // starts. Table_Bina_Ex gets the gray page, as the table binariser passes it;
 // ImgDeleteHole1 the page as the hole-removal step meets it: 1-bit behind
 // the binariser, else gray or colour. Each is run BENCH_REPEAT times (default
-// 5) on a fresh copy of the page and the fastest run counts.
+// 5) on a fresh copy of the page (made outside the clock) and the fastest
+// run counts, this thread's processor time. Goals: the binariser succeeds;
+// hole removal finds both holes and leaves paper where they were, within
+// half of the 120 ms a whole list may take for an A4 page (retouch_lists).
+// The program exits non-zero when one is missed.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +17,7 @@
 #include <functional>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "HoleRemoval.h"
 #include "TableBinarise.h"
 #include "orv/GrellinApi.h"
@@ -39,31 +43,29 @@ uint8_t Gray(int32_t x, int32_t y) {
     return d2 <= 100 && d2 > 36 ? 30 : paper;               // a ring
 }
 
-double Fastest(int repeat, const std::function<void()>& prepare, const std::function<void()>& work) {
-    double best = 1e30;
-    for (int run = 0; run < repeat; ++run) {
-        prepare();
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-    }
-    return best;
+void Row(const char* entry, const char* page, double ms, const char* result, bool met) {
+    std::printf("| %s | %s | %d x %d | %.2f ms | %.0f | %s | %s |\n", entry, page, kWidth, kLength, ms,
+                double(kWidth) * kLength / ms / 1e3, result, met ? "met" : "MISSED");
 }
 
-void Row(const char* entry, const char* page, double seconds, const char* result) {
-    std::printf("| %s | %s | %d x %d | %.2f ms | %.0f | %s |\n", entry, page, kWidth, kLength, seconds * 1e3,
-                double(kWidth) * kLength / seconds / 1e6, result);
+// The page's value at a hole's centre, as the step left it: white paper
+// (1-bit: 0, the binariser's black being 1), or gray and colour at least
+// as light as the paper about the hole.
+bool HoleGone(const std::vector<uint8_t>& page, int32_t sync, uint8_t bpp, int32_t hy) {
+    const size_t line = size_t(hy) * sync;
+    if (bpp == 1) return ((page[line + kHoleX / 8] >> (7 - kHoleX % 8)) & 1) == 0;
+    const size_t at = line + size_t(kHoleX) * (bpp / 8);
+    return page[at] >= Gray(kHoleX, 0) * 7 / 8;
 }
 
 }  // namespace
 
 int main() {
-    const char* repeatText = std::getenv("BENCH_REPEAT");
-    const int repeat = repeatText && std::atoi(repeatText) > 0 ? std::atoi(repeatText) : 5;
-    std::printf("Table_Bina_Ex and ImgDeleteHole1 per A4 page at %d dpi, fastest of %d runs\n\n", kDpi, repeat);
-    std::printf("| entry | page | pixels | time | Mpixel/s | result |\n");
-    std::printf("|---|---|---|---|---|---|\n");
+    const int repeat = benchtools::Repeat();
+    std::printf("Table_Bina_Ex and ImgDeleteHole1 per A4 page at %d dpi, processor time, fastest of %d runs\n\n", kDpi,
+                repeat);
+    benchtools::TableHead({"entry", "page", "pixels", "time", "Mpixel/s", "result", "goal"});
+    constexpr double kBound = 60;  // ms: half of a whole list's 120 ms per A4 page
 
     std::vector<uint8_t> gray(size_t(kWidth) * kLength), colour(gray.size() * 3);
     for (int32_t y = 0; y < kLength; ++y)
@@ -80,13 +82,14 @@ int main() {
     const int32_t binarySync = ((kWidth + 7) / 8 + 3) / 4 * 4;
     std::vector<uint8_t> binary(size_t(binarySync) * kLength);
     int32_t answer = 0;
-    const double binarise = Fastest(repeat, [] {}, [&] {
+    const double binarise = benchtools::FastestMs(repeat, [&] {
         answer = grellin::TableBinarise(gray.data(), kWidth, kLength, kWidth, kLength, binary.data(),
                                         int32_t(binary.size()), binarySync, 0);
     });
-    char result[64];
+    char result[96];
     std::snprintf(result, sizeof result, "%d", answer);
-    Row("Table_Bina_Ex", "8-bit gray, level 0", binarise, result);
+    bool allMet = answer == 1 && binarise <= kBound;
+    Row("Table_Bina_Ex", "8-bit gray, level 0", binarise, result, allMet);
     // Inverted as the binariser leaves it for the next steps: 1 = black.
     for (uint8_t& b : binary) b = uint8_t(~b);
 
@@ -106,11 +109,18 @@ int main() {
                                             {0, 0, 0}, 0};
         const orv::tessit::DeleteHoleParams params{orv::tessit::kDeleteHoleParamsSize, orv::tessit::kDefaultSlice,
                                                    0};
-        const double took = Fastest(
+        const double took = benchtools::FastestPreparedMs(
             repeat, [&] { std::memcpy(work.data(), p.pixels->data(), work.size()); },
             [&] { answer = tessit::DeleteHoles(&record, &params); });
-        std::snprintf(result, sizeof result, "%d holes", answer);
-        Row("ImgDeleteHole1", p.name, took, result);
+        bool gone = true;
+        for (int32_t hy : kHoleY) gone = gone && HoleGone(work, p.sync, p.bpp, hy);
+        const bool met = answer == 2 && gone && took <= kBound;
+        std::snprintf(result, sizeof result, "%d holes, %s", answer, gone ? "paper where they were" : "NOT FILLED");
+        Row("ImgDeleteHole1", p.name, took, result, met);
+        allMet = allMet && met;
     }
-    return 0;
+    std::printf("\nGoal (Table_Bina_Ex succeeds; ImgDeleteHole1 finds both holes and leaves paper where they were; "
+                "each within %.0f ms a page, half of a whole list's 120 ms): %s\n",
+                kBound, allMet ? "met" : "NOT met");
+    return allMet ? 0 : 1;
 }

@@ -19,7 +19,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -223,15 +222,10 @@ bool ApiEncodeToFile(const Image& image, const std::vector<uint8_t>& swapped, in
 // program started again with that variable set (ScalarMain).
 constexpr const char* kScalarArgument = "--scalar";
 
+// The fastest of the runs by the wall clock, in seconds.
 template <class Work>
 double FastestSeconds(int repeat, Work work) {
-    double best = 1e300;
-    for (int r = 0; r < repeat; ++r) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
+    return benchtools::FastestMs(repeat, work, benchtools::WallMs) / 1e3;
 }
 
 double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
@@ -296,8 +290,7 @@ int ScalarMain(char** argv) {
 int main(int argc, char** argv) {
     if (argc == 6 && std::string(argv[1]) == kScalarArgument) return ScalarMain(argv + 2);
     unsetenv("JSIMD_FORCENONE");  // this process measures with the SIMD code
-    const char* repeatText = std::getenv("BENCH_REPEAT");
-    const int repeat = repeatText && std::atoi(repeatText) > 0 ? std::atoi(repeatText) : 5;
+    const int repeat = benchtools::Repeat();
     UseOneCore();
     const fs::path data = ExecutableFolder().parent_path() / "bench-data" / "jpeg";
     const fs::path work = data / "work";

@@ -4,18 +4,20 @@
 // buffer, smoothing), 64 lines a call as kestrel_read_bench reads them. The
 // unit's lines are the simulated unit's rendering of its test page, made
 // before the clock starts; each page is worked through BENCH_REPEAT times
-// (default 5) and the fastest run counts. Times are this thread's processor
-// time, so that they stay those of the work while other programs share the
-// machine's cores.
+// (default 5) and the fastest run counts, on the vector path kestrel.dll
+// takes on this processor, the host's widest and SSE2 (every processor the
+// DLL runs on); the goals are judged on the DLL's path. Times are this
+// thread's processor time, so that they stay those of the work while other
+// programs share the machine's cores.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "LineFunctions.h"
 #include "LineResampling.h"
 #include "PageRenderer.h"
@@ -32,12 +34,7 @@ constexpr uint8_t kBinariseThreshold = 128;  // as the flatbed model binarises
 constexpr uint16_t kDeviceDpi = 300;
 constexpr double kGoalMBps = 800;  // the reduction's bytes delivered per second (10^6)
 
-// This thread's processor time in seconds.
-double ThreadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
+using benchtools::FastestMs;
 
 struct Page {
     const char* name;
@@ -273,14 +270,8 @@ bool Run(int repeat) {
         page.resize(page.size() + 100);  // the ring's spare bytes
         for (const Entry& e : entries) {
             std::vector<uint8_t> a(size_t(kLines) * kPixels * channels + 100), b(a.size());
-            double best[2] = {1e30, 1e30};
-            for (int run = 0; run < repeat; ++run)
-                for (int which = 0; which < 2; ++which) {
-                    std::vector<uint8_t>& out = which == 0 ? a : b;
-                    const double start = ThreadSeconds();
-                    (which == 0 ? e.core : e.reference)(page, channels, e.n, out);
-                    best[which] = std::min(best[which], ThreadSeconds() - start);
-                }
+            const double best[2] = {FastestMs(repeat, [&] { e.core(page, channels, e.n, a); }) / 1e3,
+                                    FastestMs(repeat, [&] { e.reference(page, channels, e.n, b); }) / 1e3};
             a.resize(size_t(kLines) * kPixels * channels);
             b.resize(a.size());
             const bool same = a == b;
@@ -423,8 +414,7 @@ bool Run(int repeat, std::vector<std::string>& goals) {
     std::printf("\nthe second family's delivery of one slot of its 8 MiB ring (a letter page's window), "
                 "processor time, fastest of %d runs\n\n",
                 repeat);
-    std::printf("| window | unit's slot | caller's lines | time | unit's MB/s | MB/s delivered |\n");
-    std::printf("|---|---|---|---|---|---|\n");
+    benchtools::TableHead({"window", "unit's slot", "caller's lines", "time", "unit's MB/s", "MB/s delivered"});
     bool met = true;
     for (const Row& r : kRows) {
         Slot slot;
@@ -437,13 +427,8 @@ bool Run(int repeat, std::vector<std::string>& goals) {
         // At most the slot's lines repeated, averaged down to fewer.
         const uint32_t k = std::max<uint32_t>(1, kestrel::EnlargeFactor(slot.plan.areaFactor));
         std::vector<uint8_t> out(size_t(std::min<uint32_t>(slot.lines * k, slot.plan.callerLines)) * callerBpl);
-        double best = 1e30;
         uint32_t lines = 0;
-        for (int run = 0; run < repeat; ++run) {
-            const double start = ThreadSeconds();
-            lines = Deliver(slot, out);
-            best = std::min(best, ThreadSeconds() - start);
-        }
+        const double best = FastestMs(repeat, [&] { lines = Deliver(slot, out); }) / 1e3;
         const double unitBytes = double(slot.lines) * slot.plan.deviceBytesPerLine;
         const double unitRate = unitBytes / best / 1e6, rate = double(lines) * callerBpl / best / 1e6;
         std::printf("| %s | %u x %u at %u dpi | %u x %u | %.2f ms | %.0f | %.0f |\n", r.name,
@@ -464,33 +449,39 @@ bool Run(int repeat, std::vector<std::string>& goals) {
 }  // namespace
 
 int main() {
-    const char* repeatText = std::getenv("BENCH_REPEAT");
-    const int repeat = repeatText && std::atoi(repeatText) > 0 ? std::atoi(repeatText) : 5;
-    std::printf("kestrel line work per page (ReadScan's share, %u lines a call), processor time, fastest of %d runs\n\n", kLinesPerCall,
-                repeat);
-    std::printf("| page | work | unit's lines | bytes delivered | time | MB/s delivered |\n");
-    std::printf("|---|---|---|---|---|---|\n");
+    const int repeat = benchtools::Repeat();
+    // Everything runs on the DLL's path unless a row says otherwise.
+    const orv::vectors::ScopedLimit shipped(benchtools::DllPath());
+    const orv::vectors::Level dll = benchtools::DllPath(), widest = benchtools::WidestPath();
+    std::printf("kestrel line work per page (ReadScan's share, %u lines a call), processor time, fastest of %d runs; "
+                "%s\n\n",
+                kLinesPerCall, repeat, benchtools::PathsNote().c_str());
+    const std::string dllColumn = std::string("time, DLL's path (") + orv::vectors::Name(dll) + ")";
+    const std::string widestColumn = std::string("host's widest (") + orv::vectors::Name(widest) + ")";
+    benchtools::TableHead({"page", "work", "unit's lines", "bytes delivered", dllColumn.c_str(), "MB/s delivered",
+                           widestColumn.c_str(), "SSE2 (any i686 processor)"});
     std::vector<std::string> goals;
     for (const Page& p : kPages) {
         const std::vector<uint8_t> device = DeviceLines(p);
         std::vector<uint8_t> ring(device.size());
         std::vector<uint8_t> out(size_t(p.lines) * DeliveredBytesPerLine(p));
-        double best = 1e30;
-        for (int run = 0; run < repeat; ++run) {
-            std::memcpy(ring.data(), device.data(), device.size());  // the unit's READs, not timed
-            const double start = ThreadSeconds();
-            ReadPage(p, ring, out);
-            best = std::min(best, ThreadSeconds() - start);
-        }
+        // The unit's READs into the ring, not timed.
+        auto fill = [&] { std::memcpy(ring.data(), device.data(), device.size()); };
+        auto read = [&] { ReadPage(p, ring, out); };
+        auto on = [&](orv::vectors::Level path) {
+            return benchtools::OnPath(path, [&] { return benchtools::FastestPreparedMs(repeat, fill, read) / 1e3; });
+        };
+        const double best = on(dll), wide = widest == dll ? best : on(widest);
+        const double base = on(orv::vectors::Level::Base);
         char unitLines[48];
         std::snprintf(unitLines, sizeof unitLines, "%u x %u", p.devicePixels, p.deviceLines);
         const double rate = out.size() / best / 1e6;
-        std::printf("| %s | %s | %s | %zu | %.2f ms | %.0f |\n", p.name, p.work, unitLines, out.size(), best * 1e3,
-                    rate);
+        std::printf("| %s | %s | %s | %zu | %.2f ms | %.0f | %.2f ms | %.2f ms |\n", p.name, p.work, unitLines,
+                    out.size(), best * 1e3, rate, wide * 1e3, base * 1e3);
         if (p.output == Page::ReduceOnly && p.depth == 8) {
-            char line[160];
-            std::snprintf(line, sizeof line, "- %s, reduce x and y: %.0f MB/s delivered, %s", p.name, rate,
-                          rate >= kGoalMBps ? "goal met" : "GOAL MISSED");
+            char line[200];
+            std::snprintf(line, sizeof line, "- %s, reduce x and y: %.0f MB/s delivered on the DLL's path (%s), %s",
+                          p.name, rate, orv::vectors::Name(dll), rate >= kGoalMBps ? "goal met" : "GOAL MISSED");
             goals.push_back(line);
         }
     }

@@ -13,12 +13,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "OutlineFont.h"
 #include "TestPages.h"
 #include "TextDirection.h"
@@ -72,8 +72,7 @@ struct Row {
 }  // namespace
 
 int main() {
-    int repeat = 5;
-    if (const char* text = std::getenv("BENCH_REPEAT")) repeat = std::max(1, std::atoi(text));
+    const int repeat = benchtools::Repeat();
     const bool tesseract = HaveTesseract();
     char folderTemplate[] = "/tmp/morrel-bench-XXXXXX";
     const char* folder = mkdtemp(folderTemplate);
@@ -106,13 +105,11 @@ int main() {
                 Row& row = rows[rows.size() - 4 + size_t(t)];
                 const BitPage page = morreltest::Turned(upright, row.turn);
                 const morrel::BitImageView view{page.bits.data(), page.sync, page.width, page.length, dpi};
-                double best = 1e9;
                 int answer = -1;
-                for (int r = 0; r < repeat; ++r) {
-                    const auto start = std::chrono::steady_clock::now();
-                    answer = morrel::RecognizeTextDirection(view);
-                    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-                }
+                const double best = benchtools::FastestMs(
+                                        repeat, [&] { answer = morrel::RecognizeTextDirection(view); },
+                                        benchtools::WallMs) /
+                                    1e3;
                 ++row.pages;
                 row.morrelSeconds += best;
                 row.morrelRight += answer == row.turn;

@@ -8,7 +8,9 @@
 // smoothing and gamma, the open library's operation of the same kind on the
 // same page in the same run, one thread (OpenCV filter2D 3 x 3, a cvtColor
 // round trip through HSV, LUT); the program exits non-zero when an entry is
-// slower than its peer or above 40 ms (gray) or 100 ms (colour).
+// slower than its peer or above 40 ms (gray) or 100 ms (colour), timed on
+// the vector path orvip.dll takes on this processor (the host's widest is
+// shown beside it). The peers' outputs are kept from run to run, as ours.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -67,23 +69,27 @@ Page MakePage(int32_t spp) {
     return page;
 }
 
-// The fastest of the runs, each on a fresh copy of the page.
-double Fastest(const Page& original, const std::function<int32_t(Page&)>& work) {
-    double best = 1e30;
-    for (int i = 0; i < benchtools::Repeat(); ++i) {
-        Page page = original;
-        page.desc.data = page.pixels.data();
-        const double start = benchtools::ThreadMs();
-        const int32_t r = work(page);
-        const double end = benchtools::ThreadMs();
-        if (r != 0) {
-            std::fprintf(stderr, "an entry failed: %d\n", r);
-            std::exit(1);
-        }
-        best = std::min(best, end - start);
+// The fastest of the runs, each on a fresh copy of the page (made outside
+// the clock), on the vector path given.
+double Fastest(const Page& original, const std::function<int32_t(Page&)>& work, orv::vectors::Level path) {
+    Page page;
+    int32_t result = 0;
+    const double ms = benchtools::OnPath(path, [&] {
+        return benchtools::FastestPreparedMs(
+            benchtools::Repeat(),
+            [&] {
+                page = original;
+                page.desc.data = page.pixels.data();
+            },
+            [&] { result = work(page); });
+    });
+    if (result != 0) {
+        std::fprintf(stderr, "an entry failed: %d\n", result);
+        std::exit(1);
     }
-    return best;
+    return ms;
 }
+
 
 int32_t EdgeWhole(Page& page, int32_t spp) {
     EdgeParams params{};
@@ -210,24 +216,17 @@ int main() {
     kernel.at<float>(1, 1) = 1 + 3.0f * 8 / 16;
     cv::Mat lut(1, 256, CV_8U);
     std::memcpy(lut.data, GammaTable(), 256);
+    // The peers' outputs are kept from run to run, as ours are.
+    cv::Mat out, hsvPage, bgrPage;
     auto filter = [&](const cv::Mat& page) {
-        return FastestPeer([&] {
-            cv::Mat out;
-            cv::filter2D(page, out, -1, kernel, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
-        });
+        return FastestPeer([&] { cv::filter2D(page, out, -1, kernel, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE); });
     };
     const double filterGray = filter(cvGray), filterColour = filter(cvColour);
     const double hsv = FastestPeer([&] {
-        cv::Mat a, b;
-        cv::cvtColor(cvColour, a, cv::COLOR_BGR2HSV);
-        cv::cvtColor(a, b, cv::COLOR_HSV2BGR);
+        cv::cvtColor(cvColour, hsvPage, cv::COLOR_BGR2HSV);
+        cv::cvtColor(hsvPage, bgrPage, cv::COLOR_HSV2BGR);
     });
-    auto lutOf = [&](const cv::Mat& page) {
-        return FastestPeer([&] {
-            cv::Mat out;
-            cv::LUT(page, lut, out);
-        });
-    };
+    auto lutOf = [&](const cv::Mat& page) { return FastestPeer([&] { cv::LUT(page, lut, out); }); };
     const double lutGray = lutOf(cvGray), lutColour = lutOf(cvColour);
 
     struct Row {
@@ -252,21 +251,29 @@ int main() {
         {"DetectOutline + ImageMask + ReleaseOutline", "gray", &gray, RemoveBorder, "", 0},
         {"DetectSlantAndSizeEx (mode 5)", "colour", &colour, [&back](Page& p) { return Lamp(p, back.desc); }, "", 0},
     };
-    std::printf("## orvip_cleanup: page clean-up entries, A4 300 dpi (%d x %d)\n\n", kWidth, kLength);
-    benchtools::TableHead({"entry", "page", "time", "MB/s", "peer operation, same page", "peer", "ours / peer", "goal"});
+    std::printf("orvip_cleanup: page clean-up entries, A4 300 dpi (%d x %d), processor time, fastest of %d runs; "
+                "%s\n\n",
+                kWidth, kLength, benchtools::Repeat(), benchtools::PathsNote().c_str());
+    const std::string dllColumn = std::string("time, DLL's path (") + orv::vectors::Name(benchtools::DllPath()) + ")";
+    const std::string widestColumn = std::string("host's widest (") + orv::vectors::Name(benchtools::WidestPath()) + ")";
+    benchtools::TableHead({"entry", "page", dllColumn.c_str(), "MB/s", widestColumn.c_str(), "peer operation, same page",
+                           "peer", "ours / peer", "goal"});
     bool allMet = true;
     for (const Row& row : rows) {
-        const double ms = Fastest(*row.source, row.work);
+        const double ms = Fastest(*row.source, row.work, benchtools::DllPath());
+        const double wide = benchtools::WidestPath() == benchtools::DllPath()
+                                ? ms
+                                : Fastest(*row.source, row.work, benchtools::WidestPath());
         const double mb = static_cast<double>(row.source->desc.data_size) / 1e6;
         const double bound = row.source->desc.spp == 3 ? 100 : 40;
         const bool met = ms <= bound && (row.peerMs <= 0 || ms <= row.peerMs);
         allMet = allMet && met;
         if (row.peerMs > 0)
-            std::printf("| %s | %s | %.2f ms | %.0f | %s | %.2f ms | %.2f | %s |\n", row.entry, row.page, ms,
-                        mb / (ms / 1000.0), row.peer, row.peerMs, ms / row.peerMs, met ? "met" : "MISSED");
+            std::printf("| %s | %s | %.2f ms | %.0f | %.2f ms | %s | %.2f ms | %.2f | %s |\n", row.entry, row.page, ms,
+                        mb / (ms / 1000.0), wide, row.peer, row.peerMs, ms / row.peerMs, met ? "met" : "MISSED");
         else
-            std::printf("| %s | %s | %.2f ms | %.0f | | | | %s |\n", row.entry, row.page, ms, mb / (ms / 1000.0),
-                        met ? "met" : "MISSED");
+            std::printf("| %s | %s | %.2f ms | %.0f | %.2f ms | | | | %s |\n", row.entry, row.page, ms,
+                        mb / (ms / 1000.0), wide, met ? "met" : "MISSED");
     }
     return allMet ? 0 : 1;
 }

@@ -5,7 +5,12 @@
 // from one thread to another with the protocol's own writers and readers;
 // and OutprocessExecute of the installed Retouch.dll with sparrow.exe
 // against the same library's in-process execute, on a gray page whose
-// pipeline passes it through. Each figure is the median of 5 runs.
+// pipeline passes it through. A transfer's figures are the fastest and the
+// median of 7 runs (wall clock: the other thread's waits count; the fastest
+// is the one least disturbed by other work on the machine's cores), a call's
+// the median of 5; the tables are Markdown. Goal: request 15 at 100 MB/s or
+// more in the fastest run (exit 1 when missed). `make bench` runs it
+// (run.sh here).
 #include <windows.h>
 
 #include <algorithm>
@@ -26,7 +31,8 @@ using namespace orv::toolpipe;
 namespace {
 
 constexpr int32_t kWidth = 2544, kLength = 3300, kSync = kWidth * 3;
-constexpr int kRuns = 5;
+constexpr int kRuns = 5;          // calls of Retouch.dll
+constexpr int kTransferRuns = 7;  // pages across a pipe
 constexpr const char* kProduct = "C:\\Program Files\\Norvi Electronics\\PLT470\\";
 
 void Quiet(const char*, ...) {}
@@ -113,17 +119,30 @@ double Transfer(int mode, const std::vector<uint8_t>& page) {
     return Seconds(t0, t1);
 }
 
-void PipeFigures() {
+constexpr double kGoalMBps = 100;  // request 15, 10^6 bytes a second
+
+// The rate of request 15 in its fastest run, MB/s (0 when a transfer failed).
+double PipeFigures() {
     std::vector<uint8_t> page(size_t(kSync) * kLength);
     for (size_t i = 0; i < page.size(); ++i) page[i] = uint8_t(i * 2654435761u >> 24);
-    const char* names[] = {"request 16 (source image)", "request 15 (result, raw bands)",
-                           "peer: plain pipe, 1 MiB writes"};
+    const char* names[] = {"request 16 (source image: header, lines)", "request 15 (result: raw bands of 100 mm)",
+                           "peer: the page in plain 1 MiB writes"};
+    printf("outprocess: the 300 dpi colour letter page (%d x %d, %zu bytes) over a named pipe from one thread to "
+           "another, under Wine, %d runs\n\n",
+           kWidth, kLength, page.size(), kTransferRuns);
+    printf("| transfer | fastest | MB/s | median | MB/s | bytes as sent |\n|---|---|---|---|---|---|\n");
+    double request15 = 0;
     for (int mode : {0, 1, kPlain}) {
         std::vector<double> times;
-        for (int r = 0; r < kRuns; ++r) times.push_back(Transfer(mode, page));
-        const double t = Median(times);
-        printf("%-34s %8.3f s %8.1f MB/s\n", names[mode], t, t > 0 ? page.size() / t / 1e6 : 0.0);
+        for (int r = 0; r < kTransferRuns; ++r) times.push_back(Transfer(mode, page));
+        const bool failed = *std::min_element(times.begin(), times.end()) < 0;
+        const double fastest = *std::min_element(times.begin(), times.end()), median = Median(times);
+        const double rate = failed ? 0.0 : page.size() / fastest / 1e6;
+        if (mode == 1) request15 = rate;
+        printf("| %s | %.3f s | %.1f | %.3f s | %.1f | %s |\n", names[mode], fastest, rate, median,
+               failed ? 0.0 : page.size() / median / 1e6, failed ? "NO" : "yes");
     }
+    return request15;
 }
 
 void ExecuteFigures() {
@@ -132,7 +151,7 @@ void ExecuteFigures() {
     auto outprocess =
         reinterpret_cast<OutprocessExecuteFn>(reinterpret_cast<void*>(GetProcAddress(retouch, "OutprocessExecute")));
     if (!create || !outprocess) {
-        printf("Retouch.dll not installed\n");
+        printf("\nRetouch.dll not installed: no OutprocessExecute figures\n");
         return;
     }
     // A gray letter page at 300 dpi: no step of the default settings changes it.
@@ -172,14 +191,21 @@ void ExecuteFigures() {
         outTimes.push_back(code2 == 0 ? Seconds(t0, t1) : -1);
     }
     const double a = Median(inTimes), b = Median(outTimes);
-    printf("%-34s %8.3f s\n", "execute, in process", a);
-    printf("%-34s %8.3f s  (+%.3f s)\n", "OutprocessExecute with sparrow", b, b - a);
+    printf("\nRetouch.dll on a gray letter page at 300 dpi (%d x %d) that its default settings pass through, median "
+           "of %d runs\n\n",
+           w, l, kRuns);
+    printf("| call | time | beyond the in-process call |\n|---|---|---|\n");
+    printf("| execute, in process | %.3f s | |\n", a);
+    printf("| OutprocessExecute with sparrow.exe | %.3f s | +%.3f s |\n", b, b - a);
 }
 
 }  // namespace
 
 int main() {
-    PipeFigures();
+    const double request15 = PipeFigures();
     ExecuteFigures();
-    return 0;
+    const bool met = request15 >= kGoalMBps;
+    printf("\nGoal (request 15 at %.0f MB/s or more, fastest run): %.1f MB/s, %s\n", kGoalMBps, request15,
+           met ? "met" : "NOT met");
+    return met ? 0 : 1;
 }

@@ -11,7 +11,6 @@
 // of BENCH_REPEAT runs (default 5), each run on a fresh copy of the page.
 // `--plain` prints "<step> <milliseconds>" lines instead of the table.
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "IpEntries.h"
 #include "JpegWriter.h"
 #include "PageBands.h"
@@ -65,13 +65,8 @@ Page RenderUnitPage() {
     return page;
 }
 
-double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-int Repeat() {
-    const char* text = std::getenv("BENCH_REPEAT");
-    const int n = text ? std::atoi(text) : 5;
-    return n > 0 ? n : 5;
-}
+// The wall clock in seconds (benchtools').
+double Now() { return benchtools::WallMs() / 1e3; }
 
 IPImageDesc Describe(uint8_t* data, int32_t sync) {
     IPImageDesc d{};
@@ -131,7 +126,7 @@ struct Timing {
 
 int main(int argc, char** argv) {
     const bool plain = argc > 1 && std::strcmp(argv[1], "--plain") == 0;
-    const int repeat = Repeat();
+    const int repeat = benchtools::Repeat();
     const Page page = RenderUnitPage();
     const std::string jpegPath = (std::filesystem::temp_directory_path() / "pagelatency-steps.jpg").string();
 

@@ -308,10 +308,14 @@ bool AutoOrientation(Image&) {
     return turn == 0 || turn == 90 || turn == 180 || turn == 270;
 }
 
+// The unit's test page carries one Code 39 symbol: the step must read it.
 bool Barcode(Image&) {
     IPImageDesc image = g_detection->Desc();
-    benchtools::DetectBothPasses(&image, [](const char*) {});
-    return true;
+    bool read = false;
+    const std::string symbol = plt470sim::TestPage::kFrontBarcodeText;
+    const std::string expected = symbol.substr(1, symbol.size() - 2);  // without the start and stop characters
+    benchtools::DetectBothPasses(&image, [&](const char* text) { read = read || expected == text; });
+    return read;
 }
 
 // Moire reduction with the conversion from 300 to 200 dpi, the whole page.

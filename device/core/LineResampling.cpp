@@ -5,15 +5,18 @@
 #include <mutex>
 #include <new>
 
+#include "VectorLevel.h"
+
 namespace kestrel {
 
-// x86 builds for Linux (the native benchmarks and tests) also compile the
-// block loops for AVX2 and pick them at run time; elsewhere the same loops
-// serve as the compiler vectorises them for the baseline.
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32) && (defined(__clang__) || defined(__GNUC__))
+// x86 builds (the i686 DLL as the native benchmarks and tests) also compile
+// the block loops for AVX2 and pick them at run time; elsewhere the same
+// loops serve as the compiler vectorises them for the baseline (SSE2 on x86:
+// the i686 build compiles this file with it).
+#if ORV_HAS_AVX2_PATHS
 #define KESTREL_WIDE_VECTORS 1
 #define KESTREL_INLINE inline __attribute__((always_inline))
-#define KESTREL_WIDE __attribute__((target("avx2")))
+#define KESTREL_WIDE ORV_AVX2_ENTRY
 #include <immintrin.h>
 #else
 #define KESTREL_WIDE_VECTORS 0
@@ -25,10 +28,7 @@ namespace {
 constexpr int64_t kUnitX = 1000000;
 
 #if KESTREL_WIDE_VECTORS
-bool WideVectors() {
-    static const bool wide = __builtin_cpu_supports("avx2");
-    return wide;
-}
+bool WideVectors() { return orv::vectors::Uses(orv::vectors::Level::Avx2); }
 #endif
 
 // floor(n / d) for n below 2^32 and d at least 2, with m = floor(2^32 / d):

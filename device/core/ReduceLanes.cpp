@@ -3,25 +3,29 @@
 #include <algorithm>
 #include <cstddef>
 
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32) && (defined(__clang__) || defined(__GNUC__))
+#include "VectorLevel.h"
+
+#if ORV_HAS_AVX2_PATHS
 #define KESTREL_LANES 1
 #include <immintrin.h>
-#define KESTREL_LANES_TARGET __attribute__((target("avx2")))
+#define KESTREL_LANES_TARGET ORV_AVX2
 #else
 #define KESTREL_LANES 0
 #endif
 
 namespace kestrel {
 
+namespace vectors = orv::vectors;
+
 namespace {
 
 constexpr uint32_t kHalfSamples = 4;    // samples a 16-byte half of a vector serves
 constexpr uint32_t kBlockSamples = 32;  // samples written at once (four vectors of eight)
 
+// Made where the processor offers AVX2, used while the active level allows.
 bool HostHasLanes() {
 #if KESTREL_LANES
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+    return vectors::Offered() >= vectors::Level::Avx2;
 #else
     return false;
 #endif
@@ -54,7 +58,7 @@ struct LaneView {
 KESTREL_LANES_TARGET inline __m256i load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
 
 template <uint32_t Taps>
-KESTREL_LANES_TARGET void ApplyWide(const uint8_t* in, uint8_t* out, const LaneView& v) {
+ORV_AVX2_ENTRY void ApplyWide(const uint8_t* in, uint8_t* out, const LaneView& v) {
     const __m256i byteMask = _mm256_set1_epi32(0xFF);
     const __m128i evenShift = _mm_cvtsi32_si128(int(v.shift)), oddShift = _mm_cvtsi32_si128(int(v.shift - 32));
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
@@ -102,6 +106,8 @@ KESTREL_LANES_TARGET void ApplyWide(const uint8_t* in, uint8_t* out, const LaneV
 #endif
 
 }  // namespace
+
+bool ReduceLanes::ready() const { return m_ready && vectors::Uses(vectors::Level::Avx2); }
 
 bool ReduceLanes::Prepare(uint32_t stride, uint32_t inPixels, uint32_t outPixels, uint32_t taps,
                           const uint32_t* first, const uint32_t* const* weights, const uint32_t* magic,

@@ -1,8 +1,9 @@
 // The horizontal reduction's wide path: a line's output samples worked eight
 // at a time, their input bytes put in place by one byte shuffle per eight
 // samples instead of a load per output. Made from a ReducePlanX's tables for
-// one pixel stride; only where the host has AVX2 (x86 Linux builds), else
-// never ready and the plan's own loops serve.
+// one pixel stride; made where the processor has AVX2 (x86 builds, the i686
+// DLL included), used while the active vector level allows it; else the
+// plan's own loops serve.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,8 @@ public:
     // suit (a half of eight samples reads more than 16 bytes everywhere).
     bool Prepare(uint32_t stride, uint32_t inPixels, uint32_t outPixels, uint32_t taps, const uint32_t* first,
                  const uint32_t* const* weights, const uint32_t* magic, uint32_t shift);
-    bool ready() const { return m_ready; }
+    // Made, and AVX2 in force (tests and benches may lower the level).
+    bool ready() const;
     // Output samples from pixel 1 on (pixel 0 is the caller's); every block
     // of 32 samples reads all its inputs before it writes, so `in` and `out`
     // may be the same line where the plan allows it.

@@ -45,6 +45,8 @@ public:
 
 private:
     void reduce_line(const uint8_t* line, int32_t width, int32_t spp, uint8_t* out, int32_t outBytes) const;
+    bool reduce_groups(const uint8_t* line, int32_t width, int32_t spp, uint8_t* out, int32_t outBytes) const;
+    void average_lines(uint8_t* line, int32_t bytes);
 
     Geometry m_geometry;
     std::vector<int16_t> m_horizontal;
@@ -52,6 +54,9 @@ private:
     int32_t m_position = 0;
     std::vector<int16_t> m_sums;   // 3 x source width, enough for either pixel kind
     int16_t m_count = 0;
+    // The horizontal table as the sizes of its groups, when every group has
+    // at most kExactGroup pixels (else empty: the walk per pixel serves).
+    std::vector<uint8_t> m_groups;
 };
 
 }  // namespace orv

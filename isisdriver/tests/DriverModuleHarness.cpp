@@ -1,5 +1,7 @@
 #include "DriverModuleHarness.h"
 
+#include <shlobj.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -9,6 +11,14 @@ std::string WindowsFolder() {
     char folder[MAX_PATH] = "";
     GetWindowsDirectoryA(folder, MAX_PATH);
     return std::string(folder) + "\\";
+}
+
+std::string KitProfileFile() {
+    char folder[MAX_PATH] = "";
+    SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder);
+    const std::string drivers = std::string(folder) + "\\ISIS Drivers";
+    CreateDirectoryA(drivers.c_str(), nullptr);
+    return drivers + "\\setscan.ini";
 }
 
 std::vector<Received> g_received;

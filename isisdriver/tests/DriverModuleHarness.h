@@ -36,6 +36,9 @@ using orvtest::Ptr;
 // The Windows folder, with a trailing backslash (where PLT470.pxn is installed).
 std::string WindowsFolder();
 
+// The kit's profile of the current user (its "ISIS Drivers" folder made).
+std::string KitProfileFile();
+
 // What the driver sends on to the next driver of its chain: the page's tags.
 struct Received {
     uint16_t msg;

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <shlobj.h>
 
 #include <cstring>
 #include <fstream>
@@ -616,13 +615,7 @@ TEST_F(DriverModule, PageStartFailuresAreLoggedByKind) {
 // In the kit's simulation, holding Shift stands for an empty glass: the page
 // question is answered without the core. Outside simulation Shift means nothing.
 TEST_F(DriverModule, ShiftMeansNoPageInSimulation) {
-    const std::string kitProfile = [] {
-        char folder[MAX_PATH] = "";
-        SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder);
-        const std::string drivers = std::string(folder) + "\\ISIS Drivers";
-        CreateDirectoryA(drivers.c_str(), nullptr);
-        return drivers + "\\setscan.ini";
-    }();
+    const std::string kitProfile = KitProfileFile();
     auto shift = [](bool down) {
         INPUT input{};
         input.type = INPUT_KEYBOARD;

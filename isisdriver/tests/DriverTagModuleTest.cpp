@@ -1,7 +1,5 @@
 // The driver's tags as an ISIS application sees them through the runtime:
 // against the core double's tag hook, and against the real ISIS core.
-#include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -111,29 +109,74 @@ TEST_F(DriverTagModule, ScanValuesReachOnlyTheTagsThatTakeThem) {
     End();
 }
 
-// The real core beside the installed module: what its tag hook answers is
-// what the application sees, for page sizes, resolutions and document
-// places; without its lists the kit's stock ones.
-TEST_F(DriverTagModule, TheRealCoresListsReachTheApplication) {
-    m_name.clear();
-    ASSERT_EQ(m_load(nullptr, "PLT470", &m_driver, kLoadByName), 0);
-    ASSERT_EQ(Send(PIX_DRV_NDRIVER, 0, 0), 0);
-    Send(PIX_DRV_SDRIVER, 0, 0);  // without a unit the core's devices stay off
-    const std::vector<std::string> sizes = ChoiceTexts(TAG_PAGESIZE);
-    ASSERT_FALSE(sizes.empty());
-    for (const std::string& s : sizes) EXPECT_FALSE(s.empty());
-    const std::string current = Ascii(TAG_PAGESIZE);
-    EXPECT_NE(std::find(sizes.begin(), sizes.end(), current), sizes.end()) << current;
-    const std::vector<std::string> dpi = ChoiceTexts(TAG_XRESOLUTION);
-    ASSERT_FALSE(dpi.empty());
-    for (const std::string& s : dpi) EXPECT_NE(s.find(" dpi"), std::string::npos) << s;
-    // Without a unit the start failed, so the core made no tag objects: it
-    // refuses the document place (-4502 composed with the driver's number),
-    // and the page sizes stay listed.
-    const int place = Send(PIX_TAG_SET_LONG, TAG_DOCUMENT_PLACE, 1);
-    EXPECT_EQ(static_cast<uint32_t>(static_cast<uint16_t>(kNoSuchTag)), static_cast<uint32_t>(place) >> 16) << place;
-    EXPECT_FALSE(ChoiceTexts(TAG_PAGESIZE).empty());
-    EXPECT_EQ(Send(PIX_DRV_EDRIVER, 0, 0), 0);
-    EXPECT_EQ(m_unload(&m_driver), 0);
+// The real core started in its simulation beside a copy of the installed
+// module: the host driver stand-in (KS3482V) as its feeder, a simulated
+// flatbed and a PFS.ini of this test's own. The document place, page size
+// and resolution choices are the core's tag objects' lists of each side.
+TEST_F(DriverTagModule, TheRealCoresSideListsReachTheApplication) {
+    InstallAs("PXNREAL", false);
+    const std::string folder = kInstallFolder + m_name;
+    CreateDirectoryA(folder.c_str(), nullptr);
+    // The installed libraries, each of which loads the next from its own folder.
+    const std::string installed = kInstallFolder + std::string("PLT470\\");
+    std::vector<std::string> libraries;
+    WIN32_FIND_DATAA found{};
+    const HANDLE find = FindFirstFileA((installed + "*.dll").c_str(), &found);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    do libraries.push_back(found.cFileName);
+    while (FindNextFileA(find, &found));
+    FindClose(find);
+    for (const std::string& file : libraries)
+        ASSERT_TRUE(CopyFileA((installed + file).c_str(), (folder + "\\" + file).c_str(), FALSE)) << file;
+    const std::string pfs = folder + "\\PFS.ini";
+    DeleteFileA(pfs.c_str());
+    WritePrivateProfileStringA("PFS", "UIModuleName", "UI.dll", pfs.c_str());
+    // Codes out of table order, and a resolution the host does not offer.
+    WritePrivateProfileStringA("PFS", "SupportedSize", "LETTER,A5,A4", pfs.c_str());
+    WritePrivateProfileStringA("PFS", "Resolution(Flatbed)", "75,150,300,600", pfs.c_str());
+    // The core's simulation (its driver profile, naming the host driver) and
+    // the kit's (its section before the scanner id is known), so that the
+    // flatbed is simulated too.
+    const std::string coreProfile = WindowsFolder() + "setscan.ini";
+    WritePrivateProfileStringA(m_name.c_str(), "Simulation", "1", coreProfile.c_str());
+    WritePrivateProfileStringA(m_name.c_str(), "FeederDriverName", "KS3482V", coreProfile.c_str());
+    const std::string kitSection = m_name + "-", kitProfile = KitProfileFile();
+    WritePrivateProfileStringA(kitSection.c_str(), "Simulation", "1", kitProfile.c_str());
+
+    Start();
+    // A flatbed is present: automatic, the flatbed and the host's feeder.
+    EXPECT_EQ(ChoiceTexts(TAG_DOCUMENT_PLACE), (std::vector<std::string>{"Auto", "Flatbed", "Main Scanner"}));
+    // The host offers Letter, Legal, A4, A5 and its maximum (8.5 x 14 in) at
+    // 100, 150, 200, 300, 400, 500 and 600 dpi.
+    const struct {
+        int32_t place;
+        std::vector<std::string> sizes, dpi;
+    } sides[] = {
+        {0, {"Letter", "Legal", "A4", "A5"}, {"150 dpi", "300 dpi", "600 dpi"}},
+        {1, {"A4", "A5", "LETTER", "Scanner's Maximum"}, {"75 dpi", "150 dpi", "300 dpi", "600 dpi"}},
+        {2,
+         {"Letter", "Legal", "A4", "A5", "Scanner's Maximum"},
+         {"100 dpi", "150 dpi", "200 dpi", "300 dpi", "400 dpi", "500 dpi", "600 dpi"}},
+    };
+    for (const auto& side : sides) {
+        SCOPED_TRACE(side.place);
+        ASSERT_EQ(Send(PIX_TAG_SET_LONG, TAG_DOCUMENT_PLACE, side.place), 0);
+        EXPECT_EQ(Long(TAG_DOCUMENT_PLACE), side.place);
+        EXPECT_EQ(ChoiceTexts(TAG_PAGESIZE), side.sizes);
+        EXPECT_EQ(ChoiceTexts(TAG_XRESOLUTION), side.dpi);
+    }
+    // The host's call-back slot reads through the core's forwarding object,
+    // and the core refuses an application's write to it.
+    int32_t slot = -1;
+    EXPECT_EQ(Send(PIX_TAG_GET_LONG, TAG_PANEL_CANCEL_CALLBACK, Ptr(&slot)), 0);
+    EXPECT_EQ(slot, 0);
+    const int32_t write = Send(PIX_TAG_SET_LONG, TAG_PANEL_CANCEL_CALLBACK, 1234);
+    EXPECT_EQ(static_cast<uint32_t>(static_cast<uint16_t>(kNoSuchTag)), static_cast<uint32_t>(write) >> 16) << write;
+    End();
     m_driver = {};
+
+    for (const std::string& file : libraries) DeleteFileA((folder + "\\" + file).c_str());
+    DeleteFileA(pfs.c_str());
+    WritePrivateProfileStringA(m_name.c_str(), nullptr, nullptr, coreProfile.c_str());
+    WritePrivateProfileStringA(kitSection.c_str(), nullptr, nullptr, kitProfile.c_str());
 }

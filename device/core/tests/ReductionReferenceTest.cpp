@@ -3,7 +3,8 @@
 // sample at a time, 64-bit weighted sums and a division, pixels past a line's
 // end read as its last. The fast code works from a table of weights with a
 // reciprocal multiplication; it must give the same bytes on every geometry,
-// including those it leaves to the plain code (large factors, two pixels).
+// including those it leaves to the plain code (large factors, two pixels),
+// on every vector path the processor offers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "LineFunctions.h"
 #include "LineResampling.h"
 #include "ReductionReference.h"
+#include "VectorPaths.h"
 
 using namespace kestrel;
 using kestrel::reference::ReferenceX;
@@ -55,7 +57,10 @@ const Fill kFills[] = {Fill::Random, Fill::Black, Fill::White, Fill::Edges, Fill
 
 }  // namespace
 
-TEST(ReductionReference, ScaleLinesXMatchesThePlainRuleOnEveryGeometryAndFill) {
+class ReductionReference : public orvtest::EveryVectorPath {};
+ORV_EVERY_VECTOR_PATH(ReductionReference);
+
+TEST_P(ReductionReference, ScaleLinesXMatchesThePlainRuleOnEveryGeometryAndFill) {
     for (const Geometry& g : kGeometries)
         for (uint32_t spp : {1u, 3u})
             for (Fill fill : kFills) {
@@ -87,7 +92,7 @@ TEST(ReductionReference, ScaleLinesXMatchesThePlainRuleOnEveryGeometryAndFill) {
 // between): the wide path works 32 samples a block, 16 input bytes a half,
 // and hands back blocks whose inputs spread wider and the line's last
 // samples; each of those seams falls somewhere in this sweep.
-TEST(ReductionReference, ScaleLinesXMatchesThePlainRuleOnEveryReductionOfShortLines) {
+TEST_P(ReductionReference, ScaleLinesXMatchesThePlainRuleOnEveryReductionOfShortLines) {
     std::mt19937 random(42);
     for (uint32_t in = 3; in <= 110; ++in)
         for (uint32_t out = 2; out < in; ++out)
@@ -109,7 +114,7 @@ TEST(ReductionReference, ScaleLinesXMatchesThePlainRuleOnEveryReductionOfShortLi
             }
 }
 
-TEST(ReductionReference, AverageLinesXMatchesThePlainRuleColourSumsFromTheSecondPixel) {
+TEST_P(ReductionReference, AverageLinesXMatchesThePlainRuleColourSumsFromTheSecondPixel) {
     for (const Geometry& g : kGeometries)
         for (uint32_t channels : {1u, 3u})
             for (Fill fill : kFills) {
@@ -128,7 +133,7 @@ TEST(ReductionReference, AverageLinesXMatchesThePlainRuleColourSumsFromTheSecond
             }
 }
 
-TEST(ReductionReference, VerticalAveragingMatchesThePlainRuleInPlaceAndApart) {
+TEST_P(ReductionReference, VerticalAveragingMatchesThePlainRuleInPlaceAndApart) {
     // Line counts of a letter page at 300 to 200 dpi, one line fewer, factors
     // up to and past the point where 32-bit sums would no longer hold, and as
     // many lines out as in (the step just above the unit).
@@ -155,7 +160,7 @@ TEST(ReductionReference, VerticalAveragingMatchesThePlainRuleInPlaceAndApart) {
             }
 }
 
-TEST(ReductionReference, LineScalerYReducesChunksOfLinesAsThePlainRule) {
+TEST_P(ReductionReference, LineScalerYReducesChunksOfLinesAsThePlainRule) {
     const uint32_t in = 330, out = 220, samples = 2552 * 3 / 10;
     std::vector<std::vector<uint8_t>> lines(in);
     for (uint32_t l = 0; l < in; ++l) lines[l] = Make(samples, Fill::Random, l, 1);
@@ -172,4 +177,43 @@ TEST(ReductionReference, LineScalerYReducesChunksOfLinesAsThePlainRule) {
     }
     scaler.Free();
     EXPECT_EQ(got, expected);
+}
+
+// A 32-bit Windows caller leaves the stack aligned to 4 bytes only; the AVX2
+// functions keep 32-byte vectors there and must realign it themselves (an
+// aligned store to a misaligned slot faults). Under Wine where the emulator
+// offers AVX2, and natively.
+TEST(ReductionWidePath, SameBytesWhateverTheStacksAlignment) {
+    if (orv::vectors::Offered() < orv::vectors::Level::Avx2) GTEST_SKIP() << "no AVX2 on this processor";
+    const orv::vectors::ScopedLimit wide(orv::vectors::Level::Avx2);
+    const uint32_t in = 2552, out = 1696, lines = 2, samples = 2552 * 3;
+    for (unsigned offset : {0u, 4u, 8u, 12u})
+        for (uint32_t spp : {1u, 3u}) {
+            const size_t inLine = size_t(in) * spp, outLine = size_t(out) * spp;
+            const std::vector<uint8_t> source = Make(inLine * lines, Fill::Random, offset + spp, spp);
+            std::vector<uint8_t> expected(outLine * lines);
+            for (uint32_t l = 0; l < lines; ++l)
+                for (uint32_t c = 0; c < spp; ++c)
+                    ReferenceX(&source[l * inLine], &expected[l * outLine], in, out, spp, c, 0);
+            std::vector<uint8_t> got(outLine * lines);
+            auto across = [&] { ScaleLinesX(in, out, source.data(), got.data(), spp, lines, kScaleReduce); };
+            orvtest::RunWithStackOffset(offset, across);
+            EXPECT_EQ(got, expected) << "across, " << spp << " samples, stack offset " << offset;
+        }
+    for (unsigned offset : {0u, 4u, 8u, 12u}) {
+        std::vector<std::vector<uint8_t>> lines(30);
+        for (uint32_t l = 0; l < 30; ++l) lines[l] = Make(samples, Fill::Random, l + 100 * offset, 1);
+        const auto expected = ReferenceY(lines, 30, 20);
+        AverageYState state;
+        ASSERT_TRUE(InitAverageY(state, 30, 20, 8, 1, samples));
+        std::vector<std::vector<uint8_t>> got;
+        for (auto& line : lines) {
+            std::vector<uint8_t> target(samples);
+            bool produced = false;
+            auto down = [&] { produced = AverageLineY(state, line.data(), target.data()); };
+            orvtest::RunWithStackOffset(offset, down);
+            if (produced) got.push_back(target);
+        }
+        EXPECT_EQ(got, expected) << "down, stack offset " << offset;
+    }
 }

@@ -4,9 +4,12 @@
 
 #include <cstdint>
 #include <numeric>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "OrvResCon.h"
+#include "ResConReference.h"
 
 namespace {
 
@@ -164,6 +167,53 @@ TEST(ResConConvert, LinesPastTheTableProduceNothing) {
     std::vector<uint8_t> out(4 * 10, 0);
     EXPECT_EQ(4, con.enlarge(page.raster(), 1, {out.data(), 4, 10, 4})) << "two table lines, each twice";
     EXPECT_EQ(0, con.enlarge(page.raster(), 1, {out.data(), 4, 10, 4}));
+}
+
+// Page sizes of real windows and awkward ones: groups of one, two and three
+// pixels and lines, of up to 128 and past it (whose 16-bit sums wrap), in
+// bands.
+TEST(ResConConvert, ReductionsAsThePlainRuleOnEverySizeAndInBands) {
+    struct Case {
+        int32_t sw, sl, dw, dl;
+    } cases[] = {{2480, 40, 1653, 26}, {2400, 12, 1200, 6}, {2550, 30, 850, 10}, {7, 9, 3, 4},
+                 {1000, 300, 7, 2},    {300, 3, 299, 2},    {5, 1, 2, 1},        {200, 200, 1, 1},
+                 {1280, 128, 10, 1},   {390, 39, 10, 3},    {129, 129, 1, 1}};
+    std::mt19937 random(11);
+    for (const Case& c : cases)
+        for (int32_t spp : {1, 3})
+            for (int32_t band : {0, 1, 7}) {
+                std::vector<uint8_t> page(static_cast<size_t>(c.sw) * c.sl * spp);
+                for (uint8_t& b : page) b = static_cast<uint8_t>(random() % 3 == 0 ? 255 : random());
+                std::vector<uint8_t> ours = page, plainPage = page;
+                orv::resconref::PlainReduction plain{COrvResCon::MakeTable(c.sw, c.dw), COrvResCon::MakeTable(c.sl, c.dl),
+                                     std::vector<int16_t>(static_cast<size_t>(c.sw) * spp, 0)};
+                COrvResCon con;
+                ASSERT_TRUE(con.set_up({c.sw, c.sl, c.dw, c.dl, 200, 200}));
+                const int32_t lineBytes = c.sw * spp, outBytes = c.dw * spp;
+                const int32_t step = band == 0 ? c.sl : band;
+                std::vector<uint8_t> got, expected;
+                for (int32_t first = 0; first < c.sl; first += step) {
+                    const int32_t lines = std::min(step, c.sl - first);
+                    std::vector<uint8_t> out(static_cast<size_t>(outBytes) * (lines + 1), 0xEE);
+                    const int32_t n = con.reduce({ours.data() + static_cast<size_t>(first) * lineBytes, c.sw, lines,
+                                                  lineBytes},
+                                                 spp, {out.data(), c.dw, lines + 1, outBytes});
+                    got.insert(got.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n) * outBytes);
+                    std::vector<uint8_t> bandLines(plainPage.begin() + static_cast<std::ptrdiff_t>(first) * lineBytes,
+                                                   plainPage.begin() + static_cast<std::ptrdiff_t>(first + lines) * lineBytes);
+                    std::vector<uint8_t> plainOut(out.size(), 0xEE);
+                    const int32_t m = plain.reduce(bandLines, c.sw, lines, spp, plainOut, c.dw);
+                    std::copy(bandLines.begin(), bandLines.end(),
+                              plainPage.begin() + static_cast<std::ptrdiff_t>(first) * lineBytes);
+                    expected.insert(expected.end(), plainOut.begin(),
+                                    plainOut.begin() + static_cast<std::ptrdiff_t>(m) * outBytes);
+                }
+                const std::string what = std::to_string(c.sw) + " x " + std::to_string(c.sl) + " to " +
+                                         std::to_string(c.dw) + " x " + std::to_string(c.dl) + ", " +
+                                         std::to_string(spp) + " samples, bands of " + std::to_string(step);
+                EXPECT_EQ(expected, got) << what;
+                EXPECT_EQ(plainPage, ours) << what << ": the source's own lines averaged alike";
+            }
 }
 
 }  // namespace

@@ -4,9 +4,17 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-// x86 builds for Linux (the native benchmarks and tests) also compile the
-// threshold for AVX2 and pick it at run time.
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32) && (defined(__clang__) || defined(__GNUC__))
+#include "VectorLevel.h"
+// x86 builds (the i686 DLL as the native ones) also compile the threshold
+// for AVX2 and pick it at run time.
+#if defined(__GNUC__) || defined(__clang__)
+#define ORVIP_INLINE inline __attribute__((always_inline))
+#define ORVIP_INLINE_LAMBDA __attribute__((always_inline))
+#else
+#define ORVIP_INLINE inline
+#define ORVIP_INLINE_LAMBDA
+#endif
+#if ORV_HAS_AVX2_PATHS
 #define ORVIP_WIDE_THRESHOLD 1
 #include <immintrin.h>
 #else
@@ -116,24 +124,30 @@ inline void PackBelow16(const uint8_t* in, uint8_t slice, uint8_t* out) {
 // Thirty-two pixels a compare: each eight turned round by a byte shuffle
 // first, so that the compare's mask is already four packed bytes (first
 // pixel in the top bit). Returns the pixels done, a multiple of 32.
-__attribute__((target("avx2"))) int32_t PackBelowWide(const uint8_t* in, uint8_t slice, uint8_t* out,
+ORV_AVX2 inline uint32_t PackBelow32(const uint8_t* in, __m256i top, __m256i turn) {
+    const __m256i v = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)), turn);
+    return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(v, top), top)));
+}
+
+ORV_AVX2_ENTRY int32_t PackBelowWide(const uint8_t* in, uint8_t slice, uint8_t* out,
                                                       int32_t pixels) {
     const __m256i top = _mm256_set1_epi8(static_cast<char>(slice - 1));
     const __m256i turn = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1,
                                           0, 15, 14, 13, 12, 11, 10, 9, 8);
     int32_t x = 0;
+    // Sixty-four pixels a step, two compares' masks written as one word.
+    for (; x + 64 <= pixels; x += 64) {
+        const uint64_t mask = PackBelow32(in + x, top, turn) | uint64_t{PackBelow32(in + x + 32, top, turn)} << 32;
+        std::memcpy(out + x / 8, &mask, 8);  // little-endian: the first pixels' byte first
+    }
     for (; x + 32 <= pixels; x += 32) {
-        const __m256i v = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x)), turn);
-        const uint32_t mask = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(v, top), top)));
-        std::memcpy(out + x / 8, &mask, 4);  // little-endian: the first pixels' byte first
+        const uint32_t mask = PackBelow32(in + x, top, turn);
+        std::memcpy(out + x / 8, &mask, 4);
     }
     return x;
 }
 
-bool WideThreshold() {
-    static const bool wide = __builtin_cpu_supports("avx2");
-    return wide;
-}
+bool WideThreshold() { return orv::vectors::Uses(orv::vectors::Level::Avx2); }
 #endif
 
 void Threshold(const IPImageDesc& dest, const IPImageDesc& source, int32_t slice) {
@@ -202,7 +216,7 @@ int32_t Diffuse(const IPImageDesc& dest, const IPImageDesc& source, int32_t slic
 // one multiplication gathers them into a byte, first pixel in the top bit
 // (flag k, at bit 8 k of the word, meets bit 9 (7 - k) of the factor at bit
 // 63 - k; no other products reach the top byte or carry into it).
-void PackFlags(const IPImageDesc& dest, int32_t y, const uint8_t* flags) {
+ORVIP_INLINE void PackFlags(const IPImageDesc& dest, int32_t y, const uint8_t* flags) {
     uint8_t* out = LineOf(dest, y);
     const int32_t full = dest.width / 8;
     for (int32_t k = 0; k < full; ++k) {
@@ -223,7 +237,7 @@ void PackFlags(const IPImageDesc& dest, int32_t y, const uint8_t* flags) {
 // pre[x + 1] = col[0] + ... + col[x] (modulo 2^32, as the differences need):
 // the line's quarters summed side by side, four chains of additions at once
 // instead of one, then each quarter raised by the sums of those before it.
-void RunningSums(const int32_t* col, uint32_t* pre, int32_t w) {
+ORVIP_INLINE void RunningSums(const int32_t* col, uint32_t* pre, int32_t w) {
     const int32_t q = w / 4;
     uint32_t a = 0, b = 0, c = 0, d = 0;
     pre[0] = 0;
@@ -250,7 +264,10 @@ void RunningSums(const int32_t* col, uint32_t* pre, int32_t w) {
 // x area": no division per pixel. Sums run in 32 bits (a window holds at
 // most 511 x 511 samples); the line's running sum may wrap, its differences
 // are exact.
-int32_t Enhance(const IPImageDesc& dest, const IPImageDesc& source, int32_t slice, int32_t half, int32_t contrast) {
+// The lines' loops are compiled for the baseline and for AVX2 (picked at run
+// time): the same integer work.
+ORVIP_INLINE int32_t EnhanceLines(const IPImageDesc& dest, const IPImageDesc& source, int32_t slice, int32_t half,
+                                  int32_t contrast) {
     const int32_t w = source.width;
     std::vector<int32_t> columns;
     std::vector<uint32_t> prefix;
@@ -265,7 +282,7 @@ int32_t Enhance(const IPImageDesc& dest, const IPImageDesc& source, int32_t slic
     int32_t* col = columns.data();
     uint32_t* pre = prefix.data();
     uint8_t* dark = black.data();
-    auto addLine = [&](int32_t y, int32_t sign) {
+    auto addLine = [&](int32_t y, int32_t sign) ORVIP_INLINE_LAMBDA {
         const uint8_t* in = LineOf(source, y);
         if (sign > 0)
             for (int32_t x = 0; x < w; ++x) col[x] += in[x];
@@ -283,7 +300,7 @@ int32_t Enhance(const IPImageDesc& dest, const IPImageDesc& source, int32_t slic
         const int32_t lines = std::min(source.length - 1, y + half) - std::max(0, y - half) + 1;
         RunningSums(col, pre, w);
         const uint8_t* in = LineOf(source, y);
-        auto edge = [&](int32_t x) {
+        auto edge = [&](int32_t x) ORVIP_INLINE_LAMBDA {
             const int32_t left = std::max(0, x - half);
             const int32_t right = std::min(w - 1, x + half);
             const int32_t sum = static_cast<int32_t>(pre[right + 1] - pre[left]);
@@ -296,12 +313,29 @@ int32_t Enhance(const IPImageDesc& dest, const IPImageDesc& source, int32_t slic
         const int32_t end = w - half;
         for (int32_t x = inner; x < end; ++x) {
             const int32_t sum = static_cast<int32_t>(pre[x + half + 1] - pre[x - half]);
-            dark[x] = static_cast<uint8_t>((in[x] < slice) | (!never & (always | (sum >= (in[x] + step) * area))));
+            dark[x] = static_cast<uint8_t>((in[x] < slice) | ((!never) & (always | (sum >= (in[x] + step) * area))));
         }
         for (int32_t x = std::max(inner, end); x < w; ++x) edge(x);
         PackFlags(dest, y, dark);
     }
     return ip::kOk;
+}
+
+int32_t EnhanceBase(const IPImageDesc& dest, const IPImageDesc& source, int32_t slice, int32_t half, int32_t contrast) {
+    return EnhanceLines(dest, source, slice, half, contrast);
+}
+#if ORVIP_WIDE_THRESHOLD
+ORV_AVX2_ENTRY int32_t EnhanceWide(const IPImageDesc& dest, const IPImageDesc& source, int32_t slice, int32_t half,
+                                   int32_t contrast) {
+    return EnhanceLines(dest, source, slice, half, contrast);
+}
+#endif
+
+int32_t Enhance(const IPImageDesc& dest, const IPImageDesc& source, int32_t slice, int32_t half, int32_t contrast) {
+#if ORVIP_WIDE_THRESHOLD
+    if (WideThreshold()) return EnhanceWide(dest, source, slice, half, contrast);
+#endif
+    return EnhanceBase(dest, source, slice, half, contrast);
 }
 
 }  // namespace

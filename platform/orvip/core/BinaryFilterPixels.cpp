@@ -16,11 +16,38 @@ constexpr int32_t kDotSize = 2;
 
 // Line y of a 1-bit descriptor into words, pixel 0 in the top bit of the
 // first; the pixels past the width 0.
+// Eight bytes of a line as a word, the first byte on top.
+inline uint64_t LoadWord(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    v = __builtin_bswap64(v);
+#elif !defined(__BYTE_ORDER__)
+    v = 0;
+    for (int k = 0; k < 8; ++k) v = v << 8 | p[k];
+#endif
+    return v;
+}
+
+inline void StoreWord(uint64_t v, uint8_t* p) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    v = __builtin_bswap64(v);
+    std::memcpy(p, &v, 8);
+#elif defined(__BYTE_ORDER__)
+    std::memcpy(p, &v, 8);
+#else
+    for (int k = 0; k < 8; ++k) p[k] = static_cast<uint8_t>(v >> (56 - 8 * k));
+#endif
+}
+
 void LoadLine(const IPImageDesc& source, int32_t y, uint64_t* words) {
     const uint8_t* line = source.data + static_cast<size_t>(y) * source.sync;
     const int32_t bytes = (source.width + 7) / 8;
     const int32_t n = (source.width + 63) / 64;
-    for (int32_t i = 0; i < n; ++i) {
+    // Whole words while the line has eight more bytes, the rest byte by byte.
+    int32_t i = 0;
+    for (; 8 * i + 8 <= bytes; ++i) words[i] = LoadWord(line + 8 * i);
+    for (; i < n; ++i) {
         uint64_t v = 0;
         const int32_t end = std::min(bytes, 8 * i + 8);
         int32_t k = 8 * i;
@@ -35,7 +62,9 @@ void LoadLine(const IPImageDesc& source, int32_t y, uint64_t* words) {
 void StoreLine(const uint64_t* words, const IPImageDesc& dest, int32_t y) {
     uint8_t* line = dest.data + static_cast<size_t>(y) * dest.sync;
     const int32_t bytes = (dest.width + 7) / 8;
-    for (int32_t k = 0; k < bytes; ++k) line[k] = static_cast<uint8_t>(words[k / 8] >> (56 - 8 * (k % 8)));
+    int32_t k = 0;
+    for (; k + 8 <= bytes; k += 8) StoreWord(words[k / 8], line + k);
+    for (; k < bytes; ++k) line[k] = static_cast<uint8_t>(words[k / 8] >> (56 - 8 * (k % 8)));
     std::memset(line + bytes, 0, static_cast<size_t>(dest.sync - bytes));
 }
 

@@ -2,13 +2,18 @@
 
 #include <cstring>
 
-// x86 builds for Linux (the native benchmarks and tests) also map gray and
-// colour lines 64 samples at a time with byte permutes where the host has
-// them (AVX-512 VBMI), picked at run time.
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32) && (defined(__clang__) || defined(__GNUC__))
-#define ORVIP_WIDE_TABLES 1
+#include "VectorLevel.h"
+
+// x86 builds (the i686 DLL as the native ones) map a line through one table
+// 32 samples at a time with byte shuffles where the processor has AVX2;
+// 64-bit builds also map gray and colour lines 64 samples at a time with
+// byte permutes where it has AVX-512 VBMI. Picked at run time.
+#if ORV_HAS_AVX2_PATHS
 #include <immintrin.h>
-#define ORVIP_WIDE_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+#endif
+#if ORV_HAS_AVX512_PATHS
+#define ORVIP_WIDE_TABLES 1
+#define ORVIP_WIDE_TARGET ORV_AVX512
 #else
 #define ORVIP_WIDE_TABLES 0
 #endif
@@ -17,12 +22,64 @@ namespace orv::ipcore {
 
 namespace {
 
-#if ORVIP_WIDE_TABLES
-bool WideTables() {
-    static const bool wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                             __builtin_cpu_supports("avx512vbmi");
-    return wide;
+using orv::vectors::Level;
+using orv::vectors::Uses;
+
+bool SameTables(const uint8_t* const* tables, int32_t spp) {
+    return spp == 1 || (std::memcmp(tables[0], tables[1], 256) == 0 && std::memcmp(tables[0], tables[2], 256) == 0);
 }
+
+#if ORV_HAS_AVX2_PATHS
+// A 256-byte table as sixteen rows of 16 bytes, each in both halves of a
+// register, kept as differences from the row before within its half of the
+// table (rows 0-7, 8-15): the exclusive or of differences 0..h is row h.
+struct ShuffleTable {
+    alignas(32) uint8_t rows[16][32];
+    explicit ShuffleTable(const uint8_t* table) {
+        for (int h = 0; h < 16; ++h)
+            for (int i = 0; i < 16; ++i) {
+                const uint8_t before = h % 8 == 0 ? 0 : table[16 * (h - 1) + i];
+                rows[h][i] = rows[h][i + 16] = static_cast<uint8_t>(table[16 * h + i] ^ before);
+            }
+    }
+};
+
+// Samples below 128 look up rows 0-7: the index falls by 16 a row (signed,
+// saturating) and a shuffle gives 0 once it is negative, so the rows up to
+// the sample's own add up to its entry; the others, flipped by 128, rows
+// 8-15 the same way.
+ORV_AVX2 inline __m256i LookUp32(__m256i samples, const ShuffleTable& t) {
+    const __m256i sixteen = _mm256_set1_epi8(16);
+    __m256i low = samples, high = _mm256_xor_si256(samples, _mm256_set1_epi8(static_cast<char>(0x80)));
+    __m256i mapped = _mm256_setzero_si256();
+    for (int h = 0; h < 8; ++h) {
+        const __m256i lowRow = _mm256_load_si256(reinterpret_cast<const __m256i*>(t.rows[h]));
+        const __m256i highRow = _mm256_load_si256(reinterpret_cast<const __m256i*>(t.rows[h + 8]));
+        mapped = _mm256_xor_si256(mapped, _mm256_shuffle_epi8(lowRow, low));
+        mapped = _mm256_xor_si256(mapped, _mm256_shuffle_epi8(highRow, high));
+        low = _mm256_subs_epi8(low, sixteen);
+        high = _mm256_subs_epi8(high, sixteen);
+    }
+    return mapped;
+}
+
+// Every sample of the lines through the one table, 32 at a time; the line's
+// last samples one at a time.
+ORV_AVX2_ENTRY void MapShuffled(const IPImageDesc& image, const uint8_t* table, size_t samples) {
+    const ShuffleTable rows(table);
+    for (int32_t y = 0; y < image.length; ++y) {
+        uint8_t* line = image.data + static_cast<intptr_t>(y) * image.sync;
+        size_t i = 0;
+        for (; i + 32 <= samples; i += 32) {
+            __m256i* at = reinterpret_cast<__m256i*>(line + i);
+            _mm256_storeu_si256(at, LookUp32(_mm256_loadu_si256(at), rows));
+        }
+        for (; i < samples; ++i) line[i] = table[line[i]];
+    }
+}
+#endif
+
+#if ORVIP_WIDE_TABLES
 
 // A 256-byte table in four registers: two permutes look up the low and the
 // high half, the sample's top bit picks between them.
@@ -46,8 +103,7 @@ ORVIP_WIDE_TARGET inline __m512i LookUp(__m512i samples, const WideTable& t) {
 // table of its channel i % spp; 64 samples a step, the line's end under a mask.
 ORVIP_WIDE_TARGET void MapWide(const IPImageDesc& image, const uint8_t* const* tables, int32_t spp) {
     const WideTable first = LoadTable(tables[0]);
-    const bool oneTable = spp == 1 || (std::memcmp(tables[0], tables[1], 256) == 0 &&
-                                       std::memcmp(tables[0], tables[2], 256) == 0);
+    const bool oneTable = SameTables(tables, spp);
     const WideTable second = LoadTable(tables[spp == 3 ? 1 : 0]), third = LoadTable(tables[spp == 3 ? 2 : 0]);
     // Which of a step's 64 samples are green and which blue, for each of
     // the three channels the step may start on (64 = 1 modulo 3).
@@ -85,8 +141,14 @@ int32_t MapThroughTables(const IPImageDesc& image, const GammaParams& params) {
         if (table == nullptr) table = params.tables[0];
     const int32_t spp = image.spp;
 #if ORVIP_WIDE_TABLES
-    if ((spp == 1 || spp == 3) && WideTables()) {
+    if ((spp == 1 || spp == 3) && Uses(Level::Avx512)) {
         MapWide(image, tables, spp);
+        return ip::kOk;
+    }
+#endif
+#if ORV_HAS_AVX2_PATHS
+    if ((spp == 1 || spp == 3) && Uses(Level::Avx2) && SameTables(tables, spp) && image.width > 0) {
+        MapShuffled(image, tables[0], static_cast<size_t>(image.width) * spp);
         return ip::kOk;
     }
 #endif

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <vector>
+
+#include "VectorLevel.h"
 
 namespace orv::ipcore {
 
@@ -89,6 +93,94 @@ void EvenLine(uint8_t* line, int32_t width, const Plane (&planes)[3], const doub
     }
 }
 
+// The same a line at a time in passes the compiler vectorises, with the
+// same doubles: the plane's values across the line first (each the one
+// before plus the slope, as above), for kTogether lines at once so that
+// their additions overlap; then every sample's test and move at once; then
+// the pixels whose every channel passed take their moved samples.
+constexpr int32_t kTogether = 4;
+constexpr double kSafeRounding = 1073741824.0;  // 2^30: the quick rounding below holds well inside 2^31
+
+inline __attribute__((always_inline)) void TestAndMove(const uint8_t* __restrict line, const double* __restrict expected,
+                                                      const double* __restrict target, uint8_t* __restrict fits,
+                                                      uint8_t* __restrict moved, int32_t samples, double limit) {
+    for (int32_t i = 0; i < samples; ++i) {
+        const double value = line[i];
+        fits[i] = std::fabs(value - expected[i]) <= limit;
+        // RoundHalfAway for |v| below 2^31, branch-free.
+        const double v = target[i] - expected[i];
+        const int32_t whole = static_cast<int32_t>(v);
+        const double rest = v - whole;
+        const int32_t r = whole + (rest >= 0.5) - (rest <= -0.5);
+        moved[i] = static_cast<uint8_t>(std::clamp(line[i] + r, 0, 255));
+    }
+}
+
+void TestAndMoveBase(const uint8_t* line, const double* expected, const double* target, uint8_t* fits, uint8_t* moved,
+                     int32_t samples, double limit) {
+    TestAndMove(line, expected, target, fits, moved, samples, limit);
+}
+#if ORV_HAS_AVX2_PATHS
+ORV_AVX2_ENTRY void TestAndMoveWide(const uint8_t* line, const double* expected, const double* target, uint8_t* fits,
+                                    uint8_t* moved, int32_t samples, double limit) {
+    TestAndMove(line, expected, target, fits, moved, samples, limit);
+}
+#endif
+
+template <int Spp>
+void EvenLines(const IPImageDesc& image, int32_t y0, int32_t count, const Plane (&planes)[3],
+               const double (&targets)[3], int32_t tolerance, std::vector<double>& expected,
+               const std::vector<double>& target, std::vector<uint8_t>& fits, std::vector<uint8_t>& moved) {
+    const int32_t width = image.width, samples = width * Spp;
+    double e[kTogether][Spp];
+    for (int32_t l = 0; l < count; ++l)
+        for (int32_t c = 0; c < Spp; ++c) e[l][c] = planes[c].at(0, y0 + l);
+    double* out[kTogether];
+    for (int32_t l = 0; l < kTogether; ++l) out[l] = expected.data() + static_cast<size_t>(l) * samples;
+    if (count == kTogether) {
+        for (int32_t x = 0; x < width; ++x)
+            for (int32_t l = 0; l < kTogether; ++l)
+                for (int32_t c = 0; c < Spp; ++c) {
+                    out[l][x * Spp + c] = e[l][c];
+                    e[l][c] += planes[c].b;
+                }
+    } else {
+        for (int32_t l = 0; l < count; ++l)
+            for (int32_t x = 0; x < width; ++x)
+                for (int32_t c = 0; c < Spp; ++c) {
+                    out[l][x * Spp + c] = e[l][c];
+                    e[l][c] += planes[c].b;
+                }
+    }
+    const double limit = tolerance;
+    for (int32_t l = 0; l < count; ++l) {
+        uint8_t* line = image.data + static_cast<size_t>(y0 + l) * image.sync;
+        const double* ex = out[l];
+        // Outside the quick rounding's range (a steep or broken plane): the
+        // pixel by pixel form.
+        bool safe = true;
+        for (int32_t c = 0; c < Spp; ++c)
+            for (const double at : {ex[c], ex[samples - Spp + c]})
+                safe = safe && std::fabs(targets[c] - at) < kSafeRounding;
+        if (!safe) {
+            EvenLine<Spp>(line, width, planes, targets, y0 + l, tolerance);
+            continue;
+        }
+#if ORV_HAS_AVX2_PATHS
+        if (orv::vectors::Uses(orv::vectors::Level::Avx2))
+            TestAndMoveWide(line, ex, target.data(), fits.data(), moved.data(), samples, limit);
+        else
+#endif
+            TestAndMoveBase(line, ex, target.data(), fits.data(), moved.data(), samples, limit);
+        for (int32_t x = 0; x < width; ++x) {
+            bool all = true;
+            for (int32_t c = 0; c < Spp; ++c) all = all && fits[x * Spp + c];
+            if (all)
+                for (int32_t c = 0; c < Spp; ++c) line[x * Spp + c] = moved[x * Spp + c];
+        }
+    }
+}
+
 }  // namespace
 
 int32_t RoundHalfAway(double v) {
@@ -120,6 +212,30 @@ int32_t EvenBackground(const IPImageDesc& image, const SmoothingParams& params) 
             targets[c] += values[i] / kPoints;
         }
         planes[c] = FitPlane(points, values);
+    }
+    if ((spp == 1 || spp == 3) && image.width > 0) {
+        std::vector<double> expected, target;
+        std::vector<uint8_t> fits, moved;
+        try {
+            const size_t samples = static_cast<size_t>(image.width) * spp;
+            expected.resize(samples * kTogether);
+            target.resize(samples);
+            fits.resize(samples);
+            moved.resize(samples);
+            for (size_t i = 0; i < samples; ++i) target[i] = targets[i % spp];
+        } catch (const std::bad_alloc&) {
+            expected.clear();
+        }
+        if (!expected.empty()) {
+            for (int32_t y = 0; y < image.length; y += kTogether) {
+                const int32_t count = std::min(kTogether, image.length - y);
+                if (spp == 3)
+                    EvenLines<3>(image, y, count, planes, targets, tolerance, expected, target, fits, moved);
+                else
+                    EvenLines<1>(image, y, count, planes, targets, tolerance, expected, target, fits, moved);
+            }
+            return ip::kOk;
+        }
     }
     for (int32_t y = 0; y < image.length; ++y) {
         uint8_t* line = image.data + static_cast<size_t>(y) * image.sync;

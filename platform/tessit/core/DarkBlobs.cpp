@@ -1,6 +1,7 @@
 #include "DarkBlobs.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tessit {
 namespace {
@@ -28,6 +29,14 @@ private:
     std::vector<int32_t> m_parent;
 };
 
+// Eight flags of a line (0 or 1 each) as one word.
+constexpr uint64_t kEightDark = 0x0101010101010101ull;
+inline uint64_t EightOf(const uint8_t* flags) {
+    uint64_t word;
+    std::memcpy(&word, flags, 8);
+    return word;
+}
+
 }  // namespace
 
 std::vector<DarkBlob> FindDarkBlobs(int32_t width, int32_t length,
@@ -43,10 +52,13 @@ std::vector<DarkBlob> FindDarkBlobs(int32_t width, int32_t length,
         size_t above = previousBegin;
         for (int32_t x = 0; x < width;) {
             if (!mask[x]) {
-                ++x;
+                // White stretches eight pixels at a time (a text page is mostly paper).
+                while (x + 8 <= width && EightOf(&mask[size_t(x)]) == 0) x += 8;
+                while (x < width && !mask[x]) ++x;
                 continue;
             }
             const int32_t x0 = x;
+            while (x + 8 <= width && EightOf(&mask[size_t(x)]) == kEightDark) x += 8;
             while (x < width && mask[x]) ++x;
             runs.push_back({y, x0, x});
             const int32_t index = sets.Add();

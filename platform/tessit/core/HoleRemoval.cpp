@@ -1,6 +1,7 @@
 #include "HoleRemoval.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -30,6 +31,27 @@ constexpr int32_t kMostFill = 88;
 // a pixel and a quarter of a millimetre (4 pixels at 300 dpi).
 int32_t RimPixels(int32_t xres) { return 1 + xres / 100; }
 
+// Each byte of a 1-bit line as eight flags of 0 or 1, its first pixel (the
+// top bit) in the first byte of the word in memory.
+struct ByteFlags {
+    uint64_t of[256];
+    constexpr ByteFlags() : of() {
+        for (int v = 0; v < 256; ++v) {
+            uint64_t word = 0;
+            for (int k = 0; k < 8; ++k) {
+                const uint64_t flag = (v >> (7 - k)) & 1;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+                word |= flag << (8 * (7 - k));
+#else
+                word |= flag << (8 * k);
+#endif
+            }
+            of[v] = word;
+        }
+    }
+};
+constexpr ByteFlags kByteFlags;
+
 struct Page {
     uint8_t* data;
     int32_t width, length, sync, bpp, slice;
@@ -49,7 +71,10 @@ struct Page {
     void DarkLine(int32_t y, std::vector<uint8_t>& mask) const {
         const uint8_t* line = Line(y);
         if (bpp == 1) {
-            for (int32_t x = 0; x < width; ++x) mask[x] = (line[x >> 3] >> (7 - (x & 7))) & 1;
+            // A byte's eight pixels at once through a table, the rest one by one.
+            int32_t x = 0;
+            for (; x + 8 <= width; x += 8) std::memcpy(&mask[size_t(x)], &kByteFlags.of[line[x >> 3]], 8);
+            for (; x < width; ++x) mask[x] = (line[x >> 3] >> (7 - (x & 7))) & 1;
         } else if (bpp == 8) {
             for (int32_t x = 0; x < width; ++x) mask[x] = line[x] < slice;
         } else {

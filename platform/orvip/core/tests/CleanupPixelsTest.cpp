@@ -11,6 +11,7 @@
 
 #include "IpEntries.h"
 #include "PixelReference.h"
+#include "VectorPaths.h"
 #include "SmoothingPixels.h"
 
 using namespace orv;
@@ -149,7 +150,11 @@ TEST(EdgeEmphasis, AwkwardPagesFollowTheReferenceSum) {
 // is the first), one at a time, on pages of awkward widths: lines shorter
 // than, equal to and longer than 64 samples, whose 64-sample steps start on
 // each of the three channels.
-TEST(Gamma, EverySampleThroughItsChannelsTable) {
+// On every vector path the processor offers.
+class GammaPaths : public orvtest::EveryVectorPath {};
+ORV_EVERY_VECTOR_PATH(GammaPaths);
+
+TEST_P(GammaPaths, EverySampleThroughItsChannelsTable) {
     uint8_t tables[3][256];
     for (int v = 0; v < 256; ++v) {
         tables[0][v] = static_cast<uint8_t>(255 - v);
@@ -339,7 +344,10 @@ TEST(ColorSaturation, AnEvenBackgroundStaysAsItIs) {
     EXPECT_EQ(before, page.pixels);
 }
 
-TEST(ColorSaturation, FollowsThePlainRuleOnShadedPagesWithPrint) {
+class ColorSaturationPaths : public orvtest::EveryVectorPath {};
+ORV_EVERY_VECTOR_PATH(ColorSaturationPaths);
+
+TEST_P(ColorSaturationPaths, FollowsThePlainRuleOnShadedPagesWithPrint) {
     // Shades in both directions, noise and print; points inside, on the
     // edges, outside (clamped) and on one line (a level plane); tolerances
     // that take nothing, some and everything.

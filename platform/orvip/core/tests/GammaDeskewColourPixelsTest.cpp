@@ -13,6 +13,7 @@
 #include "RotatePixels.h"
 #include "SkewMeter.h"
 #include "TextPage.h"
+#include "VectorPaths.h"
 #include "orv/OrvIpApi.h"
 
 using namespace orv;
@@ -95,6 +96,31 @@ Page Sheet(int32_t bpp, int32_t left, int32_t top, int32_t width, int32_t length
             }
         }
     return page;
+}
+
+// The wide path keeps vectors on the stack: it realigns a 32-bit Windows
+// caller's stack of 4-byte alignment itself (i686 under Wine).
+TEST(GammaWidePath, SameBytesWhateverTheStacksAlignment) {
+    if (orv::vectors::Offered() < orv::vectors::Level::Avx2) GTEST_SKIP() << "no AVX2 on this processor";
+    const orv::vectors::ScopedLimit wide(orv::vectors::Level::Avx2);
+    uint8_t table[256];
+    for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>((i * 37 + 11) % 256);
+    for (unsigned offset : {0u, 4u, 8u, 12u}) {
+        Page page = Blank(24, 301, 4, 0);
+        for (size_t i = 0; i < page.bytes.size(); ++i) page.bytes[i] = static_cast<uint8_t>(i * 7 + offset);
+        std::vector<uint8_t> expected = page.bytes;
+        for (int32_t y = 0; y < 4; ++y)
+            for (int32_t i = 0; i < 301 * 3; ++i) {
+                uint8_t& sample = expected[static_cast<size_t>(y) * page.desc.sync + i];
+                sample = table[sample];
+            }
+        GammaParams params{ip::kGammaSize, {table, nullptr, nullptr}};
+        int32_t result = -1;
+        auto map = [&] { result = ipcore::GammaFuncEx(&page.desc, &page.desc, &params); };
+        orvtest::RunWithStackOffset(offset, map);
+        EXPECT_EQ(ip::kOk, result);
+        EXPECT_EQ(expected, page.bytes) << "stack offset " << offset;
+    }
 }
 
 TEST(IpPixels, DetectWidthFindsTheSheet) {

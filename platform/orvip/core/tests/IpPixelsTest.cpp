@@ -12,6 +12,7 @@
 
 #include "PixelReference.h"
 #include "IpEntries.h"
+#include "VectorPaths.h"
 
 namespace {
 
@@ -217,7 +218,11 @@ std::vector<GrayCase> AwkwardGrayPages(std::initializer_list<int32_t> widths = {
     return pages;
 }
 
-TEST(BinalizePixels, EveryModeAsThePlainReferenceOnAwkwardPages) {
+// Each vector path the processor offers gives the reference's bytes.
+class BinalizePaths : public orvtest::EveryVectorPath {};
+ORV_EVERY_VECTOR_PATH(BinalizePaths);
+
+TEST_P(BinalizePaths, EveryModeAsThePlainReferenceOnAwkwardPages) {
     const std::vector<GrayCase> pages = AwkwardGrayPages();
     for (size_t i = 0; i < pages.size(); ++i) {
         const GrayCase& g = pages[i];
@@ -259,7 +264,7 @@ TEST(BinalizePixels, EveryModeAsThePlainReferenceOnAwkwardPages) {
 
 // The threshold packs 32 pixels a compare where the host allows, then 64 and
 // 16 at a time, then one by one: lines whose ends fall in each of those steps.
-TEST(BinalizePixels, ThresholdAsThePlainReferenceWhereLinesEndInEveryStep) {
+TEST_P(BinalizePaths, ThresholdAsThePlainReferenceWhereLinesEndInEveryStep) {
     const std::vector<GrayCase> pages = AwkwardGrayPages({48, 80, 95, 113, 161, 2483});
     for (size_t i = 0; i < pages.size(); ++i) {
         const GrayCase& g = pages[i];

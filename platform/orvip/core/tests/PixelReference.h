@@ -118,13 +118,21 @@ inline BitPage Diffusion(const std::vector<uint8_t>& gray, int32_t width, int32_
 // than the pixel by more than the contrast.
 inline BitPage Text(const std::vector<uint8_t>& gray, int32_t width, int32_t length, int32_t slice, int32_t half,
                     int32_t contrast) {
+    // The window's sum from a table of sums of everything above and left
+    // (64-bit), so that whole pages can be checked.
+    std::vector<int64_t> above(static_cast<size_t>(width + 1) * (length + 1), 0);
+    auto total = [&](int32_t x, int32_t y) -> int64_t& { return above[static_cast<size_t>(y) * (width + 1) + x]; };
+    for (int32_t y = 0; y < length; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            total(x + 1, y + 1) = gray[static_cast<size_t>(y) * width + x] + total(x, y + 1) + total(x + 1, y) - total(x, y);
     BitPage out{width, length, {}};
     for (int32_t y = 0; y < length; ++y)
         for (int32_t x = 0; x < width; ++x) {
-            int64_t sum = 0, area = 0;
-            for (int32_t v = std::max(0, y - half); v <= std::min(length - 1, y + half); ++v)
-                for (int32_t u = std::max(0, x - half); u <= std::min(width - 1, x + half); ++u)
-                    sum += gray[static_cast<size_t>(v) * width + u], ++area;
+            const int32_t top = std::max(0, y - half), bottom = std::min(length - 1, y + half);
+            const int32_t left = std::max(0, x - half), right = std::min(width - 1, x + half);
+            const int64_t sum = total(right + 1, bottom + 1) - total(left, bottom + 1) - total(right + 1, top) +
+                                total(left, top);
+            const int64_t area = int64_t{bottom - top + 1} * (right - left + 1);
             const int32_t value = gray[static_cast<size_t>(y) * width + x];
             out.black.push_back(value < slice || sum / area - value > contrast ? 1 : 0);
         }
@@ -160,7 +168,10 @@ inline std::vector<uint8_t> Moire(const std::vector<uint8_t>& samples, int32_t s
         for (int32_t j = 0; j < dw; ++j)
             for (int32_t c = 0; c < spp; ++c) {
                 uint64_t sum = 0;
-                for (int32_t x = 0; x < sw; ++x) {
+                // Only pixels that overlap the destination pixel weigh.
+                const int32_t first = std::max(0, static_cast<int32_t>(int64_t{j} * sw / dw) - 1);
+                const int32_t last = std::min(sw, static_cast<int32_t>(int64_t{j + 1} * sw / dw) + 2);
+                for (int32_t x = first; x < last; ++x) {
                     const int64_t w = overlap(int64_t{x} * dw, int64_t{x + 1} * dw, int64_t{j} * sw, int64_t{j + 1} * sw);
                     if (w != 0) sum += w * blurred(x, i, c);
                 }
@@ -171,7 +182,9 @@ inline std::vector<uint8_t> Moire(const std::vector<uint8_t>& samples, int32_t s
         for (int32_t j = 0; j < dw; ++j)
             for (int32_t c = 0; c < spp; ++c) {
                 uint64_t acc = 0, weight = 0;
-                for (int32_t i = 0; i < sl; ++i) {
+                const int32_t first = std::max(0, static_cast<int32_t>(int64_t{r} * sl / dl) - 1);
+                const int32_t last = std::min(sl, static_cast<int32_t>(int64_t{r + 1} * sl / dl) + 2);
+                for (int32_t i = first; i < last; ++i) {
                     const int64_t w = overlap(int64_t{i} * dl, int64_t{i + 1} * dl, int64_t{r} * sl, int64_t{r + 1} * sl);
                     if (w == 0) continue;
                     acc += w * across[(static_cast<size_t>(i) * dw + j) * spp + c];

@@ -1,0 +1,67 @@
+// Which vector instructions the pixel work uses: the widest that both the
+// processor (with its system's register saving) and this build have code
+// for, found once. Every path gives the same bytes; tests and benches lower
+// the ceiling to run each one. Portable: no Windows header.
+#pragma once
+
+namespace orv::vectors {
+
+// Ordered: a path may be used when the active level is at least its own.
+enum class Level : int {
+    Base = 0,    // the build's own baseline: SSE2 on x86 (the i686 pixel cores are built with it)
+    Avx2 = 1,    // 32-byte integer vectors; the widest an i686 build uses
+    Avx512 = 2,  // 64-byte vectors with byte permutes (AVX-512 F, BW, VBMI); 64-bit builds only
+};
+
+// The widest level the processor offers, up to the build's widest.
+Level Offered();
+
+// The level in force: Offered(), or less while a ceiling holds.
+Level Active();
+
+// Sets the ceiling (at most Offered() takes effect) and answers the one
+// before. For tests and benches that time or check every path.
+Level Limit(Level ceiling);
+
+// "SSE2", "AVX2", "AVX-512" (the base is named after x86's baseline).
+const char* Name(Level level);
+
+// Holds a ceiling for a scope.
+class ScopedLimit {
+public:
+    explicit ScopedLimit(Level ceiling) : m_before(Limit(ceiling)) {}
+    ~ScopedLimit() { Limit(m_before); }
+    ScopedLimit(const ScopedLimit&) = delete;
+    ScopedLimit& operator=(const ScopedLimit&) = delete;
+
+private:
+    Level m_before;
+};
+
+inline bool Uses(Level level) { return static_cast<int>(Active()) >= static_cast<int>(level); }
+
+}  // namespace orv::vectors
+
+// A function compiled for AVX2 (or AVX-512 with byte permutes), picked at
+// run time. On i686 Windows the stack is only 4-byte aligned: such a
+// function realigns it on entry, so that the vectors the compiler keeps
+// there are aligned whatever its caller left (GCC's default for mingw
+// realigns where needed; the attribute keeps it so under any flags).
+#if defined(__i386__) && (defined(__GNUC__) || defined(__clang__))
+#define ORV_ALIGNED_ENTRY __attribute__((force_align_arg_pointer))
+#else
+#define ORV_ALIGNED_ENTRY
+#endif
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define ORV_HAS_AVX2_PATHS 1
+#define ORV_AVX2 __attribute__((target("avx2")))
+#define ORV_AVX2_ENTRY ORV_AVX2 ORV_ALIGNED_ENTRY
+#else
+#define ORV_HAS_AVX2_PATHS 0
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define ORV_HAS_AVX512_PATHS 1
+#define ORV_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+#else
+#define ORV_HAS_AVX512_PATHS 0
+#endif
