@@ -107,7 +107,16 @@ road_settings() {
   else
     if [ "$1" = big ]; then settings=("${big[@]}"); else settings=("${small[@]}"); fi
   fi
+  # What the page check is told the road asked for (the pages come turned).
+  asked=(--mode gray --turn 180)
+  case "$road/$1" in
+    twain/big) asked+=(--resolution 300 --area 0,0,2400,3300) ;;
+    twain/*) asked+=(--resolution 150 --area 0,0,600,750) ;;
+    */big) asked+=(--resolution 300 --area 0,0,2480,3508) ;;
+    *) asked+=(--resolution 150 --area 0,0,600,800) ;;
+  esac
 }
+road_settings small
 
 note() { echo "[soak] $*"; }
 # SOAK_MARKS=FILE: a time stamp of each scan's start and end (where the time goes).
@@ -237,14 +246,10 @@ pages_equal() {
 }
 
 # A page held against the unit's test page as designed (pagecheck.exe), as
-# the small settings of the current road ask for it (turned by 180 degrees,
-# as the flatbed's pages come); a wrong page is noted with the check's line.
+# the last settings of the current road asked for it (road_settings); a wrong
+# page is noted with the check's line.
 page_right() {
   local file=$1 line
-  local asked=(--resolution 150 --mode gray --area 0,0,600,800 --turn 180)
-  [ "$road" = twain ] && asked=(--resolution 150 --mode gray --area 0,0,600,750 --turn 180)
-  shift
-  [ $# -gt 0 ] && asked=("$@")
   line=$(cd "$(dirname "$file")" && wine "$ORV_BUILD/bin/pagecheck.exe" "$(basename "$file")" "${asked[@]}" 2>&1 | tr -d '\r')
   local rc=$?
   note "${line#pagecheck: }"
@@ -577,7 +582,8 @@ done
 if wanted slow; then
   unit_delay 1500
   t=$(now)
-  start_scan slow "${small[@]}"
+  road_settings small
+  start_scan slow "${settings[@]}"
   wait_scan 180
   seen=$(scan_code slow)
   took=$(since "$t")
@@ -618,7 +624,8 @@ fi
 if wanted power-on; then
   unit_arm power-on
   t=$(now)
-  start_scan power-on "${small[@]}"
+  road_settings small
+  start_scan power-on "${settings[@]}"
   wait_scan 120
   seen=$(scan_code power-on)
   took=$(since "$t")
