@@ -107,7 +107,16 @@ road_settings() {
   else
     if [ "$1" = big ]; then settings=("${big[@]}"); else settings=("${small[@]}"); fi
   fi
+  # What the page check is told the road asked for (the pages come turned).
+  asked=(--mode gray --turn 180)
+  case "$road/$1" in
+    twain/big) asked+=(--resolution 300 --area 0,0,2400,3300) ;;
+    twain/*) asked+=(--resolution 150 --area 0,0,600,750) ;;
+    */big) asked+=(--resolution 300 --area 0,0,2480,3508) ;;
+    *) asked+=(--resolution 150 --area 0,0,600,800) ;;
+  esac
 }
+road_settings small
 
 note() { echo "[soak] $*"; }
 # SOAK_MARKS=FILE: a time stamp of each scan's start and end (where the time goes).
@@ -236,6 +245,17 @@ pages_equal() {
   return $bad
 }
 
+# A page held against the unit's test page as designed (pagecheck.exe), as
+# the last settings of the current road asked for it (road_settings); a wrong
+# page is noted with the check's line.
+page_right() {
+  local file=$1 line
+  line=$(cd "$(dirname "$file")" && wine "$ORV_BUILD/bin/pagecheck.exe" "$(basename "$file")" "${asked[@]}" 2>&1 | tr -d '\r')
+  local rc=$?
+  note "${line#pagecheck: }"
+  [ $rc = 0 ] && [[ "$line" == *": right:"* ]]
+}
+
 # Leak check of a long run's probe lines: prints "none" or what grew.
 leaks_of() {
   awk -v bh=$bound_handles -v bt=$bound_threads -v bg=$bound_gdi -v bu=$bound_user \
@@ -315,6 +335,10 @@ clean_leaks() {
 finish_row() {
   local name=$1 expected=$2 seen=$3 took=$4 clean_fn=${5:-clean_batch}
   "$clean_fn" "$name-clean"
+  # A row that ends with success hands out a page: it must be the test page.
+  if [ "$seen" = "$kOk" ] && [ -e "$out/$name-0001.tif" ] && ! page_right "$out/$name-0001.tif"; then
+    seen="$seen/page-wrong"
+  fi
   row "$name" "$expected" "$seen" "$took" "$clean" "$leaks"
   if [ "$seen" != "$expected" ] || [ "$clean" != good ] || [ "$leaks" != none ]; then
     failed=1
@@ -340,6 +364,7 @@ if [ "$scan_rc" != 0 ] || [ "$got" -ne "$pages" ]; then
   failed=1
 fi
 pages_equal "$ref_small" long || failed=1
+page_right "$ref_small" || failed=1
 long_leaks=$(leaks_of "$out/long.log")
 [ "$long_leaks" = none ] || failed=1
 first=$(grep '^probe:' "$out/long.log" | sed -n '10p;1p' | tail -1)
@@ -551,13 +576,13 @@ wanted unplug-mid && mid_page_fault unplug-mid $kReadDefault unplug
 wanted lock-mid && mid_page_fault lock-mid $kLocked lock on
 
 # Injected sense: every key of the sense map, with an ASC the table does not
-# name so that the key decides. Keys 0 (NO SENSE) and 6 (UNIT ATTENTION)
-# decode to 0, which counts as a success; the rest are read errors.
+# name so that the key decides. Every key fails the page with the read error:
+# keys 0 (NO SENSE) and 6 (UNIT ATTENTION) decode to status 0, but the READ
+# that met them read nothing, and lines never read are no page.
 sense_row() {  # key, when (first|mid)
   local key=$1 when=$2 name="sense-$1-$2" skip=0 expected=$kReadDefault
   [ "$road" = twain ] && name="twain-$name" expected=$kTwReadFailed
   [ "$when" = mid ] && skip=1
-  { [ "$key" = 0 ] || [ "$key" = 6 ]; } && expected=$kOk
   orv_unit_control clear-log >/dev/null
   unit_arm sense "$key" 0x99 0 0x28 0 "$skip"
   local t
@@ -594,7 +619,8 @@ done
 if wanted slow; then
   unit_delay 1500
   t=$(now)
-  start_scan slow "${small[@]}"
+  road_settings small
+  start_scan slow "${settings[@]}"
   wait_scan 180
   seen=$(scan_code slow)
   took=$(since "$t")
@@ -635,7 +661,8 @@ fi
 if wanted power-on; then
   unit_arm power-on
   t=$(now)
-  start_scan power-on "${small[@]}"
+  road_settings small
+  start_scan power-on "${settings[@]}"
   wait_scan 120
   seen=$(scan_code power-on)
   took=$(since "$t")

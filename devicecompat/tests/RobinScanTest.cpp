@@ -91,7 +91,7 @@ TEST_F(RobinScanning, ButtonsTwoAndThreeAndTheReset) {
     r().TerminateDriver();
 }
 
-// The demo's two pages: A4 at 300 dpi colour and at 200 dpi gray. Each is
+// Two raw pages (--raw): A4 at 300 dpi colour and at 200 dpi gray. Each is
 // compared with the unit's lines as the driver must deliver them, computed
 // here: at 300 dpi smoothed, at 200 dpi reduced from the unit's 300 dpi lines
 // (the reference reduction of ReferenceLines.h), then smoothed.
@@ -104,8 +104,8 @@ TEST_F(RobinScanning, RobinScanPagesAreTheUnitsTestPage) {
         uint16_t deviceResolution;
         uint32_t devicePixels, deviceLines;
     } cases[] = {
-        {"--resolution 300 --mode colour", "robin-a4-300-colour.tif", 2480, 3508, 3, 300, 2480, 3508},
-        {"--resolution 200 --mode gray", "robin-a4-200-gray.tif", 1648, 2338, 1, 300, 2480, 3507},
+        {"--raw --resolution 300 --mode colour", "robin-a4-300-colour.tif", 2480, 3508, 3, 300, 2480, 3508},
+        {"--raw --resolution 200 --mode gray", "robin-a4-200-gray.tif", 1648, 2338, 1, 300, 2480, 3507},
     };
     m_robin.reset();  // the tool is the only user of the driver
     for (const Case& c : cases) {
