@@ -36,7 +36,7 @@ CAspiTransport::CAspiTransport(const char* productPrefix, const char* managerNam
     if (!m_module || m_module == INVALID_HANDLE_VALUE) {
         m_module = nullptr;
         orv::LogError("ASPI manager %s cannot be loaded", path.c_str());
-        throw DriverError{kErrStatusByte};
+        throw DriverError{kErrNoAspiManager};
     }
     m_supportInfo = reinterpret_cast<OrvGetAspi32SupportInfo>(reinterpret_cast<void*>(GetProcAddress(m_module, "GetASPI32SupportInfo")));
     m_send = reinterpret_cast<OrvSendAspi32Command>(reinterpret_cast<void*>(GetProcAddress(m_module, "SendASPI32Command")));
@@ -99,11 +99,33 @@ bool CAspiTransport::Execute(OrvSrbExecScsiCmd& srb, uint8_t flags, const uint8_
     srb.SRB_CDBLen = static_cast<uint8_t>(cdbLength < sizeof(srb.CDBByte) ? cdbLength : sizeof(srb.CDBByte));
     srb.SRB_PostProc = m_event;
     std::memcpy(srb.CDBByte, cdb, srb.SRB_CDBLen);
-    if (m_send(&srb) == ORV_SS_PENDING && WaitForSingleObject(m_event, kAspiWaitMs) != WAIT_OBJECT_0) {
+    const unsigned int sent = m_send(&srb);
+    if (sent == ORV_SS_PENDING && WaitForSingleObject(m_event, AspiWaitMs()) != WAIT_OBJECT_0) {
         orv::LogError("ASPI request 0x%02X did not complete", cdb[0]);
+        Abort(srb);
+        return false;
+    }
+    // Refused (or failed) with neither the adapter's nor the target's status:
+    // nothing ran, the buffer holds nothing.
+    if (srb.SRB_Status != ORV_SS_COMP && srb.SRB_HaStat == 0 && srb.SRB_TargStat == 0) {
+        orv::LogError("ASPI request 0x%02X refused: status 0x%02X", cdb[0], srb.SRB_Status);
         return false;
     }
     return true;
+}
+
+// The request, the caller's buffer and the event stay the manager's until it
+// gives the request back: none of them may go before.
+void CAspiTransport::Abort(OrvSrbExecScsiCmd& srb) {
+    OrvSrbAbort abort{};
+    abort.SRB_Cmd = ORV_SC_ABORT_SRB;
+    abort.SRB_HaId = srb.SRB_HaId;
+    abort.SRB_ToAbort = &srb;
+    m_send(&abort);
+    if (WaitForSingleObject(m_event, kAspiGiveBackWaitMs) != WAIT_OBJECT_0) {
+        orv::LogError("the ASPI manager keeps the aborted request; waiting for it");
+        WaitForSingleObject(m_event, INFINITE);
+    }
 }
 
 int CAspiTransport::Command(const uint8_t* cdb, uint32_t cdbLength) {

@@ -9,6 +9,8 @@
 namespace kestrel {
 
 constexpr DWORD kAspiWaitMs = 120000;
+// How long an aborted request may take to be given back by the manager.
+constexpr DWORD kAspiGiveBackWaitMs = 10000;
 constexpr uint32_t kAspiPieceBytes = 65535;
 constexpr uint8_t kAspiTargetNone = 0x80;
 constexpr const char* kAspiManagerPath = "\\system32\\wnaspi32.dll";
@@ -36,10 +38,17 @@ public:
     uint32_t LastPieces() const { return m_pieces; }
 
 protected:
-    // Sends one request and waits for it; false when there is no manager or it never completed.
+    // Sends one request and waits for it up to AspiWaitMs(); false when
+    // there is no manager, when the manager refused it with no status of
+    // the adapter or the target, or when it did not complete in time: then
+    // it is aborted and given back before this returns.
     bool Execute(OrvSrbExecScsiCmd& srb, uint8_t flags, const uint8_t* cdb, uint32_t cdbLength, uint8_t* buffer,
                  uint32_t length);
     bool FindTarget(const char* productPrefix);
+    // SC_ABORT_SRB for a request that did not complete, then its return.
+    void Abort(OrvSrbExecScsiCmd& srb);
+    // The bound of one request; a test transport shortens it.
+    virtual DWORD AspiWaitMs() const { return kAspiWaitMs; }
 
     uint8_t m_adapter = 0;
     uint8_t m_target = kAspiTargetNone;

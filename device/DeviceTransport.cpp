@@ -8,6 +8,18 @@
 
 namespace kestrel {
 
+// The request points at its OVERLAPPED and buffers: it is given back before any goes.
+bool AwaitDeviceRequest(HANDLE device, HANDLE done, DWORD bound, const char* what) {
+    if (WaitForSingleObject(done, bound) == WAIT_OBJECT_0) return true;
+    orv::LogError("the unit did not answer a %s within %lu ms", what, static_cast<unsigned long>(bound));
+    CancelIo(device);
+    if (WaitForSingleObject(done, kGiveBackWaitMs) != WAIT_OBJECT_0) {
+        orv::LogError("the driver keeps the cancelled %s; waiting for it", what);
+        WaitForSingleObject(done, INFINITE);
+    }
+    return false;
+}
+
 namespace {
 constexpr int kBaseInterfaceType = 129;
 }  // namespace

@@ -13,6 +13,17 @@
 namespace kestrel {
 
 constexpr uint32_t kFillByteDefault = 220;  // pads short reads of other transports
+// Each transfer of a command on a device file: far above the slowest answer
+// of a working unit (the network transport's bound). A unit silent past it
+// fails the command with the read error (250).
+constexpr DWORD kCommandWaitMs = 60000;
+// How long a cancelled request may take to be given back by the driver.
+constexpr DWORD kGiveBackWaitMs = 10000;
+
+// Waits up to `bound` for an overlapped request on `device` whose OVERLAPPED
+// holds `done`. True when it completed; false when it did not in time: it is
+// then cancelled and given back (its buffers are free again) before this returns.
+bool AwaitDeviceRequest(HANDLE device, HANDLE done, DWORD bound, const char* what);
 
 // Windows NT 5 and later, or Windows Me: the device searches of these systems.
 bool IsNtFiveOrMillennium();

@@ -23,8 +23,6 @@ namespace kestrel {
 
 namespace {
 
-// The refusal of a size the unit gave that cannot be read or used.
-constexpr uint8_t kErrSizeRefused = kErrNoPaper;  // 151
 constexpr uint32_t kMaxQualifier = 0xFFFF;
 constexpr UINT kFolderChars = MAX_PATH;
 

@@ -25,7 +25,7 @@ bool CGenericScanner::ReadBackgroundRaster(uint8_t* buffer, uint32_t length, uin
     const uint32_t sides = m_source == 4 ? 2 : 1;
     samples = std::min(samples, pixels);
     if (lineBytes == 0 || length < lines * lineBytes * sides) {
-        SetLastDriverError(kErrNoPaper);
+        SetLastDriverError(kErrSizeRefused);
         return false;
     }
     for (uint32_t side = 0; side < sides; ++side)

@@ -22,6 +22,8 @@ constexpr DWORD kReceiveTimeoutMs = 60000;  // a scanner that stops answering do
 constexpr DWORD kWorkerPollMs = 200;        // the worker looks at its stop flag this often
 constexpr DWORD kWorkerJoinMs = 5000;
 constexpr int kNoDetail = 129;
+// SO_EXCLUSIVEADDRUSE, which only the Sockets 2 headers name.
+constexpr int kExclusiveAddressUse = int(~SO_REUSEADDR);
 
 void CloseIf(SOCKET& s) {
     if (s != INVALID_SOCKET) closesocket(s);
@@ -227,9 +229,6 @@ int CNetScanTransport::Command(const uint8_t* cdb, uint32_t cdbLength) {
 void CNetScanTransport::TearDownData() {
     StopWorker();
     CloseIf(m_dataSocket);
-    if (m_dataEvent) SetEvent(m_dataEvent);
-    CloseIf(m_dataEvent);
-    CloseIf(m_spare);
     CloseIf(m_scanEvent);
 }
 
@@ -256,11 +255,12 @@ int CNetScanTransport::AwaitDataConnection(DWORD waitMs, bool stopOnAnyFailure) 
         return Fail(kErrTransfer, kErrTransfer);
     local.sin_port = htons(kNetDataPort);
     m_listenSocket = socket(AF_INET, SOCK_STREAM, 0);
-    // A data connection the host closed last time lingers on the port for a while.
-    const BOOL reuse = TRUE;
+    // The port is the scanner's alone: no other local socket may bind it
+    // beside the listener and take the scanner's connection.
+    const BOOL exclusive = TRUE;
     if (m_listenSocket == INVALID_SOCKET ||
-        setsockopt(m_listenSocket, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&reuse), sizeof(reuse)) !=
-            0 ||
+        setsockopt(m_listenSocket, SOL_SOCKET, kExclusiveAddressUse, reinterpret_cast<const char*>(&exclusive),
+                   sizeof(exclusive)) != 0 ||
         bind(m_listenSocket, reinterpret_cast<const sockaddr*>(&local), sizeof(local)) != 0 ||
         listen(m_listenSocket, 1) != 0) {
         orv::LogError("cannot listen for the data connection: %d", WSAGetLastError());

@@ -80,8 +80,6 @@ protected:
     SOCKET m_listenSocket = INVALID_SOCKET;
     SOCKET m_dataSocket = INVALID_SOCKET;
     volatile LONG m_stop = 0;
-    HANDLE m_dataEvent = nullptr;
-    HANDLE m_spare = nullptr;
 };
 
 class CNetScanTransport2 : public CNetScanTransport {

@@ -49,7 +49,7 @@ bool CScannerModel10::ReadPlaneBackground() {
     const uint64_t sideBytes = pixels * channels;
     // A READ carries 24 bits of length.
     if (pixels == 0 || sideBytes > 0xFFFFFF) {
-        SetError(kErrNoPaper);
+        SetError(kErrSizeRefused);
         return false;
     }
     std::vector<uint8_t> raster;

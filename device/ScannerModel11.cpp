@@ -1,9 +1,8 @@
-// Models 11 and 19: the root's operations under their own ability suffix.
+// Model 11: the root's operations under its own ability suffix.
 #include "ScannerModel11.h"
 
 namespace kestrel {
 
 CScannerModel11::~CScannerModel11() = default;
-CScannerModel19::~CScannerModel19() = default;
 
 }  // namespace kestrel

@@ -1,5 +1,5 @@
-// Models 11 and 19 of the second family: the root's operations under their
-// own ability suffix.
+// Model 11 of the second family: the root's operations under its own
+// ability suffix.
 #pragma once
 
 #include "ScannerModel7.h"
@@ -13,15 +13,6 @@ public:
 
 protected:
     const char* AbilitySuffix() const override { return "-12"; }
-};
-
-class CScannerModel19 : public CScannerModel7 {
-public:
-    using CScannerModel7::CScannerModel7;
-    ~CScannerModel19() override;
-
-protected:
-    const char* AbilitySuffix() const override { return "-20"; }
 };
 
 }  // namespace kestrel

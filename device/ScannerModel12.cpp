@@ -106,7 +106,7 @@ BOOL CScannerModel12::SetSimulatePushButton(const uint8_t* request) {
     if (!PlanSimulatedKeys(request, keys)) {
         orv::LogError("SetSimulatePushButton: function %u, item %u, choice %u not listed", request[0], request[1],
                       request[2]);
-        SetError(kErrNoPaper);
+        SetError(kErrSizeRefused);
         return FALSE;
     }
     for (uint16_t key : keys)
@@ -139,7 +139,7 @@ BOOL CScannerModel12::GetLCDText(void* text) {
     // Callers pass room for the family's longest text.
     if (length > kM7LcdLimit) {
         orv::LogError("GetLCDText: the panel table asks for %u bytes, at most %u", length, kM7LcdLimit);
-        SetError(kErrNoPaper);
+        SetError(kErrSizeRefused);
         return FALSE;
     }
     return Read(kM7PanelKey, kLcdTextByte3, static_cast<uint8_t*>(text), length) ? TRUE : FALSE;

@@ -1,4 +1,4 @@
-// Models 13, 14 and 20: the ability records (their scan parameters are in ScannerModel7Scan.cpp).
+// Model 13: the ability record (its scan parameters are in ScannerModel7Scan.cpp).
 #include "ScannerModel13.h"
 
 #include <cstring>
@@ -6,8 +6,6 @@
 namespace kestrel {
 
 CScannerModel13::~CScannerModel13() = default;
-CScannerModel14::~CScannerModel14() = default;
-CScannerModel20::~CScannerModel20() = default;
 
 BOOL CScannerModel13::GetScannerAbilityEx(orv::LldScannerAbility* record) {
     const BOOL result = FamilyAbility(record);
@@ -16,7 +14,5 @@ BOOL CScannerModel13::GetScannerAbilityEx(orv::LldScannerAbility* record) {
     m_ability = *record;
     return result;
 }
-
-BOOL CScannerModel20::GetScannerAbilityEx(orv::LldScannerAbility* record) { return FamilyAbility(record); }
 
 }  // namespace kestrel

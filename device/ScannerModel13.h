@@ -1,5 +1,5 @@
-// Models 13, 14 and 20 of the second family: their own resolution table
-// (a 200 dpi feeder) and, for 13 and 14, their own ability bytes.
+// Model 13 of the second family: its own resolution table (a 200 dpi
+// feeder) and its own ability bytes; models 14 and 20 build on it.
 #pragma once
 
 #include "ScannerModel7.h"
@@ -17,24 +17,6 @@ public:
 
 protected:
     const char* AbilitySuffix() const override { return "-23"; }
-};
-
-class CScannerModel14 : public CScannerModel13 {
-public:
-    using CScannerModel13::CScannerModel13;
-    ~CScannerModel14() override;
-};
-
-class CScannerModel20 : public CScannerModel13 {
-public:
-    using CScannerModel13::CScannerModel13;
-    ~CScannerModel20() override;
-
-    // The root's ability record, without model 13's bytes.
-    BOOL GetScannerAbilityEx(orv::LldScannerAbility* record) override;
-
-protected:
-    const char* AbilitySuffix() const override { return "-24"; }
 };
 
 }  // namespace kestrel

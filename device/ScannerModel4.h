@@ -1,6 +1,6 @@
-// Models 4 and 5 of the first family: the generic model whose unit delivers
-// lines in channel planes (converted slot by slot) and takes gamma tables only
-// for channels 1 to 3.
+// Model 4 of the first family: the generic model whose unit delivers lines in
+// channel planes (converted slot by slot) and takes gamma tables only for
+// channels 1 to 3.
 #pragma once
 
 #include "GenericScanner.h"
@@ -14,34 +14,6 @@ public:
 
     BOOL SetGammaTable(const uint8_t* table, uint32_t channel, uint32_t size) override;
     BOOL ReadScan(uint32_t first, uint8_t* buffer, uint32_t count) override;
-};
-
-// Two-sided: on the rear page of a unit whose INQUIRY byte 91 is 128 or 129
-// the calls that would restart it do nothing.
-class CScannerModel5 : public CGenericScanner {
-public:
-    using CGenericScanner::CGenericScanner;
-    ~CScannerModel5() override;
-
-    BOOL SetGammaTable(const uint8_t* table, uint32_t channel, uint32_t size) override;
-    BOOL SetScanParameter(orv::LldScanParameter* record) override;
-    BOOL ReadScan(uint32_t first, uint8_t* buffer, uint32_t count) override;
-    BOOL StartScan() override;
-    BOOL StopScan() override;
-
-protected:
-    // Its own reading thread, started by the first ReadScan: whole slots in
-    // turn, the odd ones the rear side of a two-sided sheet.
-    bool DefersReadingThread() const override { return m_batchMode == 0; }
-    void ReadingThread() override;
-
-private:
-    bool SilentRearPass() const;
-    void ReadSlots();
-
-    // The unit ended the sheet (a side's page came short): the rest of that
-    // page is the fill byte.
-    volatile LONG m_endOfSheet = 0;
 };
 
 }  // namespace kestrel

@@ -167,7 +167,7 @@ BOOL CScannerModel7::SetMemberOfStructure(uint32_t, uint32_t, uint32_t record, u
             return FALSE;
         case StructureVerdict::Overlap:
             orv::LogError("SetMemberOfStructure: the first table would run into the second");
-            SetError(kErrNoPaper);
+            SetError(kErrSizeRefused);
             return FALSE;
         case StructureVerdict::Ok:
             break;
@@ -188,7 +188,7 @@ bool CScannerModel7::ReadFlashSizes(FlashSizes& sizes) {
 bool CScannerModel7::ReadPanelArea(const FlashSizes& sizes, std::vector<uint8_t>& area) {
     if (!PanelAreaUsable(sizes)) {
         orv::LogError("panel area of %u + %u bytes cannot be read", sizes.panel, sizes.lcd);
-        SetError(kErrNoPaper);
+        SetError(kErrSizeRefused);
         return false;
     }
     try {
@@ -215,7 +215,7 @@ BOOL CScannerModel7::GetLCD_String(void* text, uint8_t* length) {
 BOOL CScannerModel7::SetLCD_String(void* text, uint32_t size) {
     if (size > kM7LcdLimit) {
         orv::LogError("SetLCD_String: %u bytes, at most %u", size, kM7LcdLimit);
-        SetError(kErrNoPaper);
+        SetError(kErrSizeRefused);
         return FALSE;
     }
     if (!text && size) return FALSE;

@@ -18,7 +18,6 @@ namespace kestrel {
 
 namespace {
 
-constexpr uint8_t kErrSizeRefused = kErrNoPaper;  // 151: a record or size that cannot be used
 constexpr uint8_t kErrNoDownload = 167;           // the unit takes no firmware
 constexpr uint8_t kErrNoFirmwareFile = 166;
 constexpr uint16_t kQualifierNone = 0;

@@ -40,7 +40,8 @@ std::string QueryText(HKEY key, const char* name, DWORD maxBytes) {
 HANDLE SystemOpen(const char* path, bool olderPath) {
     return olderPath ? CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                    OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr)
-                     : CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+                     : CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED,
+                                   nullptr);
 }
 
 BOOL WINAPI SystemIoControl(HANDLE device, DWORD code, void* in, DWORD inSize, void* out, DWORD outSize,
@@ -75,6 +76,15 @@ CScsiScanTransport::~CScsiScanTransport() {
 
 int CScsiScanTransport::GetInterfaceType() { return 4; }
 
+// The driver's exchange with the unit on the old handle ended mid-command:
+// the next command goes out on a device file of its own.
+void CScsiScanTransport::Reopen() {
+    if (!m_owned || m_path.empty()) return;
+    if (m_device != INVALID_HANDLE_VALUE && m_device) CloseHandle(m_device);
+    m_device = m_open(m_path.c_str(), m_olderPath);
+    if (m_device == INVALID_HANDLE_VALUE) orv::LogError("%s does not open again", m_path.c_str());
+}
+
 uint16_t CScsiScanTransport::DeviceNumberFromId(const std::string& deviceId) {
     if (deviceId.size() < kDeviceIdNumberAt + kDeviceIdNumberChars) return 0;
     const std::string digits = deviceId.substr(kDeviceIdNumberAt, kDeviceIdNumberChars);
@@ -94,7 +104,8 @@ bool CScsiScanTransport::IsScanner() {
 
 /* Newer systems: \\.\Scanner0 must answer INQUIRY as a scanner; the class key only gives its number. */
 bool CScsiScanTransport::SearchByInquiry() {
-    m_overlapped = false;
+    // Overlapped on both paths: no command waits on a silent unit for good.
+    m_overlapped = true;
     m_device = m_open(kFirstScanner, false);
     if (m_device == INVALID_HANDLE_VALUE) return false;
     if (!IsScanner()) {
@@ -103,6 +114,8 @@ bool CScsiScanTransport::SearchByInquiry() {
         return false;
     }
     m_deviceNumber = 0;
+    m_path = kFirstScanner;
+    m_olderPath = false;
     NumberFromClassKey(kScsiClassKey, kFirstScanner);
     orv::LogDetail("CScsiScanTransport found %s, device number %u", kFirstScanner, m_deviceNumber);
     return true;
@@ -162,8 +175,11 @@ bool CScsiScanTransport::SearchOlderSystems() {
             const std::string file = listed ? QueryText(sub, "CreateFileName", kFileNameBytes) : std::string();
             if (file.size() > 1 && _strnicmp(file.c_str(), kScannerPrefix, std::strlen(kScannerPrefix)) == 0) {
                 m_device = m_open(file.c_str(), true);
-                if (m_device != INVALID_HANDLE_VALUE)
+                if (m_device != INVALID_HANDLE_VALUE) {
                     m_deviceNumber = DeviceNumberFromId(QueryText(sub, "DeviceID", kRegistryTextBytes));
+                    m_path = file;
+                    m_olderPath = true;
+                }
             }
             RegCloseKey(sub);
         }
@@ -173,7 +189,11 @@ bool CScsiScanTransport::SearchOlderSystems() {
         char path[32];
         std::snprintf(path, sizeof(path), kScannerPath, n);
         m_device = m_open(path, true);
-        if (m_device != INVALID_HANDLE_VALUE) m_deviceNumber = static_cast<uint16_t>(n);
+        if (m_device != INVALID_HANDLE_VALUE) {
+            m_deviceNumber = static_cast<uint16_t>(n);
+            m_path = path;
+            m_olderPath = true;
+        }
     }
     return m_device != INVALID_HANDLE_VALUE;
 }
@@ -201,12 +221,24 @@ int CScsiScanTransport::Execute(const uint8_t* cdb, uint32_t cdbLength, Phase ph
     BOOL ok = m_control(m_device, kIoctlScsiScanCommand, &m_request, sizeof(m_request),
                         phase == Phase::None ? nullptr : buffer, phase == Phase::None ? 0 : length, &returned,
                         m_overlapped ? &overlapped : nullptr);
-    // The older path's handle is overlapped: a pending call is judged once it has completed.
-    if (!ok && m_overlapped && GetLastError() == ERROR_IO_PENDING)
-        ok = GetOverlappedResult(m_device, &overlapped, &returned, TRUE);
+    // A pending call is judged once it has completed, or given up at the bound.
+    bool timedOut = false;
+    if (!ok && m_overlapped && GetLastError() == ERROR_IO_PENDING) {
+        if (event && AwaitDeviceRequest(m_device, event, CommandWaitMs(), "SCSI request"))
+            ok = GetOverlappedResult(m_device, &overlapped, &returned, FALSE);
+        else
+            timedOut = event != nullptr;
+        if (!event) ok = GetOverlappedResult(m_device, &overlapped, &returned, TRUE);
+    }
     if (event) {
         ResetEvent(event);
         CloseHandle(event);
+    }
+    if (timedOut) {
+        Reopen();
+        if (phase == Phase::In) return Fail(kErrTransfer, kErrTransfer);
+        SetLastDriverError(kErrTransfer);
+        return kErrTransfer;
     }
     if (ok && (srbStatus & kSrbStatusMask) == kScsiSrbStatusSuccess && (phase != Phase::In || returned == length))
         return 0;

@@ -69,6 +69,10 @@ public:
     // Characters 39 to 42 of a "DeviceID" as a decimal number; 0 when it is shorter.
     static uint16_t DeviceNumberFromId(const std::string& deviceId);
 
+protected:
+    // The bound of one command; a test transport shortens it.
+    virtual DWORD CommandWaitMs() const { return kCommandWaitMs; }
+
 private:
     enum class Phase { None, In, Out };
     // 0 success; else the sense path (1 or 0 with end of data) or 129.
@@ -80,11 +84,15 @@ private:
     // Finds the device number of `fileName` in the class key: false when no subkey names it.
     bool NumberFromClassKey(const char* classKey, const char* fileName);
     std::vector<std::string> MatchingDeviceIds() const;
+    // After a command given up at its bound: the device file closed and opened anew.
+    void Reopen();
 
     HANDLE m_device = INVALID_HANDLE_VALUE;
     bool m_owned = true;
     bool m_overlapped = false;
     uint16_t m_deviceNumber = 0;
+    std::string m_path;  // the device file found, for Reopen
+    bool m_olderPath = false;
     uint32_t m_residue = 0;
     ScsiScanCommand m_request{};
     IoControl m_control;

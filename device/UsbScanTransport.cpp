@@ -38,6 +38,7 @@ CUsbScanTransport::~CUsbScanTransport() {
     DeviceName[0] = '\0';
     CloseDevice();
     CloseSearchHandle();
+    if (m_transferEvent) CloseHandle(m_transferEvent);
 }
 
 int CUsbScanTransport::GetInterfaceType() { return 1; }
@@ -48,7 +49,26 @@ HANDLE CUsbScanTransport::OpenPath(const char* path, DWORD flags) const {
     return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
 }
 
-HANDLE CUsbScanTransport::CreateDeviceFile() { return OpenPath(DeviceName, FILE_ATTRIBUTE_SYSTEM); }
+// Overlapped, unlike the search's handles: every transfer of a command has a bound.
+HANDLE CUsbScanTransport::CreateDeviceFile() {
+    return OpenPath(DeviceName, FILE_ATTRIBUTE_SYSTEM | FILE_FLAG_OVERLAPPED);
+}
+
+BOOL CUsbScanTransport::DeviceTransfer(bool reading, void* bytes, DWORD count, DWORD* moved) {
+    *moved = 0;
+    if (!m_transferEvent) m_transferEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!m_transferEvent || !DeviceHandle) return FALSE;
+    OVERLAPPED ov = {};
+    ResetEvent(m_transferEvent);
+    ov.hEvent = m_transferEvent;
+    const BOOL started = reading ? ReadFile(DeviceHandle, bytes, count, nullptr, &ov)
+                                 : WriteFile(DeviceHandle, bytes, count, nullptr, &ov);
+    if (!started && GetLastError() != ERROR_IO_PENDING) return FALSE;
+    if (AwaitDeviceRequest(DeviceHandle, m_transferEvent, CommandWaitMs(), reading ? "read" : "write"))
+        return GetOverlappedResult(DeviceHandle, &ov, moved, FALSE);
+    SetLastError(ERROR_TIMEOUT);
+    return FALSE;
+}
 
 void CUsbScanTransport::CloseDevice() {
     if (DeviceHandle) CloseHandle(DeviceHandle);
@@ -135,13 +155,13 @@ BOOL CUsbScanTransport::OpenDeviceOverlapped() {
 int CUsbScanTransport::ReadStatusByte() {
     uint8_t status = 0;
     DWORD read = 0;
-    if (!DeviceHandle || !ReadFile(DeviceHandle, &status, 1, &read, nullptr) || read != 1) return kErrStatusByte;
+    if (!DeviceHandle || !DeviceTransfer(true, &status, 1, &read) || read != 1) return kErrStatusByte;
     return 0;
 }
 
 int CUsbScanTransport::WriteBlock(const CommandBlock10& block) {
     DWORD written = 0;
-    if (!WriteFile(DeviceHandle, block.data(), kCdbBytes, &written, nullptr)) return Fail(kErrTransfer, kErrTransfer);
+    if (!DeviceTransfer(false, const_cast<uint8_t*>(block.data()), kCdbBytes, &written)) return Fail(kErrTransfer, kErrTransfer);
     if (written < kCdbBytes) return Fail(kErrShortWrite);
     return 0;
 }
@@ -149,7 +169,7 @@ int CUsbScanTransport::WriteBlock(const CommandBlock10& block) {
 BOOL CUsbScanTransport::ReadCommandStatus(int& out, bool nested) {
     uint8_t status = 0;
     DWORD read = 0;
-    if (!ReadFile(DeviceHandle, &status, 1, &read, nullptr) || read != 1) {
+    if (!DeviceTransfer(true, &status, 1, &read) || read != 1) {
         out = Fail(kErrTransfer, kErrTransfer);
         return FALSE;
     }
@@ -174,7 +194,7 @@ void CUsbScanTransport::RequestSense(int& out) {
     int nestedStatus = 0;
     if (WriteBlock(RequestSenseBlock()) != 0) {
         out = Status->GetErrorCode();
-    } else if (!ReadFile(DeviceHandle, sense, kSenseBytes, &read, nullptr)) {
+    } else if (!DeviceTransfer(true, sense, kSenseBytes, &read)) {
         out = Fail(kErrTransfer, kErrTransfer);
     } else if (read < kSenseBytes) {
         out = Fail(kErrShortRead);
@@ -200,12 +220,12 @@ int CUsbScanTransport::Execute(const uint8_t* cdb, uint32_t cdbLength, DataPhase
         if (phase == DataPhase::None) {
             Sleep(kCommandSettleMs);
         } else if (phase == DataPhase::In) {
-            if (!ReadFile(DeviceHandle, in, length, &moved, nullptr))
+            if (!DeviceTransfer(true, in, length, &moved))
                 result = Fail(kErrTransfer, kErrTransfer);
             else if (moved < length)
                 result = Fail(kErrShortRead);
         } else {
-            if (!WriteFile(DeviceHandle, out, length, &moved, nullptr))
+            if (!DeviceTransfer(false, const_cast<uint8_t*>(out), length, &moved))
                 result = Fail(kErrTransfer, kErrTransfer);
             else if (moved < length)
                 result = Fail(kErrShortWrite);

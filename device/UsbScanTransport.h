@@ -45,6 +45,12 @@ protected:
     BOOL ReadCommandStatus(int& out, bool nested);
     void RequestSense(int& out);
     HANDLE OpenPath(const char* path, DWORD flags) const;
+    // One ReadFile or WriteFile on the open device file (overlapped), waited
+    // for up to CommandWaitMs(). A transfer not done by then is cancelled and
+    // given back before this returns: FALSE with ERROR_TIMEOUT.
+    BOOL DeviceTransfer(bool reading, void* bytes, DWORD count, DWORD* moved);
+    // The bound of one transfer; a test transport shortens it.
+    virtual DWORD CommandWaitMs() const { return kCommandWaitMs; }
     bool MatchesIdentity(HANDLE device) const;
     void CloseSearchHandle();
 
@@ -53,6 +59,7 @@ protected:
     HANDLE DeviceHandle = nullptr;
     char DeviceName[kDeviceNameChars] = {};
     HANDLE SearchHandle = nullptr;
+    HANDLE m_transferEvent = nullptr;  // of DeviceTransfer, made once
 };
 
 }  // namespace kestrel

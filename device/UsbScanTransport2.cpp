@@ -20,7 +20,7 @@ int CUsbScanTransport2::CommandIn(const uint8_t* cdb, uint32_t cdbLength, uint8_
     // overwrite what the piece before it brought.
     for (uint32_t done = 0; result == 0 && done < length;) {
         DWORD moved = 0;
-        if (!ReadFile(DeviceHandle, buffer + done, length - done, &moved, nullptr)) {
+        if (!DeviceTransfer(true, buffer + done, length - done, &moved)) {
             result = Fail(kErrTransfer, kErrTransfer);
             break;
         }

@@ -38,6 +38,12 @@ int32_t MaxLength() { return PfsInt(kPfsMaxLength, kDefaultMaxLength); }
 
 }  // namespace
 
+bool RecordOnGlass(const orv::ORVWIASCANPARAM& r, int32_t maxWidth, int32_t maxLength) {
+    const bool dpi = r.xdpi > 0 && r.xdpi <= kWiaMaxDpi && r.ydpi > 0 && r.ydpi <= kWiaMaxDpi;
+    return dpi && r.left >= 0 && r.top >= 0 && r.width >= 0 && r.height >= 0 &&
+           static_cast<int64_t>(r.left) + r.width <= maxWidth && static_cast<int64_t>(r.top) + r.height <= maxLength;
+}
+
 orv::ORVWIASCANPARAM DefaultWiaScanParam(int32_t width, int32_t height) {
     return {static_cast<int32_t>(orv::kWiaScanParamSize), width, height, 0, 0, 300, 300, 8, 128, 4};
 }
@@ -284,6 +290,11 @@ HRESULT CFlatbedDriverForWIA::set_scanparam(orv::ORVWIASCANPARAM* param) {
     if (param->size != static_cast<int32_t>(orv::kWiaScanParamSize)) {
         LogError("size error %d %d  %s(%d): %s(): ", param->size, static_cast<int>(orv::kWiaScanParamSize),
                  kSourceName, kLineScanParamSize, "CFlatbedDriverForWIA::set_scanparam");
+        return E_INVALIDARG;
+    }
+    if (!RecordOnGlass(*param, MaxWidth(), MaxLength())) {
+        LogError("window error %d,%d %dx%d at %dx%d dpi", param->left, param->top, param->width, param->height,
+                 param->xdpi, param->ydpi);
         return E_INVALIDARG;
     }
     if (!m_pflatbed) return E_OUTOFMEMORY;

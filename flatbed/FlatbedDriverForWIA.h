@@ -39,6 +39,14 @@ private:
     LONG m_refs = 1;
 };
 
+// The highest resolution a WIA window asks for.
+constexpr int32_t kWiaMaxDpi = 1200;
+
+// A scan record whose window lies on the glass (lengths in 1/1200 inch,
+// checked in 64 bits) at a resolution of 1 to kWiaMaxDpi: nothing else
+// reaches the adapter's pixel arithmetic.
+bool RecordOnGlass(const orv::ORVWIASCANPARAM& record, int32_t maxWidth, int32_t maxLength);
+
 // The default record of a new driver object: the whole glass at 300 dpi, 8 bits.
 orv::ORVWIASCANPARAM DefaultWiaScanParam(int32_t width, int32_t height);
 

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "AlmanacDll.h"
+#include "CancelLoan.h"
 #include "InfoLog.h"
 #include "WorkerLibraries.h"
 #include "orv/HResultMap.h"
@@ -330,7 +331,11 @@ void CPageIPProcess::OnImageDone_Outprocess() {
     }
     orv::IOrvEnumImage* in = m_images.release();
     ComRef<orv::IOrvEnumImage> out;
-    const int result = ipdll.OutprocessExecute(&in, out.put(), m_psinfo.get(), m_store.get());
+    int result = 0;
+    {
+        const CCancelLoan cancel(m_store.get(), m_pDriver);
+        result = ipdll.OutprocessExecute(&in, out.put(), m_psinfo.get(), m_store.get());
+    }
     if (in) in->Release();
     if (result != 0) LogError("m_ip->execute(&pIn, &pOut) error %d", result);
     push_image_start();

@@ -16,7 +16,8 @@ namespace glassbed {
 
 namespace {
 
-LONG Pixels(LONG mud, LONG dpi) { return mud * dpi / orv::kWiaUnit; }
+// In 64 bits: the record's fields are the caller's.
+LONG Pixels(LONG mud, LONG dpi) { return static_cast<LONG>(static_cast<int64_t>(mud) * dpi / orv::kWiaUnit); }
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "CancelLoan.h"
 #include "FlatbedSettings.h"
 #include "InfoLog.h"
 #include "PageImgIterator.h"
@@ -310,7 +311,11 @@ int CMultiStreamScanCtrl::scan_start_more_outprocess(CImgIterator** out) {
         return isis::kOutOfMemory;
     }
     ComRef<orv::IOrvEnumImage> result;
-    const int code = ipdll.OutprocessExecute(&source, result.put(), m_psinfo.get(), m_store.get());
+    int code = 0;
+    {
+        const CCancelLoan cancel(m_store.get(), m_pDriver);
+        code = ipdll.OutprocessExecute(&source, result.put(), m_psinfo.get(), m_store.get());
+    }
     if (source) source->Release();
     if (code != 0) {
         LogError("error %d %s %d", code, kSourceName, kLineOutprocess);

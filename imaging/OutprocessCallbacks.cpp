@@ -15,6 +15,7 @@
 #include "OriginalImageStore.h"
 #include "PipeProtocol.h"
 #include "SpooledPage.h"
+#include "TempFiles.h"
 #include "orv/IsisErrors.h"
 #include "orv/OrvOriginalImageStore.h"
 
@@ -152,6 +153,7 @@ int32_t CallbackServer::start(DWORD clientProcessId) {
     if (!m_stop || !m_peerKnown) return LastErrorAsHresult();
     if (int32_t r = m_pipe.create(clientProcessId, true); r != 0) return r;
     m_pipe.set_stop(m_stop);
+    m_pipe.set_transfer_limit(ToolWaitMs());
     m_thread = CreateThread(nullptr, 0, ServeCallbacks, this, 0, nullptr);
     if (!m_thread) {
         const int32_t r = LastErrorAsHresult();

@@ -7,6 +7,7 @@
 
 #include "InfoLog.h"
 #include "ModuleFolder.h"
+#include "TempFiles.h"
 #include "orv/HResultMap.h"
 
 namespace orv {
@@ -26,7 +27,13 @@ void PipeLog(const char* format, ...) {
 
 }  // namespace
 
-CSparrow::CSparrow(CallbackServer& server) : m_server(server), m_pipe(PipeLog) {}
+CSparrow::CSparrow(CallbackServer& server, IOrvLongData* cancel)
+    : m_server(server), m_cancel(cancel), m_pipe(PipeLog) {}
+
+bool CSparrow::cancelled(void* self) {
+    IOrvLongData* cancel = static_cast<CSparrow*>(self)->m_cancel;
+    return cancel && cancel->get_long() != 0;
+}
 
 CSparrow::~CSparrow() { abandon(); }
 
@@ -51,11 +58,14 @@ int32_t CSparrow::start() {
 int32_t CSparrow::connect() {
     int32_t last = 0;
     for (int attempt = 0; attempt < kSparrowConnectTries; ++attempt) {
-        last = m_pipe.open(m_processId);
+        last = m_pipe.open(m_processId, true);
         if (last == 0) {
             // A pipe of that name served by another process is not sparrow's.
             if (m_pipe.peer_process() == m_processId) {
                 m_connected = true;
+                // No reply waits for good: a hung sparrow, or the application's cancel, ends it.
+                m_pipe.set_transfer_limit(ToolWaitMs());
+                m_pipe.set_cancel_check(cancelled, this);
                 return 0;
             }
             LogError("error %d %s %d", int(m_pipe.peer_process()), kSource, __LINE__);
@@ -94,6 +104,7 @@ int32_t CSparrow::command(int32_t code, const int32_t* argument, int32_t* reply)
 
 int32_t CSparrow::uninit() {
     int32_t reply = 0;
+    m_server.expect_end();
     if (int32_t r = command(toolpipe::kCommandUninit, nullptr, &reply); r != 0)
         LogError("error 0x%x %s %d", unsigned(r), kSource, __LINE__);
     m_pipe.close();
@@ -116,10 +127,10 @@ DWORD CSparrow::wait_for_end(DWORD ms) {
     return code;
 }
 
-void CSparrow::abandon() {
+void CSparrow::abandon(bool hung) {
     m_pipe.close();
     // A sparrow that never got its client would wait for one for good.
-    wait_for_end(m_connected ? kSparrowEndWaitMs : 0);
+    wait_for_end(m_connected && !hung ? kSparrowEndWaitMs : 0);
 }
 
 int OutprocessExecuteWork(IOrvEnumImage** source, IOrvEnumImage** result, IOrvAlmanac* info,
@@ -138,7 +149,20 @@ int OutprocessExecuteWork(IOrvEnumImage** source, IOrvEnumImage** result, IOrvAl
         LogError("error 0x%x %s %d", unsigned(r), kSource, __LINE__);
         return r;
     }
-    CSparrow sparrow(server);
+    // The flatbed's live cancel flag, when it lent one for this page.
+    IOrvLongData* cancel = nullptr;
+    IUnknown* entry = nullptr;
+    if (store->get_information(INFO_CANCEL, &entry) == 0 && entry) {
+        if (entry->QueryInterface(IID_IOrvLongData, reinterpret_cast<void**>(&cancel)) != S_OK) cancel = nullptr;
+        entry->Release();
+    }
+    struct CancelRef {
+        IOrvLongData* p;
+        ~CancelRef() {
+            if (p) p->Release();
+        }
+    } cancelRef{cancel};
+    CSparrow sparrow(server, cancel);
     int32_t r = sparrow.init(GetCurrentProcessId());
     if (r == 0) r = sparrow.from_client();
     if (r == 0) r = sparrow.execute();
@@ -147,7 +171,10 @@ int OutprocessExecuteWork(IOrvEnumImage** source, IOrvEnumImage** result, IOrvAl
     if (r == 0 && server.refusal() < 0) r = server.refusal();
     if (r != 0) {
         LogError("error 0x%x %s %d", unsigned(r), kSource, __LINE__);
-        sparrow.abandon();
+        const bool hung = r == HresultFromWin32(ERROR_TIMEOUT) || r == HresultFromWin32(ERROR_CANCELLED);
+        // Ending a hung or cancelled sparrow closes its pipes on purpose: no pipe error.
+        if (hung) server.expect_end();
+        sparrow.abandon(hung);
         server.end(true);
         // What the client refused is the cause; sparrow only saw the pipe close.
         return server.refusal() < 0 ? server.refusal() : r;

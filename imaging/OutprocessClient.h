@@ -20,7 +20,9 @@ constexpr DWORD kSparrowEndWaitMs = 60000;
 // The client form of sparrow: its process and its command pipe.
 class CSparrow {
 public:
-    explicit CSparrow(CallbackServer& server);
+    // `cancel` (may be null) is asked while a reply is awaited: non-zero
+    // gives the page up and ends sparrow at once.
+    CSparrow(CallbackServer& server, IOrvLongData* cancel);
     ~CSparrow();
     CSparrow(const CSparrow&) = delete;
     CSparrow& operator=(const CSparrow&) = delete;
@@ -35,8 +37,9 @@ public:
     int32_t from_client() { return command(toolpipe::kCommandFromClient); }
     int32_t to_client() { return command(toolpipe::kCommandToClient); }
     // On a way out before uninit: the pipe closed so that sparrow leaves its
-    // loop, sparrow waited for (or ended), its handle closed.
-    void abandon();
+    // loop, sparrow waited for (or ended), its handle closed. A sparrow that
+    // did not answer in time, or whose page was cancelled, is ended at once.
+    void abandon(bool hung = false);
 
     DWORD process_id() const { return m_processId; }
 
@@ -49,7 +52,10 @@ private:
     // Waits up to `ms` for sparrow, then ends it; its exit code.
     DWORD wait_for_end(DWORD ms);
 
+    static bool cancelled(void* self);
+
     CallbackServer& m_server;
+    IOrvLongData* m_cancel;
     CPipeStream m_pipe;
     HANDLE m_process = nullptr;
     DWORD m_processId = 0;

@@ -65,12 +65,21 @@ int32_t CPipeStream::connect(DWORD timeoutMs, HANDLE stop) {
     return Win32Result(got == WAIT_TIMEOUT ? ERROR_TIMEOUT : ERROR_CANCELLED);
 }
 
-int32_t CPipeStream::open(DWORD processId) {
+int32_t CPipeStream::open(DWORD processId, bool overlapped) {
     close();
     char name[toolpipe::kPipeNameChars];
     PipeName(processId, name);
-    m_handle = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (m_handle == INVALID_HANDLE_VALUE) return Win32Result(GetLastError());
+    if (overlapped) {
+        m_event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        if (!m_event) return Win32Result(GetLastError());
+    }
+    m_handle = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL | (overlapped ? FILE_FLAG_OVERLAPPED : 0), nullptr);
+    if (m_handle == INVALID_HANDLE_VALUE) {
+        const DWORD e = GetLastError();
+        close();
+        return Win32Result(e);
+    }
     m_served = false;
     return 0;
 }
@@ -91,6 +100,22 @@ void CPipeStream::close() {
     m_handle = INVALID_HANDLE_VALUE;
     if (m_event) CloseHandle(m_event);
     m_event = nullptr;
+    m_closeExpected = 0;
+}
+
+DWORD CPipeStream::await_transfer() {
+    HANDLE waits[2] = {m_event, m_stop};
+    const DWORD count = m_stop ? 2 : 1;
+    if (!m_cancelCheck) return WaitForMultipleObjects(count, waits, FALSE, m_limitMs);
+    const DWORD start = GetTickCount();
+    for (;;) {
+        const DWORD spent = GetTickCount() - start;
+        if (m_limitMs != INFINITE && spent >= m_limitMs) return WAIT_TIMEOUT;
+        const DWORD left = m_limitMs == INFINITE ? kCancelPollMs : m_limitMs - spent;
+        const DWORD got = WaitForMultipleObjects(count, waits, FALSE, left < kCancelPollMs ? left : kCancelPollMs);
+        if (got != WAIT_TIMEOUT) return got;
+        if (m_cancelCheck(m_cancelContext)) return WAIT_ABANDONED;
+    }
 }
 
 bool CPipeStream::transfer(bool reading, void* bytes, DWORD count, DWORD* done) {
@@ -104,14 +129,14 @@ bool CPipeStream::transfer(bool reading, void* bytes, DWORD count, DWORD* done) 
     ov.hEvent = m_event;
     const BOOL ok = reading ? ReadFile(m_handle, bytes, count, nullptr, &ov) : WriteFile(m_handle, bytes, count, nullptr, &ov);
     if (!ok && GetLastError() != ERROR_IO_PENDING) return false;
-    if (m_stop) {
-        HANDLE waits[2] = {m_event, m_stop};
-        if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
-            CancelIo(m_handle);
-            GetOverlappedResult(m_handle, &ov, done, TRUE);
-            SetLastError(ERROR_CANCELLED);
-            return false;
-        }
+    const DWORD got = await_transfer();
+    if (got != WAIT_OBJECT_0) {
+        // The transfer is given back before its OVERLAPPED and buffer go.
+        CancelIo(m_handle);
+        GetOverlappedResult(m_handle, &ov, done, TRUE);
+        *done = 0;
+        SetLastError(got == WAIT_TIMEOUT ? ERROR_TIMEOUT : ERROR_CANCELLED);
+        return false;
     }
     return GetOverlappedResult(m_handle, &ov, done, TRUE) != FALSE;
 }
@@ -121,14 +146,16 @@ int32_t CPipeStream::read(void* to, size_t count) {
         m_log("program miss %s %d", kPipeSource, __LINE__);
         return Win32Result(ERROR_INVALID_HANDLE);
     }
-    uint8_t* bytes = static_cast<uint8_t*>(to);
+    uint8_t* const first = static_cast<uint8_t*>(to);
+    uint8_t* bytes = first;
     while (count) {
         DWORD got = 0;
         const DWORD piece = static_cast<DWORD>(count < 0x40000000u ? count : 0x40000000u);
         if (!transfer(true, bytes, piece, &got) || got == 0) {
-            const DWORD e = GetLastError();
-            m_log("error %d %s %d", static_cast<int>(e), kPipeSource, __LINE__);
-            return Win32Result(e ? e : ERROR_BROKEN_PIPE);
+            const DWORD e = GetLastError() ? GetLastError() : ERROR_BROKEN_PIPE;
+            const bool normalEnd = m_closeExpected && bytes == first && (e == ERROR_BROKEN_PIPE || e == ERROR_PIPE_NOT_CONNECTED);
+            if (!normalEnd) m_log("error %d %s %d", static_cast<int>(e), kPipeSource, __LINE__);
+            return Win32Result(e);
         }
         bytes += got;
         count -= got;

@@ -30,7 +30,8 @@ public:
     // (ERROR_TIMEOUT / ERROR_CANCELLED as HRESULTs).
     int32_t connect(DWORD timeoutMs = INFINITE, HANDLE stop = nullptr);
     // The opening end: read and write, no sharing, open-existing. One attempt.
-    int32_t open(DWORD processId);
+    // An overlapped handle's transfers can be bounded and given up.
+    int32_t open(DWORD processId, bool overlapped = false);
     // The process at the other end: the client of a served pipe, the server
     // of an opened one; 0 when unknown.
     DWORD peer_process() const;
@@ -39,6 +40,20 @@ public:
     bool is_open() const { return m_handle != INVALID_HANDLE_VALUE; }
     // An overlapped handle also gives up a transfer when this event is set.
     void set_stop(HANDLE stop) { m_stop = stop; }
+    // The other side is about to close its end on purpose: a read that finds
+    // the pipe closed before its first byte is the normal end, not an error
+    // (answered ERROR_BROKEN_PIPE as ever, without the error line).
+    void expect_close() { InterlockedExchange(&m_closeExpected, 1); }
+    // Bounds each wait of a transfer on an overlapped handle (ERROR_TIMEOUT).
+    void set_transfer_limit(DWORD ms) { m_limitMs = ms; }
+    // Asked every kCancelPollMs while an overlapped transfer waits; true gives
+    // the transfer up (ERROR_CANCELLED).
+    using CancelCheck = bool (*)(void* context);
+    void set_cancel_check(CancelCheck check, void* context) {
+        m_cancelCheck = check;
+        m_cancelContext = context;
+    }
+    static constexpr DWORD kCancelPollMs = 200;
     HANDLE handle() const { return m_handle; }
 
     int32_t read(void* to, size_t count) override;
@@ -47,12 +62,19 @@ public:
 private:
     // One ReadFile or WriteFile, waited for on an overlapped handle.
     bool transfer(bool reading, void* bytes, DWORD count, DWORD* done);
+    // Waits for the transfer's event: WAIT_OBJECT_0, or why it gave up
+    // (WAIT_TIMEOUT, or anything else for the stop event or a cancel).
+    DWORD await_transfer();
 
     PipeLogFn m_log;
     HANDLE m_handle = INVALID_HANDLE_VALUE;
     HANDLE m_event = nullptr;  // overlapped handles only
     HANDLE m_stop = nullptr;
     bool m_served = false;
+    volatile LONG m_closeExpected = 0;
+    DWORD m_limitMs = INFINITE;
+    CancelCheck m_cancelCheck = nullptr;
+    void* m_cancelContext = nullptr;
 };
 
 }  // namespace orv

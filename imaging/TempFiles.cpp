@@ -14,8 +14,18 @@ namespace orv {
 namespace {
 
 constexpr size_t kCommandLineChars = 512;  // quoted program path, blank, file name
+constexpr DWORD kEndedToolWaitMs = 10000;  // for a terminated tool to be gone
+
+volatile LONG g_toolWaitMs = 0;
 
 }  // namespace
+
+DWORD ToolWaitMs() {
+    const LONG ms = g_toolWaitMs;
+    return ms > 0 ? DWORD(ms) : kToolWaitMs;
+}
+
+void SetToolWaitMs(DWORD ms) { InterlockedExchange(&g_toolWaitMs, LONG(ms)); }
 
 std::string MakeTempFileName(const char* prefix) {
     char folder[MAX_PATH] = {};
@@ -109,7 +119,14 @@ bool RunTool(const char* programName, const std::string& argument, DWORD* exitCo
                         &startup, &process))
         return false;
     CloseHandle(process.hThread);
-    WaitForSingleObject(process.hProcess, INFINITE);
+    if (WaitForSingleObject(process.hProcess, ToolWaitMs()) != WAIT_OBJECT_0) {
+        LogError("%s did not end within %lu ms: ended", programName, ToolWaitMs());
+        TerminateProcess(process.hProcess, DWORD(E_ABORT));
+        WaitForSingleObject(process.hProcess, kEndedToolWaitMs);
+        CloseHandle(process.hProcess);
+        SetLastError(ERROR_TIMEOUT);
+        return false;
+    }
     DWORD code = 0;
     GetExitCodeProcess(process.hProcess, &code);
     CloseHandle(process.hProcess);

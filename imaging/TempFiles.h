@@ -48,9 +48,18 @@ int32_t WriteAll(CFile& file, const void* bytes, uint32_t count);
 // of a CJpegImg). 0, the file error as an HRESULT, or E_OUTOFMEMORY.
 int32_t ReadWholeFile(const std::string& name, uint8_t** bytes, int32_t* size);
 
+// How long a tool (sparrow, pipit, siskin, tumbler) may keep a page: one
+// reply of sparrow, or a whole run of the others. Far above the slowest page;
+// a tool that takes longer has hung and is ended.
+constexpr DWORD kToolWaitMs = 300000;
+DWORD ToolWaitMs();
+// Tests shorten the bound (0 restores kToolWaitMs).
+void SetToolWaitMs(DWORD ms);
+
 // Starts one of the library's programs from the library's own folder with
-// the file name as its argument and waits for it without limit. False when it
-// cannot be started; else its exit code.
+// the file name as its argument and waits for it up to ToolWaitMs(). False
+// when it cannot be started, or (ERROR_TIMEOUT, the program ended) when it
+// did not end in time; else its exit code.
 bool RunTool(const char* programName, const std::string& argument, DWORD* exitCode);
 
 }  // namespace orv

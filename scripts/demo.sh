@@ -67,9 +67,10 @@ wine reg delete "$host_key" /f >/dev/null 2>&1 || true
 # flatbed chosen by 0x8062 = 1, one A4 window at 300 dpi in native transfer
 # and again in memory transfer. The source is named: the manager's default is
 # the first it finds, and Wine's own sources (gphoto2.ds, sane.ds) come first
-# where their libraries are installed.
+# where their libraries are installed. The frame is A4 in inches (210 x 297
+# mm), which the bridge rounds to the ISIS page's 2480 x 3508 pixels.
 for xfer in native memory; do
-  wine "$tools/twainscan.exe" --source "Norvi KS-3482V w/flatbed TWAIN" --cap 0x8062=1 --xfer "$xfer" --mode colour --resolution 300 --frame 0,0,8.27,11.69 \
+  wine "$tools/twainscan.exe" --source "Norvi KS-3482V w/flatbed TWAIN" --cap 0x8062=1 --xfer "$xfer" --mode colour --resolution 300 --frame 0,0,8.26772,11.69291 \
     --count 1 --prefix "twain-a4-300dpi-colour-$xfer-" --out "$(winepath -w "$out")"
 done
 

@@ -28,6 +28,17 @@ orv_reg_default 'HKCU\Software\Wine\WineDbg' ShowCrashDialog REG_DWORD 0
 # gets it now; the next session starts without it.
 orv_no_joystick_bus
 
+# Wine's symbol font, which draws the caption buttons, lies in Wine's data
+# folder (Debian's fonts-wine), but Wine reads no font from there: it names the
+# folder /usr/lib/wine/../../share/wine, and a trace shows its fonts folder
+# never opened. The title bars showed the letter "r" for the close glyph. The
+# prefix's own Fonts folder is read: the font goes there.
+wine_symbol_font=/usr/share/wine/fonts/marlett.ttf
+if [ -f "$wine_symbol_font" ] && ! cmp -s "$wine_symbol_font" "$WINEPREFIX/drive_c/windows/Fonts/marlett.ttf"; then
+  mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+  cp --remove-destination "$wine_symbol_font" "$WINEPREFIX/drive_c/windows/Fonts/marlett.ttf"
+fi
+
 # Each file is replaced, not written over: a running session may have an
 # installed image mapped from its file (the relay drivers in winedevice.exe
 # stay loaded for the whole session), and rewriting that file in place would

@@ -565,34 +565,34 @@ if wanted slow; then
   finish_row slow $kOk "$seen" "$took"
 fi
 
-# Silent unit: the second image READ gets no answer. The device file has no
-# time-out on this road, so the page waits for the unit; once the unit gives
-# the READ up (fails it), the read error arrives in the same process.
+# Silent unit: the second image READ gets no answer, and the unit stays
+# silent. The USB transport gives each transfer up after 60 s (its bound), so
+# the page must end by itself with the read error while the unit is still
+# silent; a page still waiting past the bound and its margin is a hang. The
+# unit is freed afterwards either way (its own give-up ends the hung case).
 if wanted silent; then
-  silent_wait="${SOAK_SILENT_SECONDS:-20}"
+  silent_bound="${SOAK_SILENT_SECONDS:-120}"
   orv_unit_control clear-log >/dev/null
   unit_arm fault silent 0x28 0 1
   start_scan silent "${small[@]}"
   if wait_reads 2; then
     t=$(now)
-    # No time-out on this road: the page waits as long as the unit is silent.
-    wait_scan "$silent_wait" keep
+    wait_scan "$silent_bound" keep
+    took=$(since "$t")
     if [ "$scan_rc" = hang ]; then
-      seen="wait/"
-      # Still waiting: the unit gives the READ up now.
-      t=$(now)
+      seen=hang
       unit_clear_faults
       wait_scan 120
-      seen="$seen$(scan_code silent)"
     else
       seen="$(scan_code silent)"
+      unit_clear_faults
     fi
-    took=$(since "$t")
   else
     wait_scan 60
+    unit_clear_faults
     seen="early:$(scan_code silent)" took=-
   fi
-  finish_row silent "wait/$kReadDefault" "$seen" "$took"
+  finish_row silent "$kReadDefault" "$seen" "$took"
 fi
 
 if wanted power-on; then

@@ -115,10 +115,11 @@ TW_UINT16 CScanAtGETIMAGEINFO::PreRead(TW_IDENTITY* origin, IDS_EntryCallback* w
         strip.rc = own.DS_Entry(origin, DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &strip.xfer);
         // The block stays ours whatever the wrapped data source wrote into the record.
         strip.xfer.Memory.TheMem = FromHandle(block);
-        if (strip.rc == TWRC_SUCCESS || strip.rc == TWRC_XFERDONE) {
-            m_imageInfo.ImageWidth = static_cast<TW_INT32>(strip.xfer.Columns);
-            m_imageInfo.ImageLength += static_cast<TW_INT32>(strip.xfer.Rows);
-        }
+        // Every strip's rows count, also the failing one's that ends the
+        // page: the application receives that strip with its rows in turn.
+        // A strip that says nothing of its columns leaves the width.
+        if (strip.xfer.Columns != 0) m_imageInfo.ImageWidth = static_cast<TW_INT32>(strip.xfer.Columns);
+        m_imageInfo.ImageLength += static_cast<TW_INT32>(strip.xfer.Rows);
         m_listMemRet.push_back(strip);
         if (strip.rc != TWRC_SUCCESS) break;
     }
@@ -251,7 +252,9 @@ TW_UINT16 ScanOnImageMemXferGet(TW_IDENTITY* origin, TW_UINT32 group, TW_UINT16 
     if (!g_scan) {
         if (!PreReadCondition(origin, wrapped, passThrough)) return wrapped->DS_Entry(origin, group, dat, msg, data);
         g_scan = new (std::nothrow) CScanAtGETIMAGEINFO(CScanAtGETIMAGEINFO::kForward);
-        // A forward object only passes the strip on: without one, the strip still goes on.
+        // A forward object only passes the strip on, so without one the strip
+        // still goes on: answering success with nothing passed on would hand
+        // the application an unfilled strip as a good one.
         if (!g_scan) return wrapped->DS_Entry(origin, group, dat, msg, data);
     }
     LogTrace("OnGetImageInfo_Scan()");

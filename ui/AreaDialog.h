@@ -37,7 +37,6 @@ public:
     void Show();
     // Writes what the user typed, unless the text is the one shown last.
     void Commit();
-    const std::string& lastShown() const { return m_lastShown; }
 
 protected:
     void OnKillFocus(mfc::CWnd* newWindow);
@@ -73,7 +72,6 @@ public:
 
     // Test-only: the preview's image view (a page given to it shows under the area).
     CImageView& PreviewView() { return m_image.view(); }
-    CPreviewImg& previewImage() { return m_image; }
 
 protected:
     void DoDataExchange(mfc::CDataExchange* dx) override;

@@ -69,9 +69,7 @@ public:
     void OpenImageForTest(const ImageInfo& page, int state = kImageStateFileOpened);
 
     double zoom() const { return m_zoom; }
-    int zoomMode() const { return m_zoomMode; }
     int state() const { return m_state; }
-    const ViewRect& visibleRect() const { return m_visible; }
     const std::string& LastError() const { return m_lastError; }
 
 private:

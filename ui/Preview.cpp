@@ -308,8 +308,7 @@ void CPreview::Layout() {
     m_image.SetDraggable(GetTagLong(ui, isis::TAG_DETECTPAGESIZE) == 0);
     RECT client{};
     m_image.GetClientRect(&client);
-    const size_t row = (static_cast<size_t>(std::max<LONG>(client.right, 0)) + 3) / 4 * 4;
-    m_grayImage.assign(row * static_cast<size_t>(std::max<LONG>(client.bottom, 0)), kGray);
+    m_grayImage.MakeGray(client.right, client.bottom, kGray);
     if (m_left.m_hWnd) m_left.Update();
     if (m_top.m_hWnd) m_top.Update();
     if (GetExStyle() & WS_EX_LAYOUTRTL) {

@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "Image.h"
 #include "ImageView.h"
 #include "PreviewGeometry.h"
 #include "mfc/Wnd.h"
@@ -50,7 +51,6 @@ public:
 
     Side side() const { return m_side; }
     const RulerScale& scale() const { return m_scale; }
-    const RECT& windowRect() const { return m_windowRect; }
 
 protected:
     void OnPaint();
@@ -120,8 +120,6 @@ public:
 
     CAreaInfo* info() const { return m_info; }
     CAreaDialog& dialog() const { return m_dialog; }
-    // The gray image the layout keeps for the picture's client size (nothing shows it).
-    const std::vector<BYTE>& grayImage() const { return m_grayImage; }
 
 private:
     CAreaDialog& m_dialog;
@@ -130,7 +128,7 @@ private:
     CPreviewGuide& m_top;
     RECT m_containerClient{}, m_imageClient{}, m_dialogWindow{}, m_imageWindow{};
     CAreaInfo* m_info = nullptr;
-    std::vector<BYTE> m_grayImage;
+    CImage m_grayImage;  // the picture's client size, every byte 128; nothing shows it
 };
 
 }  // namespace orv::ui

@@ -50,7 +50,6 @@ public:
     void StoreBlock(const ORVUISHOWPARAM* block);
     void StoreShowParam(const ORVUISHOWPARAM& block) { StoreBlock(&block); }
     CHelpCtrl* help() const { return m_help.get(); }
-    CMainDlg* modelessDialog() const { return m_modeless.get(); }
 
 private:
     ~COrvUICtrl();

@@ -53,12 +53,12 @@ int Box(mfc::CWnd* dialog, COrvUICtrl* ui, const std::string& text, const char* 
                          type);
 }
 
+}  // namespace
+
 void CannotWrite(mfc::CWnd* dialog, COrvUICtrl* ui) {
     Box(dialog, ui, TranslateUIText(ui, "Can't write to file."), "Error", MB_ICONERROR);
     LogError("Can't write to file");
 }
-
-}  // namespace
 
 BEGIN_MESSAGE_MAP(CUserPreference, mfc::CComboBox)
     ON_CONTROL_REFLECT(CBN_SELCHANGE, OnSelChange)
@@ -127,7 +127,7 @@ int CUserPreference::Save(const std::string& name, bool check) {
     // Without a store path the profile functions would write into win.ini.
     if (path.empty()) {
         LogError("no user preference store %s %d", kUnit, __LINE__);
-        return 0;
+        return kNoStore;
     }
     COrvUICtrl* ui = UIObject();
     DrvSend(ui ? ui->driver() : nullptr, PIX_TAG_SAVE_FILE, TextArg(name), TextArg(path));
@@ -163,7 +163,13 @@ void CUserPreference::OnSelChange() {
     LogInfo("[UI]user preference:%s", text.c_str());
     const std::string path = StorePath();
     COrvUICtrl* ui = UIObject();
-    if (!path.empty()) DrvSend(ui ? ui->driver() : nullptr, PIX_TAG_RESTORE_FILE, TextArg(text), TextArg(path));
+    if (path.empty()) {
+        // No store to read the entry from: the settings stay as they are, and the user hears why.
+        LogError("no user preference store %s %d", kUnit, __LINE__);
+        Box(GetParent(), ui, TranslateUIText(ui, "Can't open file."), "Error", MB_ICONERROR);
+    } else {
+        DrvSend(ui ? ui->driver() : nullptr, PIX_TAG_RESTORE_FILE, TextArg(text), TextArg(path));
+    }
     if (ISettingOwner* owner = OwnerOf(*this)) owner->Refresh(this);
     SetCurSel(selected);
 }

@@ -19,6 +19,8 @@ class COrvUICtrl;
 constexpr int kNameValid = 0;
 constexpr int kNameInvalid = 1;
 constexpr int kNameExists = 2;
+// Save's answer when there is no store (no usable "AppData"): nothing saved.
+constexpr int kNoStore = 3;
 
 // The main dialog's list (5000): the empty entry, then the store's sections
 // in file order.
@@ -26,9 +28,9 @@ class CUserPreference : public mfc::CComboBox {
 public:
     void Fill();
     int CheckName(const std::string& name) const;
-    // Check set and CheckName not 0: that value, nothing done. Otherwise
-    // the core writes the section, the list is filled again with the saved
-    // name selected, and 0.
+    // Check set and CheckName not 0: that value, nothing done. Without a
+    // store kNoStore, nothing done. Otherwise the core writes the section,
+    // the list is filled again with the saved name selected, and 0.
     int Save(const std::string& name, bool check);
     // Deletes the selected entry's section; false without a selection.
     bool DeleteCurrent();
@@ -47,6 +49,9 @@ private:
 
 // The section names of the store at `path`, in file order.
 std::vector<std::string> ReadPreferenceSections(const std::string& path);
+
+// The box "Can't write to file." over `dialog`, and its log line.
+void CannotWrite(mfc::CWnd* dialog, COrvUICtrl* ui);
 
 // The Back Up and Restore buttons of the main dialog.
 void BackupPreferences(mfc::CWnd* dialog, COrvUICtrl* ui);

@@ -104,6 +104,10 @@ void CUserPreferenceDlg::OnOK() {
         }
         break;
     }
+    case kNoStore:
+        // Nothing was saved: the dialog stays for the user to cancel.
+        CannotWrite(this, m_ui);
+        break;
     default: LogError("[UI][UP]unknown error"); break;
     }
 }

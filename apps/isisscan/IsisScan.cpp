@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
 #include "InfoLog.h"
 #include "IsisSession.h"
 #include "Options.h"
@@ -238,17 +239,9 @@ int Run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
     Options options;
-    std::string error;
-    if (!ParseOptions(args, &options, &error)) {
-        std::fprintf(stderr, "isisscan: %s\n%s", error.c_str(), Usage());
-        return kExitUsage;
-    }
-    if (options.help) {
-        std::fputs(Usage(), stdout);
-        return kExitOk;
-    }
+    const int read = cmdline::ReadArguments("isisscan", argc, argv, &options, ParseOptions, Usage());
+    if (read >= 0) return read;
     SetConsoleCtrlHandler(OnConsoleBreak, TRUE);
     g_probe = options.probe;
     if (options.answerBoxes) StartBoxAnswerer();

@@ -1,20 +1,13 @@
 #include "Options.h"
 
-#include <cerrno>
 #include <cstdlib>
+
+#include "CommandLine.h"
 
 namespace isisscan {
 
 namespace {
-bool ParseInt(const std::string& text, long min, long max, long* out) {
-    if (text.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (errno || *end || v < min || v > max) return false;
-    *out = v;
-    return true;
-}
+bool ParseInt(const std::string& text, long min, long max, long* out) { return cmdline::WholeNumber(text, min, max, out); }
 
 // "N=V" or "N[I]=V"
 bool ParseTag(const std::string& text, TagSetting* out) {
@@ -94,14 +87,7 @@ bool ParseArea(const std::string& text, long area[4]) {
 bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string* error) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](std::string* out) {
-            if (i + 1 >= args.size()) {
-                *error = a + " needs a value";
-                return false;
-            }
-            *out = args[++i];
-            return true;
-        };
+        auto value = [&](std::string* out) { return cmdline::TakeValue(args, &i, out, error); };
         if (a == "--driver") {
             if (!value(&o->driver)) return false;
         } else if (a == "--tag") {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
 #include "DibImage.h"
 #include "SoakProbe.h"
 #include "TiffWriter.h"
@@ -424,17 +425,9 @@ int List() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
     Options o;
-    std::string error;
-    if (!ParseOptions(args, &o, &error)) {
-        std::fprintf(stderr, "twainscan: %s\n%s", error.c_str(), Usage());
-        return kExitUsage;
-    }
-    if (o.help) {
-        std::printf("%s", Usage());
-        return kExitOk;
-    }
+    const int read = cmdline::ReadArguments("twainscan", argc, argv, &o, ParseOptions, Usage());
+    if (read >= 0) return read;
     g_probe = o.probe;
     HMODULE dsm = LoadLibraryA("TWAINDSM.dll");
     g_dsm = dsm ? reinterpret_cast<DSMENTRYPROC>(reinterpret_cast<void*>(GetProcAddress(dsm, "DSM_Entry"))) : nullptr;
@@ -451,28 +444,33 @@ int main(int argc, char** argv) {
     std::strcpy(g_app.ProductName, "twainscan");
     HWND parent = CreateWindowA("STATIC", "twainscan", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     TW_UINT32 parentField = TwAddr(parent);
-    if (Call(nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, &parentField) != TWRC_SUCCESS) {
-        std::fprintf(stderr, "twainscan: the manager did not open\n");
-        return kExitFailed;
-    }
-    int exitCode;
-    if (o.list) {
-        exitCode = List();
-    } else {
-        exitCode = kExitOk;
-        for (int session = 0; session < o.sessions && exitCode == kExitOk; ++session) {
-            g_source = TW_IDENTITY{};
-            std::strncpy(g_source.ProductName, o.source.c_str(), sizeof g_source.ProductName - 1);
+    // Each session opens the manager and the source and closes both again,
+    // as an application does that scans once more in the same process.
+    int exitCode = kExitOk;
+    // A later session opens the source by the identity the last open left,
+    // as an application keeps it.
+    g_source = TW_IDENTITY{};
+    std::strncpy(g_source.ProductName, o.source.c_str(), sizeof g_source.ProductName - 1);
+    for (int session = 0; session < (o.list ? 1 : o.sessions) && exitCode == kExitOk; ++session) {
+        if (Call(nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, &parentField) != TWRC_SUCCESS) {
+            std::fprintf(stderr, "twainscan: the manager did not open\n");
+            exitCode = kExitFailed;
+            break;
+        }
+        if (o.list) {
+            exitCode = List();
+        } else {
             const TW_UINT16 rc = Call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &g_source);
             if (rc != TWRC_SUCCESS) {
                 exitCode = Failed(("source \"" + o.source + "\"").c_str(), Condition(nullptr));
             } else {
+                if (!o.quiet) std::printf("source: %.34s\n", g_source.ProductName);
                 exitCode = Scan(o);
                 Call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &g_source);
             }
         }
+        Call(nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &parentField);
     }
-    Call(nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &parentField);
     if (parent) DestroyWindow(parent);
     FreeLibrary(dsm);
     return exitCode;

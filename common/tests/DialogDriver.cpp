@@ -1,5 +1,7 @@
 #include "DialogDriver.h"
 
+#include "LayoutCheck.h"
+
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
@@ -238,6 +240,13 @@ std::vector<unsigned char> CaptureScreenRect(const RECT& rect, std::set<COLORREF
 }  // namespace
 
 bool DialogDriver::Screenshot(HWND window, const std::string& name) {
+    const bool written = CaptureSystemDialog(window, name);
+    // What the capture shows is read as a user reads it.
+    for (const std::string& fault : LayoutFaults(window)) ADD_FAILURE() << name << ": " << fault;
+    return written;
+}
+
+bool DialogDriver::CaptureSystemDialog(HWND window, const std::string& name) {
     RECT rect{};
     GetWindowRect(window, &rect);
     const int width = rect.right - rect.left;

@@ -67,8 +67,12 @@ public:
     // hears WM_HSCROLL. Answers the trackbar's position afterwards.
     int MoveTrackbar(HWND trackbar, int position);
     // Captures `window` from the screen into build/screenshots/<name>.png; false
-    // (and a failure) when the capture is blank or cannot be written.
+    // (and a failure) when the capture is blank or cannot be written. Runs the
+    // layout check on it too: each fault it finds is a failure (LayoutCheck.h).
     bool Screenshot(HWND window, const std::string& name);
+    // The same capture of one of the system's own dialogs (the file dialogs),
+    // whose layout is the system's: no layout check.
+    bool CaptureSystemDialog(HWND window, const std::string& name);
 
     // Ends every dialog of the watched process (Cancel, then close).
     void CloseAll();

@@ -1,6 +1,7 @@
 // The dialog driver against a dialog built here: what it reads is what the
 // template says, a click ends the dialog, a trackbar move reaches the parent,
 // a capture lands as a PNG, and a dialog nobody answers is closed in bounds.
+// The layout check against dialogs laid out wrong on purpose.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "DialogDriver.h"
+#include "LayoutCheck.h"
 
 namespace {
 
@@ -19,23 +21,36 @@ using orvtest::DialogDriver;
 constexpr int kLabelId = 100;
 constexpr int kTrackbarId = 101;
 
-// A DLGTEMPLATE in memory: OK and Cancel buttons, a label and a trackbar.
+// One control of a template: place and size in dialog units.
+struct ControlSpec {
+    int id;
+    const wchar_t* cls;
+    const wchar_t* text;
+    DWORD style;
+    short x, y, cx, cy;
+};
+
+// A DLGTEMPLATE in memory, 200x90 dialog units; by default OK and Cancel
+// buttons, a label and a trackbar.
 class MemoryTemplate {
 public:
-    explicit MemoryTemplate(const wchar_t* title) {
+    explicit MemoryTemplate(const wchar_t* title)
+        : MemoryTemplate(title, 0,
+                         {{IDOK, L"Button", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 20, 65, 50, 14},
+                          {IDCANCEL, L"Button", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 80, 65, 50, 14},
+                          {kLabelId, L"Static", L"Label text", SS_LEFT, 10, 8, 120, 10},
+                          {kTrackbarId, TRACKBAR_CLASSW, L"", TBS_HORZ | WS_TABSTOP, 10, 30, 150, 20}}) {}
+    MemoryTemplate(const wchar_t* title, DWORD exStyle, const std::vector<ControlSpec>& controls) {
         Align();
         Put<DWORD>(DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE);
-        Put<DWORD>(0);
-        Put<WORD>(4);  // controls
+        Put<DWORD>(exStyle);
+        Put<WORD>(static_cast<WORD>(controls.size()));
         Put<short>(10), Put<short>(10), Put<short>(200), Put<short>(90);
         Put<WORD>(0), Put<WORD>(0);
         PutText(title);
         Put<WORD>(8);
         PutText(L"MS Shell Dlg");
-        Control(IDOK, L"Button", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 20, 65, 50, 14);
-        Control(IDCANCEL, L"Button", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 80, 65, 50, 14);
-        Control(kLabelId, L"Static", L"Label text", SS_LEFT, 10, 8, 120, 10);
-        Control(kTrackbarId, TRACKBAR_CLASSW, L"", TBS_HORZ | WS_TABSTOP, 10, 30, 150, 20);
+        for (const ControlSpec& c : controls) Control(c.id, c.cls, c.text, c.style, c.x, c.y, c.cx, c.cy);
     }
     const DLGTEMPLATE* get() const { return reinterpret_cast<const DLGTEMPLATE*>(m_words.data()); }
 
@@ -151,6 +166,119 @@ TEST_F(DialogDriverTest, TimeoutClosesTheDialogAndFails) {
         "No such title");
     EXPECT_FALSE(gotWindow);
     EXPECT_EQ(answer, IDCANCEL);
+}
+
+constexpr int kPanelId = 600;
+constexpr int kGrandchildId = 601;
+
+// Shows a layout case; a control kPanelId gets a button child that reaches past its right edge.
+INT_PTR CALLBACK LayoutProc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
+    if (message == WM_INITDIALOG) {
+        if (HWND panel = GetDlgItem(dialog, kPanelId))
+            CreateWindowA("Button", "Deep", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 40, 0, 60, 20, panel,
+                          reinterpret_cast<HMENU>(kGrandchildId), GetModuleHandleA(nullptr), nullptr);
+        return TRUE;
+    }
+    if (message == WM_COMMAND && (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL)) {
+        EndDialog(dialog, LOWORD(wparam));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+struct LayoutCase {
+    const char* name;
+    DWORD exStyle;
+    std::vector<ControlSpec> controls;
+    std::vector<std::vector<std::string>> faults;  // what each fault names, in order
+};
+
+constexpr DWORD kNoWrap = SS_LEFTNOWORDWRAP;
+
+const LayoutCase kLayoutCases[] = {
+    {"clean", 0,
+     {{IDOK, L"Button", L"OK", BS_DEFPUSHBUTTON, 140, 70, 50, 14},
+      {300, L"Button", L"Options", BS_GROUPBOX, 10, 10, 120, 40},
+      {301, L"Button", L"Check", BS_AUTOCHECKBOX, 20, 25, 60, 10},
+      {302, L"Static", L"A label that wraps over lines", SS_LEFT, 140, 10, 55, 55}},
+     {}},
+    {"overlap", 0,
+     {{200, L"Button", L"One", BS_PUSHBUTTON, 10, 10, 50, 14}, {201, L"Button", L"Two", BS_PUSHBUTTON, 40, 15, 50, 14}},
+     {{"Button 200 \"One\"", "overlaps", "Button 201 \"Two\""}}},
+    {"group box that does not hold", 0,
+     {{300, L"Button", L"Group", BS_GROUPBOX, 10, 10, 60, 40}, {301, L"Button", L"Out", BS_PUSHBUTTON, 50, 20, 50, 14}},
+     {{"Button 300 \"Group\"", "overlaps", "Button 301 \"Out\""}}},
+    {"outside", 0, {{400, L"Button", L"Far", BS_PUSHBUTTON, 170, 10, 50, 14}}, {{"Button 400 \"Far\"", "outside"}}},
+    {"texts cut off", 0,
+     {{500, L"Static", L"A rather long label that does not fit", kNoWrap, 10, 10, 40, 10},
+      {501, L"Button", L"Log settings...", BS_PUSHBUTTON, 10, 30, 20, 14},
+      {502, L"Button", L"Check", BS_AUTOCHECKBOX, 10, 50, 20, 10},
+      {503, L"Static", L"word word word word", SS_LEFT, 100, 10, 30, 8}},
+     {{"text of Static 500"}, {"text of Button 501"}, {"text of Button 502"}, {"text of Static 503"}}},
+    {"grandchild", 0,
+     {{kPanelId, L"Static", L"", SS_LEFT, 150, 40, 50, 30}},
+     {{"Button 601 \"Deep\"", "outside"}}},
+};
+
+class LayoutCheckTest : public DialogDriverTest, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(LayoutCheckTest, NamesEachFault) {
+    const LayoutCase& c = GetParam();
+    std::vector<std::string> faults;
+    DialogDriver driver;
+    driver.Drive(
+        [&] {
+            MemoryTemplate memory(L"Layout case", c.exStyle, c.controls);
+            DialogBoxIndirectParamW(GetModuleHandleW(nullptr), memory.get(), nullptr, LayoutProc, 0);
+        },
+        [&](DialogDriver& d) {
+            HWND dialog = d.WaitWindow("Layout case", "#32770");
+            if (!dialog) return;
+            faults = orvtest::LayoutFaults(dialog);
+            d.CloseAll();
+        });
+    ASSERT_EQ(faults.size(), c.faults.size()) << ::testing::PrintToString(faults);
+    for (size_t i = 0; i < faults.size(); ++i) {
+        EXPECT_EQ(faults[i].rfind("dialog \"Layout case\": ", 0), 0u) << faults[i];
+        for (const std::string& part : c.faults[i]) EXPECT_NE(faults[i].find(part), std::string::npos) << faults[i];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LayoutCheckTest, ::testing::ValuesIn(kLayoutCases),
+                         [](const ::testing::TestParamInfo<LayoutCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p; ++p) name += isalnum(*p) ? *p : '_';
+                             return name;
+                         });
+
+// Right to left, the controls' rectangles are read where the user sees them:
+// a control placed 10 units from the left edge lies 10 units from the right.
+TEST_F(DialogDriverTest, LayoutIsReadMirroredRightToLeft) {
+    std::vector<std::string> faults;
+    std::string expected;
+    DialogDriver driver;
+    const std::vector<ControlSpec> controls = {{200, L"Button", L"One", BS_PUSHBUTTON, 10, 10, 50, 14},
+                                               {201, L"Button", L"Two", BS_PUSHBUTTON, 40, 15, 50, 14}};
+    driver.Drive(
+        [&] {
+            MemoryTemplate memory(L"Layout case", WS_EX_LAYOUTRTL, controls);
+            DialogBoxIndirectParamW(GetModuleHandleW(nullptr), memory.get(), nullptr, LayoutProc, 0);
+        },
+        [&](DialogDriver& d) {
+            HWND dialog = d.WaitWindow("Layout case", "#32770");
+            if (!dialog) return;
+            RECT one{10, 10, 60, 24};
+            MapDialogRect(dialog, &one);
+            RECT client{};
+            GetClientRect(dialog, &client);
+            expected = "Button 200 \"One\" [" + std::to_string(client.right - one.right) + "," +
+                       std::to_string(one.top) + " " + std::to_string(one.right - one.left) + "x" +
+                       std::to_string(one.bottom - one.top) + "] overlaps";
+            faults = orvtest::LayoutFaults(dialog);
+            d.CloseAll();
+        });
+    ASSERT_EQ(faults.size(), 1u) << ::testing::PrintToString(faults);
+    EXPECT_NE(faults[0].find(expected), std::string::npos) << faults[0] << "\nexpected " << expected;
 }
 
 }  // namespace

@@ -11,10 +11,12 @@ enum ErrorNumber : int32_t {
     kErrAccessoryMissing = 107,
     kErrBadParameter = 117,
     kErrStatusByte = 123,       // status byte other than GOOD or CHECK CONDITION
+    kErrNoAspiManager = 123,    // the ASPI manager cannot be loaded (the same number)
     kErrAllocation = 127,
     kErrNoDevice = 129,
     kErrLockTimeoutByte = 150,  // one-byte form of kErrLockTimeout
-    kErrNoPaper = 151,
+    kErrNoPaper = 151,          // the feeder was chosen and reports no paper
+    kErrSizeRefused = 151,      // a size or record given cannot be used (the same number)
     kErrWorkBuffer = 152,
     kErrAbilityLimits = 154,    // also: the unit reports unusable abilities (pixel step 0)
     kErrShortRead = 157,

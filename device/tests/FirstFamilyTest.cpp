@@ -26,6 +26,7 @@
 #include "ScannerModel17.h"
 #include "ScannerModel18.h"
 #include "ScannerModel4.h"
+#include "ScannerModel5.h"
 #include "ScannerModel9.h"
 #include "ScsiScanTransport.h"
 #include "PageRenderer.h"

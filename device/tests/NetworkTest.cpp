@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -14,9 +15,12 @@
 
 #include "DriverState.h"
 #include "GenericScanner.h"
+#include "ModelPersonality.h"
+#include "ModelSwitch.h"
 #include "OtherModelChecks.h"
 #include "NetScanTransport.h"
 #include "PageRenderer.h"
+#include "RegistryGuard.h"
 #include "ScanParameters.h"
 #include "SimulatedUnit.h"
 #include "TestPage.h"
@@ -265,6 +269,11 @@ namespace {
 class NetworkMends : public NetworkScan {
 protected:
     int Variant() const override { return 1; }
+    // A SCAN that announces `bytes`: the transport's answer.
+    static int ScanOf(CGenericScanner& scanner, uint32_t bytes) {
+        const uint8_t scan[10] = {0x1B, 0, 0, 0, 1, 0, 0, 0, uint8_t(bytes >> 8), uint8_t(bytes)};
+        return scanner.Transport()->Command(scan, 10);
+    }
 };
 }  // namespace
 
@@ -308,14 +317,76 @@ TEST_F(NetworkMends, AStrangerOnTheDataPortIsRefusedAndTheScannerAccepted) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     });
-    uint8_t scan[10] = {0x1B, 0, 0, 0, 1, 0};
-    const uint32_t bytes = 200 * 10;
-    scan[8] = uint8_t(bytes >> 8);
-    scan[9] = uint8_t(bytes);
-    EXPECT_EQ(0, scanner.Transport()->Command(scan, 10));
+    EXPECT_EQ(0, ScanOf(scanner, 200 * 10));
     stranger.join();
     EXPECT_TRUE(refused) << "the stranger's connection was taken";
     EXPECT_TRUE(Has(m_net->events(), "data connection"));
+}
+
+// While the SCAN listens for the scanner, no other local socket can bind the
+// data port beside the listener (Windows lets a second SO_REUSEADDR socket
+// share the port, and one of them gets the scanner's connection).
+namespace {
+// Reads the listener's exclusive-use option while the SCAN waits: Wine keeps
+// Linux's rule (no second socket binds a listening port), so the rival's bind
+// fails there either way and only the option shows the port is held alone.
+class ListenerProbe : public CNetScanTransport {
+public:
+    using CNetScanTransport::CNetScanTransport;
+    int exclusive = -1;
+
+protected:
+    DWORD WaitForScanner(HANDLE connected, DWORD waitMs) override {
+        BOOL on = FALSE;
+        int length = sizeof(on);
+        exclusive = getsockopt(m_listenSocket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<char*>(&on),
+                               &length) == 0 && on;
+        return CNetScanTransport::WaitForScanner(connected, waitMs);
+    }
+};
+}  // namespace
+
+TEST_F(NetworkMends, NoOtherSocketCanBindTheDataPortBesideTheListener) {
+    m_net->holdConnectBack();
+    auto probe = std::make_unique<ListenerProbe>("127.0.0.1", kPort);
+    ListenerProbe* listener = probe.get();
+    CGenericScanner scanner(std::move(probe));
+    kestreltest::ExpectReadyToScan(scanner, kestreltest::Param(2, 8, 300, 200, 10));
+    if (HasFatalFailure()) return;
+    std::atomic<int> listening{0}, shared{-1};
+    std::thread rival([&] {
+        struct Release {
+            plt470sim::NetworkedUnit& net;
+            ~Release() { net.releaseConnectBack(); }
+        } release{*m_net};
+        sockaddr_in port{};
+        port.sin_family = AF_INET;
+        port.sin_port = htons(kNetDataPort);
+        port.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        // The listener is up once a knock from another address is taken (and refused).
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!listening && std::chrono::steady_clock::now() < until) {
+            SOCKET knock = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in from{};
+            from.sin_family = AF_INET;
+            from.sin_addr.s_addr = htonl(0x7F000003);  // 127.0.0.3
+            listening = bind(knock, reinterpret_cast<sockaddr*>(&from), sizeof(from)) == 0 &&
+                        connect(knock, reinterpret_cast<sockaddr*>(&port), sizeof(port)) == 0;
+            closesocket(knock);
+            if (!listening) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!listening) return;
+        SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+        const BOOL reuse = TRUE;
+        setsockopt(s, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&reuse), sizeof(reuse));
+        shared = bind(s, reinterpret_cast<sockaddr*>(&port), sizeof(port)) == 0 ? 1 : 0;
+        closesocket(s);
+    });
+    EXPECT_EQ(0, ScanOf(scanner, 200 * 10));
+    rival.join();
+    ASSERT_EQ(1, listening.load());
+    EXPECT_EQ(0, shared.load()) << "another socket bound the scanner's data port";
+    EXPECT_EQ(1, listener->exclusive) << "the data port is not held for exclusive use";
 }
 
 // The SCAN's wait for the scanner's connection back, through the real
@@ -367,4 +438,66 @@ TEST_P(NetworkScan, AScanWithoutAConnectionBackEndsOnItsTimeOutWith250AndTheNext
     m_net->setConnectBack(true);
     EXPECT_EQ(0, scanner.Transport()->Command(scan, 10));
     EXPECT_EQ(designedMs, *asked);
+}
+
+// Interface type 5 as the driver meets it: the registry's NETWORKSCAN 1 with
+// HOSTADDRESS and PORT under the batch settings key makes the second set's
+// network transport, and a second-family model (7) identifies the networked
+// unit and scans a page over the data connection, byte for byte the unit's.
+namespace {
+class NetworkFamily : public NetworkScan {
+protected:
+    int Variant() const override { return 2; }
+};
+
+void SetBatchValue(const char* name, DWORD type, const void* data, DWORD size) {
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Holmvard\\TWAIN", 0, nullptr, 0,
+                                             KEY_SET_VALUE, nullptr, &key, nullptr));
+    EXPECT_EQ(ERROR_SUCCESS, RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size));
+    RegCloseKey(key);
+}
+}  // namespace
+
+TEST_F(NetworkFamily, InterfaceTypeFiveWithNetworkScanReachesTheUnitAndModelSevenScansAPage) {
+    const char* batchKey = "Software\\Holmvard\\TWAIN";
+    orvtest::RegistryValueGuard network(batchKey, "NETWORKSCAN"), host(batchKey, "HOSTADDRESS"),
+        port(batchKey, "PORT");
+    const DWORD one = 1, portNumber = kPort;
+    SetBatchValue("NETWORKSCAN", REG_DWORD, &one, sizeof(one));
+    SetBatchValue("HOSTADDRESS", REG_SZ, "127.0.0.1", 10);
+    SetBatchValue("PORT", REG_DWORD, &portNumber, sizeof(portNumber));
+    if (HasFatalFailure()) return;
+    m_unit.configure([](plt470sim::UnitConfig& c) {
+        c = plt470sim::UnitConfig();
+        EXPECT_TRUE(plt470sim::applyModel(c, 7));
+    });
+
+    CGenericScanner* made = nullptr;
+    ASSERT_EQ(0, CreateScannerObject(7, made));
+    std::unique_ptr<CGenericScanner> scanner(made);
+    ASSERT_NE(nullptr, dynamic_cast<CNetScanTransport2*>(scanner->Transport()));
+    ASSERT_TRUE(scanner->InitializeScanner());
+    EXPECT_TRUE(Has(m_net->events(), "probe"));
+    orv::LldScannerAbility ability{};
+    ASSERT_TRUE(scanner->GetScannerAbilityEx(&ability));
+    EXPECT_STREQ("Network", reinterpret_cast<const char*>(ability.InterfaceName));
+
+    constexpr uint32_t kPixels = 96, kLines = 40;
+    orv::LldScanParameter p = kestreltest::Param(4, 24, 300, kPixels, kLines);
+    ASSERT_TRUE(scanner->SetScanParameter(&p));
+    ASSERT_TRUE(scanner->StartScan());
+    const uint32_t bpl = kPixels * 3;
+    Bytes page(size_t(kLines) * bpl, 0xEE);
+    for (uint32_t line = 0; line < kLines; line += 8)
+        ASSERT_TRUE(scanner->ReadScan(0, page.data() + size_t(line) * bpl, 8 * bpl)) << line;
+    EXPECT_TRUE(scanner->StopScan());
+    EXPECT_TRUE(Has(m_net->events(), "data connection"));
+    const auto window = m_unit.window();
+    ASSERT_TRUE(window.has_value());
+    const Bytes expected =
+        plt470sim::renderLines(plt470sim::TestPage::instance(), *window, plt470sim::Side::Front, 0, kLines);
+    ASSERT_EQ(expected.size(), page.size());
+    const auto differs = std::mismatch(page.begin(), page.end(), expected.begin());
+    EXPECT_TRUE(differs.first == page.end()) << "at byte " << (differs.first - page.begin());
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "GenericScanner.h"
 #include "PageRenderer.h"
@@ -61,6 +62,57 @@ inline void ExpectColourPage(plt470sim::SimulatedUnit& unit, kestrel::CGenericSc
     const plt470sim::Bytes expected =
         plt470sim::renderLines(plt470sim::TestPage::instance(), *window, plt470sim::Side::Front, 0, 96);
     EXPECT_TRUE(page == expected) << "the page differs from the unit's rendering";
+}
+
+// The unit's next INQUIRY gets no answer to its data phase until the faults
+// are cleared; the transport's INQUIRY into 96 marked bytes, its result and
+// how long it took. The bytes must stay marked: a request given up is not
+// written into afterwards.
+struct SilentInquiry {
+    int result = -1;
+    DWORD tookMs = 0;
+    bool bufferKept = false;
+};
+inline SilentInquiry InquireOfSilentUnit(plt470sim::SimulatedUnit& unit, kestrel::CDeviceTransport& transport) {
+    plt470sim::Fault silent;
+    silent.kind = plt470sim::FaultKind::Silent;
+    silent.opcode = plt470sim::op::kInquiry;
+    unit.injectFault(silent);
+    const uint8_t inquiry[6] = {plt470sim::op::kInquiry, 0, 0, 0, 96, 0};
+    std::vector<uint8_t> data(96, 0xEE);
+    SilentInquiry answer;
+    const DWORD start = GetTickCount();
+    answer.result = transport.CommandIn(inquiry, 6, data.data(), 96, nullptr);
+    answer.tookMs = GetTickCount() - start;
+    answer.bufferKept = data == std::vector<uint8_t>(96, 0xEE);
+    return answer;
+}
+
+// A transport whose bound on one command is shortened for a test; Designed()
+// is the bound the transport itself asks for.
+template <class Transport>
+class ShortWait : public Transport {
+public:
+    using Transport::Transport;
+    DWORD Designed() const { return Transport::CommandWaitMs(); }
+
+protected:
+    DWORD CommandWaitMs() const override { return 2000; }
+};
+
+// A device-file transport (designed bound 60 s) meets a silent unit: the
+// command fails with the read error at its bound, its buffer untouched, and
+// the next command runs while the unit is still silent.
+template <class Transport>
+void ExpectSilentCommandGivenUp(plt470sim::SimulatedUnit& unit, ShortWait<Transport>& transport) {
+    EXPECT_EQ(60000u, transport.Designed());
+    const SilentInquiry answer = InquireOfSilentUnit(unit, transport);
+    EXPECT_EQ(250, answer.result);
+    EXPECT_LT(answer.tookMs, 30000u) << "the silent request held the command";
+    EXPECT_TRUE(answer.bufferKept) << "the given-up request wrote into the buffer";
+    const uint8_t ready[6] = {};
+    EXPECT_EQ(0, transport.Command(ready, 6));
+    unit.clearFaults();
 }
 
 }  // namespace kestreltest

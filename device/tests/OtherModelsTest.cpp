@@ -219,3 +219,86 @@ TEST_F(OtherModelsOnUnit, BackgroundRasterIsReadForGrayAndColourButNotForLineArt
     EXPECT_EQ(lid.g, scanner.Background(false)[1]);
     EXPECT_EQ(lid.b, scanner.Background(false)[2]);
 }
+
+// A unit that never answers a data phase: the USB transport gives the
+// transfer up at its bound (60 s; shortened here, the transport still asks
+// for it) with the read error, the driver gives the cancelled read back, and
+// the next command runs while the unit is still silent.
+TEST_F(OtherModelsOnUnit, ASilentUnitFailsTheCommandAtItsBoundWithTheReadError) {
+    kestreltest::ShortWait<CUsbScanTransport> transport(kVendor, kProduct);
+    kestreltest::ExpectSilentCommandGivenUp(unit(), transport);
+}
+
+// The ASPI transport's bound and what the manager answers at once.
+namespace {
+class ProbedAspi : public CAspiTransport {
+public:
+    using CAspiTransport::CAspiTransport;
+    DWORD Designed() const { return CAspiTransport::AspiWaitMs(); }
+    void AimAtAdapter(uint8_t adapter) { m_adapter = adapter; }
+
+protected:
+    DWORD AspiWaitMs() const override { return 2000; }
+};
+
+bool ManagerUnloadedWithin(DWORD ms) {
+    for (DWORD waited = 0; waited < ms; waited += 50) {
+        if (!GetModuleHandleA("wnaspi32.dll")) return true;
+        Sleep(50);
+    }
+    return !GetModuleHandleA("wnaspi32.dll");
+}
+}  // namespace
+
+// A request the unit never answers is aborted at the bound (120 s; shortened
+// here) and the manager gives it back before the transport returns: its
+// worker is gone (the manager unloads with the transport) while the unit is
+// still silent, and the caller's buffer was not written.
+TEST_F(OtherModelsOnUnit, AnAspiRequestPastItsBoundIsAbortedAndGivenBack) {
+    kestreltest::SilentInquiry answer;
+    {
+        ProbedAspi aspi("PLT-470");
+        EXPECT_EQ(120000u, aspi.Designed());
+        answer = kestreltest::InquireOfSilentUnit(unit(), aspi);
+    }
+    EXPECT_EQ(129, answer.result);
+    EXPECT_TRUE(ManagerUnloadedWithin(10000)) << "the manager still runs the request";
+    EXPECT_TRUE(answer.bufferKept);
+    unit().clearFaults();
+}
+
+// SS_INVALID_HA at once, with neither the adapter's nor the target's status:
+// nothing was read, so the command fails instead of passing an unfilled buffer.
+TEST_F(OtherModelsOnUnit, AnAspiRequestRefusedAtOnceIsAFailure) {
+    ProbedAspi aspi("PLT-470");
+    aspi.AimAtAdapter(5);
+    std::vector<uint8_t> data(96, 0xEE);
+    const uint8_t inquiry[6] = {0x12, 0, 0, 0, 96, 0};
+    EXPECT_EQ(129, aspi.CommandIn(inquiry, 6, data.data(), 96, nullptr));
+    EXPECT_EQ(129, aspi.CommandOut(inquiry, 6, data.data(), 0));
+}
+
+// The search takes adapters in order and each adapter's targets from 7 down
+// to 0, and stops at the first whose product matches: with an empty prefix a
+// foreign device matches too, which shows the order.
+TEST_F(OtherModelsOnUnit, TheAspiSearchGoesByAdapterThenTargetsFromTheTop) {
+    struct Case {
+        unsigned unitNumber;
+        std::vector<unsigned> foreign;
+        const char* prefix;
+        int adapter, target;
+    } cases[] = {
+        {3, {5, 15}, "", 0, 5},       // 0:5 before 0:3 and before 1:7
+        {3, {1, 15}, "", 0, 3},       // the unit at 0:3 before the foreign 0:1 and 1:7
+        {11, {5, 1}, "plt-4", 1, 3},  // foreign devices do not match: the unit on adapter 1
+        {11, {14, 9}, "", 1, 6},      // nothing on adapter 0: 1:6 before the unit at 1:3
+    };
+    for (const Case& c : cases) {
+        unit().setForeignNumbers(c.foreign);
+        unit().replug(c.unitNumber);
+        ASSERT_TRUE(unit().waitForDriver(10000));
+        CAspiTransport aspi(c.prefix);
+        EXPECT_EQ(c.adapter, aspi.HostAdapter()) << c.unitNumber << " \"" << c.prefix << "\"";
+        EXPECT_EQ(c.target, aspi.Target()) << c.unitNumber << " \"" << c.prefix << "\"";
+    }
+}

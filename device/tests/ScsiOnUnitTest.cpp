@@ -6,8 +6,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "DriverState.h"
 #include "ErrorNumbers.h"
@@ -238,4 +240,42 @@ TEST_F(ScsiOnUnit, TheOlderSystemsPathTakesTheFirstNumberFromTheTopOnAnOverlappe
     const auto log = unit().commandLog();
     ASSERT_EQ(2u, log.size());
     EXPECT_EQ(2u, log[0].device);
+}
+
+// A unit that never answers the data phase: the request is given up at the
+// bound (60 s; shortened here, the transport still asks for it) with the
+// read error, the driver gives it back, and the next command runs while the
+// unit is still silent.
+TEST_F(ScsiOnUnit, ASilentUnitFailsTheRequestAtItsBoundWithTheReadError) {
+    kestreltest::ShortWait<CScsiScanTransport> transport;
+    kestreltest::ExpectSilentCommandGivenUp(unit(), transport);
+}
+
+// A page that ends short through the SCSI driver: the unit's end-of-page
+// sense carries the bytes it delivered; the transport reports success with
+// the driver's last error 184, fills the rest with the fill byte (0xDC) and
+// sets the end-of-data flag.
+TEST_F(ScsiOnUnit, APageThatEndsShortIsFilledWithTheFillByteAndFlagged) {
+    unit().configure([](plt470sim::UnitConfig& c) {
+        c.documentLines = 10;
+        c.endOfPageCount = plt470sim::EndOfPageCount::Read;
+    });
+    CGenericScanner scanner("", kVendor, kProduct, 1);
+    kestreltest::ExpectReadyToScan(scanner, kestreltest::Param(2, 8, 300, 200, 20));
+    if (HasFatalFailure()) return;
+    const uint8_t scan[6] = {0x1B, 0, 0, 0, 1, 0};
+    ASSERT_EQ(0, scanner.Transport()->Command(scan, 6));
+    const auto window = unit().window();
+    ASSERT_TRUE(window.has_value());
+    ASSERT_EQ(200u, window->bytesPerLine);
+    std::vector<uint8_t> page(20 * 200, 0x11);
+    uint32_t length = uint32_t(page.size()), residual = 0;
+    SetLastDriverError(0);
+    EXPECT_EQ(TRUE, scanner.Transport()->Read10(0x00, &length, 0, page.data(), &residual));
+    EXPECT_EQ(184, LastDriverError());
+    EXPECT_EQ(1u, scanner.Transport()->GetEndOfData());
+    const plt470sim::Bytes delivered =
+        plt470sim::renderLines(plt470sim::TestPage::instance(), *window, plt470sim::Side::Front, 0, 10);
+    EXPECT_TRUE(std::equal(delivered.begin(), delivered.end(), page.begin())) << "the ten lines the unit had";
+    EXPECT_EQ(std::vector<uint8_t>(10 * 200, 0xDC), std::vector<uint8_t>(page.begin() + 10 * 200, page.end()));
 }

@@ -235,6 +235,37 @@ TEST(WiaDriver, ScanParametersNeedTheirSizeAndADevice) {
     EXPECT_EQ(0u, object->Release());
 }
 
+// A record's window must lie on the glass (PFS.ini's default 10200 by 16800)
+// at 1 to 1200 dpi: anything else is refused before it is kept, before the
+// device is asked for and before any of it becomes pixels.
+TEST(WiaDriver, ScanParametersOffTheGlassAreRefused) {
+    WiaCopy copy("wia-glass", {});
+    orv::IOrvFlatbedDriverEx* object = copy.Create();
+    ASSERT_NE(nullptr, object);
+    const struct {
+        const char* what;
+        orv::ORVWIASCANPARAM record;
+        HRESULT expected;  // E_OUTOFMEMORY: taken, and then no device (no Init)
+    } cases[] = {
+        {"the whole glass", {40, 10200, 16800, 0, 0, 300, 300, 8, 128, 4}, E_OUTOFMEMORY},
+        {"1200 dpi", {40, 1200, 1200, 9000, 15600, 1200, 1200, 24, 128, 4}, E_OUTOFMEMORY},
+        {"left of the glass", {40, 1200, 1200, -1, 0, 300, 300, 8, 128, 4}, E_INVALIDARG},
+        {"above the glass", {40, 1200, 1200, 0, -1, 300, 300, 8, 128, 4}, E_INVALIDARG},
+        {"a negative width", {40, -1, 1200, 0, 0, 300, 300, 8, 128, 4}, E_INVALIDARG},
+        {"one unit past the width", {40, 10200, 1200, 1, 0, 300, 300, 8, 128, 4}, E_INVALIDARG},
+        {"one unit past the length", {40, 1200, 16800, 0, 1, 300, 300, 8, 128, 4}, E_INVALIDARG},
+        {"the largest width", {40, 0x7FFFFFFF, 1200, 0, 0, 1200, 1200, 8, 128, 4}, E_INVALIDARG},
+        {"an end that wraps 32 bits", {40, 1, 1200, 0x7FFFFFFF, 0, 300, 300, 8, 128, 4}, E_INVALIDARG},
+        {"no resolution", {40, 1200, 1200, 0, 0, 0, 300, 8, 128, 4}, E_INVALIDARG},
+        {"2400 dpi", {40, 1200, 1200, 0, 0, 300, 2400, 8, 128, 4}, E_INVALIDARG},
+    };
+    for (const auto& c : cases) {
+        orv::ORVWIASCANPARAM record = c.record;
+        EXPECT_EQ(c.expected, object->set_scanparam(&record)) << c.what;
+    }
+    EXPECT_EQ(0u, object->Release());
+}
+
 // The size error names the size and the size it wants (its format once took
 // the size for a text pointer).
 TEST(WiaDriver, ASizeErrorIsLoggedWithBothSizes) {

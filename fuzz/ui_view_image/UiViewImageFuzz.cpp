@@ -8,7 +8,8 @@
 // zoom and a centre. Properties: only 1 x 1, 8 x 1 and 8 x 3 are made, any
 // other format or a part outside the image is 87; a made view has rows
 // padded to 4 bytes and exactly its rows' bytes; a uniform grey or colour
-// image stays that value wherever its part is not empty; the visible part
+// image stays that value wherever its part is not empty, but for the white
+// of a smoothed, enlarged view's empty boxes; the visible part
 // lies inside the image.
 #include <algorithm>
 #include <vector>
@@ -59,9 +60,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(view.pixels.size() == static_cast<size_t>(view.bytesPerLine) * height);
         const bool emptyPart = part.right == part.left || part.bottom == part.top;
         if (uniform && s.bitsPerSample == 8 && !emptyPart) {
+            // A box of view pixel i of n over the part's w pixels covers [i*w/n, (i+1)*w/n);
+            // smoothed, an empty one (the view larger than the part) is white.
+            const int32_t w = part.right - part.left, h = part.bottom - part.top;
+            const auto empty = [](int32_t i, int32_t n, int32_t size) {
+                return int64_t{i} * size / n == int64_t{i + 1} * size / n;
+            };
             for (int32_t y = 0; y < height; ++y)
-                for (int32_t x = 0; x < width * s.samplesPerPixel; ++x)
-                    FUZZ_CHECK(view.pixels[static_cast<size_t>(y) * view.bytesPerLine + x] == value);
+                for (int32_t x = 0; x < width * s.samplesPerPixel; ++x) {
+                    const bool white = smoothing && (empty(x / s.samplesPerPixel, width, w) || empty(y, height, h));
+                    FUZZ_CHECK(view.pixels[static_cast<size_t>(y) * view.bytesPerLine + x] == (white ? 255 : value));
+                }
         }
     }
 

@@ -6,6 +6,7 @@
 
 #define ORV_SC_HA_INQUIRY 0x00
 #define ORV_SC_EXEC_SCSI_CMD 0x02
+#define ORV_SC_ABORT_SRB 0x03
 
 #define ORV_SS_PENDING 0x00
 #define ORV_SS_COMP 0x01
@@ -14,6 +15,7 @@
 #define ORV_SS_INVALID_CMD 0x80
 #define ORV_SS_INVALID_HA 0x81
 #define ORV_SS_NO_DEVICE 0x82
+#define ORV_SS_ABORT_FAIL 0xE3
 
 #define ORV_SRB_DIR_IN 0x08
 #define ORV_SRB_DIR_OUT 0x10
@@ -62,11 +64,23 @@ typedef struct OrvSrbExecScsiCmd {
     unsigned char CDBByte[16];
     unsigned char SenseArea[ORV_ASPI_SENSE_BYTES];
 } OrvSrbExecScsiCmd;
+
+/* SC_ABORT_SRB: the manager ends the request at SRB_ToAbort, which it then
+ * gives back with SS_ABORTED through its own completion. */
+typedef struct OrvSrbAbort {
+    unsigned char SRB_Cmd;
+    unsigned char SRB_Status;
+    unsigned char SRB_HaId;
+    unsigned char SRB_Flags;
+    unsigned int SRB_Hdr_Rsvd;
+    void* SRB_ToAbort;
+} OrvSrbAbort;
 #pragma pack(pop)
 
 #if defined(_WIN32) && !defined(_WIN64)
 typedef char OrvAspiExecSize[sizeof(OrvSrbExecScsiCmd) == 88 ? 1 : -1];
 typedef char OrvAspiInquirySize[sizeof(OrvSrbHaInquiry) == 60 ? 1 : -1];
+typedef char OrvAspiAbortSize[sizeof(OrvSrbAbort) == 12 ? 1 : -1];
 #endif
 
 typedef unsigned int(__cdecl* OrvGetAspi32SupportInfo)(void);

@@ -57,6 +57,17 @@ TEST(DialogHookExports, CarryTheKitsNames) {
 
 constexpr int kLeftControl = 1140;  // the area dialog's SDKHScroll on XPosition
 
+// The lines of the core double's record that begin with `prefix`, each with its line end.
+std::string RecordLines(const std::string& record, const std::string& prefix) {
+    std::string lines;
+    for (size_t at = 0; (at = record.find(prefix, at)) != std::string::npos;) {
+        const size_t end = record.find('\n', at);
+        lines += record.substr(at, end - at + 1);
+        at = end;
+    }
+    return lines;
+}
+
 class DialogHooks : public DriverModule {};
 
 // The area dialog: each SDKHScroll control is moved out of sight and covered
@@ -127,14 +138,7 @@ TEST_F(DialogHooks, AreaDialogGetsTrackbarsThatWriteTheTags) {
         int32_t left = -1;
         EXPECT_EQ(Send(PIX_TAG_GET_LONG, TAG_XPOSITION, Ptr(&left)), 0);
         EXPECT_EQ(left, 40);
-        std::string calls;
-        const std::string after = Record().substr(before.size());
-        for (size_t at = 0; (at = after.find("UIHook ", at)) != std::string::npos;) {
-            const size_t end = after.find('\n', at);
-            calls += after.substr(at, end - at + 1);
-            at = end;
-        }
-        EXPECT_EQ(calls, c.hookCalls);
+        EXPECT_EQ(RecordLines(Record().substr(before.size()), "UIHook "), c.hookCalls);
         const std::string lines = log.Since();
         for (const char* line : {"AREADIALOG_start() start", "AREADIALOG_start() end", "OrvAreaHelpFunc() start",
                                  "AREADIALOG_exit() start", "AREADIALOG_exit() end"})
@@ -144,6 +148,44 @@ TEST_F(DialogHooks, AreaDialogGetsTrackbarsThatWriteTheTags) {
         FreeLibrary(m_double);
         m_double = nullptr;
     }
+}
+
+// The page-size dialog, opened from the configure dialog's "Page sizes...",
+// runs the module's held page-size hooks: start with the dialog's window,
+// then ok or cancel as it closes, each noted by the core.
+TEST_F(DialogHooks, ThePageSizeDialogRunsItsHooks) {
+    constexpr int kPageSizesButton = 1208;
+    InstallAs("PXNDLGP", true);
+    Start();
+    const LogWatch log;
+    const std::string before = Record();
+    for (int closing : {IDOK, IDCANCEL}) {
+        DialogDriver driver;
+        int32_t answer = 1;
+        driver.Drive([&] { answer = Send(PIX_DRV_CONFIGURE, 0, 0); },
+                     [&](DialogDriver& d) {
+                         HWND configure = d.WaitWindow("Configure");
+                         if (!configure) return;
+                         d.Click(configure, kPageSizesButton);
+                         if (HWND sizes = d.WaitWindow("Page Size")) {
+                             d.Click(sizes, closing);
+                             d.WaitGone(sizes);
+                         }
+                         d.Click(configure, IDOK);
+                         d.WaitGone(configure);
+                     });
+        EXPECT_EQ(answer, kOk);
+    }
+    EXPECT_EQ(RecordLines(Record().substr(before.size()), "UIHook PageSize"),
+              "UIHook PageSizeDialog_start\nUIHook PageSizeDialog_ok\n"
+              "UIHook PageSizeDialog_start\nUIHook PageSizeDialog_cancel\n");
+    const std::string lines = log.Since();
+    for (const char* line : {"PAGESIZEDIALOG_start() start", "PAGESIZEDIALOG_start() end"})
+        EXPECT_NE(lines.find(Line(1, line)), std::string::npos) << line;
+    End();
+    m_driver = {};
+    FreeLibrary(m_double);
+    m_double = nullptr;
 }
 
 // The fresh hooks ask the core for its UI hook at each call. Without a core

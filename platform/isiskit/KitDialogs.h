@@ -50,4 +50,5 @@
 #define IDC_SET_MORE 1205
 #define IDC_SET_SCAN_AHEAD 1206
 #define IDC_SET_FEEDER 1207
+#define IDC_CONFIGURE_PAGE_SIZES 1208  // opens PAGESIZEDIALOG over the configure dialog
 #define IDC_CERTIFIED_MARK 1300

@@ -1,5 +1,7 @@
 #include "SDKDialog.h"
 
+#include "KitDialogs.h"
+
 #include <commctrl.h>
 
 #include <cstdio>
@@ -24,6 +26,7 @@ namespace {
 using HookFn = LONG(__stdcall*)(SDKDriverBaseC* driver, HWND dialog);
 
 constexpr const char* kCertifiedText = "ISIS Certified";
+constexpr const char* kPageSizeTemplate = "PAGESIZEDIALOG";
 constexpr UINT kCertifiedDialogId = 1300;
 
 struct RegistrationBlock {
@@ -131,7 +134,7 @@ void ShowTag(HWND control, SDKTagBaseC* tag) {
             }
         } else if (_stricmp(cls.c_str(), "Button") == 0) {
             SendMessageA(control, BM_SETCHECK, tag->GetLong(0) ? BST_CHECKED : BST_UNCHECKED, 0);
-        } else if (_stricmp(cls.c_str(), "Edit") == 0) {
+        } else if (_stricmp(cls.c_str(), "Edit") == 0 || _stricmp(cls.c_str(), "Static") == 0) {
             const std::string text = tag->Type() == isis::kTagTypeAscii ? tag->GetAscii() : std::to_string(tag->GetLong(0));
             SetWindowTextA(control, text.c_str());
         } else if (cls == kHScrollClass) {
@@ -190,11 +193,15 @@ void BindControls(HWND dialog, OpenDialog* open) {
         auto object = std::make_unique<SDKControlC>(SDKControlC{open->driver, tag});
         SetWindowLongPtrA(control, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(object.get()));
         open->controls.push_back(std::move(object));
-        // A bound button shows the text after its tag's name.
-        if (tag && _stricmp(ClassOf(control).c_str(), "Button") == 0) {
-            const size_t comma = item.text.find(',');
+        // "Name,Label": a bound button shows the label beside its tag's state (a
+        // bound static shows the tag's value); where the driver has no such tag,
+        // the label, disabled: a user never sees the tag's name.
+        const size_t comma = item.text.find(',');
+        const bool button = _stricmp(ClassOf(control).c_str(), "Button") == 0;
+        if ((tag && button) || (!tag && comma != std::string::npos)) {
             SetWindowTextA(control, comma == std::string::npos ? "" : item.text.c_str() + comma + 1);
         }
+        if (!tag && comma != std::string::npos) EnableWindow(control, FALSE);
     }
 }
 
@@ -251,6 +258,10 @@ INT_PTR CALLBACK KitDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
             return TRUE;
         case 9:  // help
             CallButton(open, "OrvAreaHelpFunc", dialog);
+            return TRUE;
+        case IDC_CONFIGURE_PAGE_SIZES:  // the configure dialog's page sizes: their own dialog over it
+            RunKitDialog(open->driver, kPageSizeTemplate, dialog, static_cast<int32_t>(open->driver->m_dwDialogState[1]));
+            open->driver->UpdateDialogControls(1);
             return TRUE;
         default: break;
         }
@@ -367,13 +378,17 @@ int RunKitDialog(SDKDriverBaseC* driver, const char* templateName, HWND owner, i
     OpenDialog open{driver, templateName, ReadTemplateItems(driver->m_hModule, templateName), {}};
     // The dialog's changes are one transaction: OK keeps them, Cancel puts the values back.
     driver->TagTransaction(isis::PIX_TAG_SAVE_VALUE);
+    // A dialog opened over another (the page sizes over the configure dialog)
+    // gives the state and the open window back to it when it ends.
+    const DWORD outerState[2] = {driver->m_dwDialogState[0], driver->m_dwDialogState[1]};
+    HWND outerDialog = driver->m_hDialog;
     driver->m_dwDialogState[0] = 1;
     driver->m_dwDialogState[1] = static_cast<DWORD>(argument);
     const INT_PTR answer = DialogBoxParamA(driver->m_hModule, templateName, owner, KitDialogProc,
                                            reinterpret_cast<LPARAM>(&open));
-    driver->m_dwDialogState[0] = 0;
-    driver->m_dwDialogState[1] = 0;
-    driver->m_hDialog = nullptr;
+    driver->m_dwDialogState[0] = outerState[0];
+    driver->m_dwDialogState[1] = outerState[1];
+    driver->m_hDialog = outerDialog;
     driver->TagTransaction(answer == IDOK ? isis::PIX_TAG_FLUSH_VALUE : isis::PIX_TAG_RESTORE_VALUE);
     if (answer == -1) return kBadArgument;  // no such template
     const int fault = driver->TakeDialogFault();

@@ -29,6 +29,9 @@ SDKDriverBaseC::~SDKDriverBaseC() {
     // Tags still registered belong to the derived driver, which destroys them
     // before this base; anything left must no longer call back.
     for (auto& entry : m_tags) entry.tag->m_pKitDriver = nullptr;
+    // The kit's window classes, registered for the first dialog, go with the driver.
+    FreeKitControls(m_pSDKCustControlInit);
+    m_pSDKCustControlInit = nullptr;
 }
 
 void SDKDriverBaseC::Attach(PixDrvData* data, HINSTANCE module) {

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <new>
 #include <string>
 
 #include "BridgeSource.h"
@@ -25,7 +26,13 @@ std::string OwnBaseName() {
 }  // namespace
 
 extern "C" TW_UINT16 WINAPI DS_Entry(TW_IDENTITY* origin, TW_UINT32 group, TW_UINT16 dat, TW_UINT16 msg, void* data) {
-    if (!g_source) g_source = std::make_unique<orv::twainbridge::BridgeSource>(OwnBaseName());
+    if (!g_source) {
+        try {
+            g_source = std::make_unique<orv::twainbridge::BridgeSource>(OwnBaseName());
+        } catch (const std::bad_alloc&) {
+            return TWRC_FAILURE;  // no source to keep a condition code in
+        }
+    }
     return g_source->Entry(origin, group, dat, msg, data);
 }
 

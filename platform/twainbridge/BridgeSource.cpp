@@ -82,7 +82,15 @@ void CopyText(char* to, size_t size, const char* from) {
 
 TW_UINT16 BridgeSource::Entry(TW_IDENTITY* origin, TW_UINT32 group, TW_UINT16 dat, TW_UINT16 msg, void* data) {
     const int before = m_state;
-    const TW_UINT16 rc = Dispatch(origin, group, dat, msg, data);
+    TW_UINT16 rc;
+    // No exception leaves the source: the caller is another module, often not C++.
+    try {
+        rc = Dispatch(origin, group, dat, msg, data);
+    } catch (const std::bad_alloc&) {
+        rc = Fail(TWCC_LOWMEMORY);
+    } catch (const std::exception&) {
+        rc = Fail(TWCC_BUMMER);
+    }
     if (!(dat == DAT_STATUS && rc == TWRC_SUCCESS) && rc != TWRC_FAILURE) m_condition = TWCC_SUCCESS;
     if (!(group == DG_CONTROL && dat == DAT_EVENT))
         CallLogLine("DG %u DAT 0x%04x MSG 0x%04x state %d -> %d rc %u cc %u", static_cast<unsigned>(group), dat, msg,
@@ -336,9 +344,12 @@ TW_UINT16 BridgeSource::PendingTransfers(TW_UINT16 msg, TW_PENDINGXFERS* pending
     }
     if (msg == MSG_ENDXFER) {
         if (m_state != 6 && m_state != 7) return Fail(TWCC_SEQERROR);
-        const bool finished = m_state == 7;
+        // In state 6 the application skips the page: it still counts, and a
+        // page the driver has not handed over yet is taken off it, so that
+        // the next transfer is the next page.
+        if (m_state == 6 && !m_pageRead) ReadPage();
         DropPage();
-        if (finished) ++m_transferred;
+        ++m_transferred;
         const bool more = (m_xferCount < 0 || m_transferred < m_xferCount) && PageWaiting();
         m_pending = more ? -1 : 0;
         m_state = more ? 6 : 5;
@@ -358,19 +369,28 @@ TW_UINT16 BridgeSource::PendingTransfers(TW_UINT16 msg, TW_PENDINGXFERS* pending
 }
 
 TW_UINT16 BridgeSource::ReadPage() {
-    if (m_pageRead) return TWRC_SUCCESS;
+    if (m_pageRead) return m_pageRefused ? Fail(TWCC_OPERATIONERROR) : TWRC_SUCCESS;
     m_page.clear();
     m_sent = 0;
+    bool noMemory = false;
+    // The sink runs below the runtime's frames: it must not throw through them.
     const int rc = m_session.ReadPage(
-        [this](const uint8_t* data, size_t size) {
-            m_page.insert(m_page.end(), data, data + size);
+        [this, &noMemory](const uint8_t* data, size_t size) {
+            try {
+                m_page.insert(m_page.end(), data, data + size);
+            } catch (const std::bad_alloc&) {
+                noMemory = true;
+                return false;
+            }
             return true;
         },
         nullptr);
-    CallLogLine("ISIS page read -> %d, %u bytes", rc, static_cast<unsigned>(m_page.size()));
+    CallLogLine("ISIS page read -> %d, %u bytes%s", rc, static_cast<unsigned>(m_page.size()),
+                noMemory ? ", out of memory" : "");
     if (rc != kOk) {
         m_page.clear();
-        return IsisFailure(rc);
+        m_page.shrink_to_fit();
+        return noMemory ? Fail(TWCC_LOWMEMORY) : IsisFailure(rc);
     }
     m_format = m_session.Format();
     m_jpeg = m_session.IsJpeg();
@@ -384,6 +404,19 @@ TW_UINT16 BridgeSource::ReadPage() {
         m_format.bitsPerSample = 8;
     }
     if (!m_jpeg) {
+        // The driver's tags describe the rows: a layout no transfer can hand
+        // out, or rows past what a page may hold, is refused before any
+        // size is computed from it in 32 bits.
+        if (!PageLayoutFits(m_format.width, m_format.length, m_format.bitsPerSample, m_format.samplesPerPixel,
+                            kMaxDecodedBytes)) {
+            CallLogLine("page layout %u x %u, %u x %u bits refused", m_format.width, m_format.length,
+                        m_format.samplesPerPixel, m_format.bitsPerSample);
+            // Taken off the driver all the same: the next transfer is the next page's.
+            m_page.clear();
+            m_page.shrink_to_fit();
+            m_pageRead = m_pageRefused = true;
+            return Fail(TWCC_OPERATIONERROR);
+        }
         const size_t rowBytes = m_format.RowBytes();
         if (rowBytes == 0) return Fail(TWCC_OPERATIONERROR);
         if (m_format.length == 0) m_format.length = static_cast<uint32_t>(m_page.size() / rowBytes);
@@ -398,7 +431,7 @@ TW_UINT16 BridgeSource::ReadPage() {
 }
 
 void BridgeSource::DropPage() {
-    m_pageRead = false;
+    m_pageRead = m_pageRefused = false;
     m_page.clear();
     m_page.shrink_to_fit();
     m_sent = 0;
@@ -626,174 +659,316 @@ uint16_t BridgeSource::TagForCapability(uint16_t cap) {
     return it == m_twainInfoTags.end() ? 0 : it->second;
 }
 
+namespace {
+bool Allows(const BridgeSource::TagChoices& c, int32_t v) {
+    if (c.range) return v >= c.low && v <= c.high;
+    if (c.list.empty()) return true;  // any value
+    for (int32_t a : c.list)
+        if (a == v) return true;
+    return false;
+}
+
+// A whole number of dots per inch as a FIX32 item (held times 65536).
+int32_t FixItem(int32_t whole) {
+    if (whole > 32767) whole = 32767;
+    if (whole < -32768) whole = -32768;
+    return static_cast<int32_t>(static_cast<uint32_t>(whole) << 16);
+}
+
+int32_t PixelTypeOf(int32_t samples, int32_t bits) { return samples == 3 ? TWPT_RGB : bits == 1 ? TWPT_BW : TWPT_GRAY; }
+
+int32_t CompressionOf(int32_t tagValue) {
+    return tagValue == kCompressionJpeg || tagValue == kCompressionOldJpeg ? TWCP_JPEG : TWCP_NONE;
+}
+
+int32_t ScanTypeOf(uint16_t cap, int32_t scanType) {
+    return cap == CAP_FEEDERENABLED ? (scanType == kScanFeeder || scanType == kScanDuplex) : scanType == kScanDuplex;
+}
+
+// The tag of a capability outside the fixed ones: the one its 0x315 answer
+// names, or (none) CCAP_ORV_DETECTPAGESIZE's.
+uint16_t TagOf(uint16_t otherTag) { return otherTag ? otherTag : static_cast<uint16_t>(TAG_DETECTPAGESIZE); }
+
+constexpr uint16_t kMaxChoices = 256;  // items of a list the source offers at most
+constexpr uint16_t kTextBytes = 1024;  // a text tag's buffer, also the bound the driver copies within
+}  // namespace
+
+BridgeSource::TagChoices BridgeSource::Choices(uint16_t tag) {
+    TagChoices c;
+    const uint16_t type = m_session.TagType(tag);
+    if (type == 0 || type == kTagTypeAscii) return c;
+    const uint16_t get = type == kTagTypeRational ? PIX_CHOICE_GET_RATIONAL : PIX_CHOICE_GET_LONG;
+    auto item = [&](uint16_t index, int32_t* v) {
+        int32_t pair[2] = {0, 1};
+        if (m_session.Send(get, MakeTagArg(tag, index), Ptr(pair)) != kOk) return false;
+        *v = type == kTagTypeRational && pair[1] ? pair[0] / pair[1] : pair[0];
+        return true;
+    };
+    if (item(kChoiceStep, &c.step) && item(kChoiceLow, &c.low) && item(kChoiceHigh, &c.high) && c.step > 0 &&
+        c.low <= c.high) {
+        c.range = true;
+        return c;
+    }
+    uint32_t count = 0;
+    if (m_session.Send(PIX_CHOICE_GET_COUNT, tag, Ptr(&count)) != kOk) return c;
+    count &= 0xFFFF;
+    for (uint16_t i = 0; i < count && i < kMaxChoices; ++i) {
+        int32_t v = 0;
+        if (item(i, &v)) c.list.push_back(v);
+    }
+    return c;
+}
+
+int32_t BridgeSource::TagDefault(uint16_t tag, int32_t fallback) {
+    const uint16_t type = m_session.TagType(tag);
+    int32_t pair[2] = {fallback, 1};
+    if (type == kTagTypeRational) {
+        if (m_session.Send(PIX_TAG_GET_RATIONAL_DEF, tag, Ptr(pair)) != kOk) return fallback;
+        return pair[1] ? pair[0] / pair[1] : pair[0];
+    }
+    if (type == 0 || type == kTagTypeAscii || m_session.Send(PIX_TAG_GET_LONG_DEF, tag, Ptr(pair)) != kOk)
+        return fallback;
+    return pair[0];
+}
+
+// What the capability holds now, by default and may hold; one answer for
+// every message, so that they never contradict each other.
+void BridgeSource::Describe(uint16_t id, uint16_t otherTag, Offer* o) {
+    auto number = [&](uint16_t type, int32_t current, int32_t fallback) {
+        o->type = type;
+        o->current = Item{type, current, {}, {}};
+        o->fallback = Item{type, fallback, {}, {}};
+    };
+    switch (id) {
+    case CAP_XFERCOUNT:
+        number(TWTY_INT16, m_xferCount, -1);
+        break;
+    case ICAP_XFERMECH:
+        number(TWTY_UINT16, m_xferMech, TWSX_NATIVE);
+        o->list = {TWSX_NATIVE, TWSX_FILE, TWSX_MEMORY};
+        break;
+    case ICAP_IMAGEFILEFORMAT:
+        number(TWTY_UINT16, m_fileFormat, TWFF_TIFF);
+        o->list = {TWFF_TIFF, TWFF_BMP, TWFF_JFIF};
+        break;
+    case ICAP_UNITS:
+        number(TWTY_UINT16, TWUN_INCHES, TWUN_INCHES);
+        o->list = {TWUN_INCHES};
+        break;
+    case ICAP_PIXELTYPE: {
+        number(TWTY_UINT16, PixelTypeOf(FrameTag(TAG_SAMPLESPERPIXEL, 1), FrameTag(TAG_BITSPERSAMPLE, 1)),
+               PixelTypeOf(TagDefault(TAG_SAMPLESPERPIXEL, 1), TagDefault(TAG_BITSPERSAMPLE, 1)));
+        const TagChoices bits = Choices(TAG_BITSPERSAMPLE), samples = Choices(TAG_SAMPLESPERPIXEL);
+        if (Allows(bits, 1) && Allows(samples, 1)) o->list.push_back(TWPT_BW);
+        if (Allows(bits, 8) && Allows(samples, 1)) o->list.push_back(TWPT_GRAY);
+        if (Allows(bits, 8) && Allows(samples, 3)) o->list.push_back(TWPT_RGB);
+        break;
+    }
+    case ICAP_BITDEPTH: {
+        const int32_t samples = FrameTag(TAG_SAMPLESPERPIXEL, 1);
+        number(TWTY_UINT16, FrameTag(TAG_BITSPERSAMPLE, 1) * samples, TagDefault(TAG_BITSPERSAMPLE, 1) * samples);
+        const TagChoices bits = Choices(TAG_BITSPERSAMPLE);
+        if (!bits.range)
+            for (int32_t b : bits.list) o->list.push_back(b * samples);
+        break;
+    }
+    case ICAP_XRESOLUTION:
+    case ICAP_YRESOLUTION: {
+        const uint16_t tag = id == ICAP_XRESOLUTION ? TAG_XRESOLUTION : TAG_YRESOLUTION;
+        number(TWTY_FIX32, FixItem(FrameTag(tag, 0)), FixItem(TagDefault(tag, 0)));
+        o->Allow(Choices(tag), FixItem);
+        break;
+    }
+    case ICAP_COMPRESSION: {
+        number(TWTY_UINT16, CompressionOf(FrameTag(TAG_COMPRESSION, kCompressionNone)),
+               CompressionOf(TagDefault(TAG_COMPRESSION, kCompressionNone)));
+        const TagChoices c = Choices(TAG_COMPRESSION);
+        o->list = {TWCP_NONE};
+        if (Allows(c, kCompressionJpeg) || Allows(c, kCompressionOldJpeg)) o->list.push_back(TWCP_JPEG);
+        break;
+    }
+    case ICAP_AUTOSIZE:
+        number(TWTY_UINT16, FrameTag(TAG_DETECTPAGESIZE, 0) != 0 ? TWAS_AUTO : TWAS_NONE,
+               TagDefault(TAG_DETECTPAGESIZE, 0) != 0 ? TWAS_AUTO : TWAS_NONE);
+        o->list = {TWAS_NONE, TWAS_AUTO};
+        break;
+    case CAP_FEEDERENABLED:
+    case CAP_DUPLEXENABLED: {
+        number(TWTY_BOOL, ScanTypeOf(id, FrameTag(TAG_SCANTYPE, kScanFlatbed)),
+               ScanTypeOf(id, TagDefault(TAG_SCANTYPE, kScanFlatbed)));
+        const TagChoices c = Choices(TAG_SCANTYPE);
+        o->list = {FALSE};
+        if (Allows(c, kScanDuplex) || (id == CAP_FEEDERENABLED && Allows(c, kScanFeeder))) o->list.push_back(TRUE);
+        break;
+    }
+    default: {  // CCAP_ORV_DETECTPAGESIZE, or a tag named by its 0x315 answer
+        const uint16_t tag = TagOf(otherTag);
+        const uint16_t tagType = m_session.TagType(tag);
+        if (tagType == kTagTypeAscii) {
+            o->type = TWTY_STR255;
+            o->current = o->fallback = Item{TWTY_STR255, 0, {}, {}};
+            char text[kTextBytes] = "";
+            if (m_session.Send(PIX_TAG_GET_ASCII, MakeTagArg(tag, kTextBytes), Ptr(text)) == kOk)
+                o->current.text.assign(text, strnlen(text, 255));
+            text[0] = '\0';
+            if (m_session.Send(PIX_TAG_GET_ASCII_DEF, MakeTagArg(tag, kTextBytes), Ptr(text)) == kOk)
+                o->fallback.text.assign(text, strnlen(text, 255));
+            break;
+        }
+        const bool fix = otherTag && tagType == kTagTypeRational;
+        auto item = [fix](int32_t v) { return fix ? FixItem(v) : v; };
+        number(!otherTag ? TWTY_UINT16 : fix ? TWTY_FIX32 : TWTY_INT32, item(FrameTag(tag, 0)), item(TagDefault(tag, 0)));
+        o->Allow(Choices(tag), item);
+        break;
+    }
+    }
+}
+
+int BridgeSource::SetValue(uint16_t id, uint16_t otherTag, const Item& value) {
+    switch (id) {
+    case CAP_XFERCOUNT:
+        if (value.number == 0 || value.number < -1 || value.number > 32767) return kBadArgument;
+        m_xferCount = static_cast<int16_t>(value.number);
+        return kOk;
+    case ICAP_XFERMECH:
+    case ICAP_IMAGEFILEFORMAT:
+    case ICAP_UNITS: {
+        Offer offer;
+        Describe(id, 0, &offer);
+        if (!Allows(TagChoices{false, 0, 0, 0, offer.list}, value.number)) return kBadArgument;
+        if (id == ICAP_XFERMECH) m_xferMech = static_cast<uint16_t>(value.number);
+        if (id == ICAP_IMAGEFILEFORMAT) m_fileFormat = static_cast<uint16_t>(value.number);
+        return kOk;
+    }
+    case ICAP_PIXELTYPE: {
+        if (value.number < TWPT_BW || value.number > TWPT_RGB) return kBadArgument;
+        const int rc = m_session.SetLong(TAG_SAMPLESPERPIXEL, value.number == TWPT_RGB ? 3 : 1);
+        return rc != kOk ? rc : m_session.SetLong(TAG_BITSPERSAMPLE, value.number == TWPT_BW ? 1 : 8);
+    }
+    case ICAP_BITDEPTH: {
+        const int32_t samples = FrameTag(TAG_SAMPLESPERPIXEL, 1);
+        if (value.number <= 0 || samples <= 0 || value.number % samples) return kBadArgument;
+        return m_session.SetLong(TAG_BITSPERSAMPLE, value.number / samples);
+    }
+    case ICAP_XRESOLUTION:
+    case ICAP_YRESOLUTION: {
+        const int32_t dpi = value.type == TWTY_FIX32 ? RoundScaled(value.number) : value.number;
+        if (dpi <= 0) return kBadArgument;
+        return m_session.SetLong(id == ICAP_XRESOLUTION ? TAG_XRESOLUTION : TAG_YRESOLUTION, dpi);
+    }
+    case ICAP_COMPRESSION:
+        if (value.number != TWCP_NONE && value.number != TWCP_JPEG) return kBadArgument;
+        return m_session.SetLong(TAG_COMPRESSION, value.number == TWCP_JPEG ? JpegCompression() : kCompressionNone);
+    case ICAP_AUTOSIZE:
+        return m_session.SetLong(TAG_DETECTPAGESIZE, value.number != 0);
+    case CAP_FEEDERENABLED:
+    case CAP_DUPLEXENABLED: {
+        const int32_t now = FrameTag(TAG_SCANTYPE, kScanFlatbed);
+        int32_t next = now;
+        if (id == CAP_FEEDERENABLED)
+            next = value.number ? (now == kScanDuplex ? kScanDuplex : kScanFeeder) : kScanFlatbed;
+        else
+            next = value.number ? kScanDuplex : (now == kScanDuplex ? kScanFeeder : now);
+        return m_session.SetLong(TAG_SCANTYPE, next);
+    }
+    default: {
+        const uint16_t tag = TagOf(otherTag);
+        if (m_session.TagType(tag) == kTagTypeAscii) return m_session.Send(PIX_TAG_SET_ASCII, tag, Ptr(value.text.c_str()));
+        return m_session.SetLong(tag, value.type == TWTY_FIX32 ? RoundScaled(value.number) : value.number);
+    }
+    }
+}
+
+// Back to the power-on value: the source's own, or the driver's default of the tags behind it.
+int BridgeSource::ResetValue(uint16_t id, uint16_t otherTag) {
+    std::vector<uint16_t> tags;
+    switch (id) {
+    case CAP_XFERCOUNT: m_xferCount = -1; return kOk;
+    case ICAP_XFERMECH: m_xferMech = TWSX_NATIVE; return kOk;
+    case ICAP_IMAGEFILEFORMAT: m_fileFormat = TWFF_TIFF; return kOk;
+    case ICAP_UNITS: return kOk;
+    case ICAP_PIXELTYPE: tags = {TAG_SAMPLESPERPIXEL, TAG_BITSPERSAMPLE}; break;
+    case ICAP_BITDEPTH: tags = {TAG_BITSPERSAMPLE}; break;
+    case ICAP_XRESOLUTION: tags = {TAG_XRESOLUTION}; break;
+    case ICAP_YRESOLUTION: tags = {TAG_YRESOLUTION}; break;
+    case ICAP_COMPRESSION: tags = {TAG_COMPRESSION}; break;
+    case CAP_FEEDERENABLED: case CAP_DUPLEXENABLED: tags = {TAG_SCANTYPE}; break;
+    default: tags = {TagOf(otherTag)}; break;
+    }
+    for (uint16_t tag : tags) {
+        const int rc = m_session.Send(PIX_TAG_SET_DEFAULT, tag, 0);
+        if (rc != kOk) return rc;
+    }
+    return kOk;
+}
+
 TW_UINT16 BridgeSource::Capability(TW_UINT16 msg, TW_CAPABILITY* cap) {
     const uint16_t id = cap->Cap;
     const bool setting = msg == MSG_SET || msg == MSG_RESET || msg == MSG_SETCONSTRAINT;
     if (setting && m_state != 4) return Fail(TWCC_SEQERROR);
     const Mapped* mapped = FindMapped(id);
     uint16_t otherTag = 0;
-    uint16_t itemType = TWTY_UINT16;
     if (mapped) {
         if (m_session.TagType(mapped->tag) == 0) return Fail(TWCC_CAPUNSUPPORTED);
-        itemType = mapped->type;
     } else if (!Owned(id)) {
         otherTag = TagForCapability(id);
         if (!otherTag) return Fail(TWCC_CAPUNSUPPORTED);
-        const uint16_t tagType = m_session.TagType(otherTag);
-        itemType = tagType == kTagTypeRational ? TWTY_FIX32 : tagType == kTagTypeAscii ? TWTY_STR255 : TWTY_INT32;
-    } else if (id == CAP_XFERCOUNT) {
-        itemType = TWTY_INT16;
     }
+    const bool readOnly = id == CAP_SUPPORTEDCAPS;
 
     if (msg == MSG_QUERYSUPPORT) {
         int32_t flags = TWQC_GET | TWQC_GETCURRENT | TWQC_GETDEFAULT;
-        if (id != CAP_SUPPORTEDCAPS) flags |= TWQC_SET | TWQC_RESET;
+        if (!readOnly) flags |= TWQC_SET | TWQC_RESET;
         cap->ConType = TWON_ONEVALUE;
         cap->hContainer = MakeOneValue(Item{TWTY_INT32, flags, {}, {}});
         return cap->hContainer ? TWRC_SUCCESS : Fail(TWCC_LOWMEMORY);
     }
-    if (msg == MSG_SETCONSTRAINT) return Fail(TWCC_CAPBADOPERATION);
-
-    // The value to set: MSG_SET's, or the default for MSG_RESET.
-    Item value;
-    if (msg == MSG_SET) {
-        if (!ReadSetValue(cap->ConType, cap->hContainer, &value)) return Fail(TWCC_BADVALUE);
-    } else if (msg == MSG_RESET) {
-        if (otherTag || mapped) return Fail(TWCC_CAPBADOPERATION);
-    } else if (msg != MSG_GET && msg != MSG_GETCURRENT && msg != MSG_GETDEFAULT) {
+    if (msg != MSG_GET && msg != MSG_GETCURRENT && msg != MSG_GETDEFAULT && msg != MSG_SET && msg != MSG_RESET &&
+        msg != MSG_SETCONSTRAINT)
         return Fail(TWCC_BADPROTOCOL);
-    }
+    if (msg == MSG_SETCONSTRAINT || (readOnly && setting)) return Fail(TWCC_CAPBADOPERATION);
 
-    int rc = kOk;
-    switch (id) {
-    case CAP_SUPPORTEDCAPS: {
-        if (setting) return Fail(TWCC_CAPBADOPERATION);
+    if (readOnly) {
         std::vector<int32_t> caps(std::begin(kOwnCaps), std::end(kOwnCaps));
         for (const Mapped& m : kMappedCaps) caps.push_back(m.cap);
         cap->ConType = TWON_ARRAY;
         cap->hContainer = MakeArray(TWTY_UINT16, caps);
         return cap->hContainer ? TWRC_SUCCESS : Fail(TWCC_LOWMEMORY);
     }
-    case CAP_XFERCOUNT:
-        if (msg == MSG_SET) {
-            if (value.number == 0 || value.number < -1) return Fail(TWCC_BADVALUE);
-            m_xferCount = static_cast<int16_t>(value.number);
-        } else if (msg == MSG_RESET) {
-            m_xferCount = -1;
-        }
-        value = Item{TWTY_INT16, msg == MSG_GETDEFAULT ? -1 : m_xferCount, {}, {}};
-        break;
-    case ICAP_XFERMECH:
-    case ICAP_IMAGEFILEFORMAT: {
-        uint16_t& kept = id == ICAP_XFERMECH ? m_xferMech : m_fileFormat;
-        const std::vector<int32_t> allowed = id == ICAP_XFERMECH ? std::vector<int32_t>{TWSX_NATIVE, TWSX_FILE, TWSX_MEMORY}
-                                                                 : std::vector<int32_t>{TWFF_TIFF, TWFF_BMP, TWFF_JFIF};
-        if (msg == MSG_SET) {
-            bool known = false;
-            for (int32_t a : allowed) known = known || a == value.number;
-            if (!known) return Fail(TWCC_BADVALUE);
-            kept = static_cast<uint16_t>(value.number);
-        } else if (msg == MSG_RESET) {
-            kept = static_cast<uint16_t>(allowed[0]);
-        }
-        if (msg == MSG_GET) {
-            uint32_t current = 0;
-            for (uint32_t i = 0; i < allowed.size(); ++i)
-                if (allowed[i] == kept) current = i;
-            cap->ConType = TWON_ENUMERATION;
-            cap->hContainer = MakeEnumeration(TWTY_UINT16, allowed, current, 0);
-            return cap->hContainer ? TWRC_SUCCESS : Fail(TWCC_LOWMEMORY);
-        }
-        value = Item{TWTY_UINT16, msg == MSG_GETDEFAULT ? allowed[0] : kept, {}, {}};
-        break;
-    }
-    case ICAP_UNITS:
-        if (msg == MSG_SET && value.number != TWUN_INCHES) return Fail(TWCC_BADVALUE);
-        value = Item{TWTY_UINT16, TWUN_INCHES, {}, {}};
-        break;
-    case ICAP_PIXELTYPE: {
-        if (msg == MSG_SET) {
-            if (value.number < TWPT_BW || value.number > TWPT_RGB) return Fail(TWCC_BADVALUE);
-            rc = m_session.SetLong(TAG_SAMPLESPERPIXEL, value.number == TWPT_RGB ? 3 : 1);
-            if (rc == kOk) rc = m_session.SetLong(TAG_BITSPERSAMPLE, value.number == TWPT_BW ? 1 : 8);
-        }
-        const int32_t samples = FrameTag(TAG_SAMPLESPERPIXEL, 1), bits = FrameTag(TAG_BITSPERSAMPLE, 1);
-        value = Item{TWTY_UINT16, samples == 3 ? TWPT_RGB : bits == 1 ? TWPT_BW : TWPT_GRAY, {}, {}};
-        break;
-    }
-    case ICAP_BITDEPTH: {
-        const int32_t samples = FrameTag(TAG_SAMPLESPERPIXEL, 1);
-        if (msg == MSG_SET) {
-            if (value.number <= 0 || value.number % samples) return Fail(TWCC_BADVALUE);
-            rc = m_session.SetLong(TAG_BITSPERSAMPLE, value.number / samples);
-        }
-        value = Item{TWTY_UINT16, FrameTag(TAG_BITSPERSAMPLE, 1) * samples, {}, {}};
-        break;
-    }
-    case ICAP_XRESOLUTION:
-    case ICAP_YRESOLUTION: {
-        const uint16_t tag = id == ICAP_XRESOLUTION ? TAG_XRESOLUTION : TAG_YRESOLUTION;
-        if (msg == MSG_SET) {
-            const int32_t dpi = value.type == TWTY_FIX32 ? RoundScaled(value.number) : value.number;
-            if (dpi <= 0) return Fail(TWCC_BADVALUE);
-            rc = m_session.SetLong(tag, dpi);
-        }
-        value = Item{TWTY_FIX32, FrameTag(tag, 0) << 16, {}, {}};
-        break;
-    }
-    case ICAP_COMPRESSION:
-        if (msg == MSG_SET) {
-            if (value.number != TWCP_NONE && value.number != TWCP_JPEG) return Fail(TWCC_BADVALUE);
-            rc = m_session.SetLong(TAG_COMPRESSION, value.number == TWCP_JPEG ? JpegCompression() : kCompressionNone);
-        }
-        {
-            const int32_t c = FrameTag(TAG_COMPRESSION, kCompressionNone);
-            value = Item{TWTY_UINT16, c == kCompressionJpeg || c == kCompressionOldJpeg ? TWCP_JPEG : TWCP_NONE, {}, {}};
-        }
-        break;
-    case ICAP_AUTOSIZE:
-    case CCAP_ORV_DETECTPAGESIZE:
-        if (msg == MSG_SET) rc = m_session.SetLong(TAG_DETECTPAGESIZE, id == ICAP_AUTOSIZE ? (value.number != 0) : value.number);
-        value = Item{TWTY_UINT16, FrameTag(TAG_DETECTPAGESIZE, 0), {}, {}};
-        break;
-    case CAP_FEEDERENABLED:
-    case CAP_DUPLEXENABLED: {
-        const int32_t now = FrameTag(TAG_SCANTYPE, kScanFlatbed);
-        if (msg == MSG_SET) {
-            int32_t next = now;
-            if (id == CAP_FEEDERENABLED) next = value.number ? (now == kScanDuplex ? kScanDuplex : kScanFeeder) : kScanFlatbed;
-            else next = value.number ? kScanDuplex : (now == kScanDuplex ? kScanFeeder : now);
-            rc = m_session.SetLong(TAG_SCANTYPE, next);
-        }
-        const int32_t after = FrameTag(TAG_SCANTYPE, kScanFlatbed);
-        value = Item{TWTY_BOOL, id == CAP_FEEDERENABLED ? (after == kScanFeeder || after == kScanDuplex) : after == kScanDuplex, {}, {}};
-        break;
-    }
-    default: {  // a tag named by its 0x315 answer
-        const uint16_t tagType = m_session.TagType(otherTag);
-        if (msg == MSG_SET) {
-            if (tagType == kTagTypeAscii) rc = m_session.Send(PIX_TAG_SET_ASCII, otherTag, Ptr(value.text.c_str()));
-            else rc = m_session.SetLong(otherTag, value.type == TWTY_FIX32 ? RoundScaled(value.number) : value.number);
-        }
-        Item now{itemType, 0, {}, {}};
-        if (tagType == kTagTypeAscii) {
-            char text[1024] = "";
-            if (m_session.Send(PIX_TAG_GET_ASCII, otherTag, Ptr(text)) == kOk) now.text.assign(text, strnlen(text, 255));
-        } else {
-            now.number = FrameTag(otherTag, 0);
-            if (itemType == TWTY_FIX32) now.number <<= 16;
-        }
-        value = now;
-        break;
-    }
+
+    int rc = kOk;
+    if (msg == MSG_SET) {
+        Item value;
+        if (!ReadSetValue(cap->ConType, cap->hContainer, &value)) return Fail(TWCC_BADVALUE);
+        rc = SetValue(id, otherTag, value);
+    } else if (msg == MSG_RESET) {
+        rc = ResetValue(id, otherTag);
     }
     if (rc != kOk) {
         CallLogLine("capability 0x%04x -> ISIS %d", id, rc);
         return Fail(rc == kNoSuchTag ? TWCC_CAPUNSUPPORTED : TWCC_BADVALUE);
     }
-    if (setting) return TWRC_SUCCESS;
-    cap->ConType = TWON_ONEVALUE;
-    cap->hContainer = MakeOneValue(value);
+    if (msg == MSG_SET) return TWRC_SUCCESS;
+
+    Offer offer;
+    Describe(id, otherTag, &offer);
+    if (msg == MSG_GET && offer.range) {
+        cap->ConType = TWON_RANGE;
+        cap->hContainer = MakeRange(offer.type, offer.low, offer.high, offer.step, offer.fallback.number,
+                                    offer.current.number);
+    } else if (msg == MSG_GET && !offer.list.empty()) {
+        uint32_t current = 0, fallback = 0;
+        for (uint32_t i = 0; i < offer.list.size(); ++i) {
+            if (offer.list[i] == offer.current.number) current = i;
+            if (offer.list[i] == offer.fallback.number) fallback = i;
+        }
+        cap->ConType = TWON_ENUMERATION;
+        cap->hContainer = MakeEnumeration(offer.type, offer.list, current, fallback);
+    } else {
+        // MSG_RESET answers the value it went back to.
+        cap->ConType = TWON_ONEVALUE;
+        cap->hContainer = MakeOneValue(msg == MSG_GETDEFAULT ? offer.fallback : offer.current);
+    }
     return cap->hContainer ? TWRC_SUCCESS : Fail(TWCC_LOWMEMORY);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Containers.h"
 #include "DibImage.h"
 #include "IsisSession.h"
 #include "orv/Twain.h"
@@ -17,6 +18,13 @@ namespace orv::twainbridge {
 
 class BridgeSource {
 public:
+    // A driver tag's choices: a range, a list, or (neither) any value.
+    struct TagChoices {
+        bool range = false;
+        int32_t low = 0, high = 0, step = 0;
+        std::vector<int32_t> list;
+    };
+
     // driver: the ISIS driver's name (the source's own base name).
     explicit BridgeSource(std::string driver) : m_driver(std::move(driver)) {}
     ~BridgeSource() { Close(); }
@@ -37,6 +45,29 @@ private:
     void Close();
     TW_UINT16 UserInterface(TW_IDENTITY* origin, TW_UINT16 msg, TW_USERINTERFACE* ui);
     TW_UINT16 Capability(TW_UINT16 msg, TW_CAPABILITY* cap);
+    // What a capability holds, holds by default and allows (a range, a list,
+    // or any value); numbers as the item type holds them (FIX32 x 65536).
+    struct Offer {
+        uint16_t type = TWTY_UINT16;
+        Item current, fallback;
+        bool range = false;
+        int32_t low = 0, high = 0, step = 0;
+        std::vector<int32_t> list;
+        // A tag's choices as the capability's items (`item` turns a tag value into one).
+        template <typename Convert>
+        void Allow(const TagChoices& c, Convert item) {
+            range = c.range;
+            low = item(c.low);
+            high = item(c.high);
+            step = item(c.step);
+            for (int32_t v : c.list) list.push_back(item(v));
+        }
+    };
+    void Describe(uint16_t id, uint16_t otherTag, Offer* offer);
+    int SetValue(uint16_t id, uint16_t otherTag, const Item& value);  // 0 or an ISIS code
+    int ResetValue(uint16_t id, uint16_t otherTag);
+    TagChoices Choices(uint16_t tag);
+    int32_t TagDefault(uint16_t tag, int32_t fallback);
     TW_UINT16 ImageLayout(TW_UINT16 msg, TW_IMAGELAYOUT* layout);
     TW_UINT16 PendingTransfers(TW_UINT16 msg, TW_PENDINGXFERS* pending);
     TW_UINT16 ImageInfo(TW_IMAGEINFO* info);
@@ -85,6 +116,7 @@ private:
     int m_pending = 0;
     int m_transferred = 0;
     bool m_pageRead = false;
+    bool m_pageRefused = false;  // read, but its layout cannot be handed out
     bool m_jpeg = false;
     isisscan::PageFormat m_format;
     std::vector<uint8_t> m_page;

@@ -76,6 +76,20 @@ uint32_t MakeEnumeration(uint16_t type, const std::vector<int32_t>& items, uint3
     return MakeList(TWON_ENUMERATION, type, items, current, fallback);
 }
 
+uint32_t MakeRange(uint16_t type, int32_t low, int32_t high, int32_t step, int32_t fallback, int32_t current) {
+    uint8_t* at = nullptr;
+    const uint32_t handle = Allocate(sizeof(TW_RANGE), &at);
+    if (!handle) return 0;
+    std::memcpy(at, &type, 2);
+    PutNumber(at + offsetof(TW_RANGE, MinValue), type, low);
+    PutNumber(at + offsetof(TW_RANGE, MaxValue), type, high);
+    PutNumber(at + offsetof(TW_RANGE, StepSize), type, step);
+    PutNumber(at + offsetof(TW_RANGE, DefaultValue), type, fallback);
+    PutNumber(at + offsetof(TW_RANGE, CurrentValue), type, current);
+    Release(handle);
+    return handle;
+}
+
 bool ReadSetValue(uint16_t conType, uint32_t handle, Item* item) {
     // A range or an array would constrain the values, which this source does not do.
     if (conType != TWON_ONEVALUE && conType != TWON_ENUMERATION) return false;

@@ -24,6 +24,7 @@ struct Item {
 uint32_t MakeOneValue(const Item& item);
 uint32_t MakeArray(uint16_t type, const std::vector<int32_t>& items);
 uint32_t MakeEnumeration(uint16_t type, const std::vector<int32_t>& items, uint32_t current, uint32_t fallback);
+uint32_t MakeRange(uint16_t type, int32_t low, int32_t high, int32_t step, int32_t fallback, int32_t current);
 
 // The value of a TW_ONEVALUE (or an enumeration's current item) that an
 // application set, up to TWTY_STR255; false for another container or one

@@ -189,7 +189,8 @@ TW_UINT16 SourceManager::OpenSource(TW_IDENTITY* origin, TW_IDENTITY* identity) 
         return Fail(TWCC_NODS);
     }
     source.identity.Id = m_nextId++;
-    *identity = source.identity;
+    const TW_IDENTITY listed = source.identity;
+    *identity = listed;
     TW_ENTRYPOINT entry{};
     Control(origin, nullptr, DAT_ENTRYPOINT, MSG_GET, &entry);
     source.entry(origin, DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, &entry);
@@ -198,12 +199,15 @@ TW_UINT16 SourceManager::OpenSource(TW_IDENTITY* origin, TW_IDENTITY* identity) 
     if (rc != TWRC_SUCCESS) {
         TW_STATUS status{};
         source.entry(origin, DG_CONTROL, DAT_STATUS, MSG_GET, &status);
-        m_open.erase(identity->Id);
+        m_open.erase(listed.Id);
         FreeLibrary(source.module);
         m_condition = status.ConditionCode;
         return rc;
     }
-    m_open[identity->Id].identity = *identity;
+    // The application keeps the identity it opened the source by, whatever
+    // the source wrote into the record while it opened.
+    *identity = listed;
+    m_open[listed.Id].identity = listed;
     m_state = 4;
     return TWRC_SUCCESS;
 }

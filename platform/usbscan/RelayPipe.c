@@ -123,6 +123,90 @@ NTSTATUS OrvRelayExchange(HANDLE pipe, ULONG kind, ULONG value, const void *payl
     return STATUS_SUCCESS;
 }
 
+NTSYSAPI NTSTATUS NTAPI ZwDuplicateObject(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess,
+                                          PHANDLE target, ACCESS_MASK access, ULONG attributes, ULONG options);
+
+static VOID NTAPI CancelPending(PDEVICE_OBJECT device, PIRP irp)
+{
+    IoReleaseCancelSpinLock(irp->CancelIrql);
+    OrvRelayComplete(irp, STATUS_CANCELLED, 0);
+}
+
+NTSTATUS OrvRelayDuplicate(HANDLE pipe, HANDLE *copy)
+{
+    return ZwDuplicateObject(NtCurrentProcess(), pipe, NtCurrentProcess(), copy, 0, 0, DUPLICATE_SAME_ACCESS);
+}
+
+BOOLEAN OrvRelayPend(PIRP irp, PKSTART_ROUTINE work, void *context)
+{
+    HANDLE thread;
+    NTSTATUS status;
+    IoMarkIrpPending(irp);
+    IoSetCancelRoutine(irp, CancelPending);
+    if (irp->Cancel && IoSetCancelRoutine(irp, NULL)) {
+        OrvRelayComplete(irp, STATUS_CANCELLED, 0);
+        return FALSE;
+    }
+    status = PsCreateSystemThread(&thread, THREAD_ALL_ACCESS, NULL, NULL, NULL, work, context);
+    if (!NT_SUCCESS(status)) {
+        if (IoSetCancelRoutine(irp, NULL))
+            OrvRelayComplete(irp, status, 0);
+        return FALSE;
+    }
+    ZwClose(thread);
+    return TRUE;
+}
+
+BOOLEAN OrvRelayClaim(PIRP irp)
+{
+    /* Still holding its cancel routine: not cancelled, the work completes it. */
+    return IoSetCancelRoutine(irp, NULL) != NULL;
+}
+
+typedef struct {
+    PIRP irp;
+    HANDLE pipe; /* the read's own handle: the file may be closed meanwhile */
+    ULONG capacity;
+    UCHAR data[1];
+} PendingRead;
+
+static void NTAPI RunRead(PVOID context)
+{
+    PendingRead *read = (PendingRead *)context;
+    OrvRelayReply reply;
+    NTSTATUS status = OrvRelayExchange(read->pipe, ORV_RELAY_READ, 0, NULL, 0, read->capacity, &reply,
+                                       read->data);
+    ZwClose(read->pipe);
+    if (OrvRelayClaim(read->irp)) {
+        ULONG length = NT_SUCCESS(status) ? reply.length : 0;
+        if (length)
+            RtlCopyMemory(read->irp->AssociatedIrp.SystemBuffer, read->data, length);
+        OrvRelayComplete(read->irp, status, length);
+    }
+    ExFreePool(read);
+    PsTerminateSystemThread(STATUS_SUCCESS);
+}
+
+NTSTATUS OrvRelayReadCancellable(PIRP irp, HANDLE pipe, ULONG capacity)
+{
+    NTSTATUS status;
+    PendingRead *read = (PendingRead *)ExAllocatePool(NonPagedPool, sizeof(PendingRead) + capacity);
+    if (!read)
+        return OrvRelayComplete(irp, STATUS_INSUFFICIENT_RESOURCES, 0);
+    read->irp = irp;
+    read->capacity = capacity;
+    status = OrvRelayDuplicate(pipe, &read->pipe);
+    if (!NT_SUCCESS(status)) {
+        ExFreePool(read);
+        return OrvRelayComplete(irp, status, 0);
+    }
+    if (!OrvRelayPend(irp, RunRead, read)) {
+        ZwClose(read->pipe);
+        ExFreePool(read);
+    }
+    return STATUS_PENDING;
+}
+
 static NTSTATUS OpenPipe(HANDLE *pipe)
 {
     UNICODE_STRING name;

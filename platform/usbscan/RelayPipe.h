@@ -28,6 +28,28 @@ NTSTATUS OrvRelayExchange(HANDLE pipe, ULONG kind, ULONG value, const void *payl
                           ULONG extra, OrvRelayReply *reply, void *buffer);
 
 /*
+ * A read the caller may give up, as the real driver's: the exchange runs on a
+ * thread of its own, into a buffer of its own, and the IRP stays pending. A
+ * cancelled IRP is completed at once (STATUS_CANCELLED); the unit's late
+ * answer is then read and dropped, so the caller's buffer is never written
+ * after it was given back. Answers STATUS_PENDING (the IRP is completed
+ * either way).
+ */
+NTSTATUS OrvRelayReadCancellable(PIRP irp, HANDLE pipe, ULONG capacity);
+
+/* What such a request is built from. A second handle of the file's pipe for
+ * the work (the file may be closed while it runs). */
+NTSTATUS OrvRelayDuplicate(HANDLE pipe, HANDLE *copy);
+/*
+ * Makes the IRP pending and cancellable and runs work(context) on a thread of
+ * its own. FALSE when it was cancelled already or no thread started: the IRP
+ * is then completed, and `context` is the caller's to free.
+ */
+BOOLEAN OrvRelayPend(PIRP irp, PKSTART_ROUTINE work, void *context);
+/* For the work once it is done: TRUE when the IRP is still its to complete. */
+BOOLEAN OrvRelayClaim(PIRP irp);
+
+/*
  * Creates \Device\<devicePrefix>0 .. 50 with `ioFlags` (DO_BUFFERED_IO or
  * DO_DIRECT_IO), sets the open and close dispatchers, and starts the watcher
  * that links \DosDevices\<linkPrefix>n to the numbers the unit reports

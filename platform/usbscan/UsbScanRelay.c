@@ -27,13 +27,10 @@ static NTSTATUS NTAPI DispatchRead(PDEVICE_OBJECT device, PIRP irp)
 {
     PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
     HANDLE pipe = OrvRelayPipeOf(irp);
-    ULONG capacity = stack->Parameters.Read.Length;
-    OrvRelayReply reply;
-    NTSTATUS status;
     if (!pipe)
         return OrvRelayComplete(irp, STATUS_INVALID_HANDLE, 0);
-    status = OrvRelayExchange(pipe, ORV_RELAY_READ, 0, NULL, 0, capacity, &reply, irp->AssociatedIrp.SystemBuffer);
-    return OrvRelayComplete(irp, status, NT_SUCCESS(status) ? reply.length : 0);
+    /* A unit that does not answer must not hold the caller: it may cancel. */
+    return OrvRelayReadCancellable(irp, pipe, stack->Parameters.Read.Length);
 }
 
 static NTSTATUS NTAPI DispatchControl(PDEVICE_OBJECT device, PIRP irp)

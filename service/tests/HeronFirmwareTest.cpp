@@ -43,7 +43,7 @@ void PickFile(orvtest::DialogDriver& d, HWND dialog, const std::string& path, in
     d.Click(dialog, IDC_LOAD);
     HWND open = d.WaitWindow("Open");
     if (!open) return;
-    if (screenshot) d.Screenshot(open, screenshot);
+    if (screenshot) d.CaptureSystemDialog(open, screenshot);  // the system's file dialog
     if (path.empty()) {
         d.Click(open, IDCANCEL);
         d.WaitGone(open);

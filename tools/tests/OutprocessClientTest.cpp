@@ -13,6 +13,8 @@
 #include "EnumImage.h"
 #include "OutprocessClient.h"
 #include "RetouchDoubles.h"
+#include "InfoLog.h"
+#include "TempFiles.h"
 #include "orv/OrvBarcodeResult.h"
 
 using namespace orv;
@@ -164,6 +166,93 @@ TEST_F(OutprocessClient, AFailedCommandEndsTheCallAfterSparrowAndTheThread) {
     EXPECT_EQ(nullptr, result);
     EXPECT_TRUE(SparrowEnded()) << "sparrow ended before the call returned";
     EXPECT_EQ(std::string::npos, Record().find("command 5")) << Record();
+}
+
+// The log lines this program wrote since `from` that carry `text`.
+int LinesWith(const std::string& log, size_t from, const std::string& text) {
+    int n = 0;
+    for (size_t at = log.find(text, from); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
+}
+
+// sparrow closes the call-back pipe on command 2: the end of a good page, so
+// no "error ... define_for_pipe" line; a sparrow that dies mid-page leaves
+// the pipe's error in the log at the error level.
+TEST_F(OutprocessClient, OnlyADeadSparrowLeavesThePipesErrorInTheLog) {
+    OpenInfoLog(GetModuleHandleA(nullptr));
+    const std::string path = retouchtest::LogFilePath();
+    size_t from = retouchtest::FileText(path).size();
+    IOrvEnumImage* result = nullptr;
+    ASSERT_EQ(0, RunPage("full", &result));
+    result->Release();
+    EXPECT_EQ(0, LinesWith(retouchtest::FileText(path), from, "define_for_pipe")) << retouchtest::FileText(path).substr(from);
+
+    from = retouchtest::FileText(path).size();
+    result = reinterpret_cast<IOrvEnumImage*>(1);
+    EXPECT_EQ(int(0x8007006D), RunPage("die3", &result)) << "the broken pipe of the reply";
+    EXPECT_EQ(nullptr, result);
+    EXPECT_TRUE(SparrowEnded());
+    const std::string log = retouchtest::FileText(path).substr(from);
+    const std::string line = retouchtest::LineWith(log, "error 109 define_for_pipe");
+    EXPECT_NE(std::string::npos, line.find(" L3 ")) << "at the error level: " << log;
+    CloseInfoLog();
+}
+
+// A sparrow that stops answering mid-page is waited for only up to the
+// tool bound (shortened here; the call still asks for ToolWaitMs), then
+// ended; the page fails with the time-out.
+TEST_F(OutprocessClient, AHungSparrowIsEndedAtTheToolBound) {
+    SetToolWaitMs(2000);
+    IOrvEnumImage* result = reinterpret_cast<IOrvEnumImage*>(1);
+    const DWORD start = GetTickCount();
+    const int r = RunPage("hang3", &result);
+    const DWORD took = GetTickCount() - start;
+    SetToolWaitMs(0);
+    EXPECT_EQ(int(0x800705B4), r) << "ERROR_TIMEOUT";
+    EXPECT_EQ(nullptr, result);
+    EXPECT_LT(took, 60000u) << "sparrow was waited for past the bound";
+    EXPECT_TRUE(SparrowEnded()) << "the hung sparrow was ended";
+    EXPECT_NE(std::string::npos, Record().find("command 3")) << Record();
+}
+
+// A live cancel flag in the store (as the flatbed lends one) ends a page that
+// sparrow keeps, long before the tool bound.
+TEST_F(OutprocessClient, TheApplicationsCancelEndsAHungSparrow) {
+    struct Flag final : IOrvLongData {
+        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+            if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IOrvLongData)) return E_NOINTERFACE;
+            *out = this;
+            return S_OK;
+        }
+        ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+        ULONG STDMETHODCALLTYPE Release() override { return 1; }
+        // Cancelled once sparrow has the page in command 3.
+        int32_t STDMETHODCALLTYPE get_long() override {
+            return retouchtest::FileText(Folder() + "sparrow_record.txt").find("command 3") != std::string::npos;
+        }
+        void STDMETHODCALLTYPE set_long(int32_t) override {}
+    } flag;
+    store.entries[INFO_CANCEL] = &flag;
+    IOrvEnumImage* result = reinterpret_cast<IOrvEnumImage*>(1);
+    const int r = RunPage("hang3", &result);
+    store.entries.erase(INFO_CANCEL);
+    EXPECT_EQ(int(0x800704C7), r) << "ERROR_CANCELLED";
+    EXPECT_EQ(nullptr, result);
+    EXPECT_TRUE(SparrowEnded()) << "the cancelled sparrow was ended";
+}
+
+// pipit, siskin and tumbler run to their end or to the tool bound: a tool
+// that hangs is ended and reported as not run (the steps' -4500).
+TEST_F(OutprocessClient, AToolRunThatHangsIsEndedAtTheToolBound) {
+    SetEnvironmentVariableA("ORV_SPARROW_SCRIPT", "silent");
+    SetToolWaitMs(2000);
+    DWORD code = 7;
+    const bool ran = RunTool("sparrow.exe", "x", &code);
+    const DWORD error = GetLastError();
+    SetToolWaitMs(0);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(DWORD(ERROR_TIMEOUT), error);
+    EXPECT_TRUE(SparrowEnded()) << "the hung tool was ended";
 }
 
 TEST_F(OutprocessClient, ARefusedResultHeaderEndsTheExchangeWithAnError) {

@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "EnumImage.h"
+#include "InfoLog.h"
 #include "RetouchDoubles.h"
 #include "TestPages.h"
 #include "orv/OrvBarcodeResult.h"
@@ -342,3 +345,116 @@ TEST_F(OutprocessRoad, SparrowServesOnlyTheProcessOnItsCommandPipe) {
 }
 
 }  // namespace
+
+// The installed sparrow frozen (every thread suspended) once it serves its
+// command pipe, mid-page: the application's cancel, lent through the store,
+// ends it and the page; killed instead, the page fails at once and the
+// application's log holds the pipe's error at the error level.
+namespace {
+
+DWORD SparrowChild() {
+    DWORD found = 0;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+        if (entry.th32ParentProcessID == GetCurrentProcessId() && _stricmp(entry.szExeFile, "sparrow.exe") == 0)
+            found = entry.th32ProcessID;
+    CloseHandle(snapshot);
+    return found;
+}
+
+// Waits for the sparrow this process started to have its command pipe taken
+// (the client connected), then suspends all its threads; its id, or 0.
+DWORD FreezeSparrowMidPage() {
+    for (int tries = 0; tries < 600; ++tries) {
+        const DWORD id = SparrowChild();
+        char name[64];
+        snprintf(name, sizeof name, "\\\\.\\pipe\\%lu", static_cast<unsigned long>(id));
+        if (id && !WaitNamedPipeA(name, 1) && GetLastError() == ERROR_SEM_TIMEOUT) {
+            HANDLE threads = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+            THREADENTRY32 t = {};
+            t.dwSize = sizeof t;
+            for (BOOL more = Thread32First(threads, &t); more; more = Thread32Next(threads, &t)) {
+                if (t.th32OwnerProcessID != id) continue;
+                if (HANDLE h = OpenThread(THREAD_SUSPEND_RESUME, FALSE, t.th32ThreadID)) {
+                    SuspendThread(h);
+                    CloseHandle(h);
+                }
+            }
+            CloseHandle(threads);
+            return id;
+        }
+        Sleep(50);
+    }
+    return 0;
+}
+
+struct CancelFlag final : IOrvLongData {
+    volatile LONG on = 0;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IOrvLongData)) return E_NOINTERFACE;
+        *out = this;
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    int32_t STDMETHODCALLTYPE get_long() override { return on; }
+    void STDMETHODCALLTYPE set_long(int32_t) override {}
+};
+
+bool Ended(DWORD id, DWORD ms) {
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
+    if (!process) return true;
+    const bool ended = WaitForSingleObject(process, ms) == WAIT_OBJECT_0;
+    CloseHandle(process);
+    return ended;
+}
+
+}  // namespace
+
+TEST_F(OutprocessRoad, AFrozenSparrowEndsAtTheCancelAndAKilledOneLeavesThePipesErrorInTheLog) {
+    Page page{600, 400, 24, {}};
+    page.lines.assign(size_t(page.sync()) * page.length, 0x80);
+    ScriptedAlmanac info;
+    for (auto& side : info.sides) side.width = page.width, side.length = page.length;
+    OpenInfoLog(GetModuleHandleA(nullptr));
+    const std::string logPath = retouchtest::LogFilePath();
+    for (const bool kill : {false, true}) {
+        SCOPED_TRACE(kill ? "killed" : "cancelled");
+        MemoryStore store;
+        CancelFlag cancel;
+        store.entries[INFO_CANCEL] = &cancel;
+        const size_t logFrom = retouchtest::FileText(logPath).size();
+        Outcome out;
+        HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        std::thread page_([&] {
+            out = OutOfProcess(info, page, {page.length}, store);
+            SetEvent(done);
+        });
+        const DWORD sparrow = FreezeSparrowMidPage();
+        EXPECT_NE(0u, sparrow) << "sparrow never served its command pipe";
+        EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(done, 1000)) << "the page went on with sparrow frozen";
+        if (kill) {
+            HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, sparrow);
+            if (process) TerminateProcess(process, 9), CloseHandle(process);
+        } else {
+            InterlockedExchange(&cancel.on, 1);
+        }
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(done, 60000)) << "the page did not end";
+        page_.join();
+        CloseHandle(done);
+        store.entries.erase(INFO_CANCEL);
+        EXPECT_TRUE(Ended(sparrow, 10000)) << "sparrow still runs";
+        EXPECT_EQ(kill ? int(0x8007006D) : int(0x800704C7), out.code);
+        EXPECT_EQ(0, out.images);
+        const std::string log = retouchtest::FileText(logPath).substr(logFrom);
+        const std::string line = retouchtest::LineWith(log, "error 109 define_for_pipe");
+        if (kill)
+            EXPECT_NE(std::string::npos, line.find(" L3 ")) << log;
+        else
+            EXPECT_EQ("", line) << "a cancel is no pipe failure";
+    }
+    CloseInfoLog();
+}

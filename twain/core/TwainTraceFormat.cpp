@@ -67,7 +67,7 @@ void ItemList(Lines& out, uint16_t cap, uint16_t itemType, Bytes block, size_t i
     const size_t n = std::min<size_t>(count, fit);
     for (size_t i = 0; i < n; ++i) {
         const size_t at = itemsAt + i * step;
-        out.push_back(Format("  ItemList%zu: %s", i,
+        out.push_back(Format("  ItemList%u: %s", static_cast<unsigned>(i),
                              FormatItem(cap, itemType, block.data() + at, block.size() - at).c_str()));
     }
 }
@@ -206,7 +206,7 @@ void Palette(Lines& out, Bytes data) {
     for (size_t i = 0; i < n; ++i) {
         TW_ELEMENT8 e;
         Get(data, e, offsetof(TW_PALETTE8, Colors) + i * sizeof e);
-        out.push_back(Format("  Color[%zu]=[%d,%d,%d]", i, e.Channel1, e.Channel2, e.Channel3));
+        out.push_back(Format("  Color[%u]=[%d,%d,%d]", static_cast<unsigned>(i), e.Channel1, e.Channel2, e.Channel3));
     }
 }
 
@@ -219,7 +219,7 @@ void ExtImageInfo(Lines& out, Bytes data, TraceMemory& memory) {
     for (size_t i = 0; i < n; ++i) {
         TW_INFO info;
         Get(data, info, offsetof(TW_EXTIMAGEINFO, Info) + i * sizeof info);
-        out.push_back(Format("  %zu) InfoID: %s, ItemType: %s, NumItems: %d, CondCode: %s", i,
+        out.push_back(Format("  %u) InfoID: %s, ItemType: %s, NumItems: %d, CondCode: %s", static_cast<unsigned>(i),
                              Name16(ExtImageInfoNames(), info.InfoID).c_str(),
                              Name16(ItemTypeNames(), info.ItemType).c_str(), info.NumItems,
                              Name16(ReturnCodeNames(), info.CondCode).c_str()));
@@ -246,7 +246,7 @@ void ExtImageInfo(Lines& out, Bytes data, TraceMemory& memory) {
         if (block.empty()) continue;
         const size_t items = std::min<size_t>(info.NumItems, block.size() / step);
         for (size_t k = 0; k < items; ++k)
-            out.push_back(Format("    Item[%zu]=", k) + item(block.data() + k * step, block.size() - k * step));
+            out.push_back(Format("    Item[%u]=", static_cast<unsigned>(k)) + item(block.data() + k * step, block.size() - k * step));
         memory.Unlock(info.Item);
     }
 }

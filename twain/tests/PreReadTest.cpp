@@ -314,16 +314,20 @@ TEST_F(PreRead, FailuresOfTheInformationOrTheSetUpReachTheApplication) {
     }
 }
 
+// The failing strip that ends the page counts its rows like any other: the
+// image information sums the rows of every strip the application receives.
 TEST_F(PreRead, AFailingStripEndsThePageWithItsCode) {
-    Page({{100, kColumns, kRowBytes, TWRC_SUCCESS, 0x11, 0}, {100, kColumns, kRowBytes, TWRC_CANCEL, 0x22, 0}});
+    Page({{100, kColumns, kRowBytes, TWRC_SUCCESS, 0x11, 0}, {60, kColumns, kRowBytes, TWRC_CANCEL, 0x22, 0}});
     TW_IMAGEINFO info;
     ASSERT_EQ(TWRC_SUCCESS, ImageInfo(&info));
-    EXPECT_EQ(100, info.ImageLength) << "a cancelled strip adds no rows";
+    EXPECT_EQ(160, info.ImageLength) << "the cancelled strip's 60 rows count too";
+    EXPECT_EQ(static_cast<TW_INT32>(kColumns), info.ImageWidth);
     EXPECT_EQ(2, Count(DAT_IMAGEMEMXFER));
     TW_IMAGEMEMXFER xfer;
     std::vector<uint8_t> buffer;
     EXPECT_EQ(TWRC_SUCCESS, Strip(&xfer, &buffer));
     EXPECT_EQ(TWRC_CANCEL, Strip(&xfer, &buffer));
+    EXPECT_EQ(60u, xfer.Rows);
 }
 
 TEST_F(PreRead, APageWithoutBufferOrEndStopsWithAFailingStrip) {

@@ -30,7 +30,6 @@ public:
     // TAG_DITHER names error diffusion, untranslated or translated.
     bool IsErrorDiffusion();
 
-    const CModeTextEnhanceChoices* textEnhanceChoices() const { return m_choices.get(); }
 
 protected:
     void OnSelChange();

@@ -47,6 +47,14 @@ void MoveNearEdge(Rational to, Rational* nearEdge, Rational* farEdge, const Rati
     *farEdge = Larger(Smaller(*farEdge, maximum), *nearEdge);
 }
 
+// near <= far inside 0..maximum, for a maximum above 0.
+void ClampToMaximum(const Rational& maximum, Rational* nearEdge, Rational* farEdge) {
+    const Rational zero{0, 1};
+    if (Compare(maximum, zero) <= 0) return;
+    *nearEdge = Smaller(Larger(*nearEdge, zero), maximum);
+    *farEdge = Smaller(Larger(*farEdge, *nearEdge), maximum);
+}
+
 }  // namespace
 
 int32_t AreaModel::ResolutionOf(Rational value) {
@@ -68,6 +76,11 @@ void AreaModel::SetFromPixels(int32_t xPixels, int32_t yPixels, int32_t widthPix
     top = Inches(yPixels, yResolution);
     right = Add(left, Inches(widthPixels, xResolution));
     bottom = Add(top, Inches(lengthPixels, yResolution));
+    // A driver area beyond the glass (wider than its maximum, or past an edge)
+    // is held to the glass: a drag keeps the size and would push the area's
+    // near edge below 0. A maximum not read (0) holds nothing.
+    ClampToMaximum(maxWidth, &left, &right);
+    ClampToMaximum(maxLength, &top, &bottom);
 }
 
 std::optional<int32_t> AreaModel::Get(uint16_t tag) const {

@@ -41,7 +41,8 @@ struct AreaModel {
 
     // The maximum from the driver's largest width and length in pixels.
     void SetMaximum(int32_t widthPixels, int32_t lengthPixels);
-    // The area as the driver holds it: edges and size in pixels.
+    // The area as the driver holds it: edges and size in pixels, held to the
+    // maximum once that is set (above 0).
     void SetFromPixels(int32_t xPixels, int32_t yPixels, int32_t widthPixels, int32_t lengthPixels);
 
     // The tags answered from the area (256, 257, 282, 283, 286, 287): the

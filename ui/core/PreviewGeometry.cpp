@@ -18,28 +18,23 @@ bool Usable(double maxWidth, double maxLength, int32_t width, int32_t height) {
            std::isfinite(maxLength);
 }
 
-// Truncation toward zero of a product that is meant to be whole: within
-// 1/10000 of an integer it is that integer, so that 300 / 14 × 14 gives 300
-// whatever precision the processor keeps (x87 registers hold more bits than
-// a double).
-constexpr double kSnap = 1e-4;
-
-double SnapTrunc(double v) {
-    const double nearest = std::nearbyint(v);
-    if (std::fabs(v - nearest) < kSnap) return nearest;
-    return std::trunc(v);
+// Truncation toward zero of a product held as a double: stored first, since
+// x87 registers hold more bits than a double and would truncate another value.
+double TruncDouble(double v) {
+    volatile double stored = v;
+    return std::trunc(stored);
 }
 
 int32_t Trunc(double v) {
     if (!(v > -2147483648.0)) return INT32_MIN;
     if (!(v < 2147483647.0)) return INT32_MAX;
-    return static_cast<int32_t>(SnapTrunc(v));
+    return static_cast<int32_t>(TruncDouble(v));
 }
 
 // trunc(v × 10000) / 10000, reduced.
 Rational Stepped(Rational v) { return rational::ReduceWide(rational::TruncatedProduct(v, kDragSteps), kDragSteps); }
 Rational Stepped(double inches) {
-    return rational::ReduceWide(static_cast<int64_t>(SnapTrunc(inches * kDragSteps)), kDragSteps);
+    return rational::ReduceWide(static_cast<int64_t>(TruncDouble(inches * kDragSteps)), kDragSteps);
 }
 
 const Rational& Larger(const Rational& a, const Rational& b) { return Compare(a, b) >= 0 ? a : b; }
@@ -67,11 +62,12 @@ Rational FarEdgeFrom(int32_t at, Rational perPixel, Rational nearEdge, Rational 
 void Move(int32_t at, int32_t grab, double perPixel, Rational maximum, Rational* nearEdge, Rational* farEdge) {
     const double size = ToDouble(*farEdge) - ToDouble(*nearEdge);
     double to = (static_cast<double>(at) - grab) * perPixel;
-    to = std::max(to, 0.0);
+    // The far side first: an area as wide as the maximum stops at 0, never before it.
     to = std::min(to, ToDouble(maximum) - size);
+    to = std::max(to, 0.0);
     *nearEdge = Smaller(Stepped(to), maximum);
     const double farSteps = static_cast<double>(rational::TruncatedProduct(*nearEdge, kDragSteps)) + size * kDragSteps;
-    *farEdge = Smaller(rational::ReduceWide(static_cast<int64_t>(SnapTrunc(farSteps)), kDragSteps), maximum);
+    *farEdge = Smaller(rational::ReduceWide(static_cast<int64_t>(TruncDouble(farSteps)), kDragSteps), maximum);
     *farEdge = Larger(*farEdge, *nearEdge);
 }
 

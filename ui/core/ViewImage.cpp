@@ -65,13 +65,11 @@ bool Allocate(ViewImage* out, int32_t width, int32_t height, int32_t bits, int32
     return true;
 }
 
-// The smoothed value of one channel over a box: the box's average. A box of
-// area 0 counts as white, except where the view image is larger than a
-// non-empty part: there the box takes the pixel at its start, as without
-// smoothing, so an enlarged view has no white gaps.
-uint8_t Average(const ViewSource& s, Span xs, Span ys, int channel, bool emptyPart) {
+// The smoothed value of one channel over a box: the box's average; a box of
+// area 0 (an enlarged view's boxes between source pixels) counts as white.
+uint8_t Average(const ViewSource& s, Span xs, Span ys, int channel) {
     const int64_t area = static_cast<int64_t>(xs.to - xs.from) * (ys.to - ys.from);
-    if (area <= 0) return emptyPart ? 255 : SampleAt(s, xs.from, ys.from, channel);
+    if (area <= 0) return 255;
     int64_t sum = 0;
     for (int32_t y = ys.from; y < ys.to; ++y)
         for (int32_t x = xs.from; x < xs.to; ++x) sum += SampleAt(s, x, y, channel);
@@ -180,7 +178,7 @@ int MakeViewImage(const ViewSource& s, const ViewRect& from, int32_t width, int3
             const Span xs = BoxOf(i, width, from.left, w);
             for (int c = 0; c < samples; ++c)
                 row[static_cast<size_t>(i) * samples + c] =
-                    smoothing ? Average(s, xs, ys, c, w == 0 || h == 0) : SampleAt(s, xs.from, ys.from, c);
+                    smoothing ? Average(s, xs, ys, c) : SampleAt(s, xs.from, ys.from, c);
         }
     }
     return kViewOk;

@@ -109,8 +109,11 @@ TEST(ImageView, ColourByteOrderByKind) {
         view.SetFreePosition(true);
         view.OpenImageForTest(page, state);
         ASSERT_EQ(0, view.SetZoomMode(4)) << view.LastError();
+        // Enlarged into 200 by 200 with smoothing, only the boxes that end on a
+        // source pixel hold one (column 99 and row 199 cover pixel 0); the
+        // others are empty and white.
         HDC dc = GetDC(window.hwnd());
-        const COLORREF shown = GetPixel(dc, 1, 1);
+        const COLORREF shown = GetPixel(dc, 99, 199);
         ReleaseDC(window.hwnd(), dc);
         // A device-independent bitmap's bytes are blue, green, red.
         EXPECT_EQ(state == 1 ? RGB(0, 0, 255) : RGB(255, 0, 0), shown) << state;

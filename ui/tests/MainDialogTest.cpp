@@ -66,6 +66,8 @@ protected:
 // other places inside a nested one, the texts translated, the caption, and
 // OK's commit and call-back with the stored copy of the block.
 TEST_F(MainDialog, StartAndOk) {
+    driver.SetLong(kUser91, 7);  // kept over the defaults the dialog captures
+    driver.SetLong(kModeLimit, 9);
     std::string okText, caption;
     bool helpText = false;
     const int answer = RunModal(Block(&recorded, 1, 1), [&](DialogDriver& d, HWND dialog) {
@@ -185,7 +187,7 @@ TEST_F(MainDialog, DisconnectedThenScannerInformationChanged) {
         helpBefore = Enabled(dialog, 5017);
         d.Screenshot(dialog, "ui_main_disconnected");
         driver.SetInformationLong(orv::ORV_INFO_FEEDER_CONNECTED, 1);
-        driver.SetInformationString(orv::ORV_INFO_FULL_NAME, "Norvi fi-471 w/flatbed");
+        driver.SetInformationString(orv::ORV_INFO_FULL_NAME, "Norvi KS-6247V w/flatbed");
         SendMessageA(dialog, WM_APP + 1, 0, 0);
         after = Enabled(dialog, IDOK) && Enabled(dialog, 5005) && Enabled(dialog, 5014);
         caption = DialogDriver::Text(dialog);
@@ -195,7 +197,7 @@ TEST_F(MainDialog, DisconnectedThenScannerInformationChanged) {
     EXPECT_TRUE(cancelBefore);
     EXPECT_TRUE(helpBefore);
     EXPECT_TRUE(after);
-    EXPECT_EQ("Norvi fi-471 w/flatbed", caption);
+    EXPECT_EQ("Norvi KS-6247V w/flatbed", caption);
 }
 
 // ui_flags 0x1000 of a modal request locks the preference buttons; the list
@@ -311,6 +313,8 @@ TEST_F(MainDialog, MoreAboutAreaHelp) {
 // values; Default leaves the defaults in all three places, so the main
 // scanner and back bring the defaults in.
 TEST_F(MainDialog, DefaultKeepsTwoTags) {
+    driver.SetLong(kUser91, 7);  // both lists locked, black and white and 24-bit colour left out
+    driver.SetLong(kModeLimit, 9);
     RunModal(Block(&recorded, 1, 1), [&](DialogDriver& d, HWND dialog) {
         driver.ClearRecord();
         SendMessageA(dialog, WM_COMMAND, 5015, 0);
@@ -378,17 +382,28 @@ TEST_F(MainDialog, PlaceOutsideTheRecordsIsIgnored) {
     EXPECT_NE(std::string::npos, LogLines().find("document place 3 has no record"));
 }
 
-// Automatic resolution on (tag 1964): the dialog as it shows then.
+// Automatic resolution on (tag 1964): the resolution list shows only "Detect
+// automatically", disabled; the mode list stays the driver's, enabled.
 TEST_F(MainDialog, AutomaticResolution) {
     driver.SetLong(1964, 1);
     driver.SetChoices(1964, {0, 1});
-    std::vector<std::string> resolutions;
+    std::vector<std::string> resolutions, modes;
+    std::string shown;
+    bool resolutionEnabled = true, modeEnabled = false;
     RunModal(Block(&recorded, 1, 1), [&](DialogDriver& d, HWND dialog) {
         resolutions = ListItems(dialog, 5009);
+        modes = ListItems(dialog, 5006);
+        shown = DialogDriver::Text(GetDlgItem(dialog, 5009));
+        resolutionEnabled = Enabled(dialog, 5009);
+        modeEnabled = Enabled(dialog, 5006);
         d.Screenshot(dialog, "ui_main_automatic_resolution");
         d.Click(dialog, IDCANCEL);
     });
-    EXPECT_FALSE(resolutions.empty());
+    EXPECT_EQ(std::vector<std::string>{"Detect automatically"}, resolutions);
+    EXPECT_EQ("Detect automatically", shown);
+    EXPECT_FALSE(resolutionEnabled);
+    EXPECT_TRUE(modeEnabled);
+    EXPECT_FALSE(modes.empty());
 }
 
 // Arabic (0x401): right-to-left layout from WM_CREATE, and the source label

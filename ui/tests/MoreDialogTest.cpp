@@ -195,7 +195,7 @@ TEST_F(MoreDialog, DisconnectedThenScannerInformationChanged) {
         cancel = Enabled(dialog, IDCANCEL);
         help = Enabled(dialog, 5017);
         driver.SetInformationLong(orv::ORV_INFO_FEEDER_CONNECTED, 1);
-        driver.SetInformationString(orv::ORV_INFO_FULL_NAME, "Norvi fi-471 w/flatbed");
+        driver.SetInformationString(orv::ORV_INFO_FULL_NAME, "Norvi KS-6247V w/flatbed");
         PostMessageA(dialog, WM_APP + 1, 0, 0);
         const DWORD end = GetTickCount() + d.waitMs();
         while (!Enabled(dialog, IDOK) && static_cast<LONG>(end - GetTickCount()) > 0) Sleep(50);
@@ -207,7 +207,7 @@ TEST_F(MoreDialog, DisconnectedThenScannerInformationChanged) {
     EXPECT_TRUE(cancel);
     EXPECT_TRUE(help);
     EXPECT_EQ(std::vector<bool>(7, true), after);
-    EXPECT_EQ("Norvi fi-471 w/flatbed", caption);
+    EXPECT_EQ("Norvi KS-6247V w/flatbed", caption);
 }
 
 // Arabic (primary language 1 of 0x401): right-to-left layout.

@@ -135,6 +135,38 @@ TEST_F(Preferences, SaveWritesTheSection) {
                                          "[UI]Regist button end"}));
 }
 
+// Without a usable "AppData" there is no store: Save says "Can't write to
+// file." and the save dialog stays open; a pick says "Can't open file." and
+// asks the core for nothing. Nothing is saved or restored.
+TEST_F(Preferences, WithoutAStoreTheUserIsTold) {
+    SetEnvironmentVariableA("AppData", nullptr);  // the fixture puts its own back
+    std::string saveText, pickText;
+    bool open = false;
+    Run(Main(), [&](DialogDriver& d, HWND dialog) {
+        d.Click(dialog, 5001);
+        if (HWND save = d.WaitWindow(kSaveCaption, "#32770")) {
+            SetDlgItemTextA(save, 5000, "A");
+            d.Click(save, IDOK);
+            saveText = AnswerBox(d, "Error", IDOK, save);
+            open = IsWindowVisible(save) != FALSE;
+            d.Click(save, IDCANCEL);
+            d.WaitGone(save);
+        }
+        driver.ClearRecord();
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(5000, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, 5000)));
+        pickText = AnswerBox(d, "Error", IDOK, dialog);
+        d.Click(dialog, IDCANCEL);
+    });
+    EXPECT_EQ("Can't write to file.", saveText);
+    EXPECT_TRUE(open);
+    EXPECT_EQ("Can't open file.", pickText);
+    for (const std::string& w : driver.Writes()) {
+        EXPECT_NE(0u, w.rfind("SAVE_FILE", 0)) << w;
+        EXPECT_NE(0u, w.rfind("RESTORE_FILE", 0)) << w;
+    }
+}
+
 // Invalid names get "Invalid name." and the dialog stays open; nothing is saved.
 TEST_F(Preferences, InvalidNames) {
     std::vector<std::string> texts;
@@ -264,7 +296,7 @@ TEST_F(Preferences, BackupCarriesTheDriversInformation) {
     });
     const std::string copy = chosen + ".dat";
     EXPECT_EQ((Lines{"A", "B", "\\\\INFO"}), Sections(copy));
-    EXPECT_EQ((Lines{"strDriverName=Norvi fi-470 w/flatbed", "strDriverVersion=2.1.0",
+    EXPECT_EQ((Lines{"strDriverName=Norvi KS-3482V w/flatbed", "strDriverVersion=2.1.0",
                      "strDriverCopyright=Copyright Norvi Electronics"}),
               Keys(copy, "\\\\INFO"));
     EXPECT_EQ((Lines{"A", "B"}), Sections(appData.StorePath())) << "the store keeps no INFO";
@@ -282,8 +314,8 @@ TEST_F(Preferences, RestoreChecksTheDriversName) {
     const std::string store = FileBytes(appData.StorePath());
     const std::string other = appData.path() + "\\other.dat";
     const std::string mine = appData.path() + "\\mine.dat";
-    WriteFileBytes(other, "[\\\\INFO]\r\nstrDriverName=NORVI fi-470 w/flatbed\r\n[X]\r\n1294=TA4\r\n");
-    WriteFileBytes(mine, "[X]\r\n1294=TA4\r\n[\\\\INFO]\r\nstrDriverName=Norvi fi-470 w/flatbed\r\n[Y]\r\n1294=TA5\r\n");
+    WriteFileBytes(other, "[\\\\INFO]\r\nstrDriverName=NORVI KS-3482V w/flatbed\r\n[X]\r\n1294=TA4\r\n");
+    WriteFileBytes(mine, "[X]\r\n1294=TA4\r\n[\\\\INFO]\r\nstrDriverName=Norvi KS-3482V w/flatbed\r\n[Y]\r\n1294=TA5\r\n");
     std::string refusal, question, storeAfterRefusal;
     Lines itemsAfter;
     Run(Main(), [&](DialogDriver& d, HWND dialog) {
@@ -301,7 +333,7 @@ TEST_F(Preferences, RestoreChecksTheDriversName) {
         d.Click(dialog, IDCANCEL);
     });
     EXPECT_EQ("All current settings will be lost if you restore. Continue?", question);
-    EXPECT_EQ("This is not settings file of Norvi fi-470 w/flatbed.", refusal);
+    EXPECT_EQ("This is not settings file of Norvi KS-3482V w/flatbed.", refusal);
     EXPECT_EQ(store, storeAfterRefusal) << "refused: the store byte for byte";
     EXPECT_EQ((Lines{"", "X", "Y"}), itemsAfter);
     EXPECT_EQ((Lines{"X", "Y"}), Sections(appData.StorePath()));

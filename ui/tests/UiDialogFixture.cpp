@@ -74,8 +74,8 @@ AppDataFolder::~AppDataFolder() {
 }
 
 std::string AppDataFolder::StorePath() const {
-    // "Norvi fi-470 w/flatbed" as a folder name.
-    return m_path + "\\Norvi Electronics\\Scanner drivers\\Norvi fi-470 WithFlatbed\\userpreference.dat";
+    // "Norvi KS-3482V w/flatbed" as a folder name.
+    return m_path + "\\Norvi Electronics\\Scanner drivers\\Norvi KS-3482V WithFlatbed\\userpreference.dat";
 }
 
 std::string AnswerBox(DialogDriver& d, const char* caption, int button, HWND except) {

@@ -134,8 +134,9 @@ void ScriptFlatbed(orvtest::ScriptedDriver& d) {
     d.SetChoices(kDeskew, {0, 1});
     d.SetLong(TAG_IMAGEWIDTH, 2480);
     d.SetLong(TAG_IMAGELENGTH, 3508);
-    d.SetLong(kUser91, 7);
-    d.SetLong(kModeLimit, 9);
+    // The driver's own: no list locked, no mode left out.
+    d.SetLong(kUser91, 0);
+    d.SetLong(kModeLimit, 0);
     // What the defaults are: the main scanner's A4 at 200 dpi.
     d.SetDefaultLong(kDocumentPlace, 1);
     d.SetDefaultAscii(TAG_PAGESIZE, "Letter");

@@ -26,7 +26,7 @@ constexpr WORD kUser91 = 1890;
 constexpr WORD kModeLimit = 5371;
 constexpr WORD kTwainScanMode = 5363;
 constexpr WORD kDeskew = 4176;
-constexpr const char* kScannerName = "Norvi fi-470 w/flatbed";
+constexpr const char* kScannerName = "Norvi KS-3482V w/flatbed";
 
 // UI.dll beside the program, loaded once for the program.
 HMODULE UiLibrary();

@@ -131,6 +131,17 @@ int CScannerInterface::SetWindow(const uint8_t*, const uint8_t* data, uint32_t l
     LogMessage("Bpp=%u", bpp);
     if (!KnownResolution(xres) || !KnownResolution(yres) || width < 0 || height < 0)
         return IllegalRequest(scsi::kAscInvalidFieldInParameters);
+    if (m_pDriver == nullptr) return emu::kRefused;
+    // The window lies on the glass INQUIRY page 0xF0 reports, or it is
+    // refused as the unit refuses a window out of its range: a window left
+    // of or above the glass would scan the lid alone, and one past it would
+    // reach the driver object's pixel arithmetic. Checked in 64 bits.
+    orv::ORVWIASCANNERINFO16 glass{};
+    glass.dwSize = orv::kWiaScannerInfoShort;
+    m_pDriver->GetScannerInfo(&glass);
+    if (x < 0 || y < 0 || static_cast<int64_t>(x) + width > glass.max_width ||
+        static_cast<int64_t>(y) + height > glass.max_length)
+        return IllegalRequest(scsi::kAscInvalidFieldInParameters);
     if (mode == kCompositionGray) bpp = 8;
     if (mode == kCompositionColor) bpp = 24;
     orv::ORVWIASCANPARAM param{static_cast<int32_t>(orv::kWiaScanParamSize),
@@ -143,7 +154,7 @@ int CScannerInterface::SetWindow(const uint8_t*, const uint8_t* data, uint32_t l
                                static_cast<int32_t>(bpp),
                                static_cast<int32_t>(brightness),
                                static_cast<int32_t>(contrast)};
-    if (m_pDriver == nullptr || m_pDriver->SetScanParam(&param) < 0) return emu::kRefused;
+    if (m_pDriver->SetScanParam(&param) < 0) return emu::kRefused;
     return emu::kGood;
 }
 

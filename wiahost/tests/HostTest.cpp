@@ -149,7 +149,7 @@ TEST_F(Host, APageThroughTheRecordingDriverObject) {
     wiaside::Window w;
     w.xres = 240;
     w.yres = 240;
-    w.left = -5;
+    w.left = 5;
     w.top = 7;
     w.width = 1200;
     w.length = 600;
@@ -182,7 +182,8 @@ TEST_F(Host, APageThroughTheRecordingDriverObject) {
     const std::vector<std::string> expected = {"CreateFlatbedDriverEx 0",
                                                "Init \\\\.\\USBSCAN0",
                                                "get_scannerinfo 16",
-                                               "set_scanparam 40 1200 600 -5 7 240 240 24 128 4",
+                                               "get_scannerinfo 16",  // SET WINDOW's glass
+                                               "set_scanparam 40 1200 600 5 7 240 240 24 128 4",
                                                "scan",
                                                "page released",
                                                "Uninit",

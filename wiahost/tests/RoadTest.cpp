@@ -254,6 +254,44 @@ TEST_F(WiaRoad, AWindowOffTheUnitsBlocksIsTheDesignedPageTurned) {
     EXPECT_EQ(0, got.wrong) << "of " << got.checked << "; the first: " << got.first;
 }
 
+// A window that does not lie on the glass is refused at SET WINDOW (invalid
+// field in the parameter list), before the unit scans anything: left of the
+// glass it gave a page of the lid alone, with no error.
+TEST_F(WiaRoad, AWindowOffTheGlassIsRefused) {
+    for (const char* area : {"-1200,1200,2400,1200", "1200,-4,2400,1200", "9000,1200,1177,1200"}) {
+        SCOPED_TRACE(area);
+        unit().clearCommandLog();
+        const orvtest::ProgramRun run =
+            RunWiaScan("--out \"" + TempPath("wiascan-off-glass.tif") + "\" --mode gray --area " + area);
+        EXPECT_EQ(5u, run.exitCode) << orvtest::Describe(run);
+        EXPECT_NE(std::string::npos, run.output.find("SET WINDOW failed (answered, status -1, sense key 0x05 code 0x26)"))
+            << run.output;
+        EXPECT_EQ(0u, unit().commandLog(plt470sim::op::kScan).size());
+    }
+}
+
+// Without an area wiascan asks for the whole glass as INQUIRY page 0xF0
+// reports it: the width the unit delivers in whole 192-unit blocks (53 of
+// them, 10176 of 1/1200 inch: 1272 pixels at 150 dpi) by the glass's length
+// (11.69 inches, 14032: 1754 lines). The page is that window, the designed
+// page turned, so a WIA side that reads it line by line gets the lines it
+// asked for (with the glass reported as 10200 wide the page came 6 pixels
+// narrower than its window at 300 dpi).
+TEST_F(WiaRoad, TheWholeGlassIsAPageOfItsWindow) {
+    const std::string out = TempPath("wiascan-glass.tif");
+    DeleteFileA(out.c_str());
+    const orvtest::ProgramRun run = RunWiaScan("--out \"" + out + "\" --resolution 150 --mode gray");
+    ASSERT_EQ(0u, run.exitCode) << orvtest::Describe(run);
+    Tiff t = ReadTiff(out);
+    ASSERT_TRUE(t.ok) << run.output;
+    const plt470sim::TurnedWindow glass{0, 0, 1272, 1754, 150};
+    ASSERT_EQ(glass.width, t.fields[256]);
+    ASSERT_EQ(glass.lines, t.fields[257]);
+    const plt470sim::DesignedComparison got = plt470sim::CompareWithDesign(t.Strip(), glass.width, glass);
+    EXPECT_GT(got.checked, 10000);
+    EXPECT_EQ(0, got.wrong) << "of " << got.checked << "; the first: " << got.first;
+}
+
 // The bare driver object of the installed Glassbed.dll in this process: the
 // front exactly as backward_read delivers it, and a 150 dpi colour back.
 TEST_F(WiaRoad, TheBareDriverObjectDeliversTheFrontAndABack) {

@@ -48,6 +48,7 @@ enum AboutControl : int {
     kLogSettingsButton = 1073,
     kKitVersion = 1280,
 };
+constexpr int kConfigureScanner = 1205;  // the configure dialog's scanner line
 constexpr const char* kKitVersionText = "QuickDriver Version 1.0.10905.13001";
 
 // The unit of these tests: its firmware revision (INQUIRY) and serial number
@@ -250,20 +251,62 @@ TEST_F(DialogRoad, AboutRightToLeft) {
     setLanguage(before);
 }
 
-// The kit's configure dialog (0x122), filled through the driver's hooks.
+// The kit's configure dialog (0x122), filled through the driver's hooks: its
+// scanner line is the scanner's full name (Config_1, 1537).
 TEST_F(DialogRoad, ConfigureDialog) {
     StartDriver();
     ASSERT_FALSE(HasFatalFailure());
     DialogDriver driver;
     int32_t answer = 1;
+    std::string scanner;
     driver.Drive([&] { answer = Send(PIX_DRV_CONFIGURE, 0, 0); },
                  [&](DialogDriver& d) {
                      if (HWND dialog = d.WaitWindow("Configure", "#32770")) {
+                         scanner = DialogDriver::Text(DialogDriver::Item(dialog, kConfigureScanner));
                          d.Screenshot(dialog, "road_configure");
                          d.Click(dialog, IDOK);
                      }
                  });
     EXPECT_EQ(0, answer);
+    EXPECT_EQ(0u, scanner.rfind("Norvi KS-3482V w/flatbed", 0)) << scanner;
+}
+
+// The host scanner's own settings dialog (0x123 with 0x80000000), which the
+// core has the feeder show: the host's resolution list (100 to 600 dpi), page
+// size and tone sliders with their defaults (A4, 128); a contrast moved and
+// Scan pressed is the host's contrast, read through the stack on the main scanner.
+TEST_F(DialogRoad, HostScannerSettings) {
+    constexpr uint32_t kHostDialog = 0x80000000u;
+    constexpr int kResolution = 1200, kPageSize = 1204, kBrightness = 1202, kContrast = 1203;
+    StartDriver();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(0, Send(PIX_TAG_SET_LONG, TAG_DOCUMENT_PLACE, 2));  // the main scanner
+    DialogDriver driver;
+    int32_t answer = 1;
+    std::string title, pageSize;
+    std::vector<std::string> resolutions;
+    int brightness = -1, moved = -1;
+    driver.Drive([&] { answer = Send(PIX_DRV_SET_MORE, 0, static_cast<int32_t>(kHostDialog)); },
+                 [&](DialogDriver& d) {
+                     HWND dialog = d.WaitWindow(nullptr, "#32770");
+                     if (!dialog) return;
+                     title = DialogDriver::Text(dialog);
+                     resolutions = DialogDriver::ListItems(DialogDriver::Item(dialog, kResolution));
+                     pageSize = DialogDriver::Text(DialogDriver::Item(dialog, kPageSize));
+                     brightness = static_cast<int>(SendMessageA(
+                         GetWindow(DialogDriver::Item(dialog, kBrightness), GW_CHILD), TBM_GETPOS, 0, 0));
+                     moved = d.MoveTrackbar(GetWindow(DialogDriver::Item(dialog, kContrast), GW_CHILD), 200);
+                     d.Screenshot(dialog, "road_host_settings");
+                     d.Click(dialog, IDOK);
+                     d.WaitGone(dialog);
+                 });
+    EXPECT_EQ(0, answer);
+    EXPECT_EQ(0u, title.rfind("Properties for Norvi KS-3482V", 0)) << title;
+    EXPECT_EQ(7u, resolutions.size());
+    EXPECT_EQ("A4", pageSize);
+    EXPECT_EQ(128, brightness);
+    EXPECT_EQ(200, moved);
+    EXPECT_EQ(200, Long(TAG_CONTRAST));
 }
 
 // Save, save, change, restore, change, restore: the original values each

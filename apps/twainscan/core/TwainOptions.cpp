@@ -3,17 +3,14 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "CommandLine.h"
+
 namespace twainscan {
 
 namespace {
+// Decimal, or hexadecimal with 0x (capability ids).
 bool WholeNumber(const std::string& text, long low, long high, long* value) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(text.c_str(), &end, 0);
-    if (errno || *end || v < low || v > high) return false;
-    *value = v;
-    return true;
+    return cmdline::WholeNumber(text, low, high, value, 0);
 }
 
 bool Decimal(const std::string& text, double* value) {
@@ -57,7 +54,8 @@ const char* Usage() {
            "  --no-scan              open the source, set and show the capabilities, close\n"
            "  --count N              CAP_XFERCOUNT (default -1: every page)\n"
            "  --ui                   ShowUI: the source's dialog first\n"
-           "  --sessions N           open, scan and close the source N times in this process (default 1)\n"
+           "  --sessions N           open, scan and close the manager and the source N times in this process\n"
+           "                         (default 1)\n"
            "  --batches N            N sessions one after the other, the source kept open (a flatbed\n"
            "                         session is one page)\n"
            "  --probe                after each page a line of what the process holds\n"
@@ -71,14 +69,7 @@ const char* Usage() {
 bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string* error) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](std::string* out) {
-            if (i + 1 >= args.size()) {
-                *error = a + " needs a value";
-                return false;
-            }
-            *out = args[++i];
-            return true;
-        };
+        auto value = [&](std::string* out) { return cmdline::TakeValue(args, &i, out, error); };
         std::string v;
         long n = 0;
         if (a == "--help") {

@@ -39,7 +39,7 @@ struct Options {
     bool scan = true;                   // --no-scan: open, set, read and close only
     int count = -1;                     // --count: CAP_XFERCOUNT, -1 every page
     bool showUi = false;                // --ui
-    int sessions = 1;                   // --sessions: open, scan and close the source this many times
+    int sessions = 1;                   // --sessions: open, scan and close the manager and the source this many times
     // Long runs (scripts/soak.sh): sessions one after the other in this
     // process with the source kept open (a flatbed session is one page).
     int batches = 1;                    // --batches

@@ -163,13 +163,43 @@ TEST_F(TwainRoad, TheResolution200PresetsGiveA200DpiRgbJpeg) {
     EXPECT_EQ(jpeg[jpeg.size() - 1], 0xD9);
 }
 
-// Two sessions in one process: open, scan and close twice; two pages, no
-// box, no hang.
+// A4 (210 x 297 mm) on both roads: as inches through TWAIN and as pixels
+// through ISIS it is one window, 827 x 1169 at 100 dpi (826.8 and 1169.3
+// rounded), and one page, pixel for pixel.
+TEST_F(TwainRoad, AnA4FrameIsTheIsisRoadsA4Page) {
+    DeleteFileA((m_out + "a4-twain-0001.tif").c_str());
+    DeleteFileA((m_out + "a4-isis-0001.tif").c_str());
+    const orvtest::ProgramRun twain = Run(
+        "--cap 0x8062=1 --mode colour --resolution 100 --frame 0,0,8.26772,11.69291 --count 1 --prefix a4-twain-");
+    ASSERT_EQ(twain.exitCode, 0u) << orvtest::Describe(twain);
+    const orvtest::ProgramRun isis = orvtest::RunProgram(
+        "\"C:\\NorviTools\\isisscan.exe\" --driver PLT470 --tag 2177=1 --mode colour --resolution 100 "
+        "--area 0,0,827,1169 --pages 1 --prefix a4-isis- --out \"" + m_out.substr(0, m_out.size() - 1) + "\"",
+        m_out + "isis.txt", 15 * 60 * 1000);
+    ASSERT_EQ(isis.exitCode, 0u) << orvtest::Describe(isis);
+    const Tiff a = ReadTiff(m_out + "a4-twain-0001.tif"), b = ReadTiff(m_out + "a4-isis-0001.tif");
+    ASSERT_TRUE(a.ok && b.ok) << twain.output << isis.output;
+    EXPECT_EQ(a.Field(256), 827u);
+    EXPECT_EQ(a.Field(257), 1169u);
+    EXPECT_EQ(b.Field(256), 827u);
+    EXPECT_EQ(b.Field(257), 1169u);
+    ASSERT_EQ(a.Field(279), b.Field(279));
+    EXPECT_TRUE(std::equal(a.Strip(), a.Strip() + a.Field(279), b.Strip())) << "the same pixels";
+}
+
+// Two sessions in one process: open the manager and the source, scan and
+// close both, twice; the source is found again by its listed name, which the
+// application's identity keeps after the open; two pages, no box, no hang.
 TEST_F(TwainRoad, TwoSessionsInOneProcessEachScanAPage) {
     for (const char* name : {"two-0001.tif", "two-0002.tif"}) DeleteFileA((m_out + name).c_str());
-    const orvtest::ProgramRun run = Run(kWindow + "--xfer memory --sessions 2 --prefix two-");
+    const orvtest::ProgramRun run =
+        Run(kWindow + "--source \"" + kWrapperSource + "\" --xfer memory --sessions 2 --prefix two-");
     ASSERT_EQ(run.exitCode, 0u) << orvtest::Describe(run);
     EXPECT_TRUE(run.boxes.empty()) << run.boxes;
+    const std::string opened = std::string("source: ") + kWrapperSource;
+    const size_t once = run.output.find(opened);
+    ASSERT_NE(once, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(opened, once + 1), std::string::npos) << run.output;
     const Tiff first = ReadTiff(m_out + "two-0001.tif"), second = ReadTiff(m_out + "two-0002.tif");
     ASSERT_TRUE(first.ok && second.ok) << run.output;
     EXPECT_EQ(first.Field(279), second.Field(279));

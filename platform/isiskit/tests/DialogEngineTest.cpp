@@ -7,7 +7,10 @@
 
 #include <commctrl.h>
 
+#include <initializer_list>
 #include <set>
+#include <tuple>
+#include <vector>
 #include <string>
 
 #include "DialogDriver.h"
@@ -28,6 +31,10 @@ constexpr int kHelpButton = 9;
 constexpr int kLogSettingsButton = 1073;
 constexpr int kBrightnessControl = 1202;  // SDKHScroll "Brightness,16" of the settings dialog
 constexpr int kContrastControl = 1203;    // SDKHScroll "Contrast"
+constexpr int kConfigureScanner = 1205;   // static "Config_1," of the configure dialog
+constexpr int kScanAheadBox = 1206;       // "ScanAhead,Scan ahead" of the More dialog
+constexpr int kFeederBox = 1207;          // "Feeder,Use the feeder"
+constexpr int kConfigurePageSizes = 1208; // "Page sizes..." of the configure dialog
 
 class KitDialogs : public orvtest::RuntimeApplicationTest {
 protected:
@@ -62,7 +69,6 @@ protected:
 // 70 inside the dialog's value transaction: OK keeps it, Cancel puts 100 back.
 // Each template's first case leaves a screen capture.
 TEST_F(KitDialogs, EachTemplateCallsItsHooksInOrder) {
-    constexpr uint16_t kByName = 0;  // a dialog no message opens: run by its template name
     struct Case {
         uint16_t msg;
         int32_t p2;
@@ -82,12 +88,7 @@ TEST_F(KitDialogs, EachTemplateCallsItsHooksInOrder) {
         {PIX_DRV_CONFIGURE, 0, "Configure", "CONFIGUREDIALOG", 0, IDOK, kOk, 70},
         {PIX_DRV_SET_MORE, 0, "More Settings", "MOREDIALOG", 0, IDOK, kOk, 70},
         {PIX_DRV_AREA_DIALOG, 0, "Scan Area", "AREADIALOG", kHelpButton, IDCANCEL, kOk, 100},
-        {kByName, 0, "Page Size", "PAGESIZEDIALOG", 0, IDOK, kOk, 70},
-        {kByName, 0, "Page Size", "PAGESIZEDIALOG", 0, IDCANCEL, kCancelled, 100},
     };
-    auto runByName =
-        reinterpret_cast<TestDriverRunDialogFn>(reinterpret_cast<void*>(GetProcAddress(m_module, "TestDriverRunDialog")));
-    ASSERT_NE(runByName, nullptr);
     std::set<std::string> captured;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name + std::string(c.closing == IDOK ? " OK" : " Cancel") + " p2 " + std::to_string(c.p2));
@@ -95,7 +96,7 @@ TEST_F(KitDialogs, EachTemplateCallsItsHooksInOrder) {
         reinterpret_cast<TestDriverResetFn>(reinterpret_cast<void*>(GetProcAddress(m_module, "TestDriverReset")))();
         DialogDriver driver;
         int32_t answer = 1;
-        driver.Drive([&] { answer = c.msg == kByName ? runByName(c.name, c.p2) : Send(c.msg, 0, c.p2); },
+        driver.Drive([&] { answer = Send(c.msg, 0, c.p2); },
                      [&](DialogDriver& d) {
                          HWND dialog = d.WaitWindow(c.title);
                          if (!dialog) return;
@@ -115,7 +116,41 @@ TEST_F(KitDialogs, EachTemplateCallsItsHooksInOrder) {
         expected += std::string(c.name) + (c.closing == IDOK ? " exit" : " exitcancel") + state + "70\n";
         EXPECT_EQ(std::string(m_log()), expected);
     }
-    EXPECT_EQ(captured.size(), 7u);  // every template of the kit
+    EXPECT_EQ(captured.size(), 6u);  // every template of the kit but the page sizes' (below)
+}
+
+// The configure dialog's "Page sizes..." opens the page-size dialog over it:
+// its hooks run inside the configure dialog's, in a transaction of its own
+// (OK keeps the start hook's 70 until the configure dialog's Cancel puts 100
+// back), and the configure dialog's state is its own again afterwards.
+TEST_F(KitDialogs, ThePageSizeDialogOpensFromTheConfigureDialog) {
+    ASSERT_EQ(Send(PIX_TAG_SET_LONG, TAG_CONTRAST, 100), 0);
+    reinterpret_cast<TestDriverResetFn>(reinterpret_cast<void*>(GetProcAddress(m_module, "TestDriverReset")))();
+    DialogDriver driver;
+    int32_t answer = 1;
+    int32_t contrastBetween = -1;
+    driver.Drive([&] { answer = Send(PIX_DRV_CONFIGURE, 0, 0); },
+                 [&](DialogDriver& d) {
+                     HWND configure = d.WaitWindow("Configure");
+                     if (!configure) return;
+                     d.Screenshot(configure, "kit_CONFIGUREDIALOG");
+                     d.Click(configure, kConfigurePageSizes);
+                     HWND sizes = d.WaitWindow("Page Size");
+                     if (!sizes) return;
+                     d.Screenshot(sizes, "kit_PAGESIZEDIALOG");
+                     d.Click(sizes, IDOK);
+                     d.WaitGone(sizes);
+                     contrastBetween = Contrast();
+                     d.Click(configure, IDCANCEL);
+                     d.WaitGone(configure);
+                 });
+    EXPECT_EQ(answer, kOk);
+    EXPECT_EQ(contrastBetween, 70);
+    EXPECT_EQ(Contrast(), 100);
+    const std::string state = " window state 1,0 bound contrast ";
+    EXPECT_EQ(std::string(m_log()), "CONFIGUREDIALOG start" + state + "100\n" + "PAGESIZEDIALOG start" + state +
+                                        "70\n" + "PAGESIZEDIALOG exit" + state + "70\n" + "CONFIGUREDIALOG exitcancel" +
+                                        state + "70\n");
 }
 
 // A fault a window procedure hands to the engine during a dialog is the
@@ -152,6 +187,61 @@ TEST_F(KitDialogs, AFaultHandedToTheEngineIsTheDialogsAnswer) {
         EXPECT_EQ(answer, c.answer);
         EXPECT_EQ(Contrast(), c.contrastAfter);
     }
+}
+
+// The window classes the first dialog registered, and their registration
+// block, go when the driver ends: the module keeps no class of the kit's.
+TEST_F(KitDialogs, TheDriversEndFreesItsWindowClasses) {
+    DialogDriver driver;
+    driver.Drive([&] { Send(PIX_DRV_SET_DIALOG, 0, 0); },
+                 [&](DialogDriver& d) {
+                     HWND dialog = d.WaitWindow("Scanner Settings");
+                     if (!dialog) return;
+                     d.Click(dialog, IDCANCEL);
+                     d.WaitGone(dialog);
+                 });
+    WNDCLASSEXA kept{sizeof kept};
+    for (const char* name : {"SDKHScroll", "SDKCertified"})
+        EXPECT_TRUE(GetClassInfoExA(m_module, name, &kept)) << name << " while the driver runs";
+    ASSERT_EQ(m_unload(&m_driver), 0);
+    for (const char* name : {"SDKHScroll", "SDKCertified"})
+        EXPECT_FALSE(GetClassInfoExA(m_module, name, &kept)) << name << " after the driver ended";
+}
+
+// A control's "Name,Label" text never shows the tag's name: the test driver
+// has no ScanAhead, Feeder or Config_1 tag, so the More dialog's boxes show
+// their labels, disabled, and the configure dialog's scanner line is empty.
+TEST_F(KitDialogs, ControlsWithoutTheirTagShowTheirLabels) {
+    struct Shown {
+        std::string text;
+        bool enabled = true;
+    };
+    std::vector<Shown> more, configure;
+    const auto read = [](HWND dialog, std::initializer_list<int> ids, std::vector<Shown>* out) {
+        for (int id : ids)
+            out->push_back({DialogDriver::Text(DialogDriver::Item(dialog, id)),
+                            IsWindowEnabled(DialogDriver::Item(dialog, id)) != FALSE});
+    };
+    for (const auto& [msg, title, ids, out] :
+         {std::make_tuple(PIX_DRV_SET_MORE, "More Settings", std::initializer_list<int>{kScanAheadBox, kFeederBox}, &more),
+          std::make_tuple(PIX_DRV_CONFIGURE, "Configure", std::initializer_list<int>{kConfigureScanner}, &configure)}) {
+        DialogDriver driver;
+        driver.Drive([&, msg = msg] { Send(msg, 0, 0); },
+                     [&, title = title, ids = ids, out = out](DialogDriver& d) {
+                         HWND dialog = d.WaitWindow(title);
+                         if (!dialog) return;
+                         read(dialog, ids, out);
+                         d.Click(dialog, IDCANCEL);
+                         d.WaitGone(dialog);
+                     });
+    }
+    ASSERT_EQ(2u, more.size());
+    EXPECT_EQ("Scan ahead", more[0].text);
+    EXPECT_EQ("Use the feeder", more[1].text);
+    EXPECT_FALSE(more[0].enabled);
+    EXPECT_FALSE(more[1].enabled);
+    ASSERT_EQ(1u, configure.size());
+    EXPECT_EQ("", configure[0].text);
 }
 
 // 0x121 with 3 is the certified mark the driver module places itself: the kit shows nothing.

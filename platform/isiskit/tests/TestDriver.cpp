@@ -277,10 +277,6 @@ extern "C" void __stdcall TestDriverReset() {
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
 
-extern "C" int __stdcall TestDriverRunDialog(const char* name, int32_t p2) {
-    return g_newest ? g_newest->RunDialog(name, 0, p2) : orv::isis::kBadArgument;
-}
-
 // The kit's dialog hooks, by the names the engine looks up: each notes the
 // template, the event, whether the dialog window exists, the dialog state
 // and its argument, whether every control of the dialog carries its control

@@ -29,8 +29,5 @@ constexpr int32_t kTestDefaultLines = 40;
 // value), and a reset of that record.
 using TestDriverLogFn = const char*(__stdcall*)();
 using TestDriverResetFn = void(__stdcall*)();
-// Runs a kit dialog by its template name on the newest driver object (for
-// the dialogs no message opens); answers as the engine does.
-using TestDriverRunDialogFn = int(__stdcall*)(const char* name, int32_t p2);
 // From now on every start hook hands this fault to the engine (0: none).
 using TestDriverStartFaultFn = void(__stdcall*)(int code);

@@ -275,7 +275,7 @@ TEST(FileDialog, CancelAnswersCancelWithNoPath) {
                      [&](DialogDriver& d) {
                          HWND window = WaitFileDialog(d);
                          if (!window) return;
-                         d.Screenshot(window, mfctest::ScreenshotName(vista ? "mfc_file_dialog_new_style" : "mfc_file_dialog_old_style"));
+                         d.CaptureSystemDialog(window, mfctest::ScreenshotName(vista ? "mfc_file_dialog_new_style" : "mfc_file_dialog_old_style"));
                          d.Click(window, IDCANCEL);
                          d.WaitGone(window);
                      });

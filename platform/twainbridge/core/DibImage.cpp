@@ -20,6 +20,15 @@ void Put32(uint8_t* at, uint32_t v) {
 uint32_t PerMetre(uint32_t dpi) { return static_cast<uint32_t>((static_cast<uint64_t>(dpi) * kMetresPerInch10k + 5000) / 10000); }
 }  // namespace
 
+bool PageLayoutFits(uint32_t width, uint32_t length, uint16_t bitsPerSample, uint16_t samplesPerPixel,
+                    uint64_t maxBytes) {
+    const bool known = (samplesPerPixel == 1 && (bitsPerSample == 1 || bitsPerSample == 8)) ||
+                       (samplesPerPixel == 3 && bitsPerSample == 8);
+    if (!known || width == 0) return false;
+    const uint64_t rowBytes = (static_cast<uint64_t>(width) * bitsPerSample * samplesPerPixel + 7) / 8;
+    return rowBytes <= maxBytes && (length == 0 || rowBytes * length <= maxBytes);
+}
+
 std::vector<uint8_t> BuildDib(const RowImage& image, const uint8_t* rows, size_t size) {
     const uint16_t bits = image.bitsPerPixel;
     if (image.width == 0 || image.length == 0 || (bits != 1 && bits != 8 && bits != 24)) return {};

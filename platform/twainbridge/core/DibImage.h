@@ -17,6 +17,13 @@ struct RowImage {
     size_t RowBytes() const { return (static_cast<size_t>(width) * bitsPerPixel + 7) / 8; }
 };
 
+// Whether rows a driver describes can be handed out: 1 or 8 bits a sample,
+// one sample or three of 8 bits, some width, and a row and (when the length
+// is known, not 0) a page of at most maxBytes. Sizes in 64 bits, so that no
+// description wraps a 32-bit product.
+bool PageLayoutFits(uint32_t width, uint32_t length, uint16_t bitsPerSample, uint16_t samplesPerPixel,
+                    uint64_t maxBytes);
+
 // The DIB (BITMAPINFOHEADER, palette for 1 and 8 bits, bottom-up rows padded
 // to 4 bytes, BGR for 24 bits) of `length` top-down rows of RowBytes each in
 // `rows`; rows the buffer lacks are white. Empty for a layout it cannot hold.

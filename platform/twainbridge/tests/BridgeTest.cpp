@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -475,6 +476,199 @@ TEST_F(Bridge, PendingCountIsMinusOneThenZero) {
         EXPECT_EQ(counts, xferCount == -1 ? (std::vector<int>{-1, 0}) : (std::vector<int>{0}));
         ASSERT_TRUE(CloseFrom(5));
     }
+}
+
+// MSG_ENDXFER in state 6 skips the page: it counts against CAP_XFERCOUNT,
+// and the next transfer is the driver's next page, not the skipped one.
+TEST_F(Bridge, EndOfTransferBeforeTheTransferSkipsThePage) {
+    for (int xferCount : {1, -1}) {
+        SCOPED_TRACE(xferCount);
+        Open();
+        ASSERT_EQ(Set(CAP_XFERCOUNT, TWTY_INT16, static_cast<TW_UINT16>(xferCount)), TWRC_SUCCESS);
+        ASSERT_TRUE(Enable());
+        TW_UINT16 count = 7;
+        ASSERT_EQ(EndTransfer(&count), TWRC_SUCCESS);
+        if (xferCount == 1) {
+            EXPECT_EQ(count, 0) << "the one page allowed was skipped";
+            ASSERT_TRUE(CloseFrom(5));
+            continue;
+        }
+        EXPECT_EQ(static_cast<TW_INT16>(count), -1);
+        TW_UINT32 handle = 0;
+        ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle), TWRC_XFERDONE);
+        HGLOBAL block = reinterpret_cast<HGLOBAL>(TwPtr(handle));
+        const auto* dib = static_cast<const uint8_t*>(GlobalLock(block));
+        EXPECT_EQ(dib[40 + 8 + (kTestDefaultLines - 1) * 8], Gradient(0, 8, 2, true)) << "the second page";
+        GlobalUnlock(block);
+        GlobalFree(block);
+        ASSERT_EQ(EndTransfer(&count), TWRC_SUCCESS);
+        EXPECT_EQ(count, 0);
+        ASSERT_TRUE(CloseFrom(5));
+    }
+}
+
+// A capability container as the source answered it.
+struct Answer {
+    TW_UINT16 rc = TWRC_FAILURE;
+    TW_UINT16 conType = 0, itemType = 0;
+    std::vector<TW_UINT32> items;  // each item's first 4 bytes (a FIX32 as Whole, Frac)
+    TW_UINT32 current = 0, fallback = 0;  // an enumeration's indexes
+};
+
+// Every message of a capability tells the same story: MSG_GET gives what the
+// driver allows with the current and default items, MSG_GETDEFAULT the
+// driver's default, MSG_RESET goes back to it (as MSG_QUERYSUPPORT offers)
+// and answers it. The test driver's choices: resolutions 100, 200 and 300
+// (default 200), 1 or 8 bits (default 1), 1 or 3 samples (default 1),
+// compression 1, 3 or 7 (default 1).
+TEST_F(Bridge, NegotiationAgreesWithTheDriversChoicesAndDefaults) {
+    auto ask = [this](TW_UINT16 id, TW_UINT16 msg) {
+        Answer a;
+        TW_CAPABILITY c{id, TWON_DONTCARE16, 0};
+        a.rc = Call(DG_CONTROL, DAT_CAPABILITY, msg, &c);
+        if (a.rc != TWRC_SUCCESS || !c.hContainer) return a;
+        a.conType = c.ConType;
+        HGLOBAL block = reinterpret_cast<HGLOBAL>(TwPtr(c.hContainer));
+        const auto* at = static_cast<const uint8_t*>(GlobalLock(block));
+        std::memcpy(&a.itemType, at, 2);
+        auto item = [&](size_t offset) {
+            TW_UINT32 v = 0;
+            std::memcpy(&v, at + offset, a.itemType == TWTY_UINT16 || a.itemType == TWTY_BOOL ? 2 : 4);
+            return v;
+        };
+        const size_t step = a.itemType == TWTY_UINT16 || a.itemType == TWTY_BOOL ? 2 : 4;
+        if (c.ConType == TWON_ONEVALUE) {
+            a.items.push_back(item(2));
+        } else if (c.ConType == TWON_ENUMERATION) {
+            TW_UINT32 n = 0;
+            std::memcpy(&n, at + 2, 4);
+            std::memcpy(&a.current, at + 6, 4);
+            std::memcpy(&a.fallback, at + 10, 4);
+            for (TW_UINT32 i = 0; i < n; ++i) a.items.push_back(item(14 + i * step));
+        }
+        GlobalUnlock(block);
+        GlobalFree(block);
+        return a;
+    };
+    Open();
+    ASSERT_EQ(Set(ICAP_XRESOLUTION, TWTY_FIX32, Fix(300)), TWRC_SUCCESS);
+    ASSERT_EQ(Set(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_RGB), TWRC_SUCCESS);
+    ASSERT_EQ(Set(ICAP_COMPRESSION, TWTY_UINT16, TWCP_JPEG), TWRC_SUCCESS);
+
+    const struct {
+        TW_UINT16 cap;
+        std::vector<TW_UINT32> allowed;
+        TW_UINT32 current, fallback;  // indexes into allowed
+    } lists[] = {
+        {ICAP_XRESOLUTION, {Fix(100), Fix(200), Fix(300)}, 2, 1},
+        {ICAP_PIXELTYPE, {TWPT_BW, TWPT_GRAY, TWPT_RGB}, 2, 0},
+        {ICAP_COMPRESSION, {TWCP_NONE, TWCP_JPEG}, 1, 0},
+        {ICAP_XFERMECH, {TWSX_NATIVE, TWSX_FILE, TWSX_MEMORY}, 0, 0},
+    };
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.cap);
+        const Answer all = ask(l.cap, MSG_GET);
+        ASSERT_EQ(all.rc, TWRC_SUCCESS);
+        EXPECT_EQ(all.conType, TWON_ENUMERATION);
+        EXPECT_EQ(all.items, l.allowed);
+        EXPECT_EQ(all.current, l.current);
+        EXPECT_EQ(all.fallback, l.fallback);
+        const Answer fallback = ask(l.cap, MSG_GETDEFAULT);
+        ASSERT_EQ(fallback.items.size(), 1u);
+        EXPECT_EQ(fallback.items[0], l.allowed[l.fallback]);
+        const Answer support = ask(l.cap, MSG_QUERYSUPPORT);
+        ASSERT_EQ(support.items.size(), 1u);
+        EXPECT_EQ(support.items[0] & (TWQC_GET | TWQC_GETDEFAULT | TWQC_RESET),
+                  TWQC_GET | TWQC_GETDEFAULT | TWQC_RESET);
+        const Answer reset = ask(l.cap, MSG_RESET);
+        ASSERT_EQ(reset.rc, TWRC_SUCCESS) << Condition();
+        ASSERT_EQ(reset.items.size(), 1u);
+        EXPECT_EQ(reset.items[0], l.allowed[l.fallback]);
+        const Answer now = ask(l.cap, MSG_GETCURRENT);
+        ASSERT_EQ(now.items.size(), 1u);
+        EXPECT_EQ(now.items[0], l.allowed[l.fallback]);
+    }
+    // The pixel type's reset took the bits back too.
+    const Answer depth = ask(ICAP_BITDEPTH, MSG_GETCURRENT);
+    ASSERT_EQ(depth.items.size(), 1u);
+    EXPECT_EQ(depth.items[0], 1u);
+    // The one read-only capability offers only reads, and refuses a reset.
+    const Answer support = ask(CAP_SUPPORTEDCAPS, MSG_QUERYSUPPORT);
+    ASSERT_EQ(support.items.size(), 1u);
+    EXPECT_EQ(support.items[0] & (TWQC_SET | TWQC_RESET), 0u);
+    EXPECT_EQ(ask(CAP_SUPPORTEDCAPS, MSG_RESET).rc, TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_CAPBADOPERATION);
+    CloseFrom(4);
+}
+
+// Holds the process's free address space and the heap's large free blocks,
+// so that an allocation of a few hundred kilobytes fails until it is
+// destroyed (small ones, which the system's own calls need, still succeed).
+class MemoryHog {
+public:
+    MemoryHog() {
+        m_reserved.reserve(1 << 14);
+        m_blocks.reserve(1 << 12);
+        for (SIZE_T size = SIZE_T{1} << 30; size >= 65536; size /= 2) {
+            while (m_reserved.size() < m_reserved.capacity()) {
+                void* p = VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
+                if (!p) break;
+                m_reserved.push_back(p);
+            }
+        }
+        for (size_t size = size_t{1} << 24; size >= kLargeBlock; size /= 2) {
+            while (m_blocks.size() < m_blocks.capacity()) {
+                void* p = std::malloc(size);
+                if (!p) break;
+                m_blocks.push_back(p);
+            }
+        }
+    }
+    ~MemoryHog() {
+        for (void* p : m_blocks) std::free(p);
+        for (void* p : m_reserved) VirtualFree(p, 0, MEM_RELEASE);
+    }
+    static constexpr size_t kLargeBlock = 128 * 1024;
+
+private:
+    std::vector<void*> m_reserved, m_blocks;
+};
+
+// No exception leaves DS_Entry: a page that finds no memory for its BMP
+// file fails with TWCC_LOWMEMORY and stays for another try.
+TEST_F(Bridge, OutOfMemoryIsAConditionCodeNotAnException) {
+    Open();
+    ASSERT_EQ(Set(ICAP_XFERMECH, TWTY_UINT16, TWSX_FILE), TWRC_SUCCESS);
+    ASSERT_EQ(Set(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_RGB), TWRC_SUCCESS);
+    ASSERT_EQ(Set(ICAP_XRESOLUTION, TWTY_FIX32, Fix(300)), TWRC_SUCCESS);
+    TW_IMAGELAYOUT layout{};  // the test driver's widest page: 4096 pixels
+    layout.Frame = TW_FRAME{TwFix32(0), TwFix32(0), TwFix32(4096 / 300.0), TwFix32(1)};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &layout), TWRC_SUCCESS);
+    ASSERT_TRUE(Enable());
+    TW_IMAGEINFO info{};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);  // the page in hand
+    ASSERT_EQ(info.ImageWidth, 4096);
+    const size_t pixelBytes = 4096u * 3u * kTestDefaultLines;
+    ASSERT_GT(pixelBytes, 2 * MemoryHog::kLargeBlock) << "the BMP needs a block the hog leaves none of";
+    const std::string path = orvtest::TempFolder("twainbridge-test") + "hog.bmp";
+    DeleteFileA(path.c_str());
+    TW_SETUPFILEXFER setup{};
+    std::strcpy(setup.FileName, path.c_str());
+    setup.Format = TWFF_BMP;
+    ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS);
+    TW_UINT16 rc = TWRC_SUCCESS;
+    {
+        MemoryHog hog;
+        rc = Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr);
+    }
+    EXPECT_EQ(rc, TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_LOWMEMORY);
+    EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_XFERDONE) << "the page stayed";
+    EXPECT_EQ(orvtest::ReadAll(path).size(), 14u + 40u + pixelBytes);
+    DeleteFileA(path.c_str());
+    TW_UINT16 count = 0;
+    EXPECT_EQ(EndTransfer(&count), TWRC_SUCCESS);
+    CloseFrom(count ? 6 : 5);
 }
 
 // JPEG data: JFIF files hold the driver's stream; a TIFF of it is refused.

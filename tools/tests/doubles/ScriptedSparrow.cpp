@@ -3,6 +3,8 @@
 // variable ORV_SPARROW_SCRIPT, which it inherits:
 //   "silent"     never serves its command pipe (waits ten minutes);
 //   "fail3"      takes commands 1 and 4 as sparrow does, answers command 3 with E_FAIL;
+//   "hang3"      takes commands 1 and 4, then never answers command 3 (waits ten minutes);
+//   "die3"       takes commands 1 and 4, then dies at command 3 as a killed sparrow;
 //   "full"       also answers command 5: the lines it received as a raw
 //                result in bands of 100 lines, and one barcode of 600 characters;
 //   "badheader"  answers command 5 with a result header of width 0;
@@ -129,6 +131,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
                 if (answer == 0) answer = Result(callback);
             }
         } else if (c.code == kCommandExecute) {
+            if (mode == "hang3") Sleep(600000);
+            if (mode == "die3") TerminateProcess(GetCurrentProcess(), 1);
             answer = mode == "fail3" ? kResultFail : 0;
         } else if (c.code == kCommandToClient) {
             const PipeRequest result = MakeRequest(kRequestResultImage);

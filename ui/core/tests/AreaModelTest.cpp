@@ -28,6 +28,16 @@ Pixels Read(const AreaModel& a) {
     return {a.Get(286).value_or(-99), a.Get(287).value_or(-99), a.Get(256).value_or(-99), a.Get(257).value_or(-99)};
 }
 
+// The area reads `expected` in pixels and holds its edges in order.
+void ExpectArea(const Pixels& expected, const AreaModel& a) {
+    const Pixels p = Read(a);
+    EXPECT_EQ(expected.left, p.left);
+    EXPECT_EQ(expected.top, p.top);
+    EXPECT_EQ(expected.width, p.width);
+    EXPECT_EQ(expected.length, p.length);
+    EXPECT_TRUE(a.Valid());
+}
+
 TEST(AreaModel, EditsKeepTheAreaInsideTheMaximum) {
     struct Case {
         const char* what;
@@ -52,13 +62,30 @@ TEST(AreaModel, EditsKeepTheAreaInsideTheMaximum) {
         SCOPED_TRACE(c.what);
         AreaModel a = Legal300(c.start.left, c.start.top, c.start.width, c.start.length);
         EXPECT_TRUE(a.Set(c.tag, c.value));
-        const Pixels p = Read(a);
-        EXPECT_EQ(c.after.left, p.left);
-        EXPECT_EQ(c.after.top, p.top);
-        EXPECT_EQ(c.after.width, p.width);
-        EXPECT_EQ(c.after.length, p.length);
-        EXPECT_TRUE(a.Valid());
+        ExpectArea(c.after, a);
     }
+}
+
+// The driver may hold an area beyond the glass (a wider page size, an edited
+// settings file): it loads held to the maximum of 2550 by 4200 pixels.
+TEST(AreaModel, AnAreaBeyondTheGlassLoadsHeldToIt) {
+    struct Case {
+        const char* what;
+        Pixels loaded, expected;
+    } cases[] = {
+        {"wider and longer than the maximum", {0, 0, 3000, 5000}, {0, 0, 2550, 4200}},
+        {"past the right and bottom edges", {2000, 4000, 1000, 600}, {2000, 4000, 550, 200}},
+        {"starting beyond the maximum", {2700, 4300, 100, 100}, {2550, 4200, 0, 0}},
+        {"inside: as loaded", {10, 20, 300, 400}, {10, 20, 300, 400}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectArea(c.expected, Legal300(c.loaded.left, c.loaded.top, c.loaded.width, c.loaded.length));
+    }
+    AreaModel unread;  // no maximum read: the area stays as the driver gave it
+    unread.xResolution = unread.yResolution = 300;
+    unread.SetFromPixels(0, 0, 3000, 5000);
+    EXPECT_EQ(3000, Read(unread).width);
 }
 
 TEST(AreaModel, OtherTagsAreNotTheAreas) {

@@ -32,7 +32,9 @@ TEST(PreviewGeometry, FitsTheMaximumIntoThePicture) {
     } cases[] = {
         {8.5, 14, 200, 300, 182, 300, 18, 0},   // s = min(23.53, 21.43)
         {8.5, 11, 400, 300, 231, 300, 169, 0},  // s = 27.27
-        {14, 8.5, 300, 100, 164, 100, 136, 0},  // the 32-bit scale × 8.5 is 99.999998
+        // The 32-bit scale 100 / 8.5 is 11.7647057 (below the quotient): × 8.5 it
+        // gives 99.999998, truncated to 99.
+        {14, 8.5, 300, 100, 164, 99, 136, 1},
         // Nothing to scale by: the picture keeps its window.
         {0, 14, 200, 300, 200, 300, 0, 0},
         {8.5, 0, 200, 300, 200, 300, 0, 0},
@@ -204,6 +206,19 @@ TEST(PreviewGeometry, Drags) {
         EXPECT_EQ(Text(c.right), Text(a.right));
         EXPECT_EQ(Text(c.bottom), Text(a.bottom));
         EXPECT_TRUE(a.Valid());
+    }
+}
+
+// An area wider and longer than the glass, dragged whole, is held to it: its
+// near edges never go below 0 (tag 286 took a negative left edge).
+TEST(PreviewGeometry, AnAreaBeyondTheGlassDraggedStaysOnIt) {
+    for (PreviewPoint at : {PreviewPoint{-50, -50}, PreviewPoint{0, 0}, PreviewPoint{1000, 1000}}) {
+        AreaModel a = Legal300Inches({0, 1}, {0, 1}, {10, 1}, {15, 1});
+        ASSERT_TRUE(DragArea(&a, 170, 280, -1, at, {0, 0}));
+        EXPECT_EQ("0/1", Text(a.left));
+        EXPECT_EQ("0/1", Text(a.top));
+        EXPECT_EQ("17/2", Text(a.right));
+        EXPECT_EQ("14/1", Text(a.bottom));
     }
 }
 

@@ -106,8 +106,9 @@ TEST(ViewImage, GreyReducedEnlargedAndEmpty) {
         {"halved, averaged", {0, 0, 4, 1}, 2, true, {50, 225, 0, 0}},
         {"halved, sampled", {0, 0, 4, 1}, 2, false, {0, 200, 0, 0}},
         {"a part of it", {1, 0, 3, 1}, 1, true, {150, 0, 0, 0}},
-        // Enlarged boxes hold no pixel: each takes the pixel at its start.
-        {"doubled, averaged", {0, 0, 2, 1}, 4, true, {0, 0, 100, 100}},
+        // Doubled, target columns 0..3 cover source columns [0,0) [0,1) [1,1) [1,2):
+        // averaged, the empty boxes are white; sampled, each takes the pixel at its start.
+        {"doubled, averaged", {0, 0, 2, 1}, 4, true, {255, 0, 255, 100}},
         {"doubled, sampled", {0, 0, 2, 1}, 4, false, {0, 0, 100, 100}},
         // An empty part has no pixel at all: white.
         {"an empty part", {2, 0, 2, 1}, 3, true, {255, 255, 255, 0}},

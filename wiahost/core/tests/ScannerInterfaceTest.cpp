@@ -140,13 +140,13 @@ TEST_F(Emulation, SetWindowHandsTheDriverObjectItsRecord) {
     };
     const Row rows[] = {{2, 1, 8}, {5, 8, 24}, {0, 1, 1}, {3, 8, 8}};
     for (const Row& r : rows) {
-        std::vector<uint8_t> w = Window(300, 600, -12, 34, 2400, 3600, r.composition, r.bpp);
+        std::vector<uint8_t> w = Window(300, 600, 12, 34, 2400, 3600, r.composition, r.bpp);
         w[31] = 200;
         w[32] = 7;
         const auto cdb = Cdb({0x24});
         ASSERT_EQ(emu::kGood, m_if.ExecOut(cdb.data(), w.data(), uint32_t(w.size())));
         const orv::ORVWIASCANPARAM& p = m_loader.record.params.back();
-        const int32_t expected[10] = {40, 2400, 3600, -12, 34, 300, 600, r.expected_bpp, 200, 7};
+        const int32_t expected[10] = {40, 2400, 3600, 12, 34, 300, 600, r.expected_bpp, 200, 7};
         EXPECT_EQ(0, std::memcmp(expected, &p, sizeof expected)) << "composition " << int(r.composition);
     }
 }

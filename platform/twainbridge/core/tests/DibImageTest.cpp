@@ -120,3 +120,31 @@ TEST(DibImage, ReadDibRefusesWhatItCannotReadWithinTheBuffer) {
         EXPECT_FALSE(orv::twainbridge::ReadDib(dib.data(), dib.size(), &image, &rows, &blackIsZero)) << c.what;
     }
 }
+
+// A driver's description of its rows: only layouts a transfer can hand out,
+// sized in 64 bits. The wrapping cases give a small 32-bit product
+// ((2^29 + 1) x 8 bits = 2^32 + 8, 8 in 32 bits: a 1-byte row).
+TEST(DibImage, PageLayoutsAreCheckedWithoutWrapping) {
+    constexpr uint64_t kLimit = 256u << 20;
+    const struct {
+        const char* what;
+        uint32_t width, length;
+        uint16_t bits, samples;
+        bool fits;
+    } cases[] = {
+        {"A4 colour at 300 dpi", 2480, 3508, 8, 3, true},
+        {"bilevel, length not known", 2480, 0, 1, 1, true},
+        {"gray at the limit", 16384, 16384, 8, 1, true},
+        {"gray one row past the limit", 16384, 16385, 8, 1, false},
+        {"a row that wraps 32 bits", (1u << 29) + 1, 1, 8, 1, false},
+        {"colour rows that wrap 32 bits", 0x0AAAAAAB, 1, 8, 3, false},  // x 24 bits = 2^32 + 8
+        {"a page that wraps 32 bits", 65536, 65537, 8, 1, false},
+        {"no width", 0, 10, 8, 1, false},
+        {"16 bits a sample", 64, 40, 16, 1, false},
+        {"bilevel colour", 64, 40, 1, 3, false},
+        {"two samples", 64, 40, 8, 2, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(orv::twainbridge::PageLayoutFits(c.width, c.length, c.bits, c.samples, kLimit), c.fits) << c.what;
+    }
+}

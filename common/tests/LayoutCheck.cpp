@@ -1,0 +1,225 @@
+#include "LayoutCheck.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "DialogDriver.h"
+
+namespace orvtest {
+
+namespace {
+
+// Room the controls' own drawing takes beside their text, in pixels: a push
+// button's edge and focus frame on each side (above and below only its edge),
+// a check box's square and the gap after it, and where a group box starts its title.
+constexpr int kButtonEdge = 3;
+constexpr int kButtonEdgeAbove = 2;
+constexpr int kCheckMark = 13 + 4;
+constexpr int kGroupTitleInset = 7;
+
+BOOL CALLBACK CollectChild(HWND child, LPARAM param) {
+    reinterpret_cast<std::vector<HWND>*>(param)->push_back(child);
+    return TRUE;
+}
+
+// `window`'s rectangle on the screen, left < right also under a mirrored parent.
+RECT ScreenRect(HWND window, bool client) {
+    RECT rect{};
+    if (client) {
+        GetClientRect(window, &rect);
+        MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+    } else {
+        GetWindowRect(window, &rect);
+    }
+    if (rect.left > rect.right) std::swap(rect.left, rect.right);
+    return rect;
+}
+
+bool Inside(const RECT& inner, const RECT& outer) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+bool IsClass(const LaidControl& control, const char* name) { return _stricmp(control.className.c_str(), name) == 0; }
+
+LONG Style(HWND window) { return GetWindowLongA(window, GWL_STYLE); }
+
+// A group box, a static frame or filled rectangle, a tab control, or a frame
+// that paints around its siblings (WS_CLIPSIBLINGS, as the area dialog's
+// preview container): what may hold other controls.
+bool Holds(const LaidControl& control) {
+    const LONG style = Style(control.window);
+    if (style & WS_CLIPSIBLINGS) return true;
+    if (IsClass(control, "Button")) return (style & BS_TYPEMASK) == BS_GROUPBOX;
+    if (IsClass(control, "Static")) {
+        const LONG type = style & SS_TYPEMASK;
+        return (type >= SS_BLACKRECT && type <= SS_WHITEFRAME) || type == SS_ETCHEDFRAME;
+    }
+    return IsClass(control, WC_TABCONTROLA);
+}
+
+bool IsAncestor(HWND ancestor, HWND window) {
+    for (HWND up = GetParent(window); up; up = GetParent(up))
+        if (up == ancestor) return true;
+    return false;
+}
+
+// The font `window` draws its text with, when this process can select it: a
+// control without a font of its own (WM_GETFONT 0, as the system's message
+// boxes' texts) draws with one the check cannot know, and another process's
+// font handle means nothing here. Null then: the text is not measured.
+HFONT KnownFont(HWND window) {
+    DWORD_PTR font = 0;
+    if (!SendMessageTimeoutA(window, WM_GETFONT, 0, 0, SMTO_ABORTIFHUNG, kDialogWaitMs, &font)) return nullptr;
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != GetCurrentProcessId()) return nullptr;
+    HFONT handle = reinterpret_cast<HFONT>(font);
+    return handle && GetObjectType(handle) == OBJ_FONT ? handle : nullptr;
+}
+
+// What the text needs, drawn in `font` as the control draws it, within `width` when it wraps.
+SIZE TextNeeds(HWND window, HFONT font, const std::string& text, UINT format, int width) {
+    HDC dc = GetDC(window);
+    HGDIOBJ old = SelectObject(dc, font);
+    RECT rect{0, 0, std::max(width, 1), 0};
+    DrawTextA(dc, text.c_str(), -1, &rect, format | DT_CALCRECT);
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+}
+
+// An icon or picture static without a picture draws nothing (the system's
+// message boxes keep theirs where a box has no icon).
+bool DrawsNothing(const LaidControl& control) {
+    if (!IsClass(control, "Static")) return false;
+    const LONG type = Style(control.window) & SS_TYPEMASK;
+    if (type != SS_ICON && type != SS_BITMAP && type != SS_ENHMETAFILE) return false;
+    DWORD_PTR image = 0;
+    const UINT kind = type == SS_ICON ? IMAGE_ICON : (type == SS_BITMAP ? IMAGE_BITMAP : IMAGE_ENHMETAFILE);
+    SendMessageTimeoutA(control.window, STM_GETIMAGE, kind, 0, SMTO_ABORTIFHUNG, kDialogWaitMs, &image);
+    return image == 0;
+}
+
+struct Room {
+    int width = 0, height = 0;  // what the control gives its text
+    UINT format = 0;            // how it draws it
+    bool wraps = false;
+};
+
+// The room a control gives its text; false for a control whose text is not checked.
+bool TextRoom(const LaidControl& control, Room& room) {
+    RECT client{};
+    GetClientRect(control.window, &client);
+    room.width = client.right;
+    room.height = client.bottom;
+    const LONG style = Style(control.window);
+    if (IsClass(control, "Static")) {
+        const LONG type = style & SS_TYPEMASK;
+        if ((style & SS_ELLIPSISMASK) != 0) return false;  // cut off on purpose, with an ellipsis
+        room.format = (style & SS_NOPREFIX) ? DT_NOPREFIX : 0;
+        if (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT) {
+            room.format |= DT_WORDBREAK | DT_EXPANDTABS;
+            room.wraps = true;
+            return true;
+        }
+        room.format |= DT_SINGLELINE;
+        return type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP;
+    }
+    if (!IsClass(control, "Button")) return false;
+    room.wraps = (style & BS_MULTILINE) != 0;
+    room.format = room.wraps ? DT_WORDBREAK : DT_SINGLELINE;
+    switch (style & BS_TYPEMASK) {
+    case BS_PUSHBUTTON:
+    case BS_DEFPUSHBUTTON:
+        room.width -= 2 * kButtonEdge;
+        room.height -= 2 * kButtonEdgeAbove;
+        return true;
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON:
+    case BS_3STATE:
+    case BS_AUTO3STATE:
+        if (style & BS_PUSHLIKE) {
+            room.width -= 2 * kButtonEdge;
+            room.height -= 2 * kButtonEdgeAbove;
+        } else {
+            room.width -= kCheckMark;
+        }
+        return true;
+    case BS_GROUPBOX:
+        room.width -= 2 * kGroupTitleInset;
+        room.format = DT_SINGLELINE;
+        room.wraps = false;
+        room.height = 1 << 16;  // the title sits on the frame: only its width counts
+        return true;
+    default:
+        return false;  // owner-drawn and the like draw what they like
+    }
+}
+
+std::string Rect(const RECT& r) {
+    return "[" + std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right - r.left) +
+           "x" + std::to_string(r.bottom - r.top) + "]";
+}
+
+}  // namespace
+
+std::string Describe(const LaidControl& control) {
+    return control.className + " " + std::to_string(control.id) + " \"" + control.text + "\" " + Rect(control.place);
+}
+
+std::vector<std::string> LayoutFaults(HWND dialog) {
+    std::vector<std::string> faults;
+    const std::string name = "dialog \"" + DialogDriver::Text(dialog) + "\": ";
+    const RECT client = ScreenRect(dialog, true);
+    std::vector<HWND> children;
+    EnumChildWindows(dialog, CollectChild, reinterpret_cast<LPARAM>(&children));
+    std::vector<LaidControl> shown;
+    std::vector<RECT> onScreen;
+    for (HWND child : children) {
+        if (!IsWindowVisible(child)) continue;
+        LaidControl control;
+        control.window = child;
+        control.id = GetDlgCtrlID(child);
+        control.className = DialogDriver::ClassName(child);
+        control.text = DialogDriver::Text(child);
+        const RECT screen = ScreenRect(child, false);
+        control.place = screen;
+        OffsetRect(&control.place, -client.left, -client.top);
+        RECT seen{};
+        // Moved out of sight (wholly outside the client area) or drawing nothing: not shown.
+        if (!IntersectRect(&seen, &screen, &client) || DrawsNothing(control)) continue;
+        if (!Inside(screen, client)) faults.push_back(name + Describe(control) + " lies outside the client area " +
+                                                      Rect(RECT{0, 0, client.right - client.left,
+                                                                client.bottom - client.top}));
+        shown.push_back(control);
+        onScreen.push_back(screen);
+    }
+    for (size_t a = 0; a < shown.size(); ++a) {
+        for (size_t b = a + 1; b < shown.size(); ++b) {
+            RECT common{};
+            if (!IntersectRect(&common, &onScreen[a], &onScreen[b])) continue;
+            if (IsAncestor(shown[a].window, shown[b].window) || IsAncestor(shown[b].window, shown[a].window)) continue;
+            if (Holds(shown[a]) && Inside(onScreen[b], onScreen[a])) continue;
+            if (Holds(shown[b]) && Inside(onScreen[a], onScreen[b])) continue;
+            faults.push_back(name + Describe(shown[a]) + " overlaps " + Describe(shown[b]));
+        }
+    }
+    for (const LaidControl& control : shown) {
+        Room room;
+        if (control.text.empty() || !TextRoom(control, room)) continue;
+        HFONT font = KnownFont(control.window);
+        if (!font) continue;
+        const SIZE needs = TextNeeds(control.window, font, control.text, room.format, room.width);
+        if (needs.cx > room.width || needs.cy > room.height)
+            faults.push_back(name + "the text of " + Describe(control) + " needs " + std::to_string(needs.cx) + "x" +
+                             std::to_string(needs.cy) + " and has " + std::to_string(std::max(room.width, 0)) + "x" +
+                             std::to_string(std::max(room.height, 0)));
+    }
+    return faults;
+}
+
+}  // namespace orvtest

@@ -1,0 +1,36 @@
+// Reads a dialog's layout as a user sees it: every visible control, children's
+// children included, lies inside the dialog's client area; no two visible
+// controls overlap unless one is a group box or frame that holds the other;
+// the text of a static, button, check box or group box fits its control in
+// the control's own font, measured with the control's own DC. A dialog in its
+// right-to-left form is read the same way (rectangles are compared on the screen).
+// A control moved out of sight (wholly outside the client area) or a picture
+// static without a picture is not shown; a text is measured where this process
+// knows the control's font (its own windows, a font set with WM_SETFONT).
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace orvtest {
+
+// One control as the check reads it: its rectangle in the dialog's client
+// coordinates (left < right also when the dialog is mirrored).
+struct LaidControl {
+    HWND window = nullptr;
+    int id = 0;
+    std::string className;
+    std::string text;
+    RECT place{};
+};
+
+// What is wrong with `dialog`'s layout, one line a fault; empty when nothing is.
+// Each line names the dialog, the control or controls and their rectangles.
+std::vector<std::string> LayoutFaults(HWND dialog);
+
+// "Button 1001 \"OK\" [10,20 85x23]"
+std::string Describe(const LaidControl& control);
+
+}  // namespace orvtest

@@ -1,0 +1,7 @@
+#include "ScannerModel14.h"
+
+namespace kestrel {
+
+CScannerModel14::~CScannerModel14() = default;
+
+}  // namespace kestrel
