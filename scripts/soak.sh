@@ -495,15 +495,18 @@ row fault expected seen "time s" "next batch" leaks
 row ---------------------- --------- --------- ------- ---------- --------------
 
 # A fault in the middle of the A4 page: the unit slows its image READs so
-# that the command lands while the page is under way.
+# that the command lands while the page is under way. The page is six READs;
+# the fault is armed once two are served, and each of the four left takes
+# 1.5 s: each control command is a Wine process of its own, slow under load
+# (at 0.4 s a READ the page once ended before the fault came).
 mid_page_fault() {  # name, expected, control command...
   local name=$1 expected=$2
   shift 2
   orv_unit_control clear-log >/dev/null
-  unit_delay 400
+  unit_delay 1500
   road_settings big
   start_scan "$name" "${settings[@]}"
-  if ! wait_reads 3; then
+  if ! wait_reads 2; then
     wait_scan 60
     finish_row "$name" "$expected" "early:$(scan_code "$name")" -
     return
