@@ -165,44 +165,55 @@ BOOLEAN OrvRelayClaim(PIRP irp)
 
 typedef struct {
     PIRP irp;
-    HANDLE pipe; /* the read's own handle: the file may be closed meanwhile */
-    ULONG capacity;
+    HANDLE pipe; /* the transfer's own handle: the file may be closed meanwhile */
+    BOOLEAN write;
+    ULONG length; /* bytes to write, or the bytes a read may take */
     UCHAR data[1];
-} PendingRead;
+} PendingTransfer;
 
-static void NTAPI RunRead(PVOID context)
+static void NTAPI RunTransfer(PVOID context)
 {
-    PendingRead *read = (PendingRead *)context;
+    PendingTransfer *transfer = (PendingTransfer *)context;
     OrvRelayReply reply;
-    NTSTATUS status = OrvRelayExchange(read->pipe, ORV_RELAY_READ, 0, NULL, 0, read->capacity, &reply,
-                                       read->data);
-    ZwClose(read->pipe);
-    if (OrvRelayClaim(read->irp)) {
-        ULONG length = NT_SUCCESS(status) ? reply.length : 0;
-        if (length)
-            RtlCopyMemory(read->irp->AssociatedIrp.SystemBuffer, read->data, length);
-        OrvRelayComplete(read->irp, status, length);
+    NTSTATUS status = transfer->write
+        ? OrvRelayExchange(transfer->pipe, ORV_RELAY_WRITE, 0, transfer->data, transfer->length, 0, &reply, NULL)
+        : OrvRelayExchange(transfer->pipe, ORV_RELAY_READ, 0, NULL, 0, transfer->length, &reply, transfer->data);
+    ZwClose(transfer->pipe);
+    if (OrvRelayClaim(transfer->irp)) {
+        ULONG_PTR moved = 0;
+        if (NT_SUCCESS(status) && transfer->write) {
+            moved = reply.value;
+        } else if (NT_SUCCESS(status) && reply.length) {
+            moved = reply.length;
+            RtlCopyMemory(transfer->irp->AssociatedIrp.SystemBuffer, transfer->data, reply.length);
+        }
+        OrvRelayComplete(transfer->irp, status, moved);
     }
-    ExFreePool(read);
+    ExFreePool(transfer);
     PsTerminateSystemThread(STATUS_SUCCESS);
 }
 
-NTSTATUS OrvRelayReadCancellable(PIRP irp, HANDLE pipe, ULONG capacity)
+NTSTATUS OrvRelayTransferCancellable(PIRP irp, HANDLE pipe, BOOLEAN write, ULONG length)
 {
     NTSTATUS status;
-    PendingRead *read = (PendingRead *)ExAllocatePool(NonPagedPool, sizeof(PendingRead) + capacity);
-    if (!read)
+    PendingTransfer *transfer =
+        (PendingTransfer *)ExAllocatePool(NonPagedPool, sizeof(PendingTransfer) + length);
+    if (!transfer)
         return OrvRelayComplete(irp, STATUS_INSUFFICIENT_RESOURCES, 0);
-    read->irp = irp;
-    read->capacity = capacity;
-    status = OrvRelayDuplicate(pipe, &read->pipe);
+    transfer->irp = irp;
+    transfer->write = write;
+    transfer->length = length;
+    /* A write's bytes are copied: the caller's buffer goes with a cancel. */
+    if (write && length)
+        RtlCopyMemory(transfer->data, irp->AssociatedIrp.SystemBuffer, length);
+    status = OrvRelayDuplicate(pipe, &transfer->pipe);
     if (!NT_SUCCESS(status)) {
-        ExFreePool(read);
+        ExFreePool(transfer);
         return OrvRelayComplete(irp, status, 0);
     }
-    if (!OrvRelayPend(irp, RunRead, read)) {
-        ZwClose(read->pipe);
-        ExFreePool(read);
+    if (!OrvRelayPend(irp, RunTransfer, transfer)) {
+        ZwClose(transfer->pipe);
+        ExFreePool(transfer);
     }
     return STATUS_PENDING;
 }

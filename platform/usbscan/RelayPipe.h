@@ -28,14 +28,15 @@ NTSTATUS OrvRelayExchange(HANDLE pipe, ULONG kind, ULONG value, const void *payl
                           ULONG extra, OrvRelayReply *reply, void *buffer);
 
 /*
- * A read the caller may give up, as the real driver's: the exchange runs on a
- * thread of its own, into a buffer of its own, and the IRP stays pending. A
- * cancelled IRP is completed at once (STATUS_CANCELLED); the unit's late
- * answer is then read and dropped, so the caller's buffer is never written
- * after it was given back. Answers STATUS_PENDING (the IRP is completed
- * either way).
+ * A read or write the caller may give up, as the real driver's: the exchange
+ * runs on a thread of its own, with a buffer of its own (a write's bytes are
+ * copied first), and the IRP stays pending. A cancelled IRP is completed at
+ * once (STATUS_CANCELLED); the unit's late answer is then read and dropped, so
+ * the caller's buffer is never touched after it was given back. `length` is
+ * the write's byte count or the read's capacity. Answers STATUS_PENDING (the
+ * IRP is completed either way).
  */
-NTSTATUS OrvRelayReadCancellable(PIRP irp, HANDLE pipe, ULONG capacity);
+NTSTATUS OrvRelayTransferCancellable(PIRP irp, HANDLE pipe, BOOLEAN write, ULONG length);
 
 /* What such a request is built from. A second handle of the file's pipe for
  * the work (the file may be closed while it runs). */

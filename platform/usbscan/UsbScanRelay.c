@@ -10,17 +10,14 @@
 
 NTSTATUS NTAPI DriverEntry(PDRIVER_OBJECT driver, PUNICODE_STRING registryPath);
 
+/* A unit that does not answer must not hold the caller: it may cancel either transfer. */
 static NTSTATUS NTAPI DispatchWrite(PDEVICE_OBJECT device, PIRP irp)
 {
     PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
     HANDLE pipe = OrvRelayPipeOf(irp);
-    OrvRelayReply reply;
-    NTSTATUS status;
     if (!pipe)
         return OrvRelayComplete(irp, STATUS_INVALID_HANDLE, 0);
-    status = OrvRelayExchange(pipe, ORV_RELAY_WRITE, 0, irp->AssociatedIrp.SystemBuffer,
-                              stack->Parameters.Write.Length, 0, &reply, NULL);
-    return OrvRelayComplete(irp, status, NT_SUCCESS(status) ? reply.value : 0);
+    return OrvRelayTransferCancellable(irp, pipe, TRUE, stack->Parameters.Write.Length);
 }
 
 static NTSTATUS NTAPI DispatchRead(PDEVICE_OBJECT device, PIRP irp)
@@ -29,8 +26,7 @@ static NTSTATUS NTAPI DispatchRead(PDEVICE_OBJECT device, PIRP irp)
     HANDLE pipe = OrvRelayPipeOf(irp);
     if (!pipe)
         return OrvRelayComplete(irp, STATUS_INVALID_HANDLE, 0);
-    /* A unit that does not answer must not hold the caller: it may cancel. */
-    return OrvRelayReadCancellable(irp, pipe, stack->Parameters.Read.Length);
+    return OrvRelayTransferCancellable(irp, pipe, FALSE, stack->Parameters.Read.Length);
 }
 
 static NTSTATUS NTAPI DispatchControl(PDEVICE_OBJECT device, PIRP irp)
