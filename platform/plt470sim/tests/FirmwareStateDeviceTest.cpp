@@ -165,7 +165,8 @@ TEST_F(FirmwareStateTest, ImageCutOffByAnUnplugIsNotStored)
 
 // A held write is given back when the host cancels it (as the driver gives up
 // a transfer past its bound): the relay completes it as cancelled at once, and
-// the unit, answered later, stores nothing of it.
+// the unit, answered later, stores nothing of it. The write is started on a
+// thread of its own: a relay that held it in its dispatch would hold that thread.
 TEST_F(FirmwareStateTest, HeldImageWriteEndsOnTheHostsCancel)
 {
     const Bytes first = buildFirmwareImage("1.06", 0x3000, 1);
@@ -178,28 +179,26 @@ TEST_F(FirmwareStateTest, HeldImageWriteEndsOnTheHostsCancel)
     ASSERT_NE(device, INVALID_HANDLE_VALUE);
     OVERLAPPED overlapped{};
     overlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    // Waits (bounded) for the transfer just started; its result and error.
-    auto finish = [&](BOOL started, DWORD* moved) {
-        if (!started && GetLastError() != ERROR_IO_PENDING)
-            return std::make_pair(false, GetLastError());
-        if (WaitForSingleObject(overlapped.hEvent, kHeldWaitMs) != WAIT_OBJECT_0)
-            return std::make_pair(false, DWORD(WAIT_TIMEOUT));
-        const BOOL done = GetOverlappedResult(device, &overlapped, moved, FALSE);
-        return std::make_pair(done != FALSE, done ? DWORD(0) : GetLastError());
-    };
-    const Bytes block = send10Block(0x86, kWholeImage, std::uint32_t(second.size()));
     DWORD moved = 0;
-    ASSERT_TRUE(finish(WriteFile(device, block.data(), DWORD(block.size()), nullptr, &overlapped), &moved).first);
+    const Bytes block = send10Block(0x86, kWholeImage, std::uint32_t(second.size()));
+    if (!WriteFile(device, block.data(), DWORD(block.size()), nullptr, &overlapped))
+        ASSERT_EQ(GetLastError(), DWORD(ERROR_IO_PENDING));
+    ASSERT_TRUE(GetOverlappedResult(device, &overlapped, &moved, TRUE));
     ResetEvent(overlapped.hEvent);
-    const BOOL started = WriteFile(device, second.data(), DWORD(second.size()), nullptr, &overlapped);
+    DWORD startError = 0;
+    std::thread host([&] {
+        if (!WriteFile(device, second.data(), DWORD(second.size()), nullptr, &overlapped))
+            startError = GetLastError();
+    });
     EXPECT_TRUE(waitHeld());
-    CancelIo(device);
-    const auto cancelled = finish(started, &moved);
-    unit().clearFaults();  // the unit answers the relay, which drops the answer
-    EXPECT_FALSE(cancelled.first);
-    EXPECT_EQ(cancelled.second, DWORD(ERROR_OPERATION_ABORTED));
-    if (cancelled.second == WAIT_TIMEOUT)  // never given back: it ends with the silence
-        WaitForSingleObject(overlapped.hEvent, kHeldWaitMs);
+    CancelIoEx(device, &overlapped);
+    const bool givenBack = WaitForSingleObject(overlapped.hEvent, kHeldWaitMs) == WAIT_OBJECT_0;
+    unit().clearFaults();  // the unit answers; the relay drops the answer (or, unmended, ends the write)
+    host.join();
+    EXPECT_TRUE(givenBack) << "the cancelled write was not given back";
+    EXPECT_EQ(startError, DWORD(ERROR_IO_PENDING));
+    EXPECT_FALSE(GetOverlappedResult(device, &overlapped, &moved, TRUE));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_OPERATION_ABORTED));
     CloseHandle(device);
     CloseHandle(overlapped.hEvent);
     EXPECT_EQ(unit().storedFirmware(), first);
