@@ -165,8 +165,9 @@ TEST_F(FirmwareStateTest, ImageCutOffByAnUnplugIsNotStored)
 
 // A held write is given back when the host cancels it (as the driver gives up
 // a transfer past its bound): the relay completes it as cancelled at once, and
-// the unit, answered later, stores nothing of it. The write is started on a
-// thread of its own: a relay that held it in its dispatch would hold that thread.
+// the unit, answered later, stores nothing of it. The write is started, and its
+// result read, on a thread of its own that lives until then: a relay that held
+// it in its dispatch would hold that thread, and a thread's end cancels its I/O.
 TEST_F(FirmwareStateTest, HeldImageWriteEndsOnTheHostsCancel)
 {
     const Bytes first = buildFirmwareImage("1.06", 0x3000, 1);
@@ -181,14 +182,22 @@ TEST_F(FirmwareStateTest, HeldImageWriteEndsOnTheHostsCancel)
     overlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     DWORD moved = 0;
     const Bytes block = send10Block(0x86, kWholeImage, std::uint32_t(second.size()));
-    if (!WriteFile(device, block.data(), DWORD(block.size()), nullptr, &overlapped))
+    if (!WriteFile(device, block.data(), DWORD(block.size()), nullptr, &overlapped)) {
         ASSERT_EQ(GetLastError(), DWORD(ERROR_IO_PENDING));
+    }
     ASSERT_TRUE(GetOverlappedResult(device, &overlapped, &moved, TRUE));
     ResetEvent(overlapped.hEvent);
-    DWORD startError = 0;
+    DWORD startError = 0, endError = 0;
+    BOOL written = TRUE;
     std::thread host([&] {
         if (!WriteFile(device, second.data(), DWORD(second.size()), nullptr, &overlapped))
             startError = GetLastError();
+        if (WaitForSingleObject(overlapped.hEvent, 2 * kHeldWaitMs) != WAIT_OBJECT_0) {
+            endError = WAIT_TIMEOUT;
+            return;
+        }
+        written = GetOverlappedResult(device, &overlapped, &moved, FALSE);
+        endError = written ? 0 : GetLastError();
     });
     EXPECT_TRUE(waitHeld());
     CancelIoEx(device, &overlapped);
@@ -197,8 +206,8 @@ TEST_F(FirmwareStateTest, HeldImageWriteEndsOnTheHostsCancel)
     host.join();
     EXPECT_TRUE(givenBack) << "the cancelled write was not given back";
     EXPECT_EQ(startError, DWORD(ERROR_IO_PENDING));
-    EXPECT_FALSE(GetOverlappedResult(device, &overlapped, &moved, TRUE));
-    EXPECT_EQ(GetLastError(), DWORD(ERROR_OPERATION_ABORTED));
+    EXPECT_FALSE(written);
+    EXPECT_EQ(endError, DWORD(ERROR_OPERATION_ABORTED));
     CloseHandle(device);
     CloseHandle(overlapped.hEvent);
     EXPECT_EQ(unit().storedFirmware(), first);
