@@ -55,10 +55,38 @@ NTSTATUS OrvRelayComplete(PIRP irp, NTSTATUS status, ULONG_PTR information)
     return status;
 }
 
-HANDLE OrvRelayPipeOf(PIRP irp)
+/*
+ * An open device file. Its requests run one after another on a worker that
+ * the system's work queue lends while the file has any waiting: under Wine
+ * a thread started for each request cost more than the exchange itself.
+ * The pipe lives as long as the file or a request that still runs on it.
+ */
+typedef struct {
+    HANDLE pipe;
+    PIO_WORKITEM worker;
+    LIST_ENTRY queue;   /* waiting jobs, in order; under the cancel spin lock */
+    BOOLEAN serving;    /* the worker is lent or due; under the cancel spin lock */
+    LONG references;    /* the file's own and the lent worker's */
+} RelayFile;
+
+static RelayFile *FileOf(PIRP irp)
 {
     PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
-    return stack->FileObject ? (HANDLE)stack->FileObject->FsContext : NULL;
+    return stack->FileObject ? (RelayFile *)stack->FileObject->FsContext : NULL;
+}
+
+BOOLEAN OrvRelayOpened(PIRP irp)
+{
+    return FileOf(irp) != NULL;
+}
+
+static void ReleaseFile(RelayFile *file)
+{
+    if (InterlockedDecrement(&file->references) == 0) {
+        ZwClose(file->pipe);
+        IoFreeWorkItem(file->worker);
+        ExFreePool(file);
+    }
 }
 
 NTSTATUS OrvRelayTransfer(HANDLE pipe, BOOLEAN write, void *buffer, ULONG length)
@@ -123,99 +151,83 @@ NTSTATUS OrvRelayExchange(HANDLE pipe, ULONG kind, ULONG value, const void *payl
     return STATUS_SUCCESS;
 }
 
-NTSYSAPI NTSTATUS NTAPI ZwDuplicateObject(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess,
-                                          PHANDLE target, ACCESS_MASK access, ULONG attributes, ULONG options);
-
-static VOID NTAPI CancelPending(PDEVICE_OBJECT device, PIRP irp)
+/* Called with the cancel spin lock held; the job stays queued or running,
+ * and learns it lost its IRP. */
+static VOID NTAPI CancelJob(PDEVICE_OBJECT device, PIRP irp)
 {
+    OrvRelayJob *job = (OrvRelayJob *)irp->Tail.Overlay.DriverContext[0];
+    job->irp = NULL;
     IoReleaseCancelSpinLock(irp->CancelIrql);
     OrvRelayComplete(irp, STATUS_CANCELLED, 0);
 }
 
-NTSTATUS OrvRelayDuplicate(HANDLE pipe, HANDLE *copy)
+/* The file's worker: its jobs in order until none waits. */
+static VOID NTAPI ServeFile(PDEVICE_OBJECT device, PVOID context)
 {
-    return ZwDuplicateObject(NtCurrentProcess(), pipe, NtCurrentProcess(), copy, 0, 0, DUPLICATE_SAME_ACCESS);
-}
-
-BOOLEAN OrvRelayPend(PIRP irp, PKSTART_ROUTINE work, void *context)
-{
-    HANDLE thread;
-    NTSTATUS status;
-    IoMarkIrpPending(irp);
-    IoSetCancelRoutine(irp, CancelPending);
-    if (irp->Cancel && IoSetCancelRoutine(irp, NULL)) {
-        OrvRelayComplete(irp, STATUS_CANCELLED, 0);
-        return FALSE;
-    }
-    status = PsCreateSystemThread(&thread, THREAD_ALL_ACCESS, NULL, NULL, NULL, work, context);
-    if (!NT_SUCCESS(status)) {
-        if (IoSetCancelRoutine(irp, NULL))
-            OrvRelayComplete(irp, status, 0);
-        return FALSE;
-    }
-    ZwClose(thread);
-    return TRUE;
-}
-
-BOOLEAN OrvRelayClaim(PIRP irp)
-{
-    /* Still holding its cancel routine: not cancelled, the work completes it. */
-    return IoSetCancelRoutine(irp, NULL) != NULL;
-}
-
-typedef struct {
-    PIRP irp;
-    HANDLE pipe; /* the transfer's own handle: the file may be closed meanwhile */
-    BOOLEAN write;
-    ULONG length; /* bytes to write, or the bytes a read may take */
-    UCHAR data[1];
-} PendingTransfer;
-
-static void NTAPI RunTransfer(PVOID context)
-{
-    PendingTransfer *transfer = (PendingTransfer *)context;
-    OrvRelayReply reply;
-    NTSTATUS status = transfer->write
-        ? OrvRelayExchange(transfer->pipe, ORV_RELAY_WRITE, 0, transfer->data, transfer->length, 0, &reply, NULL)
-        : OrvRelayExchange(transfer->pipe, ORV_RELAY_READ, 0, NULL, 0, transfer->length, &reply, transfer->data);
-    ZwClose(transfer->pipe);
-    if (OrvRelayClaim(transfer->irp)) {
-        ULONG_PTR moved = 0;
-        if (NT_SUCCESS(status) && transfer->write) {
-            moved = reply.value;
-        } else if (NT_SUCCESS(status) && reply.length) {
-            moved = reply.length;
-            RtlCopyMemory(transfer->irp->AssociatedIrp.SystemBuffer, transfer->data, reply.length);
+    RelayFile *file = (RelayFile *)context;
+    for (;;) {
+        OrvRelayJob *job;
+        BOOLEAN wanted;
+        KIRQL irql;
+        IoAcquireCancelSpinLock(&irql);
+        if (IsListEmpty(&file->queue)) {
+            file->serving = FALSE;
+            IoReleaseCancelSpinLock(irql);
+            break;
         }
-        OrvRelayComplete(transfer->irp, status, moved);
+        job = CONTAINING_RECORD(RemoveHeadList(&file->queue), OrvRelayJob, link);
+        wanted = job->irp != NULL;
+        IoReleaseCancelSpinLock(irql);
+        job->run(job, wanted ? file->pipe : NULL);
     }
-    ExFreePool(transfer);
-    PsTerminateSystemThread(STATUS_SUCCESS);
+    ReleaseFile(file);
 }
 
-NTSTATUS OrvRelayTransferCancellable(PIRP irp, HANDLE pipe, BOOLEAN write, ULONG length)
+NTSTATUS OrvRelayQueue(PIRP irp, OrvRelayJob *job, OrvRelayJobRoutine run)
 {
-    NTSTATUS status;
-    PendingTransfer *transfer =
-        (PendingTransfer *)ExAllocatePool(NonPagedPool, sizeof(PendingTransfer) + length);
-    if (!transfer)
-        return OrvRelayComplete(irp, STATUS_INSUFFICIENT_RESOURCES, 0);
-    transfer->irp = irp;
-    transfer->write = write;
-    transfer->length = length;
-    /* A write's bytes are copied: the caller's buffer goes with a cancel. */
-    if (write && length)
-        RtlCopyMemory(transfer->data, irp->AssociatedIrp.SystemBuffer, length);
-    status = OrvRelayDuplicate(pipe, &transfer->pipe);
-    if (!NT_SUCCESS(status)) {
-        ExFreePool(transfer);
-        return OrvRelayComplete(irp, status, 0);
+    RelayFile *file = FileOf(irp);
+    BOOLEAN cancelled, start = FALSE;
+    KIRQL irql;
+    job->run = run;
+    job->irp = irp;
+    irp->Tail.Overlay.DriverContext[0] = job;
+    IoMarkIrpPending(irp);
+    IoAcquireCancelSpinLock(&irql);
+    cancelled = irp->Cancel;
+    if (!cancelled) {
+        IoSetCancelRoutine(irp, CancelJob);
+        InsertTailList(&file->queue, &job->link);
+        start = !file->serving;
+        if (start) {
+            file->serving = TRUE;
+            InterlockedIncrement(&file->references);
+        }
     }
-    if (!OrvRelayPend(irp, RunTransfer, transfer)) {
-        ZwClose(transfer->pipe);
-        ExFreePool(transfer);
+    IoReleaseCancelSpinLock(irql);
+    if (cancelled) {
+        /* Given up before it was queued: it never reaches the unit. */
+        job->irp = NULL;
+        OrvRelayComplete(irp, STATUS_CANCELLED, 0);
+        run(job, NULL);
+    } else if (start) {
+        IoQueueWorkItem(file->worker, ServeFile, DelayedWorkQueue, file);
     }
     return STATUS_PENDING;
+}
+
+PIRP OrvRelayClaim(OrvRelayJob *job)
+{
+    KIRQL irql;
+    PIRP irp;
+    IoAcquireCancelSpinLock(&irql);
+    irp = job->irp;
+    job->irp = NULL;
+    /* Still holding its cancel routine: not cancelled, the job completes it.
+     * A cancelled IRP may be gone already: it is not touched at all. */
+    if (irp && !IoSetCancelRoutine(irp, NULL))
+        irp = NULL;
+    IoReleaseCancelSpinLock(irql);
+    return irp;
 }
 
 static NTSTATUS OpenPipe(HANDLE *pipe)
@@ -248,16 +260,29 @@ static NTSTATUS NTAPI DispatchCreate(PDEVICE_OBJECT device, PIRP irp)
     PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
     OrvRelayReply reply;
     HANDLE pipe = NULL;
+    RelayFile *file;
     NTSTATUS status = OpenPipe(&pipe);
     if (!NT_SUCCESS(status))
         /* No unit running at all: the device file is not there. */
         return OrvRelayComplete(irp, STATUS_OBJECT_NAME_NOT_FOUND, 0);
     status = OrvRelayExchange(pipe, ORV_RELAY_OPEN, DeviceNumber(device), NULL, 0, 0, &reply, NULL);
-    if (!NT_SUCCESS(status)) {
-        ZwClose(pipe);
-        return OrvRelayComplete(irp, status, 0);
+    file = NT_SUCCESS(status) ? (RelayFile *)ExAllocatePool(NonPagedPool, sizeof(RelayFile)) : NULL;
+    if (file) {
+        file->worker = IoAllocateWorkItem(device);
+        if (!file->worker) {
+            ExFreePool(file);
+            file = NULL;
+        }
     }
-    stack->FileObject->FsContext = pipe;
+    if (!file) {
+        ZwClose(pipe);
+        return OrvRelayComplete(irp, NT_SUCCESS(status) ? STATUS_INSUFFICIENT_RESOURCES : status, 0);
+    }
+    file->pipe = pipe;
+    InitializeListHead(&file->queue);
+    file->serving = FALSE;
+    file->references = 1;
+    stack->FileObject->FsContext = file;
     return OrvRelayComplete(irp, STATUS_SUCCESS, 0);
 }
 
@@ -266,7 +291,8 @@ static NTSTATUS NTAPI DispatchClose(PDEVICE_OBJECT device, PIRP irp)
     PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
     if (stack->MajorFunction == IRP_MJ_CLOSE && stack->FileObject
         && stack->FileObject->FsContext) {
-        ZwClose((HANDLE)stack->FileObject->FsContext);
+        /* A request the caller gave up may still run on the pipe. */
+        ReleaseFile((RelayFile *)stack->FileObject->FsContext);
         stack->FileObject->FsContext = NULL;
     }
     return OrvRelayComplete(irp, STATUS_SUCCESS, 0);
