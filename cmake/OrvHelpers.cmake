@@ -117,6 +117,10 @@ endif()
 # kit's own tests define no driver), and any target whose sources clash
 # where the check does not look.
 set(ORV_UNITY_BATCH 8)
+# A test program's sources join in larger files (their tests keep their
+# order; what clashes still goes apart): each file parses GoogleTest's,
+# gmock's and windows.h's headers again.
+set(ORV_UNITY_TEST_BATCH 16 CACHE STRING "sources a joined file of a test program takes at most")
 set(ORV_NO_UNITY isiskit)
 
 # orv_test_pch(<kind>): the target whose precompiled header the test programs
@@ -132,7 +136,9 @@ function(orv_test_pch kind out)
   file(CONFIGURE OUTPUT ${source} CONTENT "// The precompiled header's own object.\n")
   add_library(${pch} STATIC ${source})
   target_link_libraries(${pch} PRIVATE gtest orv_contracts)
-  target_compile_options(${pch} PRIVATE ${ORV_TEST_DEBUG})
+  # The same level as the test sources that reuse it (precompiled at -O2,
+  # the header broke a test source at -Og: an asm's registers ran out).
+  target_compile_options(${pch} PRIVATE ${ORV_TEST_DEBUG} ${ORV_TEST_OPTIMIZE})
   set(headers <gtest/gtest.h> <cstdint> <cstring> <memory> <string> <vector>)
   if(kind STREQUAL "win32")
     list(PREPEND headers <windows.h>)
@@ -160,7 +166,7 @@ function(orv_test_lean target)
       endif()
     endforeach()
   endif()
-  if(A_PCH AND ORV_PCH)
+  if(A_PCH AND ORV_PCH AND NOT target IN_LIST ORV_TEST_FULL_OPTIMIZE)
     orv_test_pch(${A_PCH} pch)
     target_precompile_headers(${target} REUSE_FROM ${pch})
   endif()
