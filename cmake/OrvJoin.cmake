@@ -406,6 +406,10 @@ function(orv_join_sources target joinable out_joined out_files)
       set(file ${folder}/${target}_${number}.cpp)
       file(CONFIGURE OUTPUT ${file} CONTENT "${content}" @ONLY)
       orv_replace_sources(${target} "${members}" ${file})
+      # A test fixture in a source's unnamed namespace is that file's own, as
+      # it was alone; GCC takes an included file for a header and warns.
+      set_property(SOURCE ${file} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS
+                   $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
       list(APPEND files ${file})
       list(APPEND joined ${members})
     endif()
