@@ -2,6 +2,7 @@
 // passes its tag values and its stack, page and zone events to.
 #include <windows.h>
 
+#include <memory>
 #include <new>
 
 #include "FeederDriver.h"
@@ -66,7 +67,8 @@ extern "C" int32_t ORV_STDCALL FeederMiniDrv(uint32_t handle, uint32_t message, 
             LogTrace("pMsg is NULL");
         } else {
             LogTrace("g_MsgQueue.Push(pMsg) start");
-            if (!g_MsgQueue.Push(msg)) delete msg;
+            std::unique_ptr<CFeederMsg> owned(msg);  // kept by the queue, else given back
+            if (g_MsgQueue.Push(msg)) owned.release();
             LogTrace("g_MsgQueue.Push(pMsg) end");
         }
         TraceOut(message, p1, p2, 0);
