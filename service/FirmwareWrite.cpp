@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <memory>
 
+#include "ErrorTexts.h"
 #include "FirmwareRules.h"
 #include "HeronDlg.h"
 #include "InfoLog.h"
@@ -24,7 +25,7 @@ constexpr const wchar_t* kSucceededText =
 constexpr const wchar_t* kSucceededCaption = L"Firm update is succeded.";
 constexpr const wchar_t* kFailedFormat = L"Failed. Error Code %d";
 // The simulated unit (and the unit) store only a complete, checked image.
-constexpr const wchar_t* kFailedKeeps = L"The unit keeps a working firmware; load the file again.";
+constexpr const wchar_t* kFailedKeeps = L"The unit keeps its working firmware.";
 constexpr const wchar_t* kCloseText = L"Close";
 constexpr const wchar_t* kWaitSection = L"General";
 constexpr const wchar_t* kWaitEntry = L"waittime";
@@ -47,6 +48,19 @@ int WriteFirmwareImage(const uint8_t* data, uint32_t size) {
         reinterpret_cast<void*>(GetProcAddress(kestrel, "WriteFlashRAMData")));
     if (!write) return 0;
     return write(data, size, orv::kestrel::kFlashWholeImage);
+}
+
+uint8_t FirmwareWriteStatus(ILLDCtrl* lld) {
+    // kestrel's one-byte status: the error number the unit's sense decodes
+    // to (119 for an image refused with 5/26/00). robin hands over the low
+    // byte of a detail number there (2005 gives 213), which names nothing.
+    if (HMODULE kestrel = GetModuleHandleA(orv::kestrel::kLibraryName)) {
+        auto status = reinterpret_cast<orv::kestrel::GetScannerStatusFn>(
+            reinterpret_cast<void*>(GetProcAddress(kestrel, "GetScannerStatus")));
+        uint8_t ppAddress = 0, ppType = 0, scanMode = 0, error = 0;
+        if (status && status(&ppAddress, &ppType, &scanMode, &error)) return error;
+    }
+    return lld ? lld->GetStatus() : 0;
 }
 
 void CHeronDlg::OnBnClickedLoad() {
@@ -102,10 +116,13 @@ void CHeronDlg::OnBnClickedLoad() {
         DisableAfterFirmwareUpdate();
         return;
     }
-    const uint8_t statusByte = m_lld ? m_lld->GetStatus() : 0;
+    const uint8_t statusByte = FirmwareWriteStatus(m_lld);
+    orv::LogError(L"WriteFlashRAMData error %d", static_cast<int>(statusByte));
     wchar_t text[128];
     swprintf(text, 128, kFailedFormat, static_cast<int>(statusByte));
     std::wstring message = text;
+    message += L"\n";
+    message += GetFirmwareStatusText(statusByte);
     message += L"\n";
     message += kFailedKeeps;
     AppBox(m_hWnd, message.c_str());

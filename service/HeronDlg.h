@@ -53,5 +53,8 @@ private:
 // Hands the image to WriteFlashRAMData of the kestrel.dll robin loaded, in one
 // SEND (block mode 0xFF). 0 when the module or export is missing or the driver fails.
 int WriteFirmwareImage(const uint8_t* data, uint32_t size);
+// The status of that failed write in the driver's one-byte form, from the same
+// kestrel.dll (GetScannerStatus); `lld`'s status when kestrel is not loaded.
+uint8_t FirmwareWriteStatus(ILLDCtrl* lld);
 
 }  // namespace heron

@@ -110,7 +110,7 @@ protected:
             ASSERT_EQ(1, k().ReadScanEx(&r)) << "line " << line << " status " << k().StatusEx();
             ASSERT_EQ(n, r.LinesDelivered) << "line " << line;
             for (uint32_t i = 0; i < n; ++i) {
-                if ((line + i) % checkEvery != 0 && line + i != p.LineNum - 1) continue;
+                if ((line + i) % checkEvery != 0 && line + i != static_cast<uint32_t>(p.LineNum) - 1) continue;
                 const Bytes want = expected(line + i);
                 ASSERT_EQ(0, std::memcmp(want.data(), buffer.data() + i * bytesPerLine, bytesPerLine))
                     << "line " << line + i;

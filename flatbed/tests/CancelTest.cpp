@@ -149,7 +149,7 @@ TEST_F(PipelinePage, TheApplicationsCancelEndsTheReadsWhileTheKitWaitsForThePage
         std::unique_ptr<CImgIterator> cancelled(iterator);
         EXPECT_EQ(isis::kCancelled, cancelled->forward_tags()) << mode;
         const int pageEndTags = cancelled->backward_tags();
-        if (barcodes) EXPECT_NE(0, pageEndTags) << mode << ": a cancelled page has no barcodes to give";
+        if (barcodes) { EXPECT_NE(0, pageEndTags) << mode << ": a cancelled page has no barcodes to give"; }
         controller->stop_page();
         cancelled.reset();
         std::vector<std::string> calls = m_robin->TakeCalls();

@@ -511,7 +511,7 @@ TEST_F(Stages, TheSimulationDrawsSlantedLinesWhenItsBitmapCannotServe) {
         ASSERT_NE(nullptr, page) << c.name;
         const bool usable = c.bpp == 8 && c.height > 0;
         EXPECT_EQ(!usable, SlantedLines(page, 0, 255)) << c.name;
-        if (usable) EXPECT_EQ(12 + 5, page->get_data()[5 * page->get_sync() + 12]) << c.name;
+        if (usable) { EXPECT_EQ(12 + 5, page->get_data()[5 * page->get_sync() + 12]) << c.name; }
         page->Release();
     }
     DeleteFileA("C:\\8.bmp");

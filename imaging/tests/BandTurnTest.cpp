@@ -137,7 +137,7 @@ protected:
             IOrvImage* band = ImageOf(page, first, std::min(4, kLength - first));
             IOrvImage* result = nullptr;
             EXPECT_EQ(0, retouch->execute(&band, &result, &store));
-            if (result) EXPECT_TRUE(Append(out, result)) << "band widths differ";
+            if (result) { EXPECT_TRUE(Append(out, result)) << "band widths differ"; }
         }
         for (int i = 0; i < 10; ++i) {
             IOrvImage* result = nullptr;

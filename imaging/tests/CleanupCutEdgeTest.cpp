@@ -56,7 +56,7 @@ TEST_F(CleanupSteps, CutOutHandsOutTheWindowsLinesOfEachBand) {
             // Lines(): line y's byte i is y + i.
             EXPECT_EQ(static_cast<uint8_t>(first + c.outLeft), out->get_data()[0]) << c.what << " band " << b;
             EXPECT_EQ(static_cast<uint8_t>(first + c.outLeft + 1), out->get_data()[1]) << c.what << " band " << b;
-            if (lines > 1) EXPECT_EQ(static_cast<uint8_t>(first + 1 + c.outLeft), out->get_data()[out->get_sync()]);
+            if (lines > 1) { EXPECT_EQ(static_cast<uint8_t>(first + 1 + c.outLeft), out->get_data()[out->get_sync()]); }
             if (out != in) out->Release();
             in->Release();
             band->Release();

@@ -30,6 +30,19 @@ constexpr const char* kQuestionTitle = "service tool";
 constexpr const char* kSuccessTitle = "Firm update is succeded.";
 constexpr const char* kSuccessText =
     "Please do to close this application and to restart the scanner after blink of LED stops. ";
+// What a failed write adds to "Failed. Error Code N": the unit's status as text, then what stays.
+constexpr const char* kRefusedText =
+    "The unit refused the image: the file is damaged or is not firmware for this unit. Load an undamaged "
+    "firmware file.";
+constexpr const char* kLostText =
+    "The connection to the unit broke off during the write. Check the unit's cable and power, then load the "
+    "file again.";
+constexpr const char* kLockedText = "Scanner is locked. Turn off the lock switch.";
+constexpr const char* kKeepsText = "The unit keeps its working firmware.";
+
+std::string FailedText(int code, const char* status) {
+    return "Failed. Error Code " + std::to_string(code) + "\n" + status + "\n" + kKeepsText;
+}
 
 void WriteFile(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -180,12 +193,14 @@ TEST_F(HeronFirmwareTest, FailedWritesKeepTheImage) {
         const plt470sim::Fault* fault;
         bool lockSwitch;
         int code;
+        const char* status;
     } cases[] = {
-        // kestrel reports the refusal 5/26/00 by its detail code 2005; robin passes the low byte on.
-        {"bad CRC", "damaged.mcs", nullptr, false, 2005 & 0xFF},
-        {"short data", "good.mcs", &shortData, false, 163},
-        {"failed data", "good.mcs", &failData, false, 250},
-        {"lock switch turned on after connect", "good.mcs", nullptr, true, 179},
+        // The unit refuses the image with 5/26/00: the driver's error number 119
+        // (its detail number 2005 would read 213 in one byte, which names nothing).
+        {"bad CRC", "damaged.mcs", nullptr, false, 119, kRefusedText},
+        {"short data", "good.mcs", &shortData, false, 163, kLostText},
+        {"failed data", "good.mcs", &failData, false, 250, kLostText},
+        {"lock switch turned on after connect", "good.mcs", nullptr, true, 179, kLockedText},
     };
     RunHeronDialog([&](orvtest::DialogDriver& d, HWND dialog) {
         for (const auto& c : cases) {
@@ -193,9 +208,9 @@ TEST_F(HeronFirmwareTest, FailedWritesKeepTheImage) {
             if (c.fault) unit().injectFault(*c.fault);
             if (c.lockSwitch) unit().setLockSwitch(true);
             PickFile(d, dialog, m_files.file(c.file), IDYES, c.lockSwitch ? "heron_file_dialog_again" : nullptr);
-            EXPECT_EQ("Failed. Error Code " + std::to_string(c.code) +
-                          "\nThe unit keeps a working firmware; load the file again.",
-                      AnswerBox(d, herontest::kAppName, 0, c.lockSwitch ? "heron_firmware_failed" : nullptr));
+            EXPECT_EQ(FailedText(c.code, c.status),
+                      AnswerBox(d, herontest::kAppName, 0,
+                                c.lockSwitch ? "heron_firmware_failed" : c.fault ? nullptr : "heron_firmware_refused"));
             unit().setLockSwitch(false);
             unit().clearFaults();
             EXPECT_EQ(before, unit().storedFirmware());
@@ -207,6 +222,59 @@ TEST_F(HeronFirmwareTest, FailedWritesKeepTheImage) {
         d.WaitGone(dialog);
     });
     EXPECT_EQ(good, unit().storedFirmware());
+}
+
+// The unit is unplugged while it holds the image's data phase: the write
+// fails within the transport's bound (60 s) with the transfer error, the unit
+// stores nothing of what it did not take whole, and the dialog stays usable:
+// once the unit is back, Load writes a good image.
+TEST_F(HeronFirmwareTest, UnitUnpluggedDuringTheWriteStoresNothing) {
+    WriteFile(m_files.file("cut.mcs"), plt470sim::buildFirmwareImage("4.00", 0x6000));
+    const Bytes good = plt470sim::buildFirmwareImage("4.01", 0x800);
+    WriteFile(m_files.file("good.mcs"), good);
+    const Bytes before = unit().storedFirmware();
+    const uint32_t writesBefore = unit().firmwareWrites();
+    plt470sim::Fault silent;
+    silent.kind = plt470sim::FaultKind::Silent;
+    silent.opcode = plt470sim::op::kSend10;
+    silent.dataType = 0x86;
+    unit().injectFault(silent);
+    unit().clearCommandLog();
+
+    bool held = false, usable = false, back = false;
+    std::string failed;
+    Bytes storedWhileGone;
+    RunHeronDialog([&](orvtest::DialogDriver& d, HWND dialog) {
+        PickFile(d, dialog, m_files.file("cut.mcs"));
+        held = WaitFor([&] {
+            const std::vector<CommandRecord> sends = FirmwareSends();
+            return !sends.empty() && sends.back().held;
+        });
+        unit().unplug();
+        orvtest::DialogDriver bounded(60000 + orvtest::kDialogWaitMs);  // the transport's bound, and a margin
+        failed = AnswerBox(bounded, herontest::kAppName, 0, "heron_firmware_unit_gone");
+        storedWhileGone = unit().storedFirmware();
+        usable = IsWindowEnabled(GetDlgItem(dialog, IDC_LOAD)) && IsWindowEnabled(GetDlgItem(dialog, IDOK)) &&
+                 ItemText(dialog, IDCANCEL) == "Cancel";
+        unit().clearFaults();
+        unit().replug();
+        back = unit().waitForDriver(orvtest::kDialogWaitMs);
+        PickFile(d, dialog, m_files.file("good.mcs"));
+        AnswerBox(d, kSuccessTitle);
+        d.Click(dialog, IDCANCEL);
+        d.WaitGone(dialog);
+    });
+    EXPECT_TRUE(held) << "the unit never held the data phase";
+    EXPECT_EQ(FailedText(250, kLostText), failed);
+    EXPECT_EQ(before, storedWhileGone);
+    EXPECT_TRUE(usable);
+    EXPECT_TRUE(back);
+    const std::vector<CommandRecord> sends = FirmwareSends();
+    ASSERT_EQ(2u, sends.size());
+    EXPECT_EQ(0u, sends[0].transferred);
+    EXPECT_FALSE(sends[0].statusDelivered);
+    EXPECT_EQ(good, unit().storedFirmware());
+    EXPECT_EQ(writesBefore + 1, unit().firmwareWrites());
 }
 
 // The edges written and the new image's revision are there after the unit

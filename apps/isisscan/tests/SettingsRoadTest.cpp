@@ -81,9 +81,10 @@ bool Choose(HWND dialog, int id, const std::string& text) {
 void ExpectNoSuffixes(HWND dialog) {
     for (const orvtest::ControlFacts& c : DialogDriver::Controls(dialog)) {
         EXPECT_EQ(std::string::npos, c.text.find('~')) << c.id << " \"" << c.text << "\"";
-        if (c.className == "ComboBox")
-            for (const std::string& item : ListItems(dialog, c.id))
-                EXPECT_EQ(std::string::npos, item.find('~')) << c.id << " \"" << item << "\"";
+        if (c.className != "ComboBox") continue;
+        for (const std::string& item : ListItems(dialog, c.id)) {
+            EXPECT_EQ(std::string::npos, item.find('~')) << c.id << " \"" << item << "\"";
+        }
     }
 }
 

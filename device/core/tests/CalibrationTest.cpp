@@ -107,6 +107,6 @@ TEST(Calibration, TransfersBeyondOneReadDoNotFit) {
         raw[3] = c.lines;
         const CalibrationShape shape = ShapeFor(ParseCalibrationInfo(raw), c.scanMode);
         EXPECT_EQ(c.fits, shape.fits) << c.pixels << " " << int(c.bytesPerSample);
-        if (!c.fits) EXPECT_EQ(0u, shape.transferBytes);
+        if (!c.fits) { EXPECT_EQ(0u, shape.transferBytes); }
     }
 }

@@ -50,7 +50,7 @@ protected:
         reinterpret_cast<TestDriverResetFn>(reinterpret_cast<void*>(GetProcAddress(m_module, "TestDriverReset")))();
     }
     void TearDown() override {
-        if (m_driver.entry) EXPECT_EQ(m_unload(&m_driver), 0);
+        if (m_driver.entry) { EXPECT_EQ(m_unload(&m_driver), 0); }
         CloseRuntime();
         if (m_module) FreeLibrary(m_module);
     }

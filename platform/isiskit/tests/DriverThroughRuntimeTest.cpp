@@ -418,7 +418,7 @@ TEST_F(DriverThroughRuntime, SaveFlushAndRestoreValues) {
     };
     for (const auto& step : nested) {
         ASSERT_EQ(Send(step.msg, 0, 0), 0);
-        if (step.set) ASSERT_EQ(Send(PIX_TAG_SET_LONG, TAG_CONTRAST, step.set), 0);
+        if (step.set) { ASSERT_EQ(Send(PIX_TAG_SET_LONG, TAG_CONTRAST, step.set), 0); }
         EXPECT_EQ(Long(PIX_TAG_GET_LONG, TAG_CONTRAST), step.expected) << std::hex << step.msg << " " << step.set;
     }
     // One tag alone.

@@ -40,6 +40,7 @@ struct CommandRecord {
     bool statusDelivered = false;      // the host read the status byte
     Sense sense;                       // with CHECK CONDITION
     std::string fault;                 // name of an injected fault that hit it
+    bool held = false;                 // a silent data phase holds the host's transfer now
 
     std::uint8_t opcode() const { return cdb[0]; }
     // READ(10) / SEND(10): data type code and qualifier.

@@ -10,6 +10,7 @@
 //   fault KIND [OP [TYPE]] [BY]  KIND: status, short-command, fail-command,
 //                                short-data, fail-data, fail-status;
 //                                silent (BY is AFTER): no answer to the data phase until clear-faults
+//                                or unplug (data sent out is dropped)
 //   power-on                     the next command gets UNIT ATTENTION, power on
 //   clear-faults
 //   delay MS                     before each image READ

@@ -16,7 +16,8 @@ enum class FaultKind {
     ShortData,        // the data phase moves `shortBy` bytes fewer (157 / 163)
     FailData,         // the data phase fails (250)
     FailStatus,       // reading the status byte fails (250)
-    Silent,           // the data phase gets no answer until the faults are cleared, then fails
+    Silent,           // the data phase gets no answer until the faults are cleared or the unit is
+                      // unplugged, then fails; data sent out is dropped, the command never runs
 };
 
 constexpr int kAnyCode = -1;

@@ -182,11 +182,23 @@ void SimulatedUnit::powerOn()
     core_.raiseAttention();
 }
 
-void SimulatedUnit::waitWhileSilent()
+bool SimulatedUnit::waitWhileSilent(unsigned number, std::uint64_t sequence)
 {
     std::unique_lock<std::mutex> guard(lock_);
     const std::uint64_t silence = silenceEnds_;
-    changed_.wait_for(guard, std::chrono::minutes(10), [&] { return silenceEnds_ != silence || shutdown_; });
+    auto mark = [&](bool held) {
+        for (auto it = log_.rbegin(); it != log_.rend(); ++it)
+            if (it->sequence == sequence) {
+                it->held = held;
+                break;
+            }
+    };
+    mark(true);
+    changed_.wait_for(guard, std::chrono::minutes(10), [&] {
+        return silenceEnds_ != silence || shutdown_ || !plugged_ || number_ != number;
+    });
+    mark(false);
+    return plugged_ && number_ == number;
 }
 
 void SimulatedUnit::setReadDelay(unsigned ms)

@@ -117,8 +117,10 @@ private:
     unsigned model() const;
     bool secondSetFraming() const;
     std::uint32_t dataInPiece() const;
-    // A silent data phase: until clearFaults, shutdown or ten minutes.
-    void waitWhileSilent();
+    // A silent data phase of the command `sequence` through device `number`:
+    // until clearFaults, shutdown, the unit leaves that number, or ten
+    // minutes. False when the unit is gone from it.
+    bool waitWhileSilent(unsigned number, std::uint64_t sequence);
     void exchangeBegins();
     void exchangeEnds();
     void bumpGeneration();

@@ -121,6 +121,14 @@ RelayAnswer UnitConnection::startCommand(const Bytes& data)
 
 RelayAnswer UnitConnection::continueDataOut(const Bytes& data)
 {
+    if (hits(FaultKind::Silent)) {
+        // The unit takes none of it; what was sent is dropped and the command
+        // never runs, also when the unit is unplugged meanwhile.
+        const bool present = unit_.waitWhileSilent(number_, sequence_);
+        phase_ = Phase::Command;
+        endExchange();
+        return failure(present ? ORV_RELAY_IO_ERROR : ORV_RELAY_DISCONNECTED);
+    }
     if (hits(FaultKind::FailData)) {
         phase_ = Phase::Command;
         endExchange();
@@ -177,9 +185,13 @@ RelayAnswer UnitConnection::deliverData(std::uint32_t size)
         if (unsigned delay = unit_.readDelayMs())
             std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     }
-    if (hits(FaultKind::Silent))
-        unit_.waitWhileSilent();
-    if (hits(FaultKind::FailData) || hits(FaultKind::Silent)) {
+    if (hits(FaultKind::Silent)) {
+        const bool present = unit_.waitWhileSilent(number_, sequence_);
+        phase_ = Phase::Command;
+        endExchange();
+        return failure(present ? ORV_RELAY_IO_ERROR : ORV_RELAY_DISCONNECTED);
+    }
+    if (hits(FaultKind::FailData)) {
         phase_ = Phase::Command;
         endExchange();
         return failure(ORV_RELAY_IO_ERROR);

@@ -1,9 +1,11 @@
 // The firmware image and the state folder through the real device file: what
-// a whole-image SEND 0x86 stores or refuses, cut transfers, and a restart of
-// the unit with its state folder.
+// a whole-image SEND 0x86 stores or refuses, cut transfers (short, failed, held
+// and then unplugged or cancelled by the host), and a restart of the unit with
+// its state folder.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
 
 #include "BigEndian.h"
 #include "CommandRecord.h"
@@ -42,6 +44,29 @@ protected:
         return {readBe32(&info.data[6]), readBe32(&info.data[14])};
     }
 
+    // The next image SEND's data phase gets no answer (FaultKind::Silent).
+    void silenceImageData()
+    {
+        Fault silent;
+        silent.kind = FaultKind::Silent;
+        silent.opcode = op::kSend10;
+        silent.dataType = 0x86;
+        unit().injectFault(silent);
+    }
+    // True once the unit holds an image SEND's data phase; false after the bound.
+    bool waitHeld()
+    {
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < kHeldWaitMs) {
+            for (const CommandRecord& r : unit().commandLog(op::kSend10))
+                if (r.dataType() == 0x86 && r.held)
+                    return true;
+            Sleep(10);
+        }
+        return false;
+    }
+
+    static constexpr DWORD kHeldWaitMs = 20000;
     TemporaryFolder state_{"plt470sim_state"};
 };
 }  // namespace
@@ -103,6 +128,90 @@ TEST_F(FirmwareStateTest, CutTransferKeepsTheStoredImage)
         EXPECT_EQ(flashInfo(), std::make_pair(std::uint32_t(first.size()), 1u)) << fault.name();
     }
     // The unit is in step again: the whole image goes through.
+    auto again = sendImage(second);
+    ASSERT_TRUE(again.ok) << again.failedStep;
+    EXPECT_EQ(again.status, kStatusGood);
+    EXPECT_EQ(unit().storedFirmware(), second);
+}
+
+// The unit is unplugged while it holds an image's data phase, as a unit pulled
+// off the cable mid-transfer: the host's write fails with "device not
+// connected", and the unit stores nothing of an image it did not take whole.
+TEST_F(FirmwareStateTest, ImageCutOffByAnUnplugIsNotStored)
+{
+    const Bytes first = buildFirmwareImage("1.06", 0x3000, 1);
+    ASSERT_EQ(sendImage(first).status, kStatusGood);
+    const Bytes second = buildFirmwareImage("1.07", 0x3000, 2);
+    silenceImageData();
+    DeviceFileClient::Exchange cut;
+    std::thread host([&] { cut = sendImage(second); });
+    const bool held = waitHeld();
+    unit().unplug();
+    host.join();
+    EXPECT_TRUE(held);
+    EXPECT_FALSE(cut.ok);
+    EXPECT_EQ(cut.failedStep, "data");
+    EXPECT_EQ(cut.error, DWORD(ERROR_DEVICE_NOT_CONNECTED));
+    EXPECT_EQ(unit().storedFirmware(), first);
+
+    unit().replug();
+    ASSERT_TRUE(unit().waitForDriver(kHeldWaitMs));
+    EXPECT_EQ(flashInfo(), std::make_pair(std::uint32_t(first.size()), 1u));
+    auto again = sendImage(second);
+    ASSERT_TRUE(again.ok) << again.failedStep;
+    EXPECT_EQ(again.status, kStatusGood);
+    EXPECT_EQ(unit().storedFirmware(), second);
+}
+
+// A held write is given back when the host cancels it (as the driver gives up
+// a transfer past its bound): the relay completes it as cancelled at once, and
+// the unit, answered later, stores nothing of it. The write is started, and its
+// result read, on a thread of its own that lives until then: a relay that held
+// it in its dispatch would hold that thread, and a thread's end cancels its I/O.
+TEST_F(FirmwareStateTest, HeldImageWriteEndsOnTheHostsCancel)
+{
+    const Bytes first = buildFirmwareImage("1.06", 0x3000, 1);
+    ASSERT_EQ(sendImage(first).status, kStatusGood);
+    const Bytes second = buildFirmwareImage("1.07", 0x3000, 2);
+    silenceImageData();
+    HANDLE device = CreateFileA(fixture().devicePath().c_str(), GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED,
+                                nullptr);
+    ASSERT_NE(device, INVALID_HANDLE_VALUE);
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    DWORD moved = 0;
+    const Bytes block = send10Block(0x86, kWholeImage, std::uint32_t(second.size()));
+    if (!WriteFile(device, block.data(), DWORD(block.size()), nullptr, &overlapped)) {
+        ASSERT_EQ(GetLastError(), DWORD(ERROR_IO_PENDING));
+    }
+    ASSERT_TRUE(GetOverlappedResult(device, &overlapped, &moved, TRUE));
+    ResetEvent(overlapped.hEvent);
+    DWORD startError = 0, endError = 0;
+    BOOL written = TRUE;
+    std::thread host([&] {
+        if (!WriteFile(device, second.data(), DWORD(second.size()), nullptr, &overlapped))
+            startError = GetLastError();
+        if (WaitForSingleObject(overlapped.hEvent, 2 * kHeldWaitMs) != WAIT_OBJECT_0) {
+            endError = WAIT_TIMEOUT;
+            return;
+        }
+        written = GetOverlappedResult(device, &overlapped, &moved, FALSE);
+        endError = written ? 0 : GetLastError();
+    });
+    EXPECT_TRUE(waitHeld());
+    CancelIoEx(device, &overlapped);
+    const bool givenBack = WaitForSingleObject(overlapped.hEvent, kHeldWaitMs) == WAIT_OBJECT_0;
+    unit().clearFaults();  // the unit answers; the relay drops the answer (or, unmended, ends the write)
+    host.join();
+    EXPECT_TRUE(givenBack) << "the cancelled write was not given back";
+    EXPECT_EQ(startError, DWORD(ERROR_IO_PENDING));
+    EXPECT_FALSE(written);
+    EXPECT_EQ(endError, DWORD(ERROR_OPERATION_ABORTED));
+    CloseHandle(device);
+    CloseHandle(overlapped.hEvent);
+    EXPECT_EQ(unit().storedFirmware(), first);
+
     auto again = sendImage(second);
     ASSERT_TRUE(again.ok) << again.failedStep;
     EXPECT_EQ(again.status, kStatusGood);

@@ -121,7 +121,7 @@ TEST(OpenPresets, FilePresetsThenTheResolutionOnesInOrder) {
         EXPECT_EQ(want[i].cap, all[i].cap) << i;
         EXPECT_EQ(want[i].type, all[i].value.itemType()) << i;
         EXPECT_EQ(want[i].raw, all[i].value.raw()) << i;
-        if (i < file.size()) EXPECT_EQ(want[i].cap, file[i].cap) << i;
+        if (i < file.size()) { EXPECT_EQ(want[i].cap, file[i].cap) << i; }
     }
 }
 

@@ -95,7 +95,7 @@ TEST(PreferenceRules, BackupCopyPath) {
     for (const auto& c : cases) {
         std::string path;
         EXPECT_EQ(c.ok, BackupCopyPath(c.chosen, &path)) << c.chosen.size();
-        if (c.ok) EXPECT_EQ(c.path, path);
+        if (c.ok) { EXPECT_EQ(c.path, path); }
     }
 }
 

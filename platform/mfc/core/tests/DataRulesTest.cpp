@@ -42,7 +42,7 @@ TEST(WholeNumber, TakesSignedDecimalsWithinIntAndRefusesEverythingElse) {
         SCOPED_TRACE(c.text);
         const auto parsed = ParseWholeNumber(std::string_view(c.text));
         ASSERT_EQ(c.valid, parsed.has_value());
-        if (c.valid) EXPECT_EQ(c.value, *parsed);
+        if (c.valid) { EXPECT_EQ(c.value, *parsed); }
         // The wide build reads the same text the same way.
         const std::string narrow = c.text;
         const std::u16string wide(narrow.begin(), narrow.end());

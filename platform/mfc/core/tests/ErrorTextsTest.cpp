@@ -37,7 +37,7 @@ TEST(FileErrors, TextsNameTheFileOrSayTheFile) {
         SCOPED_TRACE(cause);
         const std::string text = FileErrorPattern(cause);
         EXPECT_FALSE(text.empty());
-        if (cause != kGenericException) EXPECT_NE(FileErrorPattern(kGenericException), text);
+        if (cause != kGenericException) { EXPECT_NE(FileErrorPattern(kGenericException), text); }
     }
     EXPECT_EQ(FileErrorPattern(kGenericException), FileErrorPattern(99));
 }
