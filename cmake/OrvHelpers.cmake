@@ -269,6 +269,43 @@ function(orv_test_dll name)
   add_dependencies(${A_FOR} ${name})
 endfunction()
 
+# orv_failing_alloc_copy(<deliverable> FOR <test> OUTPUT_NAME <n> [SUFFIX <s>]):
+# the deliverable built again from its own sources and settings, with
+# common/tests/FailingAllocation.cpp, whose operator new fails on request, beside
+# that test program. The code keeps the deliverable's optimisation.
+function(orv_failing_alloc_copy target)
+  cmake_parse_arguments(A "" "FOR;OUTPUT_NAME;SUFFIX" "" ${ARGN})
+  set(name ${target}_failing_${A_FOR})
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  get_target_property(given ${target} SOURCES)
+  set(sources)
+  foreach(file IN LISTS given)
+    if(NOT IS_ABSOLUTE "${file}")
+      if(EXISTS "${source_dir}/${file}")
+        set(file "${source_dir}/${file}")
+      else()
+        set(file "${binary_dir}/${file}")
+      endif()
+    endif()
+    list(APPEND sources "${file}")
+  endforeach()
+  add_library(${name} SHARED ${sources} ${CMAKE_SOURCE_DIR}/common/tests/FailingAllocation.cpp)
+  foreach(property INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS LINK_LIBRARIES)
+    get_target_property(value ${target} ${property})
+    if(value)
+      set_property(TARGET ${name} PROPERTY ${property} "${value}")
+    endif()
+  endforeach()
+  get_target_property(dir ${A_FOR} RUNTIME_OUTPUT_DIRECTORY)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir} OUTPUT_NAME ${A_OUTPUT_NAME}
+    ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/importlibs/${name})
+  if(A_SUFFIX)
+    set_target_properties(${name} PROPERTIES SUFFIX ${A_SUFFIX})
+  endif()
+  add_dependencies(${A_FOR} ${name})
+endfunction()
+
 # orv_core_test(<name> SOURCES ... [LIBS ...] [WINE_FILTER f]): the tests of a
 # portable core. Here they run under Wine like any test; the native tree
 # (OrvNative.cmake) runs the same program under sanitizers, every case of it.

@@ -11,6 +11,7 @@
 #include "InfoLog.h"
 #include "ModelSwitch.h"
 #include "orv/Abi.h"
+#include "orv/EntryGuard.h"
 
 using namespace kestrel;
 using orv::LldScanParameter;
@@ -29,12 +30,33 @@ volatile LONG g_scanLockThread = 0;
 BOOL Lock(const char* caller) { return g_apiMutex ? g_apiMutex->Lock(caller) : FALSE; }
 BOOL Unlock(const char* caller) { return g_apiMutex ? g_apiMutex->Unlock(caller) : FALSE; }
 
+// No exception leaves the API: one that reaches it fails the call, with its
+// driver error or, for lack of memory, 127 as the API's last error.
+template <typename Body>
+int Guarded(const char* name, Body body) {
+    return orv::GuardEntry(
+        [&]() -> int {
+            try {
+                return body();
+            } catch (const DriverError& error) {
+                orv::LogError("%s() error %d", name, static_cast<int>(error.number));
+                SetLastDriverError(error.number);
+                return 0;
+            }
+        },
+        [name](orv::EntryFault fault) {
+            orv::LogError("%s() %s", name, fault == orv::EntryFault::kNoMemory ? "no memory" : "failed");
+            SetLastDriverError(kErrAllocation);
+            return 0;
+        });
+}
+
 template <typename Operation>
 int Locked(const char* name, Operation operation) {
     if (!g_scanner) return 0;
     orv::LogTrace("%s() start", name);
     if (!Lock(name)) return 0;
-    const int result = operation(*g_scanner);
+    const int result = Guarded(name, [&] { return operation(*g_scanner); });
     Unlock(name);
     orv::LogTrace("%s() end %d", name, result);
     return result;
@@ -44,7 +66,7 @@ template <typename Operation>
 int Unlocked(const char* name, Operation operation) {
     if (!g_scanner) return 0;
     orv::LogTrace("%s() start", name);
-    const int result = operation(*g_scanner);
+    const int result = Guarded(name, [&] { return operation(*g_scanner); });
     orv::LogTrace("%s() end %d", name, result);
     return result;
 }
@@ -78,11 +100,13 @@ extern "C" int ORV_STDCALL InitializeDriver() {
         InterlockedExchange(&g_Shared.AttachCount, 0);
         return 0;
     }
-    delete g_scanner;
-    g_scanner = nullptr;
-    const int32_t error = CreateScannerObject(kModelIndex, g_scanner);
-    if (error != 0) SetLastDriverError(error);
-    const int result = error == 0 ? 1 : 0;
+    const int result = Guarded("InitializeDriver", [] {
+        delete g_scanner;
+        g_scanner = nullptr;
+        const int32_t error = CreateScannerObject(kModelIndex, g_scanner);
+        if (error != 0) SetLastDriverError(error);
+        return error == 0 ? 1 : 0;
+    });
     Unlock("InitializeDriver");
     orv::LogTrace("InitializeDriver() end %d", result);
     return result;
@@ -120,29 +144,32 @@ extern "C" int ORV_STDCALL StartScan() {
         InterlockedExchange(&g_scanLockThread, LONG(GetCurrentThreadId()));
     }
     InterlockedExchange(&g_Shared.ScanInProgress, 1);
-    if (g_scanner->StartScan()) return 1;
+    if (Guarded("StartScan", [] { return g_scanner->StartScan(); })) return 1;
     InterlockedExchange(&g_Shared.ScanInProgress, 0);
     return 0;
 }
 
 extern "C" int ORV_STDCALL ReadScan(uint32_t first, uint8_t* buffer, uint32_t count) {
     if (!g_scanner || !g_scanStarted) return 0;
-    return g_scanner->ReadScan(first, buffer, count);
+    return Guarded("ReadScan", [&] { return g_scanner->ReadScan(first, buffer, count); });
 }
 
 extern "C" int ORV_STDCALL ReadScanEx(void* record) {
     if (!g_scanner || !g_scanStarted) return 0;
-    return g_scanner->ReadScanEx(record);
+    return Guarded("ReadScanEx", [&] { return g_scanner->ReadScanEx(record); });
 }
 
 /* StopScan: ends a page of a batch, or the scan, releasing the lock StartScan kept. */
 extern "C" int ORV_STDCALL StopScan() {
     if (!g_scanner) return 0;
     if (BatchActive()) {
-        g_scanner->EndBatchPage();
-        if (BatchActive() && !g_scanner->IsCancelled()) return 1;
+        const int ended = Guarded("StopScan", [] {
+            g_scanner->EndBatchPage();
+            return 1;
+        });
+        if (ended && BatchActive() && !g_scanner->IsCancelled()) return 1;
     }
-    const int result = g_scanner->StopScan();
+    const int result = Guarded("StopScan", [] { return g_scanner->StopScan(); });
     ReleaseScanLock("StopScan");
     return result;
 }
@@ -163,7 +190,7 @@ KESTREL_LOCKED(SetSpeedMode, (uint32_t flag), (flag))
 /* TerminateDriver: the object's own end stops a running scan; the lock that scan kept is given back. */
 extern "C" int ORV_STDCALL TerminateDriver() {
     if (g_scanner) {
-        g_scanner->TerminateDriver();
+        Guarded("TerminateDriver", [] { return g_scanner->TerminateDriver(); });
         delete g_scanner;
     }
     g_scanner = nullptr;
@@ -191,7 +218,8 @@ extern "C" int ORV_STDCALL GetScannerStatus(uint8_t* ppAddress, uint8_t* ppType,
         return 1;
     }
     if (!g_scanner) return 0;
-    return g_scanner->GetScannerStatus(ppAddress, ppType, scanMode, errorCode);
+    return Guarded("GetScannerStatus",
+                   [&] { return g_scanner->GetScannerStatus(ppAddress, ppType, scanMode, errorCode); });
 }
 
 KESTREL_LOCKED(WriteNVMData, (const orv::NvmData* record), (record))
@@ -209,7 +237,8 @@ extern "C" int ORV_STDCALL GetScannerStatusEx(uint8_t* ppAddress, uint8_t* ppTyp
         return 1;
     }
     if (!g_scanner) return 0;
-    return g_scanner->GetScannerStatusEx(ppAddress, ppType, scanMode, errorCode);
+    return Guarded("GetScannerStatusEx",
+                   [&] { return g_scanner->GetScannerStatusEx(ppAddress, ppType, scanMode, errorCode); });
 }
 
 KESTREL_LOCKED(SetPowerSaveTime, (uint32_t time), (time))
@@ -269,14 +298,11 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         case DLL_PROCESS_ATTACH:
             orv::OpenInfoLog(instance);
             InterlockedIncrement(&g_Shared.AttachCount);
-            try {
+            g_apiMutex = nullptr;
+            return Guarded("DllMain", [] {
                 g_apiMutex = new CApiMutex(kApiMutexName);
-            } catch (const DriverError& error) {
-                SetLastDriverError(error.number);
-                g_apiMutex = nullptr;
-                return FALSE;
-            }
-            return TRUE;
+                return TRUE;
+            });
         case DLL_PROCESS_DETACH:
             InterlockedDecrement(&g_Shared.AttachCount);
             delete g_apiMutex;

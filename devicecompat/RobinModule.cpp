@@ -4,6 +4,7 @@
 #include "InfoLog.h"
 #include "LLDDll.h"
 #include "NvmCopy.h"
+#include "orv/EntryGuard.h"
 
 namespace robin {
 
@@ -45,9 +46,10 @@ void Detach() {
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     switch (reason) {
     case DLL_PROCESS_ATTACH:
-        return robin::Attach(instance);
+        // Without memory for the driver's path the library does not load.
+        return orv::Guarded(FALSE, FALSE, [&] { return robin::Attach(instance); });
     case DLL_PROCESS_DETACH:
-        robin::Detach();
+        orv::Guarded([] { robin::Detach(); });
         break;
     default:
         break;

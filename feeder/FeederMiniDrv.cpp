@@ -2,6 +2,7 @@
 // passes its tag values and its stack, page and zone events to.
 #include <windows.h>
 
+#include <memory>
 #include <new>
 
 #include "FeederDriver.h"
@@ -10,6 +11,7 @@
 #include "FeederRuntime.h"
 #include "HopperModule.h"
 #include "TraceTable.h"
+#include "orv/EntryGuard.h"
 
 using namespace orv;
 using namespace orv::feeder;
@@ -57,21 +59,24 @@ CFeederMsg* MakeMessage(uint32_t message, int32_t p1, int32_t p2) {
 }  // namespace
 
 extern "C" int32_t ORV_STDCALL FeederMiniDrv(uint32_t handle, uint32_t message, int32_t p1, int32_t p2) {
-    LogTrace("mini start");
-    TraceIn(handle, message, p1, p2);
-    CFeederMsg* msg = MakeMessage(message, p1, p2);
-    if (!msg) {
-        LogTrace("pMsg is NULL");
-    } else {
-        LogTrace("g_MsgQueue.Push(pMsg) start");
-        if (!g_MsgQueue.Push(msg)) delete msg;
-        LogTrace("g_MsgQueue.Push(pMsg) end");
-    }
-    TraceOut(message, p1, p2, 0);
-    LogTrace("mini end");
-    if ((message & 0xFFFF) == PIX_DRV_GETINST) {
-        if (p2) *reinterpret_cast<HINSTANCE*>(static_cast<intptr_t>(p2)) = HopperInstance();
-        return 0;
-    }
-    return PixDefaultHandler(handle, message, p1, p2);
+    return orv::GuardedIsis(orv::isis::kBadArgument, [&]() -> int {
+        LogTrace("mini start");
+        TraceIn(handle, message, p1, p2);
+        CFeederMsg* msg = MakeMessage(message, p1, p2);
+        if (!msg) {
+            LogTrace("pMsg is NULL");
+        } else {
+            LogTrace("g_MsgQueue.Push(pMsg) start");
+            std::unique_ptr<CFeederMsg> owned(msg);  // kept by the queue, else given back
+            if (g_MsgQueue.Push(msg)) owned.release();
+            LogTrace("g_MsgQueue.Push(pMsg) end");
+        }
+        TraceOut(message, p1, p2, 0);
+        LogTrace("mini end");
+        if ((message & 0xFFFF) == PIX_DRV_GETINST) {
+            if (p2) *reinterpret_cast<HINSTANCE*>(static_cast<intptr_t>(p2)) = HopperInstance();
+            return 0;
+        }
+        return PixDefaultHandler(handle, message, p1, p2);
+    });
 }

@@ -14,6 +14,7 @@
 #include "Hopper.h"
 #include "orv/IsisErrors.h"
 #include "orv/OrvSDKDriver.h"
+#include "orv/EntryGuard.h"
 
 namespace orv::feeder {
 using namespace isis;
@@ -146,25 +147,27 @@ void CHopper::ResetPanel() {
 // --- page query ---
 
 int CHopper::ScanPageLoaded(int flags, UINT32* result) {
-    g_MsgQueue.SetPopThread(GetCurrentThreadId());
-    LogTrace("CHopper::ScanPageLoaded(%d) start", flags);
-    if (!result) {
-        LogTrace("error %s %d", FEEDER_FILE, __LINE__);
-        return kBadArgument;
-    }
-    if (IsFlatbedOnlySimulation()) {
-        LogTrace("Flatbed Only Simulation Mode");
-        *result = kStackNoPage;
-        return 0;
-    }
-    if (!m_feeder || !m_feeder->IsLoaded()) return kBadArgument;
-    int rc;
-    {
-        CKeepManualFeedInCaseOfTwainApp keep(m_feeder.get());
-        rc = IsScanAhead() ? ScanPageLoadedForScanAheadYes(flags, result) : ScanPageLoadedForScanAheadNo(flags, result);
-    }
-    LogTrace("CHopper::ScanPageLoaded() end %d", static_cast<int>(*result));
-    return rc;
+    return orv::GuardedIsis(orv::isis::kBadArgument, [&]() -> int {
+        g_MsgQueue.SetPopThread(GetCurrentThreadId());
+        LogTrace("CHopper::ScanPageLoaded(%d) start", flags);
+        if (!result) {
+            LogTrace("error %s %d", FEEDER_FILE, __LINE__);
+            return kBadArgument;
+        }
+        if (IsFlatbedOnlySimulation()) {
+            LogTrace("Flatbed Only Simulation Mode");
+            *result = kStackNoPage;
+            return 0;
+        }
+        if (!m_feeder || !m_feeder->IsLoaded()) return kBadArgument;
+        int rc;
+        {
+            CKeepManualFeedInCaseOfTwainApp keep(m_feeder.get());
+            rc = IsScanAhead() ? ScanPageLoadedForScanAheadYes(flags, result) : ScanPageLoadedForScanAheadNo(flags, result);
+        }
+        LogTrace("CHopper::ScanPageLoaded() end %d", static_cast<int>(*result));
+        return rc;
+    });
 }
 
 int CHopper::ScanPageLoadedForScanAheadYes(int flags, UINT32* result) {
@@ -197,14 +200,16 @@ int CHopper::ScanPageLoadedForScanAheadNo(int flags, UINT32* result) {
 }
 
 int CHopper::ScanCancel(int flags) {
-    LogTrace("CHopper::ScanCancel(%d) start", flags);
-    ResetPanel();
-    if (m_feeder) {
-        const int32_t rc = m_feeder->DrvSend(PIX_DRV_SCANAHEADCLEAR, 0, 0);
-        if (rc != 0) LogTrace("m_feeder->DrvSend(PIX_DRV_SCANAHEADCLEAR, 0, 0) err %d  %s, %d", rc, FEEDER_FILE, __LINE__);
-    }
-    LogTrace("CHopper::ScanCancel() end");
-    return 0;
+    return orv::GuardedIsis(orv::isis::kBadArgument, [&]() -> int {
+        LogTrace("CHopper::ScanCancel(%d) start", flags);
+        ResetPanel();
+        if (m_feeder) {
+            const int32_t rc = m_feeder->DrvSend(PIX_DRV_SCANAHEADCLEAR, 0, 0);
+            if (rc != 0) LogTrace("m_feeder->DrvSend(PIX_DRV_SCANAHEADCLEAR, 0, 0) err %d  %s, %d", rc, FEEDER_FILE, __LINE__);
+        }
+        LogTrace("CHopper::ScanCancel() end");
+        return 0;
+    });
 }
 
 // --- batch ---
@@ -217,56 +222,58 @@ void CHopper::DisposePanelRecord(PanelRecord* record) {
 }
 
 int CHopper::ScanBatchStart(int flags) {
-    g_MsgQueue.SetPopThread(GetCurrentThreadId());
-    LogTrace("CHopper::ScanBatchStart(%d) start", flags);
-    if (!m_feeder || !m_feeder->IsLoaded() || !m_scan) return kBadArgument;
-    if (!m_scanningEvent) {
-        m_scanningEvent = CreateEventA(nullptr, TRUE, FALSE, "FeederScanning");
+    return orv::GuardedIsis(orv::isis::kBadArgument, [&]() -> int {
+        g_MsgQueue.SetPopThread(GetCurrentThreadId());
+        LogTrace("CHopper::ScanBatchStart(%d) start", flags);
+        if (!m_feeder || !m_feeder->IsLoaded() || !m_scan) return kBadArgument;
         if (!m_scanningEvent) {
-            LogTrace("CreateEvent() error %d %s %d", static_cast<int>(GetLastError()), FEEDER_FILE, __LINE__);
-            return kBadArgument;
+            m_scanningEvent = CreateEventA(nullptr, TRUE, FALSE, "FeederScanning");
+            if (!m_scanningEvent) {
+                LogTrace("CreateEvent() error %d %s %d", static_cast<int>(GetLastError()), FEEDER_FILE, __LINE__);
+                return kBadArgument;
+            }
+            if (!SetEvent(m_scanningEvent)) {
+                LogTrace("SetEvent() error %d %s %d", static_cast<int>(GetLastError()), FEEDER_FILE, __LINE__);
+                CloseHandle(m_scanningEvent);
+                m_scanningEvent = nullptr;
+                return kBadArgument;
+            }
         }
-        if (!SetEvent(m_scanningEvent)) {
-            LogTrace("SetEvent() error %d %s %d", static_cast<int>(GetLastError()), FEEDER_FILE, __LINE__);
-            CloseHandle(m_scanningEvent);
-            m_scanningEvent = nullptr;
-            return kBadArgument;
+        CounterMeasureForPellamDriver(m_feeder.get());
+        CounterMeasureForPellamDriver2(m_feeder.get());
+
+        // An earlier batch's record (left by a failed batch start, which the core
+        // does not finish) goes first: disposing of it after the new call-back is
+        // installed would clear the new cancel query and restore the old value.
+        DisposePanelRecord(m_panelRecord);
+        m_panelRecord = nullptr;
+
+        auto* record = new (std::nothrow) PanelRecord();
+        if (!record) {
+            LogTrace("no memory %s %d", FEEDER_FILE, __LINE__);
+            return kOutOfMemory;
         }
-    }
-    CounterMeasureForPellamDriver(m_feeder.get());
-    CounterMeasureForPellamDriver2(m_feeder.get());
+        record->feeder = m_feeder.get();
+        SetCancelQuery(nullptr);
+        int32_t manual = 0;
+        m_feeder->GetLong(TAG_MANUALFEED, &manual);
+        if (manual != 0) {
+            record->installed = true;
+            LogTrace("PanelScan");
+            IOrvSDKDriverC2* query = nullptr;
+            const HRESULT hr = m_driver ? m_driver->QueryInterface(IID_IOrvSDKDriverC2, reinterpret_cast<void**>(&query))
+                                        : E_NOINTERFACE;
+            if (FAILED(hr) || !query) LogError("error 0x%x, %s, %d", static_cast<unsigned>(hr), FEEDER_FILE, __LINE__);
+            else SetCancelQuery(query);
+            m_feeder->GetLong(TAG_PANEL_CALLBACK, &record->saved);
+            m_feeder->SetLong(TAG_PANEL_CALLBACK, Ptr(reinterpret_cast<const void*>(&PanelScanCancelCallback)));
+        }
+        m_panelRecord = record;
 
-    // An earlier batch's record (left by a failed batch start, which the core
-    // does not finish) goes first: disposing of it after the new call-back is
-    // installed would clear the new cancel query and restore the old value.
-    DisposePanelRecord(m_panelRecord);
-    m_panelRecord = nullptr;
-
-    auto* record = new (std::nothrow) PanelRecord();
-    if (!record) {
-        LogTrace("no memory %s %d", FEEDER_FILE, __LINE__);
-        return kOutOfMemory;
-    }
-    record->feeder = m_feeder.get();
-    SetCancelQuery(nullptr);
-    int32_t manual = 0;
-    m_feeder->GetLong(TAG_MANUALFEED, &manual);
-    if (manual != 0) {
-        record->installed = true;
-        LogTrace("PanelScan");
-        IOrvSDKDriverC2* query = nullptr;
-        const HRESULT hr = m_driver ? m_driver->QueryInterface(IID_IOrvSDKDriverC2, reinterpret_cast<void**>(&query))
-                                    : E_NOINTERFACE;
-        if (FAILED(hr) || !query) LogError("error 0x%x, %s, %d", static_cast<unsigned>(hr), FEEDER_FILE, __LINE__);
-        else SetCancelQuery(query);
-        m_feeder->GetLong(TAG_PANEL_CALLBACK, &record->saved);
-        m_feeder->SetLong(TAG_PANEL_CALLBACK, Ptr(reinterpret_cast<const void*>(&PanelScanCancelCallback)));
-    }
-    m_panelRecord = record;
-
-    const bool ahead = IsScanAhead();
-    LogTrace("CHopper::ScanBatchStart() end");
-    return ahead ? ScanBatchStartForScanAheadYes(flags) : ScanBatchStartForScanAheadNo(flags);
+        const bool ahead = IsScanAhead();
+        LogTrace("CHopper::ScanBatchStart() end");
+        return ahead ? ScanBatchStartForScanAheadYes(flags) : ScanBatchStartForScanAheadNo(flags);
+    });
 }
 
 int CHopper::ScanBatchStartForScanAheadYes(int flags) {
@@ -346,31 +353,33 @@ int CHopper::ForwardOne(CFeederMsg* msg) {
 }
 
 int CHopper::ScanForwardTags(int flags) {
-    g_MsgQueue.SetPopThread(GetCurrentThreadId());
-    LogTrace("CHopper::ScanForwardTags(0x%x) start", static_cast<unsigned>(flags));
-    const bool dropped = g_MsgQueue.TakeOverflow();
-    std::unique_ptr<CFeederMsg> msg;
-    for (;;) {
-        msg.reset(g_MsgQueue.Pop(kForwardWaitMs));
-        if (!msg) {
-            // The host never passed its end of data or stack on.
-            LogError("ScanForwardTags: no PIX_DRV_NDATA or PIX_DRV_ESTACK within %u ms %s %d",
-                     static_cast<unsigned>(kForwardWaitMs), FEEDER_FILE, __LINE__);
-            return dropped ? kOutOfMemory : kBadArgument;
+    return orv::GuardedIsis(orv::isis::kBadArgument, [&]() -> int {
+        g_MsgQueue.SetPopThread(GetCurrentThreadId());
+        LogTrace("CHopper::ScanForwardTags(0x%x) start", static_cast<unsigned>(flags));
+        const bool dropped = g_MsgQueue.TakeOverflow();
+        std::unique_ptr<CFeederMsg> msg;
+        for (;;) {
+            msg.reset(g_MsgQueue.Pop(kForwardWaitMs));
+            if (!msg) {
+                // The host never passed its end of data or stack on.
+                LogError("ScanForwardTags: no PIX_DRV_NDATA or PIX_DRV_ESTACK within %u ms %s %d",
+                         static_cast<unsigned>(kForwardWaitMs), FEEDER_FILE, __LINE__);
+                return dropped ? kOutOfMemory : kBadArgument;
+            }
+            const int rc = ForwardOne(msg.get());
+            if (rc != 0) return rc;
+            if (msg->m_msg == PIX_DRV_ESTACK || msg->m_msg == PIX_DRV_NDATA) break;
+            LogTrace("0x%x", static_cast<unsigned>(msg->m_msg));
         }
-        const int rc = ForwardOne(msg.get());
-        if (rc != 0) return rc;
-        if (msg->m_msg == PIX_DRV_ESTACK || msg->m_msg == PIX_DRV_NDATA) break;
-        LogTrace("0x%x", static_cast<unsigned>(msg->m_msg));
-    }
-    LogTrace(msg->m_msg == PIX_DRV_ESTACK ? "PIX_DRV_ESTACK" : "PIX_DRV_NDATA");
-    LogTrace("g_MsgQueue.GetCount() is %d", g_MsgQueue.GetCount());
-    LogTrace("CHopper::ScanForwardTags() end");
-    if (dropped) {
-        LogError("ScanForwardTags: a tag value was dropped (queue full) %s %d", FEEDER_FILE, __LINE__);
-        return kOutOfMemory;
-    }
-    return 0;
+        LogTrace(msg->m_msg == PIX_DRV_ESTACK ? "PIX_DRV_ESTACK" : "PIX_DRV_NDATA");
+        LogTrace("g_MsgQueue.GetCount() is %d", g_MsgQueue.GetCount());
+        LogTrace("CHopper::ScanForwardTags() end");
+        if (dropped) {
+            LogError("ScanForwardTags: a tag value was dropped (queue full) %s %d", FEEDER_FILE, __LINE__);
+            return kOutOfMemory;
+        }
+        return 0;
+    });
 }
 
 void CHopper::ClearQueue() {
@@ -382,40 +391,42 @@ void CHopper::ClearQueue() {
 // --- page ---
 
 int CHopper::ScanPageStart(int flags) {
-    g_MsgQueue.SetPopThread(GetCurrentThreadId());
-    LogTrace("CHopper::ScanPageStart(%d) start", flags);
-    LogTrace("PixDrvPageLoaded (^^) start");
-    if (!m_feeder || !m_scan) return kBadArgument;
-    int32_t answer = kStackNoPage;
-    int32_t rc = m_feeder->DrvSend(PIX_DRV_STACK, 1, Ptr(&answer));
-    if (rc == 0 && answer != kStackPageLoaded) {
-        ErrorProcInScanPageStart();
-        return kNoPage;
-    }
-    if (rc == 0) {
-        LogTrace("PixDrvPageLoaded (^^) end");
-        struct Step {
-            const char* start;
-            const char* end;
-            int (CFeederScanCtrl::*run)();
-        } steps[] = {{"m_scan->StartStack() start", "m_scan->StartStack() end", &CFeederScanCtrl::StartStack},
-                     {"m_scan->StartPage() start", "m_scan->StartPage() end", &CFeederScanCtrl::StartPage},
-                     {"m_scan->StartZone() start", "m_scan->StartZone() end", &CFeederScanCtrl::StartZone},
-                     {"m_scan->Forward() start", "m_scan->Forward() end", &CFeederScanCtrl::Forward},
-                     {"m_scan->StartData() start", "m_scan->StartData() end", &CFeederScanCtrl::StartData}};
-        for (const Step& step : steps) {
-            LogTrace("%s", step.start);
-            rc = (m_scan.get()->*step.run)();
-            LogTrace("%s", step.end);
-            if (rc != 0) break;
+    return orv::GuardedIsis(orv::isis::kBadArgument, [&]() -> int {
+        g_MsgQueue.SetPopThread(GetCurrentThreadId());
+        LogTrace("CHopper::ScanPageStart(%d) start", flags);
+        LogTrace("PixDrvPageLoaded (^^) start");
+        if (!m_feeder || !m_scan) return kBadArgument;
+        int32_t answer = kStackNoPage;
+        int32_t rc = m_feeder->DrvSend(PIX_DRV_STACK, 1, Ptr(&answer));
+        if (rc == 0 && answer != kStackPageLoaded) {
+            ErrorProcInScanPageStart();
+            return kNoPage;
         }
-    }
-    if (rc != 0) {
-        ErrorProcInScanPageStart();
-        return HResultToPixError(rc);
-    }
-    LogTrace("CHopper::ScanPageStart() end");
-    return 0;
+        if (rc == 0) {
+            LogTrace("PixDrvPageLoaded (^^) end");
+            struct Step {
+                const char* start;
+                const char* end;
+                int (CFeederScanCtrl::*run)();
+            } steps[] = {{"m_scan->StartStack() start", "m_scan->StartStack() end", &CFeederScanCtrl::StartStack},
+                         {"m_scan->StartPage() start", "m_scan->StartPage() end", &CFeederScanCtrl::StartPage},
+                         {"m_scan->StartZone() start", "m_scan->StartZone() end", &CFeederScanCtrl::StartZone},
+                         {"m_scan->Forward() start", "m_scan->Forward() end", &CFeederScanCtrl::Forward},
+                         {"m_scan->StartData() start", "m_scan->StartData() end", &CFeederScanCtrl::StartData}};
+            for (const Step& step : steps) {
+                LogTrace("%s", step.start);
+                rc = (m_scan.get()->*step.run)();
+                LogTrace("%s", step.end);
+                if (rc != 0) break;
+            }
+        }
+        if (rc != 0) {
+            ErrorProcInScanPageStart();
+            return HResultToPixError(rc);
+        }
+        LogTrace("CHopper::ScanPageStart() end");
+        return 0;
+    });
 }
 
 void CHopper::ErrorProcInScanPageStart() {
@@ -428,32 +439,34 @@ void CHopper::ErrorProcInScanPageStart() {
 }
 
 int CHopper::ScanReadData(IOrvDataStream* sink, int flags) {
-    LogTrace("CHopper::ScanReadData(0x%x, 0x%x) start", Ptr(sink), static_cast<unsigned>(flags));
-    if (!sink) return kOutOfMemory;
-    if (!m_scan) return kBadArgument;
-    std::vector<uint8_t> buffer;
-    try {
-        buffer.assign(kReadBytes, 0);
-    } catch (...) {
-        return kOutOfMemory;
-    }
-    const int n = m_scan->ReadData(buffer.data(), kReadBytes, kReadWait);
-    if (n < 0) {
-        if (HResultToPixError(n) == kEndOfZone) {
-            LogTrace("CHopper::ScanReadData() end(EndZone), %d", n);
-            return kEndOfZone;
+    return orv::GuardedIsis(orv::isis::kBadArgument, [&]() -> int {
+        LogTrace("CHopper::ScanReadData(0x%x, 0x%x) start", Ptr(sink), static_cast<unsigned>(flags));
+        if (!sink) return kOutOfMemory;
+        if (!m_scan) return kBadArgument;
+        std::vector<uint8_t> buffer;
+        try {
+            buffer.assign(kReadBytes, 0);
+        } catch (...) {
+            return kOutOfMemory;
         }
-        return HResultToPixError(n);
-    }
-    if (n > kReadBytes) {
-        // More than the buffer holds: the host wrote past it or lies; nothing goes to the sink.
-        LogError("host count %d above %d %s %d", n, static_cast<int>(kReadBytes), FEEDER_FILE, __LINE__);
-        return kBadArgument;
-    }
-    const int rc = sink->Write(buffer.data(), static_cast<UINT>(n));
-    if (rc != 0) return rc;
-    LogTrace("CHopper::ScanReadData() end, %d", 0);
-    return 0;
+        const int n = m_scan->ReadData(buffer.data(), kReadBytes, kReadWait);
+        if (n < 0) {
+            if (HResultToPixError(n) == kEndOfZone) {
+                LogTrace("CHopper::ScanReadData() end(EndZone), %d", n);
+                return kEndOfZone;
+            }
+            return HResultToPixError(n);
+        }
+        if (n > kReadBytes) {
+            // More than the buffer holds: the host wrote past it or lies; nothing goes to the sink.
+            LogError("host count %d above %d %s %d", n, static_cast<int>(kReadBytes), FEEDER_FILE, __LINE__);
+            return kBadArgument;
+        }
+        const int rc = sink->Write(buffer.data(), static_cast<UINT>(n));
+        if (rc != 0) return rc;
+        LogTrace("CHopper::ScanReadData() end, %d", 0);
+        return 0;
+    });
 }
 
 void CHopper::EndHandles() {
@@ -476,19 +489,21 @@ void CHopper::EndHandles() {
 }
 
 int CHopper::ScanPageFinish(int flags) {
-    g_MsgQueue.SetPopThread(GetCurrentThreadId());
-    LogTrace("CHopper::ScanPageFinish(0x%x) start", static_cast<unsigned>(flags));
-    EndHandles();
-    LogTrace("ScanForwardTags(dwFlags) start");
-    int rc = ScanForwardTags(flags);
-    if (rc != 0) LogTrace("ScanForwardTags err %d  %s, %d", rc, FEEDER_FILE, __LINE__);
-    LogTrace("ScanForwardTags(dwFlags) end");
-    LogTrace("JobSepCheck() start");
-    rc = JobSepCheck();
-    if (rc != 0) LogTrace("JobSepCheck err %d  %s, %d", rc, FEEDER_FILE, __LINE__);
-    LogTrace("JobSepCheck() end");
-    LogTrace("CHopper::ScanPageFinish() end");
-    return 0;
+    return orv::GuardedIsis(orv::isis::kBadArgument, [&]() -> int {
+        g_MsgQueue.SetPopThread(GetCurrentThreadId());
+        LogTrace("CHopper::ScanPageFinish(0x%x) start", static_cast<unsigned>(flags));
+        EndHandles();
+        LogTrace("ScanForwardTags(dwFlags) start");
+        int rc = ScanForwardTags(flags);
+        if (rc != 0) LogTrace("ScanForwardTags err %d  %s, %d", rc, FEEDER_FILE, __LINE__);
+        LogTrace("ScanForwardTags(dwFlags) end");
+        LogTrace("JobSepCheck() start");
+        rc = JobSepCheck();
+        if (rc != 0) LogTrace("JobSepCheck err %d  %s, %d", rc, FEEDER_FILE, __LINE__);
+        LogTrace("JobSepCheck() end");
+        LogTrace("CHopper::ScanPageFinish() end");
+        return 0;
+    });
 }
 
 int CHopper::JobSepCheck() {
@@ -513,20 +528,22 @@ int CHopper::JobSepCheck() {
 }
 
 int CHopper::ScanBatchFinish(int flags) {
-    g_MsgQueue.SetPopThread(GetCurrentThreadId());
-    LogTrace("CHopper::ScanBatchFinish(0x%x) start", static_cast<unsigned>(flags));
-    int r = 0;
-    if (m_feeder && m_feeder->IsLoaded())
-        r = IsScanAhead() ? ScanBatchFinishForScanAheadYes(flags) : ScanBatchFinishForScanAheadNo(flags);
-    DisposePanelRecord(m_panelRecord);
-    m_panelRecord = nullptr;
-    if (m_scanningEvent) {
-        ResetEvent(m_scanningEvent);
-        CloseHandle(m_scanningEvent);
-        m_scanningEvent = nullptr;
-    }
-    LogTrace("CHopper::ScanBatchFinish() end %d", r);
-    return HResultToPixError(r);
+    return orv::GuardedIsis(orv::isis::kBadArgument, [&]() -> int {
+        g_MsgQueue.SetPopThread(GetCurrentThreadId());
+        LogTrace("CHopper::ScanBatchFinish(0x%x) start", static_cast<unsigned>(flags));
+        int r = 0;
+        if (m_feeder && m_feeder->IsLoaded())
+            r = IsScanAhead() ? ScanBatchFinishForScanAheadYes(flags) : ScanBatchFinishForScanAheadNo(flags);
+        DisposePanelRecord(m_panelRecord);
+        m_panelRecord = nullptr;
+        if (m_scanningEvent) {
+            ResetEvent(m_scanningEvent);
+            CloseHandle(m_scanningEvent);
+            m_scanningEvent = nullptr;
+        }
+        LogTrace("CHopper::ScanBatchFinish() end %d", r);
+        return HResultToPixError(r);
+    });
 }
 
 int CHopper::ScanBatchFinishForScanAheadYes(int flags) {

@@ -13,6 +13,7 @@
 #include "SDKDriverCForWia.h"
 #include "WiaSettings.h"
 #include "orv/ScannerInfo.h"
+#include "orv/EntryGuard.h"
 
 using orv::LogError;
 using orv::LogTrace;
@@ -122,27 +123,29 @@ CFlatbedDriverForWIA::~CFlatbedDriverForWIA() {
 }
 
 HRESULT CFlatbedDriverForWIA::Init(const char* portName) {
-    LogTrace("CFlatbedDriverForWIA::Init(%s) start", portName ? portName : "");
-    if (m_pflatbed && m_pflatbed->lldctrl()) m_pflatbed->lldctrl()->Uninit();
-    m_pflatbed.reset(new (std::nothrow) CFlatbedScanner());
-    m_sidll.reset(new (std::nothrow) CAlmanacDll());
-    m_ipdll.reset(new (std::nothrow) COrvRetouchDll());
-    if (!m_pflatbed || !m_sidll || !m_ipdll) return E_OUTOFMEMORY;
-    if (!IsFeederConnected()) {
-        LogError("feeder is NOT connected. or FB driver is loaded.");
-        return orv::kWiaFeederCheckFailed;
-    }
-    const int result = m_pflatbed->Init(portName, FALSE);
-    if (result != 0) {
-        LogError("m_lld->Init(%s) error %d", portName ? portName : "", result);
-        return orv::kWiaDeviceInitFailed;
-    }
-    int32_t hr = m_sidll->load();
-    if (hr < 0) return hr;
-    hr = m_ipdll->load();
-    if (hr < 0) return hr;
-    LogTrace("CFlatbedDriverForWIA::Init() end");
-    return S_OK;
+    return orv::Guarded<HRESULT>(E_OUTOFMEMORY, E_FAIL, [&]() -> HRESULT {
+        LogTrace("CFlatbedDriverForWIA::Init(%s) start", portName ? portName : "");
+        if (m_pflatbed && m_pflatbed->lldctrl()) m_pflatbed->lldctrl()->Uninit();
+        m_pflatbed.reset(new (std::nothrow) CFlatbedScanner());
+        m_sidll.reset(new (std::nothrow) CAlmanacDll());
+        m_ipdll.reset(new (std::nothrow) COrvRetouchDll());
+        if (!m_pflatbed || !m_sidll || !m_ipdll) return E_OUTOFMEMORY;
+        if (!IsFeederConnected()) {
+            LogError("feeder is NOT connected. or FB driver is loaded.");
+            return orv::kWiaFeederCheckFailed;
+        }
+        const int result = m_pflatbed->Init(portName, FALSE);
+        if (result != 0) {
+            LogError("m_lld->Init(%s) error %d", portName ? portName : "", result);
+            return orv::kWiaDeviceInitFailed;
+        }
+        int32_t hr = m_sidll->load();
+        if (hr < 0) return hr;
+        hr = m_ipdll->load();
+        if (hr < 0) return hr;
+        LogTrace("CFlatbedDriverForWIA::Init() end");
+        return S_OK;
+    });
 }
 
 BOOL CFlatbedDriverForWIA::IsFeederConnected() {
@@ -227,91 +230,97 @@ void CFlatbedDriverForWIA::Unlock() {
 }
 
 void CFlatbedDriverForWIA::Uninit() {
-    LogTrace("CFlatbedDriverForWIA::Uninit() start");
-    if (m_pflatbed && m_pflatbed->lldctrl()) m_pflatbed->lldctrl()->Uninit();
-    m_pflatbed.reset();
-    Unlock();
-    LogTrace("CFlatbedDriverForWIA::Uninit() end");
+    orv::Guarded([&] {
+        LogTrace("CFlatbedDriverForWIA::Uninit() start");
+        if (m_pflatbed && m_pflatbed->lldctrl()) m_pflatbed->lldctrl()->Uninit();
+        m_pflatbed.reset();
+        Unlock();
+        LogTrace("CFlatbedDriverForWIA::Uninit() end");
+    });
 }
 
 void CFlatbedDriverForWIA::get_scannerinfo(orv::ORVWIASCANNERINFO* info) {
-    LogTrace("CFlatbedDriverForWIA::get_scannerinfo() start");
-    if (info == nullptr) {
-        LogError("parameter error");
-        return;
-    }
-    LogTrace("dwSize  is %d", static_cast<int>(info->dwSize));
-    LogTrace("v1 %d v2 %d", static_cast<int>(orv::kWiaScannerInfoShort), static_cast<int>(orv::kWiaScannerInfoLong));
-    if (info->dwSize < orv::kWiaScannerInfoShort) {
-        LogError("parameter error struct size is %d, dwSize is %d", static_cast<int>(orv::kWiaScannerInfoShort),
-                 static_cast<int>(info->dwSize));
-        return;
-    }
-    const int32_t maxWidth = MaxWidth(), maxLength = MaxLength();
-    info->unit = orv::kWiaUnit;
-    info->max_width = maxWidth;
-    info->max_length = maxLength;
-    if (info->dwSize > orv::kWiaScannerInfoShort && info->dwSize < orv::kWiaScannerInfoLong) {
-        // A record between the two forms would be overrun by the long one.
-        LogError("parameter error struct size is %d, dwSize is %d", static_cast<int>(orv::kWiaScannerInfoLong),
-                 static_cast<int>(info->dwSize));
-    } else if (info->dwSize >= orv::kWiaScannerInfoLong) {
-        if (m_dpiList.empty()) {
-            const std::string text = PfsText(kPfsSupportedDpi, kPfsSupportedDpiDefault, kPfsSupportedDpiChars);
-            size_t at = 0;
-            for (;;) {
-                const size_t comma = text.find(',', at);
-                m_dpiList.push_back(static_cast<int32_t>(strtol(text.substr(at, comma - at).c_str(), nullptr, 10)));
-                if (comma == std::string::npos) break;
-                at = comma + 1;
+    orv::Guarded([&] {
+        LogTrace("CFlatbedDriverForWIA::get_scannerinfo() start");
+        if (info == nullptr) {
+            LogError("parameter error");
+            return;
+        }
+        LogTrace("dwSize  is %d", static_cast<int>(info->dwSize));
+        LogTrace("v1 %d v2 %d", static_cast<int>(orv::kWiaScannerInfoShort), static_cast<int>(orv::kWiaScannerInfoLong));
+        if (info->dwSize < orv::kWiaScannerInfoShort) {
+            LogError("parameter error struct size is %d, dwSize is %d", static_cast<int>(orv::kWiaScannerInfoShort),
+                     static_cast<int>(info->dwSize));
+            return;
+        }
+        const int32_t maxWidth = MaxWidth(), maxLength = MaxLength();
+        info->unit = orv::kWiaUnit;
+        info->max_width = maxWidth;
+        info->max_length = maxLength;
+        if (info->dwSize > orv::kWiaScannerInfoShort && info->dwSize < orv::kWiaScannerInfoLong) {
+            // A record between the two forms would be overrun by the long one.
+            LogError("parameter error struct size is %d, dwSize is %d", static_cast<int>(orv::kWiaScannerInfoLong),
+                     static_cast<int>(info->dwSize));
+        } else if (info->dwSize >= orv::kWiaScannerInfoLong) {
+            if (m_dpiList.empty()) {
+                const std::string text = PfsText(kPfsSupportedDpi, kPfsSupportedDpiDefault, kPfsSupportedDpiChars);
+                size_t at = 0;
+                for (;;) {
+                    const size_t comma = text.find(',', at);
+                    m_dpiList.push_back(static_cast<int32_t>(strtol(text.substr(at, comma - at).c_str(), nullptr, 10)));
+                    if (comma == std::string::npos) break;
+                    at = comma + 1;
+                }
+                m_dpiList.push_back(0);
             }
-            m_dpiList.push_back(0);
+            info->dpi_list = m_dpiList.data();
+            char firmware[kFirmwareChars] = "", serial[kSerialChars] = "";
+            if (m_pflatbed) {
+                m_pflatbed->get_firmware_version(firmware);
+                m_pflatbed->get_serial_number(serial);
+            }
+            firmware[kFirmwareChars - 1] = '\0';
+            serial[kSerialChars - 1] = '\0';
+            std::memset(info->firmware, 0, sizeof info->firmware);
+            std::memset(info->serial, 0, sizeof info->serial);
+            std::memcpy(info->firmware, firmware, strlen(firmware));
+            std::memcpy(info->serial, serial, strlen(serial));
+            FillScannerInfoTail(info, maxWidth, maxLength);
         }
-        info->dpi_list = m_dpiList.data();
-        char firmware[kFirmwareChars] = "", serial[kSerialChars] = "";
-        if (m_pflatbed) {
-            m_pflatbed->get_firmware_version(firmware);
-            m_pflatbed->get_serial_number(serial);
-        }
-        firmware[kFirmwareChars - 1] = '\0';
-        serial[kSerialChars - 1] = '\0';
-        std::memset(info->firmware, 0, sizeof info->firmware);
-        std::memset(info->serial, 0, sizeof info->serial);
-        std::memcpy(info->firmware, firmware, strlen(firmware));
-        std::memcpy(info->serial, serial, strlen(serial));
-        FillScannerInfoTail(info, maxWidth, maxLength);
-    }
-    LogTrace("CFlatbedDriverForWIA::get_scannerinfo() end");
+        LogTrace("CFlatbedDriverForWIA::get_scannerinfo() end");
+    });
 }
 
 HRESULT CFlatbedDriverForWIA::set_scanparam(orv::ORVWIASCANPARAM* param) {
-    LogTrace("CFlatbedDriverForWIA::set_scanparam() start");
-    if (param == nullptr) return E_INVALIDARG;
-    if (param->size != static_cast<int32_t>(orv::kWiaScanParamSize)) {
-        LogError("size error %d %d  %s(%d): %s(): ", param->size, static_cast<int>(orv::kWiaScanParamSize),
-                 kSourceName, kLineScanParamSize, "CFlatbedDriverForWIA::set_scanparam");
-        return E_INVALIDARG;
-    }
-    if (!RecordOnGlass(*param, MaxWidth(), MaxLength())) {
-        LogError("window error %d,%d %dx%d at %dx%d dpi", param->left, param->top, param->width, param->height,
-                 param->xdpi, param->ydpi);
-        return E_INVALIDARG;
-    }
-    if (!m_pflatbed) return E_OUTOFMEMORY;
-    m_param = *param;
-    LogTrace("left is %d", m_param.left);
-    LogTrace("top is %d", m_param.top);
-    LogTrace("width is %d", m_param.width);
-    LogTrace("height is %d", m_param.height);
-    LogTrace("bpp is %d", m_param.bpp);
-    LogTrace("xdpi is %d", m_param.xdpi);
-    LogTrace("ydpi is %d", m_param.ydpi);
-    LogTrace("brightness is %d", m_param.brightness);
-    LogTrace("contrast is %d", m_param.contrast);
-    LogTrace(" is %d", m_param.size);
-    LogTrace(" is %d", m_param.size);
-    LogTrace("CFlatbedDriverForWIA::set_scanparam() end");
-    return S_OK;
+    return orv::Guarded<HRESULT>(E_OUTOFMEMORY, E_FAIL, [&]() -> HRESULT {
+        LogTrace("CFlatbedDriverForWIA::set_scanparam() start");
+        if (param == nullptr) return E_INVALIDARG;
+        if (param->size != static_cast<int32_t>(orv::kWiaScanParamSize)) {
+            LogError("size error %d %d  %s(%d): %s(): ", param->size, static_cast<int>(orv::kWiaScanParamSize),
+                     kSourceName, kLineScanParamSize, "CFlatbedDriverForWIA::set_scanparam");
+            return E_INVALIDARG;
+        }
+        if (!RecordOnGlass(*param, MaxWidth(), MaxLength())) {
+            LogError("window error %d,%d %dx%d at %dx%d dpi", param->left, param->top, param->width, param->height,
+                     param->xdpi, param->ydpi);
+            return E_INVALIDARG;
+        }
+        if (!m_pflatbed) return E_OUTOFMEMORY;
+        m_param = *param;
+        LogTrace("left is %d", m_param.left);
+        LogTrace("top is %d", m_param.top);
+        LogTrace("width is %d", m_param.width);
+        LogTrace("height is %d", m_param.height);
+        LogTrace("bpp is %d", m_param.bpp);
+        LogTrace("xdpi is %d", m_param.xdpi);
+        LogTrace("ydpi is %d", m_param.ydpi);
+        LogTrace("brightness is %d", m_param.brightness);
+        LogTrace("contrast is %d", m_param.contrast);
+        LogTrace(" is %d", m_param.size);
+        LogTrace(" is %d", m_param.size);
+        LogTrace("CFlatbedDriverForWIA::set_scanparam() end");
+        return S_OK;
+    });
 }
 
 HRESULT CFlatbedDriverForWIA::ScanPage(const FlatbedScanSettings& settings, orv::IOrvImage* image) {
@@ -360,57 +369,59 @@ HRESULT CFlatbedDriverForWIA::Process(orv::IOrvAlmanac* si, orv::IOrvImage* page
 }
 
 HRESULT CFlatbedDriverForWIA::scan(orv::IOrvImage** out) {
-    LogTrace("CFlatbedDriverForWIA::scan() start");
-    if (out == nullptr) return E_INVALIDARG;
-    *out = nullptr;
-    if (!m_pflatbed || !m_sidll || !m_ipdll) return E_OUTOFMEMORY;
-    std::unique_ptr<CSDKDriverCForWia> adapter(new (std::nothrow) CSDKDriverCForWia(&m_param));
-    if (!adapter) return E_OUTOFMEMORY;
+    return orv::Guarded<HRESULT>(E_OUTOFMEMORY, E_FAIL, [&]() -> HRESULT {
+        LogTrace("CFlatbedDriverForWIA::scan() start");
+        if (out == nullptr) return E_INVALIDARG;
+        *out = nullptr;
+        if (!m_pflatbed || !m_sidll || !m_ipdll) return E_OUTOFMEMORY;
+        std::unique_ptr<CSDKDriverCForWia> adapter(new (std::nothrow) CSDKDriverCForWia(&m_param));
+        if (!adapter) return E_OUTOFMEMORY;
 
-    ComRef<orv::IOrvAlmanac> si;
-    HRESULT hr = kUnboundEntry;
-    if (m_sidll->CreateAlmanacEx)
-        hr = reinterpret_cast<orv::CreateAlmanacFn>(m_sidll->CreateAlmanacEx)(si.put());
-    else if (m_sidll->CreateAlmanac)
-        hr = m_sidll->CreateAlmanac(si.put());
-    if (hr < 0) return hr;
-    if (!si) return E_FAIL;
-    if (si->Init(adapter.get()) != 0) return E_FAIL;
+        ComRef<orv::IOrvAlmanac> si;
+        HRESULT hr = kUnboundEntry;
+        if (m_sidll->CreateAlmanacEx)
+            hr = reinterpret_cast<orv::CreateAlmanacFn>(m_sidll->CreateAlmanacEx)(si.put());
+        else if (m_sidll->CreateAlmanac)
+            hr = m_sidll->CreateAlmanac(si.put());
+        if (hr < 0) return hr;
+        if (!si) return E_FAIL;
+        if (si->Init(adapter.get()) != 0) return E_FAIL;
 
-    const FlatbedScanSettings settings{si->get_width(orv::ALMANAC_SCANNER, 1),
-                                       si->get_length(orv::ALMANAC_SCANNER, 1),
-                                       si->get_left(orv::ALMANAC_SCANNER, 1),
-                                       si->get_top(orv::ALMANAC_SCANNER, 1),
-                                       si->get_xres(orv::ALMANAC_SCANNER),
-                                       si->get_yres(orv::ALMANAC_SCANNER),
-                                       si->get_spp(orv::ALMANAC_SCANNER),
-                                       si->get_bps(orv::ALMANAC_SCANNER),
-                                       0,
-                                       orv::kWiaUnit};
-    hr = S_OK;
-    orv::IOrvImage* page = settings.xres > 0 && settings.yres > 0 ? NewPageImage(settings) : nullptr;
-    if (page == nullptr) {
-        hr = E_OUTOFMEMORY;
-    } else {
-        hr = ScanPage(settings, page);
-        if (hr < 0) {
-            page->Release();
+        const FlatbedScanSettings settings{si->get_width(orv::ALMANAC_SCANNER, 1),
+                                           si->get_length(orv::ALMANAC_SCANNER, 1),
+                                           si->get_left(orv::ALMANAC_SCANNER, 1),
+                                           si->get_top(orv::ALMANAC_SCANNER, 1),
+                                           si->get_xres(orv::ALMANAC_SCANNER),
+                                           si->get_yres(orv::ALMANAC_SCANNER),
+                                           si->get_spp(orv::ALMANAC_SCANNER),
+                                           si->get_bps(orv::ALMANAC_SCANNER),
+                                           0,
+                                           orv::kWiaUnit};
+        hr = S_OK;
+        orv::IOrvImage* page = settings.xres > 0 && settings.yres > 0 ? NewPageImage(settings) : nullptr;
+        if (page == nullptr) {
+            hr = E_OUTOFMEMORY;
         } else {
-            hr = Process(si.get(), page, out);  // takes the page
+            hr = ScanPage(settings, page);
+            if (hr < 0) {
+                page->Release();
+            } else {
+                hr = Process(si.get(), page, out);  // takes the page
+            }
         }
-    }
-    si->Uninit();
-    if (hr < 0) return hr;
+        si->Uninit();
+        if (hr < 0) return hr;
 
-    orv::IOrvImage* image = *out;
-    if (image->get_bpp() == 1) {
-        // WIA reads 0 as black.
-        uint8_t* data = image->get_data();
-        const size_t bytes = static_cast<size_t>(image->get_sync()) * static_cast<size_t>(image->get_length());
-        for (size_t i = 0; i < bytes; ++i) data[i] = static_cast<uint8_t>(~data[i]);
-    }
-    LogTrace("CFlatbedDriverForWIA::scan() end");
-    return S_OK;
+        orv::IOrvImage* image = *out;
+        if (image->get_bpp() == 1) {
+            // WIA reads 0 as black.
+            uint8_t* data = image->get_data();
+            const size_t bytes = static_cast<size_t>(image->get_sync()) * static_cast<size_t>(image->get_length());
+            for (size_t i = 0; i < bytes; ++i) data[i] = static_cast<uint8_t>(~data[i]);
+        }
+        LogTrace("CFlatbedDriverForWIA::scan() end");
+        return S_OK;
+    });
 }
 
 }  // namespace glassbed

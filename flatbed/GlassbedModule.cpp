@@ -7,6 +7,7 @@
 #include "GlassbedApp.h"
 #include "InfoLog.h"
 #include "OrvGlassbed.h"
+#include "orv/EntryGuard.h"
 
 namespace {
 
@@ -20,12 +21,14 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
 
 /* CreateGlassbed: one flatbed control object per driver instance; nothing else happens until Init. */
 extern "C" HRESULT ORV_STDCALL CreateGlassbed(orv::IOrvGlassbed** out) {
-    orv::LogTrace("CreateGlassbed start");
-    if (out == nullptr) return E_INVALIDARG;
-    *out = nullptr;
-    glassbed::COrvGlassbed* object = new (std::nothrow) glassbed::COrvGlassbed();
-    if (object == nullptr) return E_OUTOFMEMORY;
-    *out = object;
-    orv::LogTrace("CreateGlassbed end");
-    return S_OK;
+    return orv::Guarded<HRESULT>(E_OUTOFMEMORY, E_FAIL, [&]() {
+        orv::LogTrace("CreateGlassbed start");
+        if (out == nullptr) return E_INVALIDARG;
+        *out = nullptr;
+        glassbed::COrvGlassbed* object = new (std::nothrow) glassbed::COrvGlassbed();
+        if (object == nullptr) return E_OUTOFMEMORY;
+        *out = object;
+        orv::LogTrace("CreateGlassbed end");
+        return S_OK;
+    });
 }

@@ -4,6 +4,7 @@
 
 #include "ComRef.h"
 #include "InfoLog.h"
+#include "orv/EntryGuard.h"
 
 using orv::LogTrace;
 
@@ -20,22 +21,28 @@ CLLDController::CLLDController() : m_param{32, 10224, 16800, 0, 0, 300, 300, 8} 
 CLLDController::~CLLDController() { Uninit(); }
 
 HRESULT CLLDController::Init(const char* portName) {
-    if (m_pflatbed && m_pflatbed->lldctrl()) m_pflatbed->lldctrl()->Uninit();
-    m_pflatbed.reset(new (std::nothrow) CFlatbedScanner());
-    if (!m_pflatbed) return E_OUTOFMEMORY;
-    return m_pflatbed->Init(portName, FALSE) != 0 ? E_FAIL : S_OK;
+    return orv::Guarded<HRESULT>(E_OUTOFMEMORY, E_FAIL, [&]() -> HRESULT {
+        if (m_pflatbed && m_pflatbed->lldctrl()) m_pflatbed->lldctrl()->Uninit();
+        m_pflatbed.reset(new (std::nothrow) CFlatbedScanner());
+        if (!m_pflatbed) return E_OUTOFMEMORY;
+        return m_pflatbed->Init(portName, FALSE) != 0 ? E_FAIL : S_OK;
+    });
 }
 
 HRESULT CLLDController::Uninit() {
-    if (m_pflatbed && m_pflatbed->lldctrl()) m_pflatbed->lldctrl()->Uninit();
-    m_pflatbed.reset();
-    return S_OK;
+    return orv::Guarded<HRESULT>(E_OUTOFMEMORY, E_FAIL, [&]() -> HRESULT {
+        if (m_pflatbed && m_pflatbed->lldctrl()) m_pflatbed->lldctrl()->Uninit();
+        m_pflatbed.reset();
+        return S_OK;
+    });
 }
 
 HRESULT CLLDController::set_scanparam(orv::ORVLLDSCANPARAM* param) {
-    if (param == nullptr) return E_INVALIDARG;
-    m_param = *param;
-    return S_OK;
+    return orv::Guarded<HRESULT>(E_OUTOFMEMORY, E_FAIL, [&]() -> HRESULT {
+        if (param == nullptr) return E_INVALIDARG;
+        m_param = *param;
+        return S_OK;
+    });
 }
 
 HRESULT CLLDController::ScanBack(const FlatbedScanSettings& front, orv::IOrvImage** outBack) {
@@ -53,30 +60,32 @@ HRESULT CLLDController::ScanBack(const FlatbedScanSettings& front, orv::IOrvImag
 }
 
 HRESULT CLLDController::scan(orv::IOrvImage** out, orv::IOrvImage** outBack) {
-    LogTrace("CLLDController::scan2() start");
-    if (out) *out = nullptr;
-    if (outBack) *outBack = nullptr;
-    if (!m_pflatbed) return E_OUTOFMEMORY;
-    const orv::ORVLLDSCANPARAM& r = m_param;
-    const FlatbedScanSettings settings =
-        SettingsOfRecord(r.width, r.height, r.left, r.top, r.xdpi, r.ydpi, r.bpp, outBack ? 1 : 0);
-    if (m_pflatbed->set_scanparam(&settings) != 0) return E_FAIL;
-    const int told = m_pflatbed->tell_scanner();
-    if (told != 0) return told;
-    if (CalibrateAndStart(*m_pflatbed) < 0) return E_FAIL;
-    ComRef<orv::IOrvImage> front(settings.xres > 0 && settings.yres > 0 ? NewPageImage(settings) : nullptr);
-    if (!front) {
-        m_pflatbed->scan_end();
-        return E_OUTOFMEMORY;
-    }
-    if (ReadAndEnd(*m_pflatbed, front.get(), true) < 0) return E_FAIL;
-    if (outBack) {
-        const HRESULT hr = ScanBack(settings, outBack);
-        if (hr < 0) return hr;
-    }
-    if (out) *out = front.release();
-    LogTrace("CLLDController::scan2() end");
-    return S_OK;
+    return orv::Guarded<HRESULT>(E_OUTOFMEMORY, E_FAIL, [&]() -> HRESULT {
+        LogTrace("CLLDController::scan2() start");
+        if (out) *out = nullptr;
+        if (outBack) *outBack = nullptr;
+        if (!m_pflatbed) return E_OUTOFMEMORY;
+        const orv::ORVLLDSCANPARAM& r = m_param;
+        const FlatbedScanSettings settings =
+            SettingsOfRecord(r.width, r.height, r.left, r.top, r.xdpi, r.ydpi, r.bpp, outBack ? 1 : 0);
+        if (m_pflatbed->set_scanparam(&settings) != 0) return E_FAIL;
+        const int told = m_pflatbed->tell_scanner();
+        if (told != 0) return told;
+        if (CalibrateAndStart(*m_pflatbed) < 0) return E_FAIL;
+        ComRef<orv::IOrvImage> front(settings.xres > 0 && settings.yres > 0 ? NewPageImage(settings) : nullptr);
+        if (!front) {
+            m_pflatbed->scan_end();
+            return E_OUTOFMEMORY;
+        }
+        if (ReadAndEnd(*m_pflatbed, front.get(), true) < 0) return E_FAIL;
+        if (outBack) {
+            const HRESULT hr = ScanBack(settings, outBack);
+            if (hr < 0) return hr;
+        }
+        if (out) *out = front.release();
+        LogTrace("CLLDController::scan2() end");
+        return S_OK;
+    });
 }
 
 }  // namespace glassbed

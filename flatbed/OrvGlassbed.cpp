@@ -12,6 +12,7 @@
 #include "orv/IsisTags.h"
 #include "orv/OrvDeviceInfo.h"
 #include "orv/OrvSDKDriver.h"
+#include "orv/EntryGuard.h"
 
 using orv::LogError;
 using orv::LogTrace;
@@ -46,15 +47,14 @@ void ReleaseAndClear(Interface*& pointer) {
 // out of memory is -4500, anything else a failed call (-4433).
 template <typename Call>
 int NoThrow(Call&& call) {
-    try {
-        return call();
-    } catch (const std::bad_alloc&) {
-        LogError("no memory %s", kSourceName);
-        return isis::kOutOfMemory;
-    } catch (...) {
+    return orv::GuardEntry(std::forward<Call>(call), [](orv::EntryFault fault) {
+        if (fault == orv::EntryFault::kNoMemory) {
+            LogError("no memory %s", kSourceName);
+            return isis::kOutOfMemory;
+        }
         LogError("unexpected error %s", kSourceName);
         return isis::kBadArgument;
-    }
+    });
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "OrvIPModule.h"
 #include "PageProcess.h"
 #include "orv/IsisErrors.h"
+#include "orv/EntryGuard.h"
 
 namespace orv {
 
@@ -45,42 +46,50 @@ int COrvRetouch::create_core() {
 }
 
 int STDMETHODCALLTYPE COrvRetouch::Init(IOrvAlmanac* info) {
-    LogTrace("COrvRetouch::Init() start((1))");
-    if (!info) return isis::kBadArgument;
-    LogTrace("COrvRetouch::Init() start(1)");
-    m_info = info;
-    if (int result = create_core(); result != 0) {
-        LogTrace("create_core error %d", result);
-        return result;
-    }
-    if (int result = m_core->Init(info); result != 0) {
-        LogTrace("m_core->Init(pDriver, pInfo); error %d", result);
-        return result;
-    }
-    LogTrace("COrvRetouch::Init() end");
-    return 0;
+    return orv::GuardedIsis(orv::isis::kBadArgument, [&]() -> int {
+        LogTrace("COrvRetouch::Init() start((1))");
+        if (!info) return isis::kBadArgument;
+        LogTrace("COrvRetouch::Init() start(1)");
+        m_info = info;
+        if (int result = create_core(); result != 0) {
+            LogTrace("create_core error %d", result);
+            return result;
+        }
+        if (int result = m_core->Init(info); result != 0) {
+            LogTrace("m_core->Init(pDriver, pInfo); error %d", result);
+            return result;
+        }
+        LogTrace("COrvRetouch::Init() end");
+        return 0;
+    });
 }
 
 int STDMETHODCALLTYPE COrvRetouch::UnInit() {
-    if (m_core) m_core->UnInit();
-    ReleaseInterface(m_core);
-    return 0;
+    return orv::GuardedIsis(orv::isis::kBadArgument, [&]() -> int {
+        if (m_core) m_core->UnInit();
+        ReleaseInterface(m_core);
+        return 0;
+    });
 }
 
 int STDMETHODCALLTYPE COrvRetouch::execute_last(IOrvImage** out, IOrvInformationStore* store) {
-    if (!out || !m_core) {
-        if (out) *out = nullptr;
-        return isis::kBadArgument;
-    }
-    return m_core->execute_last(out, store);
+    return orv::GuardedIsis(orv::isis::kBadArgument, [&]() -> int {
+        if (!out || !m_core) {
+            if (out) *out = nullptr;
+            return isis::kBadArgument;
+        }
+        return m_core->execute_last(out, store);
+    });
 }
 
 int STDMETHODCALLTYPE COrvRetouch::execute(IOrvImage** in, IOrvImage** out, IOrvInformationStore* store) {
-    if (!m_core || !out) {
-        if (out) *out = nullptr;
-        return RefuseInput(in, isis::kBadArgument);
-    }
-    return m_core->execute(in, out, store);
+    return orv::GuardedIsis(orv::isis::kBadArgument, [&]() -> int {
+        if (!m_core || !out) {
+            if (out) *out = nullptr;
+            return RefuseInput(in, isis::kBadArgument);
+        }
+        return m_core->execute(in, out, store);
+    });
 }
 
 }  // namespace orv

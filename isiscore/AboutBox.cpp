@@ -17,6 +17,7 @@
 #include "orv/IsisMessages.h"
 #include "orv/IsisTags.h"
 #include "orv/OrvDeviceInfo.h"
+#include "orv/EntryGuard.h"
 
 namespace orv::core {
 
@@ -190,83 +191,87 @@ void MirrorDialog(HWND dialog) {
 }  // namespace
 
 LONG STDMETHODCALLTYPE CISIS::AboutDialog(HWND dialog) {
-    LogInfo("AboutDialog start");
-    const bool simulation = SimulationValue() != 0;
-    const uint32_t years = CoreConfig().NoticeYears();
+    return orv::GuardedIsis(orv::isis::kBadArgument, [&]() -> int {
+        LogInfo("AboutDialog start");
+        const bool simulation = SimulationValue() != 0;
+        const uint32_t years = CoreConfig().NoticeYears();
 
-    SetText(dialog, kDriverVersion, DriverString(m_services, kStringVersion));
-    const std::string kelvo = CoreConfig().GetString(kKelvoVersion).substr(0, kKelvoVersionChars - 1);
-    if (kelvo.empty()) {
-        Hide(dialog, kKelvoVersionText);
-    } else {
-        SetText(dialog, kKelvoVersionText, kelvo);
-    }
-    SetText(dialog, kHostDriverVersion, FeederString(m_feeder, kStringVersion));
-    SetText(dialog, kMakerNotice, MakerNotice(years));
-    SetText(dialog, kDriverName, CutBeforeDriver(DriverString(m_services, kStringName)));
+        SetText(dialog, kDriverVersion, DriverString(m_services, kStringVersion));
+        const std::string kelvo = CoreConfig().GetString(kKelvoVersion).substr(0, kKelvoVersionChars - 1);
+        if (kelvo.empty()) {
+            Hide(dialog, kKelvoVersionText);
+        } else {
+            SetText(dialog, kKelvoVersionText, kelvo);
+        }
+        SetText(dialog, kHostDriverVersion, FeederString(m_feeder, kStringVersion));
+        SetText(dialog, kMakerNotice, MakerNotice(years));
+        SetText(dialog, kDriverName, CutBeforeDriver(DriverString(m_services, kStringName)));
 
-    // The flatbed unit.
-    ORVDEVICEINFO info = {};
-    info.dwSize = kDeviceInfoSize;
-    info.power_off_available = 1;
-    if (m_flatbed) m_flatbed->AsGlassbed()->GetInfo(&info);
-    if (simulation) {
-        std::snprintf(info.firmware, sizeof info.firmware, "%s", kSimulatedFirmware);
-        std::snprintf(info.serial, sizeof info.serial, "%s", kSimulatedSerial);
-        info.version = kSimulatedVersion;
-    }
-    info.firmware[sizeof info.firmware - 1] = '\0';
-    info.serial[sizeof info.serial - 1] = '\0';
-    if (info.firmware[0] != '\0') {
-        SetText(dialog, kFlatbedFirmware, info.firmware);
-        SetText(dialog, kFlatbedSerial, info.serial);
-        SetText(dialog, kFlatbedCounter, std::to_string(info.total_counter));
-    } else {
-        for (int label : {kFlatbedFirmwareLabel, kFlatbedSerialLabel, kFlatbedCounterLabel}) Hide(dialog, label);
-    }
-    if (info.firmware[0] == '\0' || info.power_off_available == 0) {
-        HideAndDisable(dialog, kPowerOffBox);
-    } else {
-        CheckDlgButton(dialog, kPowerOffBox, info.power_off_time != 0 ? BST_CHECKED : BST_UNCHECKED);
-    }
+        // The flatbed unit.
+        ORVDEVICEINFO info = {};
+        info.dwSize = kDeviceInfoSize;
+        info.power_off_available = 1;
+        if (m_flatbed) m_flatbed->AsGlassbed()->GetInfo(&info);
+        if (simulation) {
+            std::snprintf(info.firmware, sizeof info.firmware, "%s", kSimulatedFirmware);
+            std::snprintf(info.serial, sizeof info.serial, "%s", kSimulatedSerial);
+            info.version = kSimulatedVersion;
+        }
+        info.firmware[sizeof info.firmware - 1] = '\0';
+        info.serial[sizeof info.serial - 1] = '\0';
+        if (info.firmware[0] != '\0') {
+            SetText(dialog, kFlatbedFirmware, info.firmware);
+            SetText(dialog, kFlatbedSerial, info.serial);
+            SetText(dialog, kFlatbedCounter, std::to_string(info.total_counter));
+        } else {
+            for (int label : {kFlatbedFirmwareLabel, kFlatbedSerialLabel, kFlatbedCounterLabel}) Hide(dialog, label);
+        }
+        if (info.firmware[0] == '\0' || info.power_off_available == 0) {
+            HideAndDisable(dialog, kPowerOffBox);
+        } else {
+            CheckDlgButton(dialog, kPowerOffBox, info.power_off_time != 0 ? BST_CHECKED : BST_UNCHECKED);
+        }
 
-    // The host scanner.
-    const std::string hostName = CutBeforeDriver(FeederString(m_feeder, kStringName));
-    SetText(dialog, kHostDriverName, hostName);
-    if (hostName.empty()) Hide(dialog, kHostDriverNameLabel);
-    const CTagTarget feeder = CTagTarget::Feeder(m_feeder);
-    const std::string firmware = simulation ? kSimulatedFirmware : DeviceGetAscii(feeder, TAG_FIRMWARE_TEXT);
-    SetText(dialog, kFeederFirmware, firmware);
-    if (firmware.empty()) Hide(dialog, kFeederFirmwareLabel);
-    if (m_feeder) {
-        SetText(dialog, kFeederCounter, std::to_string(DeviceGetLong(feeder, TAG_TOTAL_COUNTER, 0, 0)));
-    } else {
-        Hide(dialog, kFeederCounterLabel);
-    }
-    const std::string serial = simulation ? kSimulatedSerial : DeviceGetAscii(feeder, TAG_SERIAL_NUMBER);
-    if (serial.empty()) {
-        Hide(dialog, kFeederSerial);
-        Hide(dialog, kFeederSerialLabel);
-    } else {
-        SetText(dialog, kFeederSerial, serial);
-    }
+        // The host scanner.
+        const std::string hostName = CutBeforeDriver(FeederString(m_feeder, kStringName));
+        SetText(dialog, kHostDriverName, hostName);
+        if (hostName.empty()) Hide(dialog, kHostDriverNameLabel);
+        const CTagTarget feeder = CTagTarget::Feeder(m_feeder);
+        const std::string firmware = simulation ? kSimulatedFirmware : DeviceGetAscii(feeder, TAG_FIRMWARE_TEXT);
+        SetText(dialog, kFeederFirmware, firmware);
+        if (firmware.empty()) Hide(dialog, kFeederFirmwareLabel);
+        if (m_feeder) {
+            SetText(dialog, kFeederCounter, std::to_string(DeviceGetLong(feeder, TAG_TOTAL_COUNTER, 0, 0)));
+        } else {
+            Hide(dialog, kFeederCounterLabel);
+        }
+        const std::string serial = simulation ? kSimulatedSerial : DeviceGetAscii(feeder, TAG_SERIAL_NUMBER);
+        if (serial.empty()) {
+            Hide(dialog, kFeederSerial);
+            Hide(dialog, kFeederSerialLabel);
+        } else {
+            SetText(dialog, kFeederSerial, serial);
+        }
 
-    SetText(dialog, kCertification, "Not certified");
-    SetText(dialog, kAcknowledgement, Acknowledgement(DriverString(m_services, kNoticeOwnerString), years));
+        SetText(dialog, kCertification, "Not certified");
+        SetText(dialog, kAcknowledgement, Acknowledgement(DriverString(m_services, kNoticeOwnerString), years));
 
-    const WORD language = m_services ? m_services->GetLanguageId() : 0;
-    MoveLogSettingsButton(dialog, language);
-    if (PRIMARYLANGID(language) == kPrimaryArabic) MirrorDialog(dialog);
-    LogInfo("AboutDialog end");
-    return 0;
+        const WORD language = m_services ? m_services->GetLanguageId() : 0;
+        MoveLogSettingsButton(dialog, language);
+        if (PRIMARYLANGID(language) == kPrimaryArabic) MirrorDialog(dialog);
+        LogInfo("AboutDialog end");
+        return 0;
+    });
 }
 
 LONG STDMETHODCALLTYPE CISIS::AboutDialog_end(HWND dialog, BOOL ok) {
-    HWND box = GetDlgItem(dialog, kPowerOffBox);
-    if (!ok || box == nullptr || !IsWindowEnabled(box)) return 0;
-    const LONG minutes = IsDlgButtonChecked(dialog, kPowerOffBox) == BST_CHECKED ? CoreConfig().GetInt(kPowerOffTime) : 0;
-    DeviceSetLong(CTagTarget::Flatbed(m_flatbed ? m_flatbed->AsGlassbed() : nullptr), TAG_POWER_OFF_TIME, minutes);
-    return 0;
+    return orv::GuardedIsis(orv::isis::kBadArgument, [&]() -> int {
+        HWND box = GetDlgItem(dialog, kPowerOffBox);
+        if (!ok || box == nullptr || !IsWindowEnabled(box)) return 0;
+        const LONG minutes = IsDlgButtonChecked(dialog, kPowerOffBox) == BST_CHECKED ? CoreConfig().GetInt(kPowerOffTime) : 0;
+        DeviceSetLong(CTagTarget::Flatbed(m_flatbed ? m_flatbed->AsGlassbed() : nullptr), TAG_POWER_OFF_TIME, minutes);
+        return 0;
+    });
 }
 
 }  // namespace orv::core

@@ -20,6 +20,7 @@
 #include "orv/IsisMessages.h"
 #include "orv/IsisTags.h"
 #include "SourceName.h"
+#include "orv/EntryGuard.h"
 
 namespace orv::core {
 
@@ -77,18 +78,20 @@ ULONG STDMETHODCALLTYPE CISIS::Release() {
 }
 
 BOOL STDMETHODCALLTYPE CISIS::MatchSTI(const char* name) {
-    if (name == nullptr || m_scannerInformation == nullptr) return FALSE;
-    LogTrace("[CISIS]CISIS::MatchSTI(%s) start", name);
-    bool match = false;
-    if (m_scannerInformation->IsFlatbedPresent()) {
-        match = lstrcmpiA(name, m_scannerInformation->GetStiDeviceName()) == 0;
-        if (match) LogTrace("STI Lock with %s", name);
-    } else {
-        match = lstrcmpiA(name, m_scannerInformation->FeederUsbName().c_str()) == 0;
-        if (match) LogTrace("STI Lock with  %s", name);
-    }
-    LogTrace("[CISIS]CISIS::MatchSTI() end %s", match ? "OK" : "NG");
-    return match ? TRUE : FALSE;
+    return orv::Guarded<BOOL>(FALSE, FALSE, [&]() -> BOOL {
+        if (name == nullptr || m_scannerInformation == nullptr) return FALSE;
+        LogTrace("[CISIS]CISIS::MatchSTI(%s) start", name);
+        bool match = false;
+        if (m_scannerInformation->IsFlatbedPresent()) {
+            match = lstrcmpiA(name, m_scannerInformation->GetStiDeviceName()) == 0;
+            if (match) LogTrace("STI Lock with %s", name);
+        } else {
+            match = lstrcmpiA(name, m_scannerInformation->FeederUsbName().c_str()) == 0;
+            if (match) LogTrace("STI Lock with  %s", name);
+        }
+        LogTrace("[CISIS]CISIS::MatchSTI() end %s", match ? "OK" : "NG");
+        return match ? TRUE : FALSE;
+    });
 }
 
 int STDMETHODCALLTYPE CISIS::ScanReadPanel() {
@@ -110,25 +113,27 @@ BOOL STDMETHODCALLTYPE CISIS::ScanIsADFAvailable(int value) {
 }
 
 int STDMETHODCALLTYPE CISIS::GetScannerInformationObject(IOrvScannerInformation** out) {
-    if (out == nullptr) {
-        LogError("ppOut is NULL %s %d", ORV_SOURCE_NAME, __LINE__);
-        return kNullOutPointer;
-    }
-    *out = nullptr;
-    if (m_scannerInformation == nullptr) {
-        COrvScannerInformation* information = new (std::nothrow) COrvScannerInformation();
-        if (information == nullptr) return isis::kOutOfMemory;
-        int result = information->InitLive();
-        if (result != 0) {
-            LogError("p->Init() error %d", result);
-            information->Release();
-            return result;
+    return orv::GuardedIsis(orv::isis::kBadArgument, [&]() -> int {
+        if (out == nullptr) {
+            LogError("ppOut is NULL %s %d", ORV_SOURCE_NAME, __LINE__);
+            return kNullOutPointer;
         }
-        m_scannerInformation = information;
-    }
-    m_scannerInformation->AddRef();
-    *out = m_scannerInformation;
-    return 0;
+        *out = nullptr;
+        if (m_scannerInformation == nullptr) {
+            COrvScannerInformation* information = new (std::nothrow) COrvScannerInformation();
+            if (information == nullptr) return isis::kOutOfMemory;
+            int result = information->InitLive();
+            if (result != 0) {
+                LogError("p->Init() error %d", result);
+                information->Release();
+                return result;
+            }
+            m_scannerInformation = information;
+        }
+        m_scannerInformation->AddRef();
+        *out = m_scannerInformation;
+        return 0;
+    });
 }
 
 // --- IISIS ---------------------------------------------------------------

@@ -165,6 +165,7 @@ public:
 private:
     ~CISIS();
 
+    LONG AdjustedFeederValue(LONG value);
     int LoadLibraries();
     int BuildDevices();
     int StartDriver_tags();

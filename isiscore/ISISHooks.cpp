@@ -17,6 +17,7 @@
 #include "orv/IsisMessages.h"
 #include "orv/IsisTags.h"
 #include "SourceName.h"
+#include "orv/EntryGuard.h"
 
 namespace orv::core {
 
@@ -73,97 +74,109 @@ bool ShowsUnitControl(IOrvUICtrl* modelessUI) {
 }
 
 LONG STDMETHODCALLTYPE CISIS::AreaDialog_start(HWND dialog) {
-    LogTrace("CISIS::AreaDialog_start(0x%x) start", WindowValue(dialog));
-    if (m_adapter) {
-        const LONG unit = DeviceGetLong(CTagTarget::Feeder(m_feeder), TAG_RESUNIT, 0, 0);
-        m_adapter->DrvSend(PIX_TAG_SET_LONG, TAG_RESUNIT, unit);
-    }
-    if (HWND control = GetDlgItem(dialog, kUnitControl)) {
-        const bool show = ShowsUnitControl(m_extendedDialogUI);
-        ShowWindow(control, show ? SW_SHOW : SW_HIDE);
-        EnableWindow(control, show ? TRUE : FALSE);
-    }
-    if (m_services && m_services->GetLanguageId() == kItalian) AdjustForItalian(dialog);
-    LogTrace("CISIS::AreaDialog_start() end");
-    return 0;
+    return orv::GuardedIsis(orv::isis::kBadArgument, [&]() -> int {
+        LogTrace("CISIS::AreaDialog_start(0x%x) start", WindowValue(dialog));
+        if (m_adapter) {
+            const LONG unit = DeviceGetLong(CTagTarget::Feeder(m_feeder), TAG_RESUNIT, 0, 0);
+            m_adapter->DrvSend(PIX_TAG_SET_LONG, TAG_RESUNIT, unit);
+        }
+        if (HWND control = GetDlgItem(dialog, kUnitControl)) {
+            const bool show = ShowsUnitControl(m_extendedDialogUI);
+            ShowWindow(control, show ? SW_SHOW : SW_HIDE);
+            EnableWindow(control, show ? TRUE : FALSE);
+        }
+        if (m_services && m_services->GetLanguageId() == kItalian) AdjustForItalian(dialog);
+        LogTrace("CISIS::AreaDialog_start() end");
+        return 0;
+    });
 }
 
 LONG STDMETHODCALLTYPE CISIS::AreaDialog_ok(HWND dialog) {
-    LogTrace("CISIS::AreaDialog_ok(0x%x) start", WindowValue(dialog));
-    IOrvSDKDriverC* kit = m_adapter ? m_adapter->AsDriver() : nullptr;
-    if (kit && DriverGetLong(kit, TAG_DOCUMENT_PLACE, 0) != kPlaceFlatbed) {
-        const CTagTarget feeder = CTagTarget::Feeder(m_feeder);
-        // The feeder adds its margin to whatever area it is given: parked at 0
-        // while the area goes over, and put back whatever happens.
-        const LONG margin = DeviceGetLong(feeder, TAG_MARGIN, 0, 0);
-        int result = DeviceSetLong(feeder, TAG_MARGIN, 0);
-        for (WORD tag : kAreaTags) {
-            if (result != 0) break;
-            result = DeviceSetLong(feeder, tag, DriverGetLong(kit, tag, 0));
+    return orv::GuardedIsis(orv::isis::kBadArgument, [&]() -> int {
+        LogTrace("CISIS::AreaDialog_ok(0x%x) start", WindowValue(dialog));
+        IOrvSDKDriverC* kit = m_adapter ? m_adapter->AsDriver() : nullptr;
+        if (kit && DriverGetLong(kit, TAG_DOCUMENT_PLACE, 0) != kPlaceFlatbed) {
+            const CTagTarget feeder = CTagTarget::Feeder(m_feeder);
+            // The feeder adds its margin to whatever area it is given: parked at 0
+            // while the area goes over, and put back whatever happens.
+            const LONG margin = DeviceGetLong(feeder, TAG_MARGIN, 0, 0);
+            int result = DeviceSetLong(feeder, TAG_MARGIN, 0);
+            for (WORD tag : kAreaTags) {
+                if (result != 0) break;
+                result = DeviceSetLong(feeder, tag, DriverGetLong(kit, tag, 0));
+            }
+            if (result != 0) LogHandlerResult(result, ORV_SOURCE_NAME, __LINE__);
+            DeviceSetLong(feeder, TAG_MARGIN, margin);
         }
-        if (result != 0) LogHandlerResult(result, ORV_SOURCE_NAME, __LINE__);
-        DeviceSetLong(feeder, TAG_MARGIN, margin);
-    }
-    LogTrace("CISIS::AreaDialog_ok() end");
-    return 0;
+        LogTrace("CISIS::AreaDialog_ok() end");
+        return 0;
+    });
 }
 
 LONG STDMETHODCALLTYPE CISIS::AreaDialog_cancel(HWND dialog) {
-    LogTrace("CISIS::AreaDialog_cancel(0x%x) start", WindowValue(dialog));
-    LogTrace("CISIS::AreaDialog_cancel() end");
-    return 0;
+    return orv::GuardedIsis(orv::isis::kBadArgument, [&]() -> int {
+        LogTrace("CISIS::AreaDialog_cancel(0x%x) start", WindowValue(dialog));
+        LogTrace("CISIS::AreaDialog_cancel() end");
+        return 0;
+    });
 }
 
 LONG STDMETHODCALLTYPE CISIS::AreaDialog_help(HWND window) {
-    m_help.reset();
-    m_help.reset(new (std::nothrow) CHelpCtrl());
-    if (m_help == nullptr) return isis::kOutOfMemory;
-    if (m_services) {
-        m_help->ShowHelp(window, m_services->GetHelpModule(), m_services->GetLanguageId(),
-                         m_services->GetHelpFileName(), HELP_CONTEXT, kHelpContext);
-    }
-    return 0;
+    return orv::GuardedIsis(orv::isis::kBadArgument, [&]() -> int {
+        m_help.reset();
+        m_help.reset(new (std::nothrow) CHelpCtrl());
+        if (m_help == nullptr) return isis::kOutOfMemory;
+        if (m_services) {
+            m_help->ShowHelp(window, m_services->GetHelpModule(), m_services->GetLanguageId(),
+                             m_services->GetHelpFileName(), HELP_CONTEXT, kHelpContext);
+        }
+        return 0;
+    });
 }
 
 
 LONG STDMETHODCALLTYPE CISIS::OrvInfoShowDialog(HWND window) {
-    // A copy of the logging library of its own: the settings dialog may
-    // outlive nothing of the module's log.
-    std::unique_ptr<CInfoLogDll> library(new (std::nothrow) CInfoLogDll());
-    if (library == nullptr || library->load() != 0) return 0;
-    LogTrace("OrvInfoShowDialog() start");
+    return orv::GuardedIsis(orv::isis::kBadArgument, [&]() -> int {
+        // A copy of the logging library of its own: the settings dialog may
+        // outlive nothing of the module's log.
+        std::unique_ptr<CInfoLogDll> library(new (std::nothrow) CInfoLogDll());
+        if (library == nullptr || library->load() != 0) return 0;
+        LogTrace("OrvInfoShowDialog() start");
 
-    infolog::ModuleRecord record = {};
-    record.size = sizeof record;
-    record.instance = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(CoreModule()));
-    record.reserved = 0;
-    record.owner = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this));
-    const int registered =
-        library->OrvInfoRegisterModuleA ? library->OrvInfoRegisterModuleA(&record) : kMissingEntry;
-    if (registered != 0 && registered != infolog::kErrorAlreadyRegistered) {
-        LogError("dll.OrvInfoRegisterModule() %d", registered);
-        return isis::kOutOfMemory;
-    }
+        infolog::ModuleRecord record = {};
+        record.size = sizeof record;
+        record.instance = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(CoreModule()));
+        record.reserved = 0;
+        record.owner = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this));
+        const int registered =
+            library->OrvInfoRegisterModuleA ? library->OrvInfoRegisterModuleA(&record) : kMissingEntry;
+        if (registered != 0 && registered != infolog::kErrorAlreadyRegistered) {
+            LogError("dll.OrvInfoRegisterModule() %d", registered);
+            return isis::kOutOfMemory;
+        }
 
-    HMODULE helpModule = m_services ? m_services->GetHelpModule() : nullptr;
-    const WORD language = m_services ? m_services->GetLanguageId() : 0;
-    const int shown = library->OrvInfoShowDialog ? library->OrvInfoShowDialog(helpModule, window, language, 0)
-                                                 : kMissingEntry;
-    if (shown != 0 && shown != infolog::kErrorCancelled) LogError("dll.OrvInfoShowDialog() %d", shown);
-    LogTrace("OrvInfoShowDialog() end %d", shown);
-    return 0;
+        HMODULE helpModule = m_services ? m_services->GetHelpModule() : nullptr;
+        const WORD language = m_services ? m_services->GetLanguageId() : 0;
+        const int shown = library->OrvInfoShowDialog ? library->OrvInfoShowDialog(helpModule, window, language, 0)
+                                                     : kMissingEntry;
+        if (shown != 0 && shown != infolog::kErrorCancelled) LogError("dll.OrvInfoShowDialog() %d", shown);
+        LogTrace("OrvInfoShowDialog() end %d", shown);
+        return 0;
+    });
 }
 
 LONG STDMETHODCALLTYPE CISIS::ConfigureDialog_start(HWND dialog) {
-    LogTrace("ConfigureDialog_start() start");
-    const std::string commandLine = GetCommandLineA();
-    if (ContainsNoCase(commandLine, kStiDeviceSwitch) && ContainsNoCase(commandLine, kStiEventSwitch)) {
-        LogInfo("ConfigureDialog's been closed forcely becuase the application launched from sti event.");
-        PostMessageA(dialog, WM_CLOSE, 0, 0);
-    }
-    if (CoreConfig().GetInt(kHideDeviceDialog) != 0) PostMessageA(dialog, WM_CLOSE, 0, 0);
-    LogTrace("ConfigureDialog_start() end");
-    return 0;
+    return orv::GuardedIsis(orv::isis::kBadArgument, [&]() -> int {
+        LogTrace("ConfigureDialog_start() start");
+        const std::string commandLine = GetCommandLineA();
+        if (ContainsNoCase(commandLine, kStiDeviceSwitch) && ContainsNoCase(commandLine, kStiEventSwitch)) {
+            LogInfo("ConfigureDialog's been closed forcely becuase the application launched from sti event.");
+            PostMessageA(dialog, WM_CLOSE, 0, 0);
+        }
+        if (CoreConfig().GetInt(kHideDeviceDialog) != 0) PostMessageA(dialog, WM_CLOSE, 0, 0);
+        LogTrace("ConfigureDialog_start() end");
+        return 0;
+    });
 }
 
 }  // namespace orv::core

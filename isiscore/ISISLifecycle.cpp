@@ -20,6 +20,7 @@
 #include "orv/IsisTags.h"
 #include "orv/OutsideLibraries.h"
 #include "SourceName.h"
+#include "orv/EntryGuard.h"
 
 namespace orv::core {
 
@@ -44,56 +45,58 @@ int32_t LoadHolder(std::unique_ptr<Holder>* slot) {
 }  // namespace
 
 int STDMETHODCALLTYPE CISIS::NewDriver(IOrvPxnDriver* driver, IOrvDriverBaseCallBack* cb) {
-    LogTrace("[CISIS]CISIS::NewDriver() start");
-    if (driver == nullptr || cb == nullptr) return isis::kBadArgument;
+    return orv::GuardedIsis(orv::isis::kBadArgument, [&]() -> int {
+        LogTrace("[CISIS]CISIS::NewDriver() start");
+        if (driver == nullptr || cb == nullptr) return isis::kBadArgument;
 
-    m_driver = driver;
-    ReleaseAndClear(m_services);
-    ReleaseAndClear(m_sti);
-    if (FAILED(driver->QueryInterface(IID_IOrvPxnServices, reinterpret_cast<void**>(&m_services))) ||
-        FAILED(driver->QueryInterface(IID_IOrvPxnSti, reinterpret_cast<void**>(&m_sti)))) {
-        LogError("error %s %d", ORV_SOURCE_NAME, __LINE__);
-        return isis::kBadArgument;
-    }
-
-    int simulation = m_services->GetDriverProfileInt("Simulation", 0);
-    if (simulation != 0 || m_services->IsSimulationMode()) {
-        char feederDriverName[kFeederDriverNameChars] = {};
-        m_services->GetDriverProfileString("FeederDriverName", "", feederDriverName, kFeederDriverNameChars);
-        feederDriverName[kFeederDriverNameChars - 1] = '\0';
-        SetSimulation(simulation, feederDriverName);
-    }
-
-    if (m_scannerInformation == nullptr) {
-        COrvScannerInformation* information = new (std::nothrow) COrvScannerInformation();
-        if (information == nullptr) return isis::kOutOfMemory;
-        int result = SimulationValue() != 0 ? information->InitSimulated() : information->InitLive();
-        if (result != 0) {
-            LogError("p->Init() error %d", result);
-            information->Release();
-            return result;
+        m_driver = driver;
+        ReleaseAndClear(m_services);
+        ReleaseAndClear(m_sti);
+        if (FAILED(driver->QueryInterface(IID_IOrvPxnServices, reinterpret_cast<void**>(&m_services))) ||
+            FAILED(driver->QueryInterface(IID_IOrvPxnSti, reinterpret_cast<void**>(&m_sti)))) {
+            LogError("error %s %d", ORV_SOURCE_NAME, __LINE__);
+            return isis::kBadArgument;
         }
-        m_scannerInformation = information;
-    }
 
-    CSDKDriverC* adapter = new (std::nothrow) CSDKDriverC(driver, m_scannerInformation);
-    if (adapter == nullptr) return isis::kOutOfMemory;
-    ReleaseAndClear(m_adapter);
-    m_adapter = adapter;
-    int result = m_adapter->Init();
-    if (result != 0) return result;
+        int simulation = m_services->GetDriverProfileInt("Simulation", 0);
+        if (simulation != 0 || m_services->IsSimulationMode()) {
+            char feederDriverName[kFeederDriverNameChars] = {};
+            m_services->GetDriverProfileString("FeederDriverName", "", feederDriverName, kFeederDriverNameChars);
+            feederDriverName[kFeederDriverNameChars - 1] = '\0';
+            SetSimulation(simulation, feederDriverName);
+        }
 
-    result = LoadLibraries();
-    if (result != 0) return result;
+        if (m_scannerInformation == nullptr) {
+            COrvScannerInformation* information = new (std::nothrow) COrvScannerInformation();
+            if (information == nullptr) return isis::kOutOfMemory;
+            int result = SimulationValue() != 0 ? information->InitSimulated() : information->InitLive();
+            if (result != 0) {
+                LogError("p->Init() error %d", result);
+                information->Release();
+                return result;
+            }
+            m_scannerInformation = information;
+        }
 
-    result = cb->NewDriver();
-    if (result != 0) return result;
+        CSDKDriverC* adapter = new (std::nothrow) CSDKDriverC(driver, m_scannerInformation);
+        if (adapter == nullptr) return isis::kOutOfMemory;
+        ReleaseAndClear(m_adapter);
+        m_adapter = adapter;
+        int result = m_adapter->Init();
+        if (result != 0) return result;
 
-    // Loaded for its effect on the process (the ISIS runtime's locale data);
-    // it stays loaded.
-    LoadLibraryA(isis::runtime::kLocaleLibrary);
-    LogTrace("[CISIS]CISIS::NewDriver() end");
-    return 0;
+        result = LoadLibraries();
+        if (result != 0) return result;
+
+        result = cb->NewDriver();
+        if (result != 0) return result;
+
+        // Loaded for its effect on the process (the ISIS runtime's locale data);
+        // it stays loaded.
+        LoadLibraryA(isis::runtime::kLocaleLibrary);
+        LogTrace("[CISIS]CISIS::NewDriver() end");
+        return 0;
+    });
 }
 
 int CISIS::LoadLibraries() {
@@ -109,48 +112,50 @@ int CISIS::LoadLibraries() {
 }
 
 int STDMETHODCALLTYPE CISIS::StartDriver(IOrvDriverBaseCallBack* cb) {
-    LogTrace("[CISIS]CISIS::StartDriver() start");
-    if (cb == nullptr) {
-        LogError("error %d", kNullOutPointer);
-        return kNullOutPointer;
-    }
-    bool complete = true;
-    for (bool present : {m_adapter != nullptr, m_scannerInformation != nullptr, m_glassbedDll != nullptr,
-                         m_hopperDll != nullptr, m_uiDll != nullptr}) {
-        if (!present) {
-            LogError("not enough memory %s %d", ORV_SOURCE_NAME, __LINE__);
-            complete = false;
+    return orv::GuardedIsis(orv::isis::kBadArgument, [&]() -> int {
+        LogTrace("[CISIS]CISIS::StartDriver() start");
+        if (cb == nullptr) {
+            LogError("error %d", kNullOutPointer);
+            return kNullOutPointer;
         }
-    }
-    if (!complete) {
-        LogTrace("pCallBack->StartDriver() (default)");
-        return cb->StartDriver();
-    }
+        bool complete = true;
+        for (bool present : {m_adapter != nullptr, m_scannerInformation != nullptr, m_glassbedDll != nullptr,
+                             m_hopperDll != nullptr, m_uiDll != nullptr}) {
+            if (!present) {
+                LogError("not enough memory %s %d", ORV_SOURCE_NAME, __LINE__);
+                complete = false;
+            }
+        }
+        if (!complete) {
+            LogTrace("pCallBack->StartDriver() (default)");
+            return cb->StartDriver();
+        }
 
-    NotifyPennant(m_scannerInformation->GetFeederScannerName(), kPennantDriverStarted);
-    m_notified = true;
+        NotifyPennant(m_scannerInformation->GetFeederScannerName(), kPennantDriverStarted);
+        m_notified = true;
 
-    int result = CreateExclusionMutex(&m_mutex);
-    if (result != 0) {
-        LogError("Exclusion Control error %d", result);
-        return result;
-    }
+        int result = CreateExclusionMutex(&m_mutex);
+        if (result != 0) {
+            LogError("Exclusion Control error %d", result);
+            return result;
+        }
 
-    m_adapter->DrvSend(isis::PIX_TAG_SET_ASCII, isis::TAG_CONFIG_1,
-                       static_cast<LONG>(reinterpret_cast<LONG_PTR>(m_scannerInformation->GetFullName())));
+        m_adapter->DrvSend(isis::PIX_TAG_SET_ASCII, isis::TAG_CONFIG_1,
+                           static_cast<LONG>(reinterpret_cast<LONG_PTR>(m_scannerInformation->GetFullName())));
 
-    result = cb->StartDriver();
-    if (result != 0) return result;
+        result = cb->StartDriver();
+        if (result != 0) return result;
 
-    if (!m_scannerInformation->IsFlatbedPresent()) {
-        m_sti->UnlockDevice();
-        m_sti->UninitSTI();
-    }
-    if ((result = BuildDevices()) != 0) return result;
-    if ((result = StartDriver_tags()) != 0) return result;
-    if ((result = StartDeviceMonitor()) != 0) return result;
-    LogTrace("[CISIS]CISIS::StartDriver() end");
-    return 0;
+        if (!m_scannerInformation->IsFlatbedPresent()) {
+            m_sti->UnlockDevice();
+            m_sti->UninitSTI();
+        }
+        if ((result = BuildDevices()) != 0) return result;
+        if ((result = StartDriver_tags()) != 0) return result;
+        if ((result = StartDeviceMonitor()) != 0) return result;
+        LogTrace("[CISIS]CISIS::StartDriver() end");
+        return 0;
+    });
 }
 
 int CISIS::BuildDevices() {
@@ -223,35 +228,37 @@ void CISIS::NotifyPennant(const std::string& scannerName, int state) {
 }
 
 int STDMETHODCALLTYPE CISIS::EndDriver(IOrvDriverBaseCallBack* cb) {
-    LogTrace("[CISIS]CISIS::EndDriver() start");
-    if (cb == nullptr) LogError("error %d", kNullOutPointer);
-    if (m_scannerInformation) m_scannerInformation->StopSti();
-    if (cb) {
-        int result = cb->EndDriver();
-        if (result != 0) LogError("error %d %s %d", result, ORV_SOURCE_NAME, __LINE__);
-    }
-    ReleaseAndClear(m_scanCtrl);
-    if (m_panel) static_cast<CPanelScanCtrl*>(m_panel)->Unbind();
-    if (m_flatbed) m_flatbed->UnInit();
-    if (m_feeder) m_feeder->UnInit();
-    if (m_adapter) m_adapter->ReleaseDevices();
-    std::string feederScannerName;
-    if (m_notified && m_scannerInformation) feederScannerName = m_scannerInformation->GetFeederScannerName();
-    DeleteTags();
-    ReleaseAndClear(m_scannerInformation);
-    ReleaseAndClear(m_adapter);
-    m_mutex.reset();
-    if (m_notified) {
-        NotifyPennant(feederScannerName, kPennantDriverEnded);
-        m_notified = false;
-    }
-    ReleaseEverything();
-    // The driver module's call-back object may go with the driver instance.
-    ReleaseAndClear(m_services);
-    ReleaseAndClear(m_sti);
-    m_driver = nullptr;
-    LogTrace("[CISIS]CISIS::EndDriver() end");
-    return 0;
+    return orv::GuardedIsis(orv::isis::kBadArgument, [&]() -> int {
+        LogTrace("[CISIS]CISIS::EndDriver() start");
+        if (cb == nullptr) LogError("error %d", kNullOutPointer);
+        if (m_scannerInformation) m_scannerInformation->StopSti();
+        if (cb) {
+            int result = cb->EndDriver();
+            if (result != 0) LogError("error %d %s %d", result, ORV_SOURCE_NAME, __LINE__);
+        }
+        ReleaseAndClear(m_scanCtrl);
+        if (m_panel) static_cast<CPanelScanCtrl*>(m_panel)->Unbind();
+        if (m_flatbed) m_flatbed->UnInit();
+        if (m_feeder) m_feeder->UnInit();
+        if (m_adapter) m_adapter->ReleaseDevices();
+        std::string feederScannerName;
+        if (m_notified && m_scannerInformation) feederScannerName = m_scannerInformation->GetFeederScannerName();
+        DeleteTags();
+        ReleaseAndClear(m_scannerInformation);
+        ReleaseAndClear(m_adapter);
+        m_mutex.reset();
+        if (m_notified) {
+            NotifyPennant(feederScannerName, kPennantDriverEnded);
+            m_notified = false;
+        }
+        ReleaseEverything();
+        // The driver module's call-back object may go with the driver instance.
+        ReleaseAndClear(m_services);
+        ReleaseAndClear(m_sti);
+        m_driver = nullptr;
+        LogTrace("[CISIS]CISIS::EndDriver() end");
+        return 0;
+    });
 }
 
 void CISIS::DeleteTags() {

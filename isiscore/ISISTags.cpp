@@ -19,6 +19,7 @@
 #include "Tags.h"
 #include "orv/IsisErrors.h"
 #include "orv/IsisMessages.h"
+#include "orv/EntryGuard.h"
 
 namespace orv::core {
 
@@ -204,12 +205,19 @@ int FindListTag(CISIS* core, WORD number, Out** out, Tag** tag) {
 }  // namespace
 
 int STDMETHODCALLTYPE CISIS::GetPageSizeEnum(IEnumPageSize** out) {
-    CPageSize* pageSize = nullptr;
-    int result = FindListTag(this, TAG_PAGESIZE, out, &pageSize);
-    return result != 0 ? result : pageSize->GetEnum(out);
+    return orv::GuardedIsis(orv::isis::kBadArgument, [&]() -> int {
+        CPageSize* pageSize = nullptr;
+        int result = FindListTag(this, TAG_PAGESIZE, out, &pageSize);
+        return result != 0 ? result : pageSize->GetEnum(out);
+    });
 }
 
 LONG STDMETHODCALLTYPE CISIS::AdjustFeederValue(LONG value) {
+    // Without memory to ask the feeder the value stays as it came.
+    return orv::Guarded<LONG>(value, value, [&]() -> LONG { return AdjustedFeederValue(value); });
+}
+
+LONG CISIS::AdjustedFeederValue(LONG value) {
     if (m_scannerInformation == nullptr) return value;
     LONG adjusted = DeviceGetLong(CTagTarget::Feeder(m_feeder), TAG_FEEDER, 0, value);
     if (IsFlatbedConnected()) adjusted |= kFeederBit;
@@ -220,32 +228,40 @@ int STDMETHODCALLTYPE CISIS::Unsupported5(void*) { return kNotSupported; }
 int STDMETHODCALLTYPE CISIS::Unsupported11(void*) { return kNotSupported; }
 
 int STDMETHODCALLTYPE CISIS::GetDocumentPlaceList(IEnumLong** out) {
-    CDocumentPlace* place = nullptr;
-    int result = FindListTag(this, TAG_DOCUMENT_PLACE, out, &place);
-    if (result != 0) return result;
-    HandOut(place->List(IsFlatbedConnected() != FALSE), out);
-    return 0;
+    return orv::GuardedIsis(orv::isis::kBadArgument, [&]() -> int {
+        CDocumentPlace* place = nullptr;
+        int result = FindListTag(this, TAG_DOCUMENT_PLACE, out, &place);
+        if (result != 0) return result;
+        HandOut(place->List(IsFlatbedConnected() != FALSE), out);
+        return 0;
+    });
 }
 
 int STDMETHODCALLTYPE CISIS::GetPageSizeList(IEnumPageSize** out) {
-    CPageSize* pageSize = nullptr;
-    int result = FindListTag(this, TAG_PAGESIZE, out, &pageSize);
-    if (result != 0) return result;
-    HandOut(pageSize->ListForConnection(IsFlatbedConnected() != FALSE), out);
-    return 0;
+    return orv::GuardedIsis(orv::isis::kBadArgument, [&]() -> int {
+        CPageSize* pageSize = nullptr;
+        int result = FindListTag(this, TAG_PAGESIZE, out, &pageSize);
+        if (result != 0) return result;
+        HandOut(pageSize->ListForConnection(IsFlatbedConnected() != FALSE), out);
+        return 0;
+    });
 }
 
 int STDMETHODCALLTYPE CISIS::GetScanAheadList(IEnumLong** out) {
-    if (out == nullptr) return kNullOut;
-    *out = nullptr;
-    CScanAhead scanAhead(this);
-    return scanAhead.BuildList(out);
+    return orv::GuardedIsis(orv::isis::kBadArgument, [&]() -> int {
+        if (out == nullptr) return kNullOut;
+        *out = nullptr;
+        CScanAhead scanAhead(this);
+        return scanAhead.BuildList(out);
+    });
 }
 
 int STDMETHODCALLTYPE CISIS::GetXResolutionEnum(IEnumLong** out) {
-    CXResolution* resolution = nullptr;
-    int result = FindListTag(this, TAG_XRESOLUTION, out, &resolution);
-    return result != 0 ? result : resolution->GetEnum(out);
+    return orv::GuardedIsis(orv::isis::kBadArgument, [&]() -> int {
+        CXResolution* resolution = nullptr;
+        int result = FindListTag(this, TAG_XRESOLUTION, out, &resolution);
+        return result != 0 ? result : resolution->GetEnum(out);
+    });
 }
 
 }  // namespace orv::core

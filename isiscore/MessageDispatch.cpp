@@ -9,6 +9,7 @@
 #include "orv/IsisErrors.h"
 #include "orv/IsisKitLayout.h"
 #include "SourceName.h"
+#include "orv/EntryGuard.h"
 
 namespace orv::core {
 
@@ -86,27 +87,31 @@ bool IsCoreBypassed() {
 }
 
 int STDMETHODCALLTYPE CISIS::HandleMessage(WORD msg, LONG p1, LONG p2, IOrvSDKDriverCCallBack* next) {
-    if (next == nullptr) return kNullOutPointer;
-    if (IsCoreBypassed()) return next->HandleMessage(msg, p1, p2);
+    return orv::GuardedIsis(orv::isis::kBadArgument, [&]() -> int {
+        if (next == nullptr) return kNullOutPointer;
+        if (IsCoreBypassed()) return next->HandleMessage(msg, p1, p2);
 
-    const MessageEntry* entry = FindMessage(msg);
-    if (entry == nullptr || entry->handler == nullptr) return next->HandleMessage(msg, p1, p2);
+        const MessageEntry* entry = FindMessage(msg);
+        if (entry == nullptr || entry->handler == nullptr) return next->HandleMessage(msg, p1, p2);
 
-    BYTE passOn = 1;
-    int32_t result = entry->handler(this, msg, p1, p2, next, &passOn);
-    if (result < 0) {
-        LogHandlerResult(result, ORV_SOURCE_NAME, __LINE__);
-        if (m_services) result = ComposeHandlerResult(result, m_services->GetDriverId());
-    }
-    if (passOn) return next->HandleMessage(msg, p1, p2);
-    return result;
+        BYTE passOn = 1;
+        int32_t result = entry->handler(this, msg, p1, p2, next, &passOn);
+        if (result < 0) {
+            LogHandlerResult(result, ORV_SOURCE_NAME, __LINE__);
+            if (m_services) result = ComposeHandlerResult(result, m_services->GetDriverId());
+        }
+        if (passOn) return next->HandleMessage(msg, p1, p2);
+        return result;
+    });
 }
 
 int STDMETHODCALLTYPE CISIS::DrvSendFromUI(WORD msg, LONG p1, LONG p2) {
-    CCallback callback(m_driver);
-    int32_t result = HandleMessage(msg, p1, p2, &callback);
-    if (result != 0) LogHandlerResult(result, ORV_SOURCE_NAME, __LINE__);
-    return ResultForDialog(result);
+    return orv::GuardedIsis(orv::isis::kBadArgument, [&]() -> int {
+        CCallback callback(m_driver);
+        int32_t result = HandleMessage(msg, p1, p2, &callback);
+        if (result != 0) LogHandlerResult(result, ORV_SOURCE_NAME, __LINE__);
+        return ResultForDialog(result);
+    });
 }
 
 BOOL CISIS::IsScanQueueIdle() {

@@ -3,12 +3,14 @@
 #include <cstring>
 #include <new>
 
+#include "CriticalSectionLock.h"
 #include "InfoLog.h"
 #include "OrvClipBoard.h"
 #include "PanelScanCtrl.h"
 #include "ProcessProbes.h"
 #include "ScannerDetection.h"
 #include "ScannerInformation.h"
+#include "orv/EntryGuard.h"
 #include "orv/HResultMap.h"
 #include "orv/IsisErrors.h"
 #include "SourceName.h"
@@ -170,10 +172,8 @@ const char* STDMETHODCALLTYPE CSDKDriverC::GetInformationString(int n) {
         if (m_scannerInformation) {
             // name_with_flatbed copied under the cache's lock into this
             // thread's buffer.
-            EnterCriticalSection(&m_nameLock);
-            auto& buffer = m_namesWithFlatbed[GetCurrentThreadId()];
-            LeaveCriticalSection(&m_nameLock);
-            text = m_scannerInformation->CopyName(buffer.data(), static_cast<int>(buffer.size()));
+            if (auto* buffer = ThreadBuffer(m_namesWithFlatbed))
+                text = m_scannerInformation->CopyName(buffer->data(), static_cast<int>(buffer->size()));
         }
         break;
     }
@@ -199,11 +199,25 @@ LONG STDMETHODCALLTYPE CSDKDriverC::GetInformationLong(int n) {
     }
 }
 
+// This thread's buffer in `buffers`; null when there is no memory for it
+// (the lock is left either way: the map is shared by every thread).
+template <typename Map>
+typename Map::mapped_type* CSDKDriverC::ThreadBuffer(Map& buffers) {
+    return orv::Guarded<typename Map::mapped_type*>(nullptr, nullptr, [&] {
+        const orv::CriticalSectionLock lock(m_nameLock);
+        return &buffers[GetCurrentThreadId()];
+    });
+}
+
 const char* CSDKDriverC::GetScannerName() {
+    static const char kEmpty[] = "";
     LogTrace("GetScannerName() start");
-    EnterCriticalSection(&m_nameLock);
-    auto& buffer = m_scannerNames[GetCurrentThreadId()];
-    LeaveCriticalSection(&m_nameLock);
+    auto* name = ThreadBuffer(m_scannerNames);
+    if (!name) {
+        LogError("GetScannerName() no memory");
+        return kEmpty;
+    }
+    auto& buffer = *name;
     buffer.fill('\0');
     if (RunsUnderWow64()) {
         // The driver module's STI device is not reachable across WOW64: ask STI.

@@ -62,6 +62,8 @@ public:
 private:
     ~CSDKDriverC();
     const char* GetScannerName();
+    template <typename Map>
+    typename Map::mapped_type* ThreadBuffer(Map& buffers);
 
     volatile LONG m_ref = 1;
     IOrvPxnDriver* m_driver;                       // not counted

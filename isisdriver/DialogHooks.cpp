@@ -18,6 +18,7 @@
 #include "SDKDriver.h"
 #include "SDKTag.h"
 #include "SourceName.h"
+#include "orv/EntryGuard.h"
 #include "orv/IsisErrors.h"
 
 using orv::kit::SDKDriverBaseC;
@@ -155,10 +156,21 @@ void HandFault(HWND control, int code, const char* where) {
     if (SDKDriverBaseC* driver = KitDriverOf(control)) driver->SetDialogFault(code);
 }
 
+// The work of a window procedure: an ISIS code thrown, no memory (-4500) or
+// any other fault (-4433) is handed on as above.
+template <typename Body>
+void HandingFaults(HWND control, const char* where, Body body) {
+    const int code = GuardedIsis(kBadArgument, [&] {
+        body();
+        return kOk;
+    });
+    if (code != kOk) HandFault(control, code, where);
+}
+
 LRESULT CALLBACK SliderChildProc(HWND child, UINT message, WPARAM wParam, LPARAM lParam) {
     const LRESULT result = CallOriginal(child, message, wParam, lParam);
     HWND control = GetParent(child);
-    try {
+    HandingFaults(control, "SliderChildProc", [&] {
         if (message == WM_ENABLE) {
             SyncSlider(control);
             const ScrollRange range = GetScrollRange(control);
@@ -169,9 +181,7 @@ LRESULT CALLBACK SliderChildProc(HWND child, UINT message, WPARAM wParam, LPARAM
         } else if (message == TBM_SETRANGE) {
             SyncSlider(control);
         }
-    } catch (int code) {
-        HandFault(control, code, "SliderChildProc");
-    }
+    });
     return result;
 }
 
@@ -180,11 +190,9 @@ LRESULT CALLBACK ScrollControlProc(HWND control, UINT message, WPARAM wParam, LP
     if (message == WM_HSCROLL && !g_scrollGuard) {
         if (kit::SDKTagBaseC* tag = kit::GetControlTag(control)) {
             g_scrollGuard = 1;
-            try {
+            HandingFaults(control, "ScrollControlProc", [&] {
                 SendMessageA(static_cast<HWND>(GetPropA(control, kSliderWindows)), TBM_SETPOS, TRUE, tag->GetLong(0));
-            } catch (int code) {
-                HandFault(control, code, "ScrollControlProc");
-            }
+            });
             g_scrollGuard = 0;
         }
     }
@@ -199,14 +207,12 @@ LRESULT CALLBACK DialogScrollProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         HWND control = static_cast<HWND>(GetPropA(from, kSliderPixel));
         g_dialogGuard = 1;
         kit::SDKTagBaseC* tag = control ? kit::GetControlTag(control) : nullptr;
-        try {
+        HandingFaults(control, "DialogScrollProc", [&] {
             if (tag && tag->IsEnabled()) {
                 tag->SetLong(0, position);
                 if (SDKDriverBaseC* driver = KitDriverOf(control)) driver->UpdateDialogControls(1);
             }
-        } catch (int code) {
-            HandFault(control, code, "DialogScrollProc");
-        }
+        });
         g_dialogGuard = 0;
     }
     return result;
@@ -242,13 +248,7 @@ void AttachSlider(HWND control) {
 BOOL CALLBACK AttachEach(HWND child, LPARAM) {
     char name[32] = {};
     GetClassNameA(child, name, sizeof(name));
-    if (std::strcmp(name, kit::kHScrollClass) == 0) {
-        try {
-            AttachSlider(child);
-        } catch (int code) {
-            HandFault(child, code, "AttachSliders");
-        }
-    }
+    if (std::strcmp(name, kit::kHScrollClass) == 0) HandingFaults(child, "AttachSliders", [&] { AttachSlider(child); });
     return TRUE;
 }
 
@@ -299,13 +299,13 @@ ORV_HOOK AREADIALOG_start(SDKDriverBaseC* driver, HWND dialog) {
     HookTrace trace("AREADIALOG_start()");
     const LONG result = Held(driver, [&](IOrvUIHook* hook) { return hook->AreaDialog_start(dialog); });
     if (!driver) return result;
-    try {
+    const int copied = orv::GuardedIsis(orv::isis::kBadArgument, [&] {
         orv::kit::SDKTagBaseC* pageSize = driver->FindTag(orv::isis::TAG_PAGESIZE);
         orv::kit::SDKTagBaseC* pageSizeUI = driver->FindTagByName("PageSizeUI");
         if (pageSize && pageSizeUI) pageSizeUI->SetAscii(pageSize->GetAscii().c_str());
-    } catch (int code) {
-        orv::LogError("AREADIALOG_start() PageSizeUI error %d", code);
-    }
+        return orv::isis::kOk;
+    });
+    if (copied != orv::isis::kOk) orv::LogError("AREADIALOG_start() PageSizeUI error %d", copied);
     AttachSliders(driver, dialog);
     return result;
 }

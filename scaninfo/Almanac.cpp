@@ -13,6 +13,7 @@
 #include "WindowValues.h"
 #include "orv/IsisErrors.h"
 #include "orv/IsisMessages.h"
+#include "orv/EntryGuard.h"
 
 namespace orv {
 
@@ -125,26 +126,28 @@ ULONG STDMETHODCALLTYPE CAlmanac::Release() {
 }
 
 int STDMETHODCALLTYPE CAlmanac::Init(IOrvSDKDriverC* driver) {
-    LogTrace("CAlmanac::Init() start");
-    if (!driver) return isis::kBadArgument;
-    void* info = nullptr;
-    const HRESULT hr = driver->QueryInterface(IID_IOrvCommonInformation, &info);
-    if (FAILED(hr) || !info) {
-        LogTrace("pDriver->QueryInterface(IID_IOrvCommonInformation, (void**)&ci) error 0x%x", static_cast<unsigned>(hr));
-        return isis::kBadArgument;
-    }
-    static_cast<IUnknown*>(info)->Release();
-    LogTrace("CAlmanac::Init(0x%x) start", static_cast<unsigned>(reinterpret_cast<uintptr_t>(driver)));
-    m_driver = driver;
-    try {
-        return read_windows(driver);
-    } catch (const std::bad_alloc&) {
-        LogError("error %d", isis::kOutOfMemory);
-        return isis::kOutOfMemory;
-    } catch (int code) {
-        LogError("error %d", code);
-        return code;
-    }
+    return orv::GuardedIsis(orv::isis::kBadArgument, [&]() -> int {
+        LogTrace("CAlmanac::Init() start");
+        if (!driver) return isis::kBadArgument;
+        void* info = nullptr;
+        const HRESULT hr = driver->QueryInterface(IID_IOrvCommonInformation, &info);
+        if (FAILED(hr) || !info) {
+            LogTrace("pDriver->QueryInterface(IID_IOrvCommonInformation, (void**)&ci) error 0x%x", static_cast<unsigned>(hr));
+            return isis::kBadArgument;
+        }
+        static_cast<IUnknown*>(info)->Release();
+        LogTrace("CAlmanac::Init(0x%x) start", static_cast<unsigned>(reinterpret_cast<uintptr_t>(driver)));
+        m_driver = driver;
+        try {
+            return read_windows(driver);
+        } catch (const std::bad_alloc&) {
+            LogError("error %d", isis::kOutOfMemory);
+            return isis::kOutOfMemory;
+        } catch (int code) {
+            LogError("error %d", code);
+            return code;
+        }
+    });
 }
 
 int CAlmanac::read_windows(IOrvSDKDriverC* driver) {
@@ -334,25 +337,29 @@ void CAlmanac::dump(const char* title, const WindowSettings& s) {
 }
 
 int STDMETHODCALLTYPE CAlmanac::Uninit() {
-    LogTrace("CAlmanac::Uninit() start");
-    m_windowsRead = false;
-    LogTrace("CAlmanac::Uninit() end");
-    return 0;
+    return orv::GuardedIsis(orv::isis::kBadArgument, [&]() -> int {
+        LogTrace("CAlmanac::Uninit() start");
+        m_windowsRead = false;
+        LogTrace("CAlmanac::Uninit() end");
+        return 0;
+    });
 }
 
 int STDMETHODCALLTYPE CAlmanac::select_window(int32_t n) {
-    if (n != 0 && !m_settings.empty()) {
-        n = std::clamp(n, 1, m_windowCount);
-        m_app = &m_settings[n];
-        m_current = &m_options[n];
-        m_currentWindow = n;
-    }
-    if (!m_driver) return isis::kBadArgument;
-    tags::Driver2 driver2(m_driver);
-    if (!driver2) return AlmanacErrorFromHresult(driver2.query_result());
-    const int rc = tags::TagSetFeederWindow(driver2.get(), n);
-    if (rc != 0) LogError("TagSetLongFeeder(Driver2.GetPointer(), TAG_WINDOW, 0, current_window) error");
-    return rc;
+    return orv::GuardedIsis(orv::isis::kBadArgument, [&]() -> int {
+        if (n != 0 && !m_settings.empty()) {
+            n = std::clamp(n, 1, m_windowCount);
+            m_app = &m_settings[n];
+            m_current = &m_options[n];
+            m_currentWindow = n;
+        }
+        if (!m_driver) return isis::kBadArgument;
+        tags::Driver2 driver2(m_driver);
+        if (!driver2) return AlmanacErrorFromHresult(driver2.query_result());
+        const int rc = tags::TagSetFeederWindow(driver2.get(), n);
+        if (rc != 0) LogError("TagSetLongFeeder(Driver2.GetPointer(), TAG_WINDOW, 0, current_window) error");
+        return rc;
+    });
 }
 
 const WindowSettings* CAlmanac::side(int32_t which) const {

@@ -1,6 +1,7 @@
 #include "InformationStore.h"
 
 #include <new>
+#include "orv/EntryGuard.h"
 
 namespace orv {
 
@@ -30,33 +31,37 @@ ULONG STDMETHODCALLTYPE CInformationStore::Release() {
 }
 
 int STDMETHODCALLTYPE CInformationStore::get_information(int32_t key, IUnknown** out) {
-    if (!out) return isis::kBadArgument;
-    IUnknown* entry = nullptr;
-    try {
-        entry = m_entries[key];  // a key never set gets an empty entry
-    } catch (const std::bad_alloc&) {
-        *out = nullptr;
-        return isis::kOutOfMemory;
-    }
-    *out = entry;
-    if (!entry) return isis::kEmptyEntry;
-    entry->AddRef();
-    return 0;
+    return orv::GuardedIsis(orv::isis::kBadArgument, [&]() -> int {
+        if (!out) return isis::kBadArgument;
+        IUnknown* entry = nullptr;
+        try {
+            entry = m_entries[key];  // a key never set gets an empty entry
+        } catch (const std::bad_alloc&) {
+            *out = nullptr;
+            return isis::kOutOfMemory;
+        }
+        *out = entry;
+        if (!entry) return isis::kEmptyEntry;
+        entry->AddRef();
+        return 0;
+    });
 }
 
 int STDMETHODCALLTYPE CInformationStore::set_information(int32_t key, IUnknown* object) {
-    IUnknown** slot = nullptr;
-    try {
-        slot = &m_entries[key];
-    } catch (const std::bad_alloc&) {
-        return isis::kOutOfMemory;
-    }
-    // The new reference first: storing the object already held must not free it.
-    if (object) object->AddRef();
-    IUnknown* old = *slot;
-    *slot = object;
-    if (old) old->Release();
-    return 0;
+    return orv::GuardedIsis(orv::isis::kBadArgument, [&]() -> int {
+        IUnknown** slot = nullptr;
+        try {
+            slot = &m_entries[key];
+        } catch (const std::bad_alloc&) {
+            return isis::kOutOfMemory;
+        }
+        // The new reference first: storing the object already held must not free it.
+        if (object) object->AddRef();
+        IUnknown* old = *slot;
+        *slot = object;
+        if (old) old->Release();
+        return 0;
+    });
 }
 
 }  // namespace orv

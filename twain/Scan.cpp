@@ -95,6 +95,21 @@ TW_UINT16 CScanAtGETIMAGEINFO::PreRead(TW_IDENTITY* origin, IDS_EntryCallback* w
     }
     m_setupMem = setup;
 
+    try {
+        ReadStrips(origin, own);
+    } catch (...) {
+        // No room to keep a strip: the strips read so far go, and the page
+        // fails until its end of transfer; the application is told why.
+        DropStrips();
+        m_pageLost = true;
+        LogError("no memory");
+        throw;
+    }
+    m_pageRead = true;
+    return TWRC_SUCCESS;
+}
+
+void CScanAtGETIMAGEINFO::ReadStrips(TW_IDENTITY* origin, IDS_EntryCallback& own) {
     for (;;) {
         Strip strip;
         std::memset(&strip, 0, sizeof strip);
@@ -107,7 +122,7 @@ TW_UINT16 CScanAtGETIMAGEINFO::PreRead(TW_IDENTITY* origin, IDS_EntryCallback* w
         if (!block) {
             strip.rc = TWRC_FAILURE;
             m_listMemRet.push_back(strip);
-            break;
+            return;
         }
         strip.xfer.Memory.Flags = TWMF_APPOWNS | TWMF_HANDLE;
         strip.xfer.Memory.Length = m_setupMem.Preferred;
@@ -120,16 +135,23 @@ TW_UINT16 CScanAtGETIMAGEINFO::PreRead(TW_IDENTITY* origin, IDS_EntryCallback* w
         // A strip that says nothing of its columns leaves the width.
         if (strip.xfer.Columns != 0) m_imageInfo.ImageWidth = static_cast<TW_INT32>(strip.xfer.Columns);
         m_imageInfo.ImageLength += static_cast<TW_INT32>(strip.xfer.Rows);
-        m_listMemRet.push_back(strip);
-        if (strip.rc != TWRC_SUCCESS) break;
+        try {
+            m_listMemRet.push_back(strip);
+        } catch (...) {
+            GlobalFree(block);
+            throw;
+        }
+        if (strip.rc != TWRC_SUCCESS) return;
     }
-    m_pageRead = true;
-    return TWRC_SUCCESS;
 }
 
 TW_UINT16 CScanAtGETIMAGEINFO::OnGetImageInfo(TW_IDENTITY* origin, TW_UINT32 group, TW_UINT16 dat, TW_UINT16 msg,
                                               void* data, IDS_EntryCallback* wrapped, BYTE* passThrough) {
     if (m_mode == kForward) return wrapped->DS_Entry(origin, group, dat, msg, data);
+    if (m_pageLost) {
+        LogError("CScanAtGETIMAGEINFO::OnGetImageInfo(), the page was lost");
+        return TWRC_FAILURE;
+    }
     if (m_listMemRet.empty() && !m_pageRead) {
         const TW_UINT16 rc = PreRead(origin, wrapped, passThrough);
         if (rc != TWRC_SUCCESS) return rc;
@@ -198,6 +220,7 @@ TW_UINT16 CScanAtGETIMAGEINFO::OnEndXfer(TW_IDENTITY* origin, TW_UINT32 group, T
     // Strips the application left would otherwise be served as the next page's.
     DropStrips();
     m_pageRead = false;
+    m_pageLost = false;
     *passThrough = 1;
     return TWRC_SUCCESS;
 }

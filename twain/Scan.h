@@ -66,6 +66,8 @@ private:
     };
 
     TW_UINT16 PreRead(TW_IDENTITY* origin, IDS_EntryCallback* wrapped, BYTE* passThrough);
+    // Every strip of the page into m_listMemRet; throws when one cannot be kept.
+    void ReadStrips(TW_IDENTITY* origin, IDS_EntryCallback& own);
     void DropStrips();
 
     Mode m_mode;
@@ -75,6 +77,9 @@ private:
     // Between the pre-read and MSG_ENDXFER the kept information answers, also
     // once the last strip has been served.
     bool m_pageRead = false;
+    // A pre-read that ran out of memory: the page's strips are gone, so the
+    // page fails until MSG_ENDXFER.
+    bool m_pageLost = false;
 };
 
 #undef ORV_SCAN_OPERATION

@@ -7,6 +7,7 @@
 #include "UICtrl.h"
 #include "mfc/ModuleState.h"
 #include "mfc/WinApp.h"
+#include "orv/EntryGuard.h"
 
 namespace orv::ui {
 
@@ -42,12 +43,17 @@ extern "C" HRESULT WINAPI CreateUICtrl(orv::IOrvUICtrl** out) {
         return E_INVALIDARG;
     }
     *out = nullptr;
-    auto* ui = new (std::nothrow) orv::ui::COrvUICtrl();
-    if (ui == nullptr) {
+    // An object that cannot be made gives the log back.
+    const HRESULT hr = orv::Guarded<HRESULT>(E_OUTOFMEMORY, E_FAIL, [&]() -> HRESULT {
+        auto* ui = new (std::nothrow) orv::ui::COrvUICtrl();
+        if (ui == nullptr) return E_OUTOFMEMORY;
+        *out = static_cast<orv::IOrvUICtrlEx*>(ui);
+        return S_OK;
+    });
+    if (FAILED(hr)) {
         orv::ReleaseInfoLog();
-        return E_OUTOFMEMORY;
+        return hr;
     }
-    *out = static_cast<orv::IOrvUICtrlEx*>(ui);
     orv::LogTrace("CreateUICtrl end");
     return S_OK;
 }

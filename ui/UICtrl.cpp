@@ -11,6 +11,7 @@
 #include "mfc/Exceptions.h"
 #include "mfc/ModuleState.h"
 #include "orv/IsisErrors.h"
+#include "orv/EntryGuard.h"
 
 namespace orv::ui {
 
@@ -56,30 +57,32 @@ ULONG STDMETHODCALLTYPE COrvUICtrl::Release() {
 }
 
 int STDMETHODCALLTYPE COrvUICtrl::Init(IOrvSDKDriverC2* driver) {
-    LogTrace("COrvUICtrl::Init() start");
-    if (driver == nullptr) {
-        LogError("error %d %s %d", kNullArgument, kUnit, __LINE__);
-        return kNullArgument;
-    }
-    driver->AddRef();
-    if (m_driver) m_driver->Release();
-    m_driver = driver;
-    if (m_information) m_information->Release();
-    m_information = nullptr;
-    const HRESULT hr = driver->QueryInterface(IID_IOrvCommonInformation, reinterpret_cast<void**>(&m_information));
-    if (FAILED(hr) || m_information == nullptr) {
+    return orv::GuardedIsis(orv::isis::kBadArgument, [&]() -> int {
+        LogTrace("COrvUICtrl::Init() start");
+        if (driver == nullptr) {
+            LogError("error %d %s %d", kNullArgument, kUnit, __LINE__);
+            return kNullArgument;
+        }
+        driver->AddRef();
+        if (m_driver) m_driver->Release();
+        m_driver = driver;
+        if (m_information) m_information->Release();
         m_information = nullptr;
-        LogError("error 0x%x %s %d", static_cast<unsigned>(hr), kUnit, __LINE__);
-        return hr == E_OUTOFMEMORY ? isis::kOutOfMemory : isis::kBadArgument;
-    }
-    m_help.reset();
-    m_help.reset(new (std::nothrow) CHelpCtrl());
-    if (m_help == nullptr) {
-        LogError("not enough memory %s %d", kUnit, __LINE__);
-        return isis::kOutOfMemory;
-    }
-    LogTrace("COrvUICtrl::Init() end");
-    return 0;
+        const HRESULT hr = driver->QueryInterface(IID_IOrvCommonInformation, reinterpret_cast<void**>(&m_information));
+        if (FAILED(hr) || m_information == nullptr) {
+            m_information = nullptr;
+            LogError("error 0x%x %s %d", static_cast<unsigned>(hr), kUnit, __LINE__);
+            return hr == E_OUTOFMEMORY ? isis::kOutOfMemory : isis::kBadArgument;
+        }
+        m_help.reset();
+        m_help.reset(new (std::nothrow) CHelpCtrl());
+        if (m_help == nullptr) {
+            LogError("not enough memory %s %d", kUnit, __LINE__);
+            return isis::kOutOfMemory;
+        }
+        LogTrace("COrvUICtrl::Init() end");
+        return 0;
+    });
 }
 
 void STDMETHODCALLTYPE COrvUICtrl::UnInit() {}
@@ -91,18 +94,20 @@ void COrvUICtrl::StoreBlock(const ORVUISHOWPARAM* block) {
 
 // The dialogs' templates and strings are UI.dll's own, whoever calls.
 int STDMETHODCALLTYPE COrvUICtrl::ShowUI(ORVUISHOWPARAM* block) {
-    AFX_MANAGE_STATE(mfc::AfxGetStaticModuleState());
-    LogTrace("COrvUICtrl::ShowUI start");
-    if (block == nullptr) return kNullArgument;
-    int rc = 0;
-    if (block->modal != 0) {
-        if (block->dialog_kind == kKindMain) rc = ShowModalMain(block);
-        else if (block->dialog_kind == kKindMore) rc = ShowModalMore(block);
-    } else {
-        rc = ShowModeless(block);
-    }
-    LogTrace("COrvUICtrl::ShowUI end %d", rc);
-    return rc;
+    return orv::GuardedIsis(orv::isis::kBadArgument, [&]() -> int {
+        AFX_MANAGE_STATE(mfc::AfxGetStaticModuleState());
+        LogTrace("COrvUICtrl::ShowUI start");
+        if (block == nullptr) return kNullArgument;
+        int rc = 0;
+        if (block->modal != 0) {
+            if (block->dialog_kind == kKindMain) rc = ShowModalMain(block);
+            else if (block->dialog_kind == kKindMore) rc = ShowModalMore(block);
+        } else {
+            rc = ShowModeless(block);
+        }
+        LogTrace("COrvUICtrl::ShowUI end %d", rc);
+        return rc;
+    });
 }
 
 int COrvUICtrl::ShowModalMain(const ORVUISHOWPARAM* block) {
@@ -146,32 +151,36 @@ int COrvUICtrl::ShowModeless(ORVUISHOWPARAM* block) {
 // classes may be refused (the resource exception): that never leaves the
 // export; the request answers -4500.
 int STDMETHODCALLTYPE COrvUICtrl::ShowAreaUI(HWND parent, LONG flags) {
-    AFX_MANAGE_STATE(mfc::AfxGetStaticModuleState());
-    LogTrace("COrvUICtrl::ShowAreaUI start");
-    int rc = 0;
-    try {
-        CAreaDialog dialog(this);
-        dialog.info().Attach(this);
-        dialog.SetFlags(flags);
-        const INT_PTR end = dialog.RunModal(parent);
-        rc = (flags & kAreaCancelReported) && end == IDCANCEL ? isis::kCancelled : 0;
-    } catch (mfc::CResourceException* e) {
-        LogError("error %s %s %d", "window class of the preview", kUnit, __LINE__);
-        e->Delete();
-        rc = isis::kOutOfMemory;
-    }
-    LogTrace("COrvUICtrl::ShowAreaUI end %d", rc);
-    return rc;
+    return orv::GuardedIsis(orv::isis::kBadArgument, [&]() -> int {
+        AFX_MANAGE_STATE(mfc::AfxGetStaticModuleState());
+        LogTrace("COrvUICtrl::ShowAreaUI start");
+        int rc = 0;
+        try {
+            CAreaDialog dialog(this);
+            dialog.info().Attach(this);
+            dialog.SetFlags(flags);
+            const INT_PTR end = dialog.RunModal(parent);
+            rc = (flags & kAreaCancelReported) && end == IDCANCEL ? isis::kCancelled : 0;
+        } catch (mfc::CResourceException* e) {
+            LogError("error %s %s %d", "window class of the preview", kUnit, __LINE__);
+            e->Delete();
+            rc = isis::kOutOfMemory;
+        }
+        LogTrace("COrvUICtrl::ShowAreaUI end %d", rc);
+        return rc;
+    });
 }
 
 BOOL STDMETHODCALLTYPE COrvUICtrl::IsSetupOnly() { return static_cast<int>(m_stored.setup_only) > 0 ? TRUE : FALSE; }
 
 int STDMETHODCALLTYPE COrvUICtrl::GetInformation(ORVUISHOWPARAM* out) {
-    if (out == nullptr) return kNullBlock;
-    // Never more than the block itself, whatever either size field says.
-    const UINT32 bytes = std::min({out->size, m_stored.size, kShowBlockBytes});
-    std::memcpy(out, &m_stored, bytes);
-    return 0;
+    return orv::GuardedIsis(orv::isis::kBadArgument, [&]() -> int {
+        if (out == nullptr) return kNullBlock;
+        // Never more than the block itself, whatever either size field says.
+        const UINT32 bytes = std::min({out->size, m_stored.size, kShowBlockBytes});
+        std::memcpy(out, &m_stored, bytes);
+        return 0;
+    });
 }
 
 }  // namespace orv::ui

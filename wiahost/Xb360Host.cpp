@@ -9,6 +9,7 @@
 #include "HostLogFile.h"
 #include "PipeProc.h"
 #include "PipeStream.h"
+#include "orv/EntryGuard.h"
 
 namespace {
 
@@ -19,10 +20,16 @@ constexpr DWORD kNoPipeWaitMs = 20000;  // without a pipe name the program only 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     wiahost::CHostLogFile log;
     wiahost::SetLogSink(&log);
-    const std::string argument = commandLine ? commandLine : "";
-    wiahost::LogMessage("-----------------------------------------------");
-    wiahost::LogMessage("CommandLine = %s", argument.c_str());
-    if (!argument.empty()) {
+    // Each command is guarded in the loop; this ends the session quietly
+    // should its set-up or its end fault.
+    orv::Guarded([&] {
+        const std::string argument = commandLine ? commandLine : "";
+        wiahost::LogMessage("-----------------------------------------------");
+        wiahost::LogMessage("CommandLine = %s", argument.c_str());
+        if (argument.empty()) {
+            Sleep(kNoPipeWaitMs);
+            return;
+        }
         wiahost::CPipeStream stream;
         wiahost::CGlassbedDriver driver;
         {
@@ -30,9 +37,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
             if (stream.OpenPipe(argument.c_str(), NMPWAIT_WAIT_FOREVER)) proc.PipeProc();
         }  // unloads the device
         stream.ClosePipe();
-    } else {
-        Sleep(kNoPipeWaitMs);
-    }
+    });
     wiahost::SetLogSink(nullptr);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "KestrelLibrary.h"
@@ -49,10 +50,13 @@ protected:
         return config;
     }
 
+    // The driver's file; the installed one unless a test loads another build.
+    virtual std::string LibraryPath() const { return kInstalledKestrel; }
+
     void SetUp() override {
         SimulatedUnitTest::SetUp();
         if (HasFatalFailure()) return;
-        m_kestrel = std::make_unique<KestrelLibrary>();
+        m_kestrel = std::make_unique<KestrelLibrary>(LibraryPath().c_str());
         ASSERT_TRUE(m_kestrel->loaded()) << GetLastError();
         ASSERT_EQ(1, k().InitializeDriver()) << k().StatusEx();
         ASSERT_EQ(1, k().InitializeScanner()) << k().StatusEx();
@@ -77,12 +81,32 @@ protected:
     // A fresh load of the driver (its last error back at 0).
     void Reload() {
         m_kestrel.reset();
-        m_kestrel = std::make_unique<KestrelLibrary>();
+        m_kestrel = std::make_unique<KestrelLibrary>(LibraryPath().c_str());
         ASSERT_TRUE(m_kestrel->loaded());
     }
 
     KestrelLibrary& k() { return *m_kestrel; }
     std::unique_ptr<KestrelLibrary> m_kestrel;
+};
+
+// The driver built with an operator new that fails on request
+// (common/tests/FailingAllocation.cpp), beside the test program.
+class FailingDriverOnUnit : public DriverOnUnit {
+protected:
+    std::string LibraryPath() const override {
+        char path[MAX_PATH] = {};
+        GetModuleFileNameA(nullptr, path, MAX_PATH);
+        std::string folder(path);
+        return folder.substr(0, folder.find_last_of('\\') + 1) + "kestrel_failing.dll";
+    }
+    void FailAllocationAfter(long n) {
+        reinterpret_cast<void(__cdecl*)(long)>(
+            reinterpret_cast<void*>(GetProcAddress(k().module(), "OrvFailAllocationAfter")))(n);
+    }
+    long FailedAllocations() {
+        return reinterpret_cast<long(__cdecl*)()>(
+            reinterpret_cast<void*>(GetProcAddress(k().module(), "OrvFailedAllocations")))();
+    }
 };
 
 }  // namespace
@@ -617,4 +641,31 @@ TEST_F(DriverOnUnit, BackImageInformationInHostOrderAndNoImageOutsideAScan) {
     ASSERT_EQ(1u, reads.size());
     EXPECT_EQ(510u, reads[0].dataLength);  // the first of the two READs of a split
     EXPECT_TRUE(unit().commandLog(op::kReleaseUnit).empty());
+}
+
+// Every allocation of SetScanParameter in turn fails, and all after it: the
+// call fails with 127 (no memory) as the driver's error, and the API's lock
+// is given back, so that another thread's call gets it at once.
+TEST_F(FailingDriverOnUnit, AnAllocationFaultFailsTheCallWith127AndGivesTheLockBack) {
+    orv::LldScanParameter parameter = Gray300();
+    int failedCalls = 0;
+    for (long n = 0;; ++n) {
+        ASSERT_LT(n, 200) << "SetScanParameter never got through";
+        FailAllocationAfter(n);
+        const int result = k().SetScanParameter(&parameter);
+        const long failed = FailedAllocations();
+        FailAllocationAfter(-1);
+        if (failed == 0) {
+            EXPECT_EQ(1, result);
+            break;
+        }
+        if (result == 0) {
+            ++failedCalls;
+            EXPECT_EQ(127, k().StatusEx()) << "allocation " << n;
+        }
+        int other = -1;
+        std::thread([&] { other = k().SetScanParameter(&parameter); }).join();
+        EXPECT_EQ(1, other) << "allocation " << n << ": the lock was kept";
+    }
+    EXPECT_GT(failedCalls, 0) << "no allocation of SetScanParameter failed";
 }

@@ -18,8 +18,8 @@ constexpr size_t kDevicePathChars = 16;
 
 #define KESTREL_BIND(name) Bind(m_module, name, #name)
 
-KestrelLibrary::KestrelLibrary() {
-    m_module = LoadLibraryA(kInstalledKestrel);
+KestrelLibrary::KestrelLibrary(const char* path) {
+    m_module = LoadLibraryA(path);
     if (!m_module) return;
     KESTREL_BIND(InitializeDriver);
     KESTREL_BIND(InitializeScanner);

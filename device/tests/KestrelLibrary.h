@@ -15,7 +15,7 @@ constexpr const char* kInstalledKestrel = "C:\\Program Files\\Norvi Electronics\
 
 class KestrelLibrary {
 public:
-    KestrelLibrary();
+    explicit KestrelLibrary(const char* path = kInstalledKestrel);
     ~KestrelLibrary();
     KestrelLibrary(const KestrelLibrary&) = delete;
     KestrelLibrary& operator=(const KestrelLibrary&) = delete;

@@ -639,3 +639,60 @@ TEST_F(Feeder, ResolutionWorkaroundOfTheFirstHost) {
         m_host = nullptr;
     }
 }
+
+namespace {
+
+// Hopper.dll built with an operator new that fails on request
+// (common/tests/FailingAllocation.cpp), beside the program.
+class FeederWithoutMemory : public Feeder {
+protected:
+    void SetUp() override {
+        Feeder::SetUp();
+        m_failing = LoadLibraryA((ProgramFolder() + "Hopper_failing.dll").c_str());
+        ASSERT_NE(m_failing, nullptr);
+        m_create = Export<HRESULT(ORV_STDCALL*)(IUnknown**)>(m_failing, "CreateHopper");
+        m_mini = Export<PixEntryFn>(m_failing, "FeederMiniDrv");
+        m_failAfter = Export<void(__cdecl*)(long)>(m_failing, "OrvFailAllocationAfter");
+        m_failed = Export<long(__cdecl*)()>(m_failing, "OrvFailedAllocations");
+        ASSERT_TRUE(m_create && m_mini && m_failAfter && m_failed);
+    }
+    void TearDown() override {
+        Feeder::TearDown();
+        m_hopper = nullptr;
+        if (m_failing) FreeLibrary(m_failing);
+    }
+
+    HMODULE m_failing = nullptr;
+    void(__cdecl* m_failAfter)(long) = nullptr;
+    long(__cdecl* m_failed)() = nullptr;
+};
+
+}  // namespace
+
+// A text from the host while Hopper has no memory to keep it: each allocation
+// of the message in turn fails, and all after it. FeederMiniDrv answers -4500
+// instead of letting std::bad_alloc into the host driver, and the core is
+// given the whole text or nothing.
+TEST_F(FeederWithoutMemory, AHostTextWithoutMemoryIsAnsweredWithMinus4500) {
+    ASSERT_EQ(Open(), 0);
+    IOrvScanCtrl* scan = Scan();
+    UINT32 loaded = 0;
+    scan->ScanPageLoaded(0, &loaded);  // this thread pops
+    static const char kText[] = "Error diffusion, the host's dither";
+    int refused = 0;
+    for (long n = 0;; ++n) {
+        ASSERT_LT(n, 200) << "the message never got through";
+        m_adapter.puts.clear();
+        m_failAfter(n);
+        const int rc = m_mini(0, PIX_TAG_SET_ASCII, 1280, Ptr(kText));
+        const long failed = m_failed();
+        m_failAfter(-1);
+        m_mini(0, PIX_DRV_NDATA, 0, 0);
+        EXPECT_EQ(scan->ScanForwardTags(0), 0) << "allocation " << n;
+        if (rc == kOutOfMemory) ++refused;
+        else EXPECT_EQ(m_adapter.puts.size(), 1u) << "allocation " << n << ": a text that was not refused is kept";
+        for (const auto& put : m_adapter.puts) EXPECT_EQ(put.text, kText) << "allocation " << n;
+        if (failed == 0) break;
+    }
+    EXPECT_GT(refused, 0) << "no allocation of the message failed";
+}

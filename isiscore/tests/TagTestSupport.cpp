@@ -111,7 +111,11 @@ void TagCore::Start(bool flatbed, int startResult, const std::vector<std::string
     }
     std::vector<std::string> files = kLibraries;
     files.insert(files.end(), extra.begin(), extra.end());
-    m_loaded = std::make_unique<CLoadedCore>(MakeCoreFolder("tags", files));
+    const std::string folder = MakeCoreFolder("tags", files);
+    if (!m_coreCopy.empty()) {
+        ASSERT_TRUE(CopyFileA((TestFolder() + m_coreCopy).c_str(), (folder + "\\magpie.dll").c_str(), FALSE)) << m_coreCopy;
+    }
+    m_loaded = std::make_unique<CLoadedCore>(folder);
     orv::IISISCore* core = m_loaded->core();
     ASSERT_NE(nullptr, core);
     ASSERT_EQ(0, core->NewDriver(&driver, &invoker));

@@ -49,6 +49,9 @@ protected:
     void ClearSent();
     orv::IOrvTagHook* Hook() const { return m_hook; }
     orv::IISISCore* Core() const { return m_loaded ? m_loaded->core() : nullptr; }
+    CLoadedCore* Loaded() const { return m_loaded.get(); }
+    // Start loads this file from beside the program as magpie.dll (a test copy).
+    void UseCoreCopy(std::string file) { m_coreCopy = std::move(file); }
 
     CScriptedTagTable feeder{"feeder"};
     CScriptedTagTable kit{"kit"};
@@ -60,6 +63,7 @@ private:
     RegistryValueGuard m_pennant{orv::kSharedFilesKey, "Pennant.dll"};
     std::unique_ptr<RegistryKeyGuard> m_flatbedKey;
     std::unique_ptr<CLoadedCore> m_loaded;
+    std::string m_coreCopy;
     orv::IOrvTagHook* m_hook = nullptr;
     bool m_started = false;
 };

@@ -14,6 +14,7 @@
 #include "ToolFileIo.h"
 #include "ToolLoaders.h"
 #include "ToolLog.h"
+#include "orv/EntryGuard.h"
 
 namespace {
 
@@ -97,7 +98,10 @@ HRESULT RemoveSlant(const std::string& path) {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     ToolLogOpen("pipit.log", "quillet_writelog");
-    const HRESULT hr = RemoveSlant(orv::text::ArgumentText(GetCommandLineA()));
+    // A fault ends the tool with its HRESULT like any other failure.
+    const HRESULT hr = orv::Guarded<HRESULT>(E_OUTOFMEMORY, E_FAIL, [] {
+        return RemoveSlant(orv::text::ArgumentText(GetCommandLineA()));
+    });
     ToolLogClose();
     return int(hr);
 }

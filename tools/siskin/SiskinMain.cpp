@@ -11,6 +11,7 @@
 #include "ToolFileIo.h"
 #include "ToolLoaders.h"
 #include "ToolLog.h"
+#include "orv/EntryGuard.h"
 
 namespace {
 
@@ -53,7 +54,10 @@ HRESULT Compress(const std::string& path) {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     ToolLogOpen("siskin.log", "siskin_writelog");
-    const HRESULT hr = Compress(orv::text::ArgumentText(GetCommandLineA()));
+    // A fault ends the tool with its HRESULT like any other failure.
+    const HRESULT hr = orv::Guarded<HRESULT>(E_OUTOFMEMORY, E_FAIL, [] {
+        return Compress(orv::text::ArgumentText(GetCommandLineA()));
+    });
     ToolLogClose();
     return int(hr);
 }

@@ -7,6 +7,7 @@
 #include "PipeProtocol.h"
 #include "Sparrow.h"
 #include "ToolLog.h"
+#include "orv/EntryGuard.h"
 
 namespace {
 
@@ -60,7 +61,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         for (bool last = false; !last;) {
             orv::toolpipe::PipeCommand command;
             if (pipe.read(&command, sizeof command) != 0) break;
-            const int32_t result = RunCommand(sparrow, pipe, command.code, &last);
+            // A command that faults answers for itself; the host serves on.
+            const int32_t result = orv::Guarded(E_OUTOFMEMORY, E_FAIL,
+                                                [&] { return RunCommand(sparrow, pipe, command.code, &last); });
             if (orv::toolpipe::WriteInt(pipe, result) != 0)
                 ToolLogPrintf("error %d %s %d", int(GetLastError()), kSource, __LINE__);
         }

@@ -27,7 +27,7 @@ void WrapperHarness::Install(const Fixture& fixture) {
     if (m_coreModule) FreeLibrary(m_coreModule);
     m_coreModule = nullptr;
     m_core = nullptr;
-    ASSERT_TRUE(CopyFileA((orvtest::ProgramFolder() + "PLT470.ds").c_str(), WrapperPath().c_str(), FALSE))
+    ASSERT_TRUE(CopyFileA((orvtest::ProgramFolder() + fixture.wrapper).c_str(), WrapperPath().c_str(), FALSE))
         << GetLastError();
     const std::string folder = Folder();
     CreateDirectoryA(folder.c_str(), nullptr);

@@ -25,6 +25,7 @@ struct Fixture {
     std::string pfs;  // lines of [PFS]
     SourceKind source = SourceKind::Recording;
     CoreKind core = CoreKind::Loaded;
+    std::string wrapper = "PLT470.ds";  // the build of the wrapper beside the program
 };
 
 template <typename Fn>

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "HostLog.h"
+#include "orv/EntryGuard.h"
 
 namespace wiahost {
 
@@ -163,11 +164,30 @@ bool CPipeProc::SendZeros(uint32_t length) {
     return true;
 }
 
+namespace {
+
+// A fault inside one command fails that command alone: its data still
+// travels, so that the next header is read as a header.
+int32_t FaultStatus(orv::EntryFault fault) {
+    LogMessage("The command failed: %s.", fault == orv::EntryFault::kNoMemory ? "no memory" : "fault");
+    return fault == orv::EntryFault::kNoMemory ? wp::kStatusNoBuffer : wp::kStatusPipeFailed;
+}
+
+}  // namespace
+
 void CPipeProc::OnExecCommand(const wp::WiaPipeHeader& header, wp::WiaPipeStatus* status) {
     LogMessage("OnExecCommand...");
+    bool faulted = false;
+    auto guarded = [&](auto exec) {
+        return orv::GuardEntry(exec, [&](orv::EntryFault fault) {
+            status->status = FaultStatus(fault);
+            faulted = true;
+            return 1;
+        });
+    };
     int result = 0;
     if (header.code == wp::kCodeNoData) {
-        result = ExecNone(header.cdb, header.cdb_length);
+        result = guarded([&] { return ExecNone(header.cdb, header.cdb_length); });
     } else {
         CBuf buffer;
         if (!buffer.Allocate(header.data_length, m_limit)) {
@@ -186,9 +206,9 @@ void CPipeProc::OnExecCommand(const wp::WiaPipeHeader& header, wp::WiaPipeStatus
                 status->status = wp::kStatusPipeFailed;
                 return;
             }
-            result = ExecOut(header.cdb, header.cdb_length, buffer.data(), buffer.size());
+            result = guarded([&] { return ExecOut(header.cdb, header.cdb_length, buffer.data(), buffer.size()); });
         } else {
-            result = ExecIn(header.cdb, header.cdb_length, buffer.data(), buffer.size());
+            result = guarded([&] { return ExecIn(header.cdb, header.cdb_length, buffer.data(), buffer.size()); });
             if (buffer.size() && !m_stream->Write(buffer.data(), buffer.size())) {
                 LogMessage("WriteFile failed. ERROR(%08X). Server closes the pipe?", m_stream->LastError());
                 status->status = wp::kStatusPipeFailed;
@@ -196,7 +216,7 @@ void CPipeProc::OnExecCommand(const wp::WiaPipeHeader& header, wp::WiaPipeStatus
             }
         }
     }
-    if (result == 0) {
+    if (result == 0 && !faulted) {
         LogMessage("The device returned the check condition status.");
         GetSense(status->sense, wp::kSenseBytes);
         status->status = wp::kStatusCheckCondition;
@@ -216,16 +236,23 @@ void CPipeProc::PipeProc() {
         wp::WiaPipeStatus status{};
         wp::WiaPipeHeader header{};
         if (!WaitSeverCommandInformation(&header)) break;
-        switch (header.code) {
-        case wp::kCodeNoData:
-        case wp::kCodeDataOut:
-        case wp::kCodeDataIn: OnExecCommand(header, &status); break;
-        case wp::kCodeLock: OnLockDevice(&status); break;
-        case wp::kCodeUnlock: OnUnlockDevice(&status); break;
-        case wp::kCodePortName: OnPortName(header, &status); break;
-        case wp::kCodeEnd: LogMessage("PipeProc finished"); return;
-        default: break;
+        if (header.code == wp::kCodeEnd) {
+            LogMessage("PipeProc finished");
+            return;
         }
+        orv::GuardEntry(
+            [&] {
+                switch (header.code) {
+                case wp::kCodeNoData:
+                case wp::kCodeDataOut:
+                case wp::kCodeDataIn: OnExecCommand(header, &status); break;
+                case wp::kCodeLock: OnLockDevice(&status); break;
+                case wp::kCodeUnlock: OnUnlockDevice(&status); break;
+                case wp::kCodePortName: OnPortName(header, &status); break;
+                default: break;
+                }
+            },
+            [&](orv::EntryFault fault) { status.status = FaultStatus(fault); });
         SendStatusToServer(status);
     }
     LogMessage("PipeProc loop finished.");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 
 namespace wiahosttest {
 
@@ -26,6 +27,7 @@ int32_t FakeDriver::SetScanParam(orv::ORVWIASCANPARAM* param) {
 
 int32_t FakeDriver::Scan(std::unique_ptr<wiahost::IPageImage>* page) {
     ++m_record.scans;
+    if (scan_without_memory) throw std::bad_alloc();
     if (scan_result < 0) return scan_result;
     std::vector<uint8_t> bytes(lines * sync);
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i);
@@ -35,6 +37,7 @@ int32_t FakeDriver::Scan(std::unique_ptr<wiahost::IPageImage>* page) {
 
 wiahost::IWiaDriver* FakeLoader::Load(const char* portName) {
     record.loads.push_back(portName);
+    if (without_memory) throw std::bad_alloc();
     if (fail) return nullptr;
     loaded = true;
     return &driver;

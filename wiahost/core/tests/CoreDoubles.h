@@ -41,6 +41,7 @@ public:
     // The next page: lines x sync bytes counting 0, 1, 2, ...
     uint32_t lines = 4, sync = 10;
     int32_t set_result = 0, scan_result = 0;
+    bool scan_without_memory = false;  // Scan throws std::bad_alloc, as the real page allocation can
     int32_t max_width = 10200, max_length = 16800;
 
 private:
@@ -55,6 +56,7 @@ public:
     DriverRecord record;
     FakeDriver driver{record};
     bool fail = false;
+    bool without_memory = false;  // Load throws std::bad_alloc
     bool loaded = false;
 };
 

@@ -183,6 +183,34 @@ TEST_F(Loop, TheCdbDumpTakesAtMostSixteenBytesAndNeverANegativeCount) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(0, m_stream.Status().status);
 }
 
+// A command or a lock that runs out of memory fails alone with status 14
+// (no check condition), the stream stays in step and the next command runs.
+TEST_F(Loop, ACommandOrALockWithoutMemoryIsStatus14AndTheLoopGoesOn) {
+    PortName("p");
+    m_stream.Header(wp::kCodeLock, 0);
+    m_stream.Header(wp::kCodeDataOut, 0, {0x1B});  // SCAN: no memory for the page
+    m_stream.Header(wp::kCodeDataIn, 4, Read10(4));  // nothing was kept of it: sequence error
+    m_stream.Header(wp::kCodeUnlock, 0);
+    m_loader.driver.scan_without_memory = true;
+    Run();
+    EXPECT_EQ(0, m_stream.Status().status) << "port name";
+    EXPECT_EQ(0, m_stream.Status().status) << "lock";
+    EXPECT_EQ(1, m_loader.record.scans);
+    EXPECT_EQ(wp::kStatusNoBuffer, m_stream.Status().status) << "SCAN";
+    EXPECT_EQ(std::vector<uint8_t>(4, 0), m_stream.Take(4));
+    EXPECT_EQ(-1, m_stream.Status().status) << "the next command ran";
+    EXPECT_EQ(0, m_stream.Status().status) << "unlock";
+
+    m_loader.without_memory = true;
+    m_stream.Header(wp::kCodeLock, 0);
+    m_stream.Header(wp::kCodeNoData, 0, kTestUnitReady);
+    Run();
+    EXPECT_EQ(2u, m_loader.record.loads.size());
+    EXPECT_EQ(wp::kStatusNoBuffer, m_stream.Status().status) << "lock";
+    EXPECT_EQ(-1, m_stream.Status().status) << "not locked";
+    EXPECT_EQ(0u, m_stream.written());
+}
+
 TEST_F(Loop, ABrokenPipeEndsTheLoop) {
     m_stream.Header(wp::kCodeDataOut, 100, {0x24});
     m_stream.Bytes(std::vector<uint8_t>(10, 0));  // the WIA side went away
