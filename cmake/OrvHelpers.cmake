@@ -106,20 +106,18 @@ string(REGEX MATCH "-O[0-3sg]" ORV_CODE_OPTIMIZE "${CMAKE_CXX_FLAGS_${build_type
 if(NOT ORV_CODE_OPTIMIZE)
   set(ORV_CODE_OPTIMIZE -O0)
 endif()
-# A test program's sources below tests/ are compiled as one, up to 8 a batch
-# (a unity build): GoogleTest's, gmock's and windows.h's headers are most of
-# a test source's compile time (glassbed_unit_tests: its 8 sources 68 CPU
-# seconds one by one, 15 as one). CMake's own UNITY_BUILD would include each
-# source by its absolute path, which lands in __FILE__ and so in every
-# GoogleTest assertion: a clone in another folder would miss the compiler
-# cache. The joined files here include them by a path relative to themselves.
-# Programs whose sources would clash when joined are named in ORV_NO_UNITY:
-# a helper of the same name in two of their sources (MakeDriver, Bytes, ...),
-# which joined would clash or, worse, be one overload set, where a call could
-# silently reach the other source's helper.
+# Sources are compiled as one, up to ORV_UNITY_BATCH a file (a unity build),
+# and a source that several targets compile alike only once: see
+# cmake/OrvJoin.cmake, which keeps sources that declare the same name apart.
+# Targets named in ORV_NO_UNITY compile their sources one by one: static
+# libraries whose sources call what the library's user defines (joined,
+# such a source comes along with the sources a program takes from the
+# library, into programs that define no such thing: the kit's PixMain calls
+# the driver's NewSDKDriver, and its scan protocol hands out PixMain; the
+# kit's own tests define no driver), and any target whose sources clash
+# where the check does not look.
 set(ORV_UNITY_BATCH 8)
-set(ORV_NO_UNITY hostdriver_tests isisdriver_unit_tests kestrel_core_tests plt470sim_device_tests
-  retouch_page_band_tests retouch_pipeline_tests retouch_steps_tests ui_controls_tests ui_tests)
+set(ORV_NO_UNITY isiskit)
 
 # orv_test_pch(<kind>): the target whose precompiled header the test programs
 # of that kind (win32 or portable) reuse; made at the first test's call, when
@@ -289,93 +287,5 @@ endfunction()
 function(orv_bench name)
 endfunction()
 
-# orv_optimize_test_sources(): called once all folders are read. In a test
-# target (orv_test_lean) every source not below a tests/ folder gets the
-# code's level back (a source's options come after its target's), and the
-# test sources are joined. Other targets keep their level, also for sources
-# below tests/: such libraries do the tests' heavy work at run time (orvbar's
-# test pages: orvbar_core_tests took 86 CPU s under Wine with them at -Og,
-# 51 at -O2).
-function(orv_optimize_test_sources)
-  set(dirs ${CMAKE_SOURCE_DIR})
-  while(dirs)
-    list(POP_FRONT dirs dir)
-    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-    list(APPEND dirs ${subdirs})
-    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-    foreach(target IN LISTS targets)
-      get_target_property(type ${target} TYPE)
-      if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
-        continue()
-      endif()
-      get_target_property(sources ${target} SOURCES)
-      get_target_property(source_dir ${target} SOURCE_DIR)
-      get_target_property(test_code ${target} ORV_TEST_CODE)
-      get_target_property(unity ${target} ORV_UNITY)
-      set(joined "")
-      set(kept "")
-      foreach(source IN LISTS sources)
-        if(source MATCHES "^\\$<")
-          list(APPEND kept ${source})
-          continue()
-        endif()
-        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} NORMALIZE OUTPUT_VARIABLE path)
-        cmake_path(IS_PREFIX CMAKE_SOURCE_DIR ${path} NORMALIZE in_sources)
-        cmake_path(IS_PREFIX CMAKE_BINARY_DIR ${path} NORMALIZE in_build)
-        cmake_path(RELATIVE_PATH path BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE relative)
-        list(APPEND kept ${path})
-        if(NOT path MATCHES "\\.(c|cc|cpp)$")
-          continue()
-        endif()
-        if(in_build)
-          # generated for the target: takes the target's level
-        elseif(in_sources AND relative MATCHES "(^|/)tests/")
-          if(test_code AND unity AND path MATCHES "\\.cpp$")
-            set(own "")
-            foreach(property COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS INCLUDE_DIRECTORIES)
-              get_property(value SOURCE ${path} TARGET_DIRECTORY ${target} PROPERTY ${property})
-              string(APPEND own "${value}")
-            endforeach()
-            if(NOT own)
-              list(APPEND joined ${path})
-              list(REMOVE_ITEM kept ${path})
-            endif()
-          endif()
-        elseif(test_code)
-          set_property(SOURCE ${path} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS ${ORV_CODE_OPTIMIZE})
-        endif()
-      endforeach()
-      list(LENGTH joined count)
-      if(count GREATER 1)
-        orv_join_sources(${target} "${joined}" "${kept}")
-      endif()
-    endforeach()
-  endwhile()
-endfunction()
-
-# orv_join_sources(<target> <joined> <kept>): the joined sources, up to
-# ORV_UNITY_BATCH a file, become files that include them by relative paths;
-# the target compiles those and the kept sources.
-function(orv_join_sources target joined kept)
-  get_target_property(binary_dir ${target} BINARY_DIR)
-  set(folder ${binary_dir}/orv_unity)
-  set(batch 0)
-  set(in_batch 0)
-  set(content "")
-  list(LENGTH joined left)
-  foreach(path IN LISTS joined)
-    cmake_path(RELATIVE_PATH path BASE_DIRECTORY ${folder} OUTPUT_VARIABLE include)
-    string(APPEND content "#include \"${include}\"\n")
-    math(EXPR in_batch "${in_batch} + 1")
-    math(EXPR left "${left} - 1")
-    if(in_batch EQUAL ORV_UNITY_BATCH OR left EQUAL 0)
-      set(file ${folder}/${target}_${batch}.cpp)
-      file(CONFIGURE OUTPUT ${file} CONTENT "// The test sources of ${target}, compiled as one.\n${content}" @ONLY)
-      list(APPEND kept ${file})
-      math(EXPR batch "${batch} + 1")
-      set(in_batch 0)
-      set(content "")
-    endif()
-  endforeach()
-  set_property(TARGET ${target} PROPERTY SOURCES ${kept})
-endfunction()
+# What is compiled, and how often: cmake/OrvJoin.cmake (orv_compile_less).
+include(${CMAKE_CURRENT_LIST_DIR}/OrvJoin.cmake)

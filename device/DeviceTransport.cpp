@@ -107,6 +107,7 @@ int CDeviceTransport::ReadExtended(uint8_t dataType, uint32_t length, uint8_t* b
 }
 
 int CDeviceTransport::DecodeSense(const uint8_t* sense) {
+    ++m_sensesDecoded;
     std::memcpy(SenseArea, sense, kSenseBytes);
     const SenseResult result = DecodeSenseData(sense);
     Status->SetErrorCode(static_cast<uint8_t>(result.error));

@@ -76,6 +76,9 @@ public:
 
     // Applies the sense data to the status object; returns the error number.
     int DecodeSense(const uint8_t* sense);
+    // How many sense answers were decoded so far: a command that met CHECK
+    // CONDITION counts one, also when its sense decodes to success (0).
+    uint32_t SensesDecoded() const { return m_sensesDecoded; }
 
 protected:
     // Builds a READ(10)/SEND(10) block; false (error recorded) when the length
@@ -99,6 +102,7 @@ protected:
 
 private:
     CRITICAL_SECTION m_commandLock;
+    uint32_t m_sensesDecoded = 0;
 };
 
 }  // namespace kestrel

@@ -276,7 +276,14 @@ bool CGenericScanner::ReadSegment(uint32_t bytes, uint32_t lines, bool rear) {
     {
         // The status read here must be this READ's, not that of a command of the API's thread.
         orv::CriticalSectionLock guard(m_transport->CommandLock());
+        const uint32_t senses = m_transport->SensesDecoded();
         read = ReadImageData(segment.data, bytes, &before);
+        // A READ that met CHECK CONDITION carried no image, also when its sense
+        // decodes to success (sense key 0 or 6): its lines were never read.
+        if (read && m_transport->SensesDecoded() != senses) {
+            orv::LogDetail("ReadScan: the image READ met a check condition that decodes to success; nothing was read");
+            read = false;
+        }
         segment.result = m_lastResult;
         error = m_transport->GetStatus()->GetErrorCode();
         detail = m_transport->GetStatus()->GetDetailCode();

@@ -134,7 +134,10 @@ uint8_t CLLDCtrl::StartScanEx(void* eightZeroBytes) {
     return Call(m_lld->StartScanEx, eightZeroBytes);
 }
 uint8_t CLLDCtrl::ReadScan(uint8_t* status, uint8_t* buffer, uint32_t bytes) {
-    return Call(m_lld ? m_lld->ReadScan : nullptr, status, buffer, bytes);
+    if (m_found && m_initialized && m_lld && m_lld->ReadScan && m_lld->ReadScan(status, buffer, bytes)) return 0;
+    // The wrapper's answer without an entry: not found, not initialised, or the unit's status.
+    const uint8_t device = Call(static_cast<lld::ReadScanFn>(nullptr), status, buffer, bytes);
+    return device != 0 ? device : kStatusNotRead;
 }
 uint8_t CLLDCtrl::StopScanEx(void* eightZeroBytes) {
     return Call(m_lld ? m_lld->StopScanEx : nullptr, eightZeroBytes);

@@ -31,6 +31,8 @@ public:
     uint8_t DoCalibration();
     uint8_t GetCalibrationStatus(uint32_t* status);
     uint8_t StartScanEx(void* eightZeroBytes);
+    // A FALSE read answers the unit's status, or kStatusNotRead where that is
+    // 0: nothing was read either way.
     uint8_t ReadScan(uint8_t* status, uint8_t* buffer, uint32_t bytes);
     uint8_t StopScanEx(void* eightZeroBytes);
     uint8_t GetDataStatus(DataStatus* status);

@@ -13,7 +13,6 @@ namespace {
 
 constexpr const char* kKeys[9] = {"SRGB00", "SRGB01", "SRGB02", "SRGB10", "SRGB11",
                                   "SRGB12", "SRGB20", "SRGB21", "SRGB22"};
-constexpr int32_t kDefaults[9] = {1015, 14, -6, -80, 1098, 4, 119, -473, 1377};
 
 }  // namespace
 
@@ -21,7 +20,7 @@ int CSRGB::Init(IOrvAlmanac*) {
     if (m_matrix) return 0;
     m_matrix = new (std::nothrow) int32_t[9];
     if (!m_matrix) return isis::kOutOfMemory;
-    for (int i = 0; i < 9; ++i) m_matrix[i] = ReadPfsInt("PFS", kKeys[i], kDefaults[i]);
+    for (int i = 0; i < 9; ++i) m_matrix[i] = ReadPfsInt("PFS", kKeys[i], colour::kDefaultSrgbMatrix[i]);
     return 0;
 }
 

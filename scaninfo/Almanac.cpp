@@ -301,6 +301,7 @@ void CAlmanac::merge_windows() {
     case area::RoundingNote::OverMaxWidthShifted: LogTrace("over maxwidth. so change offset x"); break;
     case area::RoundingNote::None: break;
     }
+    if (area::CutToGlassLength(pfs::FlatbedMaxLengthMud(), merged)) LogTrace("over max length. so cut the length");
     area::ApplyScanDepthAndResolution(pfs::ChangeResMode(), switches, merged);
     merged.drop_out = switches.drop_out;
     merged.enhance_color = switches.enhance_color;

@@ -35,19 +35,18 @@ tools="$WINEPREFIX/drive_c/NorviTools"
 host_key='HKCU\Software\ISIS Simulated Host\KS3482V'
 wine reg delete "$host_key" /f >/dev/null 2>&1 || true
 
-# An A4 window at 300 dpi through ISIS; the batch ends after its one page.
+# A window at 300 dpi through ISIS; the batch ends after its one page.
 # Arguments: the page file prefix, then isisscan's settings.
 isis_page() {
   local prefix=$1
   shift
-  wine "$tools/isisscan.exe" --driver PLT470 --resolution 300 --area 0,0,2480,3508 "$@" \
+  wine "$tools/isisscan.exe" --driver PLT470 --resolution 300 "$@" \
     --pages 2 --prefix "$prefix" --out "$(winepath -w "$out")"
 }
-isis_page isis-a4-300dpi-colour- --mode colour
+isis_page isis-a4-300dpi-colour- --area 0,0,2480,3508 --mode colour
 # The deskew run: the unit's test page lies turned by 3 degrees; the JPEG comes
-# out straight. Setting deskew resets the area to its maxima, the largest
-# page (the A4 window before it is gone): the glass's width in whole blocks,
-# 14 inches long.
+# out straight. Deskew scans the largest page (isisscan takes no --area with
+# it): the glass's width in whole blocks, cut at the glass's end.
 orv_unit_control turn 3
 isis_page isis-300dpi-colour-deskew- --mode colour --jpeg 80 --deskew
 orv_unit_control turn 0
@@ -75,11 +74,37 @@ for xfer in native memory; do
 done
 
 # The same page through the older driver interface: ISIS pages come out
-# turned by 180 degrees against this one (Glassbed's "EnableUpsideDown"), and
-# this one holds the unit's raw sensor levels (robinscan sends no tone table),
-# so it looks dark where the ISIS pages show the test page's own levels.
+# turned by 180 degrees against this one (Glassbed's "EnableUpsideDown");
+# robinscan brings the unit's raw sensor levels to display levels with the
+# driver's default colour matrix and tone curve (--raw keeps them).
 wine "$tools/robinscan.exe" --resolution 300 --mode colour --output "$(winepath -w "$out/robin-a4-300dpi-colour.tif")"
 
 echo "[demo] pages written to $out:"
 ls -l "$out"
+
+# Each page held against the unit's test page as designed (pagecheck.exe):
+# one line a page, its verdict and its largest level and position errors.
+# The ISIS and TWAIN pages come out turned by 180 degrees; the TWAIN frame is
+# A4 in inches (2481 x 3507 at 300 dpi); the feeder's sheets carry their marks.
+wrong=0
+check_page() {
+  local file=$1
+  shift
+  local line
+  line=$(cd "$out" && wine "$ORV_BUILD/bin/pagecheck.exe" "$file" "$@" 2>&1 | tr -d '\r') || wrong=1
+  echo "[demo] ${line#pagecheck: }"
+}
+check_page isis-a4-300dpi-colour-0001.tif --resolution 300 --area 0,0,2480,3508 --mode colour --turn 180
+check_page isis-300dpi-colour-deskew-0001.jpg --resolution 300 --area 0,0,2544,3508 --mode colour --turn 180 --deskew
+for sheet in 1 2 3; do
+  check_page "isis-feeder-automatic-000$sheet.tif" --resolution 150 --area 0,0,1240,1754 --mode gray --sheet "$sheet"
+done
+for xfer in native memory; do
+  check_page "twain-a4-300dpi-colour-$xfer-0001.tif" --resolution 300 --area 0,0,2480,3508 --mode colour --turn 180
+done
+check_page robin-a4-300dpi-colour.tif --resolution 300 --area 0,0,2480,3508 --mode colour
 echo "[demo] logs: $WINEPREFIX/drive_c/NorviLogs"
+if [ "$wrong" != 0 ]; then
+  echo "[demo] a page is not the test page as designed (above)"
+  exit 1
+fi

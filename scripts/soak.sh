@@ -9,7 +9,7 @@
 #   SOAK_FAULTS  fault rows to run: "all" (default), "none", or names separated
 #                by spaces or commas (unplug-before, unplug-mid, lock-mid,
 #                sense-first, sense-mid, slow, silent, power-on, full-disk,
-#                killed-mid, cancel-mid, on the feeder road feeder-jam,
+#                killed-mid, cancel-reads, cancel-mid, on the feeder road feeder-jam,
 #                feeder-double-feed, feeder-empty, and on the TWAIN road
 #                twain-unplug-before, twain-unplug-mid, twain-sense-first,
 #                twain-sense-mid, twain-cancel-mid, twain-killed-mid)
@@ -107,7 +107,16 @@ road_settings() {
   else
     if [ "$1" = big ]; then settings=("${big[@]}"); else settings=("${small[@]}"); fi
   fi
+  # What the page check is told the road asked for (the pages come turned).
+  asked=(--mode gray --turn 180)
+  case "$road/$1" in
+    twain/big) asked+=(--resolution 300 --area 0,0,2400,3300) ;;
+    twain/*) asked+=(--resolution 150 --area 0,0,600,750) ;;
+    */big) asked+=(--resolution 300 --area 0,0,2480,3508) ;;
+    *) asked+=(--resolution 150 --area 0,0,600,800) ;;
+  esac
 }
+road_settings small
 
 note() { echo "[soak] $*"; }
 # SOAK_MARKS=FILE: a time stamp of each scan's start and end (where the time goes).
@@ -236,6 +245,17 @@ pages_equal() {
   return $bad
 }
 
+# A page held against the unit's test page as designed (pagecheck.exe), as
+# the last settings of the current road asked for it (road_settings); a wrong
+# page is noted with the check's line.
+page_right() {
+  local file=$1 line
+  line=$(cd "$(dirname "$file")" && wine "$ORV_BUILD/bin/pagecheck.exe" "$(basename "$file")" "${asked[@]}" 2>&1 | tr -d '\r')
+  local rc=$?
+  note "${line#pagecheck: }"
+  [ $rc = 0 ] && [[ "$line" == *": right:"* ]]
+}
+
 # Leak check of a long run's probe lines: prints "none" or what grew.
 leaks_of() {
   awk -v bh=$bound_handles -v bt=$bound_threads -v bg=$bound_gdi -v bu=$bound_user \
@@ -260,8 +280,12 @@ leaks_of() {
         low[k] = last[k]
         for (j = 0; j < 5; ++j) if ((k, j) in hist && hist[k, j] < low[k]) low[k] = hist[k, j]
       }
+      # Only the counts the probe measured: it leaves out what this system
+      # does not keep (GDI and USER objects under Wine).
       for (i = 1; i <= 6; ++i) {
-        k = names[i]; g = (k == "threads" || k == "handles" ? low[k] : last[k]) - base[k]
+        k = names[i]
+        if (!(k in last)) continue
+        g = (k == "threads" || k == "handles" ? low[k] : last[k]) - base[k]
         if (g > bounds[i]) msg = msg sprintf("%s +%d ", k, g)
       }
       g = (low["private"] - base["private"]) / 1024
@@ -311,6 +335,10 @@ clean_leaks() {
 finish_row() {
   local name=$1 expected=$2 seen=$3 took=$4 clean_fn=${5:-clean_batch}
   "$clean_fn" "$name-clean"
+  # A row that ends with success hands out a page: it must be the test page.
+  if [ "$seen" = "$kOk" ] && [ -e "$out/$name-0001.tif" ] && ! page_right "$out/$name-0001.tif"; then
+    seen="$seen/page-wrong"
+  fi
   row "$name" "$expected" "$seen" "$took" "$clean" "$leaks"
   if [ "$seen" != "$expected" ] || [ "$clean" != good ] || [ "$leaks" != none ]; then
     failed=1
@@ -336,6 +364,7 @@ if [ "$scan_rc" != 0 ] || [ "$got" -ne "$pages" ]; then
   failed=1
 fi
 pages_equal "$ref_small" long || failed=1
+page_right "$ref_small" || failed=1
 long_leaks=$(leaks_of "$out/long.log")
 [ "$long_leaks" = none ] || failed=1
 first=$(grep '^probe:' "$out/long.log" | sed -n '10p;1p' | tail -1)
@@ -466,15 +495,18 @@ row fault expected seen "time s" "next batch" leaks
 row ---------------------- --------- --------- ------- ---------- --------------
 
 # A fault in the middle of the A4 page: the unit slows its image READs so
-# that the command lands while the page is under way.
+# that the command lands while the page is under way. The page is six READs;
+# the fault is armed once two are served, and each of the four left takes
+# 1.5 s: each control command is a Wine process of its own, slow under load
+# (at 0.4 s a READ the page once ended before the fault came).
 mid_page_fault() {  # name, expected, control command...
   local name=$1 expected=$2
   shift 2
   orv_unit_control clear-log >/dev/null
-  unit_delay 400
+  unit_delay 1500
   road_settings big
   start_scan "$name" "${settings[@]}"
-  if ! wait_reads 3; then
+  if ! wait_reads 2; then
     wait_scan 60
     finish_row "$name" "$expected" "early:$(scan_code "$name")" -
     return
@@ -500,6 +532,39 @@ mid_page_fault() {  # name, expected, control command...
   finish_row "$name" "$expected" "$seen" "$took"
 }
 
+# The user's cancel while the unit serves the A4 page's image READs, on the
+# installed road: isisscan --cancel-when cancels the page once a file appears,
+# made here after the unit's first image READ (of six, 1.5 s each: the
+# cancel has seconds to land). The batch ends with -4526, the unit served
+# less than the page (its bytes: the window's 2480 x 3508 gray pixels at the
+# least) and was released after its last image READ.
+cancel_reads_row() {
+  local name=cancel-reads go="$out/cancel-reads.go" t seen took
+  rm -f "$go"
+  orv_unit_control clear-log >/dev/null
+  unit_delay 1500
+  road_settings big
+  start_scan "$name" "${settings[@]}" --cancel-when "$out_w\\cancel-reads.go"
+  if ! wait_reads 1; then
+    wait_scan 60
+    finish_row "$name" $kCancelled "early:$(scan_code "$name")" -
+    return
+  fi
+  t=$(now)
+  : >"$go"
+  wait_scan 120
+  seen=$(scan_code "$name")
+  took=$(since "$t")
+  unit_delay 0
+  orv_unit_control log >"$out/$name.unit.log" 2>&1
+  tr -d '\r' <"$out/$name.unit.log" | awk -v page=$((2480 * 3508)) '
+    / cdb 28 00 00 / { last = NR; for (i = 1; i < NF; ++i) if ($i == "in") { split($(i + 1), n, "/"); served += n[1] } }
+    / cdb 17 / { release = NR }
+    END { exit !(last > 0 && release > last && served < page) }' || seen="$seen/unit-not-stopped"
+  ! ls "$out/$name-"[0-9]* >/dev/null 2>&1 || seen="$seen/page-written"
+  finish_row "$name" $kCancelled "$seen" "$took"
+}
+
 if wanted unplug-before; then
   orv_unit_control unplug >/dev/null
   t=$(now)
@@ -514,13 +579,13 @@ wanted unplug-mid && mid_page_fault unplug-mid $kReadDefault unplug
 wanted lock-mid && mid_page_fault lock-mid $kLocked lock on
 
 # Injected sense: every key of the sense map, with an ASC the table does not
-# name so that the key decides. Keys 0 (NO SENSE) and 6 (UNIT ATTENTION)
-# decode to 0, which counts as a success; the rest are read errors.
+# name so that the key decides. Every key fails the page with the read error:
+# keys 0 (NO SENSE) and 6 (UNIT ATTENTION) decode to status 0, but the READ
+# that met them read nothing, and lines never read are no page.
 sense_row() {  # key, when (first|mid)
   local key=$1 when=$2 name="sense-$1-$2" skip=0 expected=$kReadDefault
   [ "$road" = twain ] && name="twain-$name" expected=$kTwReadFailed
   [ "$when" = mid ] && skip=1
-  { [ "$key" = 0 ] || [ "$key" = 6 ]; } && expected=$kOk
   orv_unit_control clear-log >/dev/null
   unit_arm sense "$key" 0x99 0 0x28 0 "$skip"
   local t
@@ -557,7 +622,8 @@ done
 if wanted slow; then
   unit_delay 1500
   t=$(now)
-  start_scan slow "${small[@]}"
+  road_settings small
+  start_scan slow "${settings[@]}"
   wait_scan 180
   seen=$(scan_code slow)
   took=$(since "$t")
@@ -598,7 +664,8 @@ fi
 if wanted power-on; then
   unit_arm power-on
   t=$(now)
-  start_scan power-on "${small[@]}"
+  road_settings small
+  start_scan power-on "${settings[@]}"
   wait_scan 120
   seen=$(scan_code power-on)
   took=$(since "$t")
@@ -630,6 +697,7 @@ if wanted full-disk; then
 fi
 
 wanted killed-mid && mid_page_fault killed-mid killed kill
+wanted cancel-reads && cancel_reads_row
 if wanted cancel-mid; then
   t=$(now)
   start_scan cancel-mid "${small[@]}" --cancel-after 20000

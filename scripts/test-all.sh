@@ -18,8 +18,25 @@ logs="$ORV_BUILD/logs"
 mkdir -p "$logs"
 native_log="$logs/native.log"
 
-took() { local s=$(( $(date +%s) - $1 )); printf '%d:%02d' $((s / 60)) $((s % 60)); }
-start=$(date +%s)
+# The CPU seconds of this shell's finished children so far, into cpu_now
+# (`times` in this shell itself: in a command substitution it would be a
+# subshell's, whose children are not this shell's).
+cpu_file="$logs/.times.$BASHPID"
+cpu_mark() {
+  times >"$cpu_file"
+  cpu_now=$(tail -1 "$cpu_file" | awk '{ s = 0
+    for (i = 1; i <= 2; ++i) { split($i, p, /[ms]/); s += p[1] * 60 + p[2] }
+    printf "%d", s }')
+}
+# Wall time since $1 and CPU time since $2 (a cpu_now): "M:SS (CPU M:SS)".
+# On a loaded machine the CPU time still says what a part costs.
+took() {
+  cpu_mark
+  local s=$(( $(date +%s) - $1 )) c=$(( cpu_now - $2 ))
+  printf '[test] %s took %d:%02d (CPU %d:%02d)\n' "$3" $((s / 60)) $((s % 60)) $((c / 60)) $((c % 60))
+}
+cpu_mark
+start=$(date +%s) start_cpu=$cpu_now
 # At the idle policy (SCHED_IDLE; nice 19 where it cannot be set), so that it
 # takes only the time the Wine side leaves: the programs on the chain of locks
 # slow down when they share the cores. A core that runs only idle work counts
@@ -28,12 +45,15 @@ start=$(date +%s)
 (
   set -e
   chrt --idle -p 0 $BASHPID >/dev/null 2>&1 || renice -n 19 -p $BASHPID >/dev/null 2>&1 || true
-  t=$(date +%s)
+  cpu_file="$logs/.times.$BASHPID"
+  cpu_mark
+  t=$(date +%s) c=$cpu_now
   bash "$here/native-test.sh"
-  echo "[test] native core tests took $(took "$t")"
-  t=$(date +%s)
+  took "$t" "$c" "native core tests"
+  cpu_mark
+  t=$(date +%s) c=$cpu_now
   bash "$here/fuzz.sh"
-  echo "[test] fuzz smoke took $(took "$t")"
+  took "$t" "$c" "fuzz smoke"
 ) >"$native_log" 2>&1 &
 native_pid=$!
 
@@ -52,14 +72,16 @@ trap 'stop_native; orv_session_trap 130' INT
 trap 'stop_native; orv_session_trap 143' TERM
 
 wine_rc=0
-t=$(date +%s)
+cpu_mark
+t=$(date +%s) c=$cpu_now
 bash "$here/test.sh" || wine_rc=$?
-echo "[test] Wine tests took $(took "$t")"
+took "$t" "$c" "Wine tests"
 soak_rc=0
 if [ "$wine_rc" -eq 0 ]; then
-  t=$(date +%s)
+  cpu_mark
+  t=$(date +%s) c=$cpu_now
   bash "$here/soak.sh" || soak_rc=$?
-  echo "[test] short soak took $(took "$t")"
+  took "$t" "$c" "short soak"
 else
   echo "[test] the Wine tests failed (exit $wine_rc): the short soak is not run"
 fi
@@ -69,6 +91,8 @@ wait "$native_pid" || native_rc=$?
 echo "[test] native core tests and fuzz smoke (build/logs/native.log):"
 cat "$native_log"
 [ "$native_rc" -eq 0 ] || echo "[test] the native core tests or the fuzz smoke failed (exit $native_rc)"
-echo "[test] all tests took $(took "$start")"
+# (the native job in it; the session's processes end after this line)
+took "$start" "$start_cpu" "all tests"
+rm -f "$logs"/.times.*
 
 [ "$wine_rc" -eq 0 ] && [ "$soak_rc" -eq 0 ] && [ "$native_rc" -eq 0 ]

@@ -58,6 +58,22 @@ int Fail(int code, const std::string& what) {
     }
 }
 
+// The user's cancel while the unit scans the page: FILE appears (the soak
+// makes it once the unit has served some of the page's READs). Looked for
+// until the bound; a file that never comes leaves the page to be read.
+bool CancelFileAppears(const std::string& path) {
+    constexpr DWORD kLookMs = 50;
+    constexpr DWORD kBoundMs = 120000;
+    for (DWORD waited = 0; waited < kBoundMs; waited += kLookMs) {
+        if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            InterlockedExchange(&g_cancel, 1);
+            return true;
+        }
+        Sleep(kLookMs);
+    }
+    return false;
+}
+
 std::string PagePath(const Options& o, int page, const char* extension) {
     char name[32];
     std::snprintf(name, sizeof name, "%04d%s", page, extension);
@@ -113,7 +129,7 @@ int Scan(IsisSession& session, const Options& o) {
                 if (o.cancelAfter && file.bytes() + size >= o.cancelAfter) InterlockedExchange(&g_cancel, 1);
                 return file.Write(data, size, &error);
             },
-            &g_cancel);
+            &g_cancel, o.cancelWhen.empty() ? std::function<bool()>() : [&o] { return CancelFileAppears(o.cancelWhen); });
         if (rc == isis::kOk && !opened) opened = open();
         if (rc == IsisSession::kSinkFailed || (rc == isis::kOk && !opened)) {
             file.Abandon();

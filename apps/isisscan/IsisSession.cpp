@@ -233,12 +233,13 @@ int IsisSession::PageLoaded(bool* loaded) {
     return rc;
 }
 
-int IsisSession::ReadPage(const PageSink& sink, volatile LONG* cancel) {
+int IsisSession::ReadPage(const PageSink& sink, volatile LONG* cancel, const std::function<bool()>& cancelBeforeData) {
     ReceivedTags().clear();
     PixDrvHandle stack{}, page{}, zone{};
     int rc = Send(PIX_DRV_NSTACK, 0, Ptr(&stack));
     if (rc == kOk) rc = stack.entry(stack.data, PIX_DRV_NPAGE, 0, Ptr(&page));
     if (rc == kOk) rc = page.entry(page.data, PIX_DRV_NZONE, 0, Ptr(&zone));
+    if (rc == kOk && cancelBeforeData && cancelBeforeData()) rc = kCancelled;
     if (rc == kOk) rc = zone.entry(zone.data, PIX_DRV_FORWARD, 0, 0);
     if (rc == kOk) rc = zone.entry(zone.data, PIX_DRV_NDATA, 0, 0);
     std::vector<uint8_t> chunk(kReadChunk);
@@ -258,6 +259,9 @@ int IsisSession::ReadPage(const PageSink& sink, volatile LONG* cancel) {
             break;
         }
     }
+    // A cancelled page ends its batch before it is closed: closing it first
+    // would wait for the rest of the page (the unit read to its end).
+    if (rc == kCancelled) ClearScanAhead();
     if (zone.entry) zone.entry(zone.data, PIX_DRV_EZONE, 0, 0);
     if (page.entry) page.entry(page.data, PIX_DRV_EPAGE, 0, 0);
     if (stack.entry) stack.entry(stack.data, PIX_DRV_ESTACK, 0, 0);

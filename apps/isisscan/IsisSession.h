@@ -46,10 +46,13 @@ public:
     int PageLoaded(bool* loaded);
     // Reads one page, handing its bytes to `sink` as they come (the image
     // tags the driver sent are in ReceivedTags by then); a sink that answers
-    // false ends the page with kSinkFailed.
+    // false ends the page with kSinkFailed. The application's cancel: `cancel`
+    // set between the page's pieces, or `cancelBeforeData` answering true once
+    // the page is open and the unit scans it (before its tags and data, which
+    // wait for the scanned page); either ends the batch with kCancelled.
     using PageSink = std::function<bool(const uint8_t* data, size_t size)>;
     static constexpr int kSinkFailed = -1;
-    int ReadPage(const PageSink& sink, volatile LONG* cancel);
+    int ReadPage(const PageSink& sink, volatile LONG* cancel, const std::function<bool()>& cancelBeforeData = {});
     PageFormat Format();
     bool IsJpeg();
     int ClearScanAhead();

@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "CommandLine.h"
@@ -41,7 +42,7 @@ const char* Usage() {
            "  --area LEFT,TOP,WIDTH,LENGTH\n"
            "                         the window in pixels at the resolution (tags 286, 287, 256, 257)\n"
            "  --jpeg QUALITY         JPEG pages of this quality, 1 to 100 (tags 259 and 4992)\n"
-           "  --deskew               straighten the page (tag 4176)\n"
+           "  --deskew               straighten the page (tag 4176): the largest page is scanned, so no --area\n"
            "  --tag N=VALUE          set tag N before scanning (N[I]=VALUE for element I);\n"
            "                         VALUE is a number, NUM/DEN, or a text; sent after the settings above\n"
            "  --out FOLDER           where the pages go (default: the current folder)\n"
@@ -50,6 +51,7 @@ const char* Usage() {
            "  --batches N            N batches one after the other (a flatbed batch is one page)\n"
            "  --probe                after each page a line of what the process holds\n"
            "  --cancel-after BYTES   cancel the page once it brought BYTES (tests)\n"
+           "  --cancel-when FILE     cancel each page once FILE exists, also while the unit is read (tests)\n"
            "  --answer-boxes         press OK on every message box the driver shows, printing\n"
            "                         \"box: TITLE: TEXT\" (unattended runs)\n"
            "  --page-tag N           after each page, the value of tag N the driver sent with it\n"
@@ -101,6 +103,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
             o->tags.push_back(s);
         } else if (a == "--out") {
             if (!value(&o->outFolder)) return false;
+        } else if (a == "--cancel-when") {
+            if (!value(&o->cancelWhen)) return false;
         } else if (a == "--prefix") {
             if (!value(&o->prefix)) return false;
         } else if (a == "--pages") {
@@ -218,6 +222,15 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
         }
     }
     if (o->help) return true;
+    // Deskew pins the area to the largest page: an area named with it would
+    // be dropped without a word.
+    const auto named = [o](uint16_t tag) {
+        return std::any_of(o->named.begin(), o->named.end(), [tag](const TagSetting& s) { return s.tag == tag; });
+    };
+    if (named(4176) && named(286)) {
+        *error = "--area cannot go with --deskew: a straightened page is the largest page";
+        return false;
+    }
     if (o->driver.empty()) {
         *error = "--driver is missing";
         return false;

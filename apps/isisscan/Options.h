@@ -32,6 +32,9 @@ struct Options {
     int batches = 1;
     bool probe = false;
     unsigned long cancelAfter = 0;  // 0: never
+    // The user's cancel while the page is scanned: once this file exists
+    // (looked for from the page's start until its data, within a bound).
+    std::string cancelWhen;
     bool answerBoxes = false;       // press OK on the process's message boxes, each one logged
     std::string dialog;             // --dialog about|settings|more|area|configure: show it, scan nothing
     // --page-tag N: after each page a line "page P: tag N = V" with the value

@@ -77,21 +77,65 @@ unsigned long CountFiles(const std::string& folder, const char* pattern) {
     FindClose(find);
     return count;
 }
+
+// Whether `count` follows what this process holds: it must rise by the
+// objects `make` makes (and fall again when `destroy` ends them). Asked once
+// per counter: under Wine some counters answer 0 whatever is held.
+template <typename Object>
+bool Follows(unsigned long (*count)(), Object (*make)(), void (*destroy)(Object)) {
+    constexpr int kMade = 4;
+    const unsigned long before = count();
+    Object made[kMade];
+    for (Object& o : made) o = make();
+    const unsigned long during = count();
+    for (Object o : made) destroy(o);
+    return during >= before + kMade;
+}
+
+unsigned long OwnHandleCount() {
+    DWORD handles = 0;
+    return GetProcessHandleCount(GetCurrentProcess(), &handles) ? handles : 0;
+}
+unsigned long GdiCount() { return GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS); }
+unsigned long UserCount() { return GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS); }
+HANDLE MakeEvent() { return CreateEventA(nullptr, TRUE, FALSE, nullptr); }
+void DropEvent(HANDLE event) { CloseHandle(event); }
+HBRUSH MakeBrush() { return CreateSolidBrush(RGB(1, 2, 3)); }
+void DropBrush(HBRUSH brush) { DeleteObject(brush); }
+HMENU MakeMenu() { return CreateMenu(); }
+void DropMenu(HMENU menu) { DestroyMenu(menu); }
+
+// The handle counter that counts here: the process's own, else its entries
+// in the system's handle list; none when neither follows new handles.
+using Counter = unsigned long (*)();
+Counter HandleCounter() {
+    static const Counter counter = []() -> Counter {
+        if (Follows(OwnHandleCount, MakeEvent, DropEvent)) return OwnHandleCount;
+        if (Follows(CountHandlesInSystemList, MakeEvent, DropEvent)) return CountHandlesInSystemList;
+        return nullptr;
+    }();
+    return counter;
+}
+bool GdiCounts() {
+    static const bool counts = Follows(GdiCount, MakeBrush, DropBrush);
+    return counts;
+}
+bool UserCounts() {
+    static const bool counts = Follows(UserCount, MakeMenu, DropMenu);
+    return counts;
+}
 }  // namespace
 
 ProcessHoldings MeasureHoldings() {
     ProcessHoldings h;
-    HANDLE self = GetCurrentProcess();
-    DWORD handles = 0;
-    if (GetProcessHandleCount(self, &handles)) h.handles = handles;
-    if (!h.handles) h.handles = CountHandlesInSystemList();
+    if (const Counter handles = HandleCounter()) h.handles = handles();
     PROCESS_MEMORY_COUNTERS_EX memory{};
     memory.cb = sizeof memory;
-    if (GetProcessMemoryInfo(self, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory))
+    if (GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory))
         h.privateBytes = memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage;
     h.threads = CountThreads();
-    h.gdiObjects = GetGuiResources(self, GR_GDIOBJECTS);
-    h.userObjects = GetGuiResources(self, GR_USEROBJECTS);
+    if (GdiCounts()) h.gdiObjects = GdiCount();
+    if (UserCounts()) h.userObjects = UserCount();
     char temp[MAX_PATH + 1] = {};
     if (GetTempPathA(sizeof temp, temp)) {
         h.tempFiles = CountFiles(temp, "*");
@@ -176,9 +220,15 @@ void StartBoxAnswerer() {
 }
 
 std::string ProbeLine(int page, const ProcessHoldings& h) {
-    char line[200];
-    std::snprintf(line, sizeof line, "probe: page %d handles %lu private %llu threads %lu gdi %lu user %lu temp %lu spool %lu",
-                  page, h.handles, h.privateBytes, h.threads, h.gdiObjects, h.userObjects, h.tempFiles, h.spoolFiles);
+    std::string line = "probe: page " + std::to_string(page);
+    const auto add = [&line](const char* name, auto value) { line += std::string(" ") + name + " " + std::to_string(value); };
+    if (h.handles) add("handles", *h.handles);
+    add("private", h.privateBytes);
+    add("threads", h.threads);
+    if (h.gdiObjects) add("gdi", *h.gdiObjects);
+    if (h.userObjects) add("user", *h.userObjects);
+    add("temp", h.tempFiles);
+    add("spool", h.spoolFiles);
     std::string text = line;
     // Which kinds of handles (ORV_PROBE_TYPES=1): what a growing count is made of.
     if (GetEnvironmentVariableA("ORV_PROBE_TYPES", nullptr, 0)) text += "\nprobe types: " + HandleTypes();

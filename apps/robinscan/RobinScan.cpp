@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "PageTone.h"
 #include "ScanRequest.h"
 #include "TiffWriter.h"
 #include "orv/RobinRecords.h"
@@ -153,6 +154,7 @@ int Scan(Robin& robin, const ScanRequest& request) {
     // A started scan, failed or not, keeps the driver's lock until it is stopped.
     if (!robin.StopScanEx(0) && failed == kExitOk) failed = Fail(robin, "ending the scan");
     if (failed != kExitOk) return failed;
+    if (!request.raw) ApplyDefaultTone(request.mode, page);
 
     isisscan::PageFormat tiff;
     tiff.width = format.pixels;

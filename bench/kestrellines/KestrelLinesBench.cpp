@@ -5,8 +5,9 @@
 // unit's lines are the simulated unit's rendering of its test page, made
 // before the clock starts; each page is worked through BENCH_REPEAT times
 // (default 5) and the fastest run counts, on the vector path kestrel.dll
-// takes on this processor, the host's widest and SSE2 (every processor the
-// DLL runs on); the goals are judged on the DLL's path. Times are this
+// takes on this processor, the host's widest, SSE4.1 (processors without
+// AVX2) and SSE2 (every processor the DLL runs on); the goals are judged on
+// the DLL's path. Times are this
 // thread's processor time, so that they stay those of the work while other
 // programs share the machine's cores.
 #include <algorithm>
@@ -459,7 +460,7 @@ int main() {
     const std::string dllColumn = std::string("time, DLL's path (") + orv::vectors::Name(dll) + ")";
     const std::string widestColumn = std::string("host's widest (") + orv::vectors::Name(widest) + ")";
     benchtools::TableHead({"page", "work", "unit's lines", "bytes delivered", dllColumn.c_str(), "MB/s delivered",
-                           widestColumn.c_str(), "SSE2 (any i686 processor)"});
+                           widestColumn.c_str(), "SSE4.1 (no AVX2)", "SSE2 (any i686 processor)"});
     std::vector<std::string> goals;
     for (const Page& p : kPages) {
         const std::vector<uint8_t> device = DeviceLines(p);
@@ -472,12 +473,16 @@ int main() {
             return benchtools::OnPath(path, [&] { return benchtools::FastestPreparedMs(repeat, fill, read) / 1e3; });
         };
         const double best = on(dll), wide = widest == dll ? best : on(widest);
+        const bool narrowOffered = orv::vectors::Offered() >= orv::vectors::Level::Sse41;
+        const double narrow = narrowOffered ? on(orv::vectors::Level::Sse41) : 0;
         const double base = on(orv::vectors::Level::Base);
+        char narrowTime[32] = "-";
+        if (narrowOffered) std::snprintf(narrowTime, sizeof narrowTime, "%.2f ms", narrow * 1e3);
         char unitLines[48];
         std::snprintf(unitLines, sizeof unitLines, "%u x %u", p.devicePixels, p.deviceLines);
         const double rate = out.size() / best / 1e6;
-        std::printf("| %s | %s | %s | %zu | %.2f ms | %.0f | %.2f ms | %.2f ms |\n", p.name, p.work, unitLines,
-                    out.size(), best * 1e3, rate, wide * 1e3, base * 1e3);
+        std::printf("| %s | %s | %s | %zu | %.2f ms | %.0f | %.2f ms | %s | %.2f ms |\n", p.name, p.work, unitLines,
+                    out.size(), best * 1e3, rate, wide * 1e3, narrowTime, base * 1e3);
         if (p.output == Page::ReduceOnly && p.depth == 8) {
             char line[200];
             std::snprintf(line, sizeof line, "- %s, reduce x and y: %.0f MB/s delivered on the DLL's path (%s), %s",

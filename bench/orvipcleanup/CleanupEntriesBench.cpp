@@ -10,7 +10,9 @@
 // round trip through HSV, LUT); the program exits non-zero when an entry is
 // slower than its peer or above 40 ms (gray) or 100 ms (colour), timed on
 // the vector path orvip.dll takes on this processor (the host's widest is
-// shown beside it). The peers' outputs are kept from run to run, as ours.
+// shown beside it), or when background smoothing's bytes on either path
+// differ from its rule's. The peers' outputs are kept from run to run, as
+// ours.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -25,6 +27,7 @@
 
 #include "BenchTiming.h"
 #include "IpEntries.h"
+#include "PixelReference.h"
 
 using namespace orv;
 
@@ -151,7 +154,8 @@ int32_t Erase(Page& page) {
     return ipcore::EraseBackPage(&page.desc, &page.desc, &params);
 }
 
-int32_t Smooth(Page& page) {
+// As the clean-up step calls it: the points on the paper's edges, 18.
+SmoothingParams SmoothingRecord() {
     SmoothingParams p{};
     p.size = ip::kSmoothingSize;
     p.value4 = 4;
@@ -161,7 +165,36 @@ int32_t Smooth(Page& page) {
     p.top_x = 2400, p.top_y = 35;
     p.bottom_x = 60, p.bottom_y = 3450;
     p.right_x = 2420, p.right_y = 3000;
+    return p;
+}
+
+int32_t Smooth(Page& page) {
+    SmoothingParams p = SmoothingRecord();
     return ipcore::ColorSaturation(&page.desc, &p);
+}
+
+// Background smoothing's bytes on the path given against its rule written
+// pixel by pixel (its tests' own).
+bool SmoothingFollowsItsRule(const Page& original, orv::vectors::Level path) {
+    const IPImageDesc& d = original.desc;
+    std::vector<uint8_t> expected;
+    for (int32_t y = 0; y < d.length; ++y) {
+        const uint8_t* line = original.pixels.data() + static_cast<size_t>(y) * d.sync;
+        expected.insert(expected.end(), line, line + d.width * d.spp);
+    }
+    const SmoothingParams p = SmoothingRecord();
+    const int32_t px[4] = {p.left_x, p.top_x, p.bottom_x, p.right_x}, py[4] = {p.left_y, p.top_y, p.bottom_y, p.right_y};
+    ipref::EvenBackground(expected, d.width, d.length, d.spp, px, py, p.value16);
+    Page page = original;
+    page.desc.data = page.pixels.data();
+    const orv::vectors::ScopedLimit limit(path);
+    if (Smooth(page) != 0) return false;
+    for (int32_t y = 0; y < d.length; ++y)
+        if (!std::equal(expected.begin() + static_cast<size_t>(y) * d.width * d.spp,
+                        expected.begin() + static_cast<size_t>(y + 1) * d.width * d.spp,
+                        page.pixels.begin() + static_cast<size_t>(y) * d.sync))
+            return false;
+    return true;
 }
 
 int32_t RemoveBorder(Page& page) {
@@ -228,6 +261,13 @@ int main() {
     });
     auto lutOf = [&](const cv::Mat& page) { return FastestPeer([&] { cv::LUT(page, lut, out); }); };
     const double lutGray = lutOf(cvGray), lutColour = lutOf(cvColour);
+
+    // What is timed must be right: smoothing's bytes on both paths.
+    for (const orv::vectors::Level path : {benchtools::DllPath(), benchtools::WidestPath()})
+        if (!SmoothingFollowsItsRule(colour, path)) {
+            std::fprintf(stderr, "ColorSaturation on %s differs from its rule\n", orv::vectors::Name(path));
+            return 1;
+        }
 
     struct Row {
         const char* entry;

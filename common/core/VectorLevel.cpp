@@ -19,6 +19,7 @@ Level Detect() {
 #endif
 #if ORV_HAS_AVX2_PATHS
     if (__builtin_cpu_supports("avx2")) return Level::Avx2;
+    if (__builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("ssse3")) return Level::Sse41;
 #endif
     return Level::Base;
 }
@@ -42,6 +43,7 @@ Level Limit(Level ceiling) { return static_cast<Level>(g_ceiling.exchange(static
 
 const char* Name(Level level) {
     switch (level) {
+        case Level::Sse41: return "SSE4.1";
         case Level::Avx2: return "AVX2";
         case Level::Avx512: return "AVX-512";
         default: return "SSE2";

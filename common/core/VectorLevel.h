@@ -9,8 +9,9 @@ namespace orv::vectors {
 // Ordered: a path may be used when the active level is at least its own.
 enum class Level : int {
     Base = 0,    // the build's own baseline: SSE2 on x86 (the i686 pixel cores are built with it)
-    Avx2 = 1,    // 32-byte integer vectors; the widest an i686 build uses
-    Avx512 = 2,  // 64-byte vectors with byte permutes (AVX-512 F, BW, VBMI); 64-bit builds only
+    Sse41 = 1,   // 16-byte vectors with byte shuffles (SSSE3), 32-bit products, blends and packs (SSE4.1)
+    Avx2 = 2,    // 32-byte integer vectors; the widest an i686 build uses
+    Avx512 = 3,  // 64-byte vectors with byte permutes (AVX-512 F, BW, VBMI); 64-bit builds only
 };
 
 // The widest level the processor offers, up to the build's widest.
@@ -23,7 +24,7 @@ Level Active();
 // before. For tests and benches that time or check every path.
 Level Limit(Level ceiling);
 
-// "SSE2", "AVX2", "AVX-512" (the base is named after x86's baseline).
+// "SSE2", "SSE4.1", "AVX2", "AVX-512" (the base is named after x86's baseline).
 const char* Name(Level level);
 
 // Holds a ceiling for a scope.
@@ -42,8 +43,8 @@ inline bool Uses(Level level) { return static_cast<int>(Active()) >= static_cast
 
 }  // namespace orv::vectors
 
-// A function compiled for AVX2 (or AVX-512 with byte permutes), picked at
-// run time. On i686 Windows the stack is only 4-byte aligned: such a
+// A function compiled for SSE4.1 or AVX2 (or AVX-512 with byte permutes),
+// picked at run time. On i686 Windows the stack is only 4-byte aligned: such a
 // function realigns it on entry, so that the vectors the compiler keeps
 // there are aligned whatever its caller left (GCC's default for mingw
 // realigns where needed; the attribute keeps it so under any flags).
@@ -56,6 +57,8 @@ inline bool Uses(Level level) { return static_cast<int>(Active()) >= static_cast
 #define ORV_HAS_AVX2_PATHS 1
 #define ORV_AVX2 __attribute__((target("avx2")))
 #define ORV_AVX2_ENTRY ORV_AVX2 ORV_ALIGNED_ENTRY
+#define ORV_SSE41 __attribute__((target("sse4.1")))  // SSSE3 with it
+#define ORV_SSE41_ENTRY ORV_SSE41 ORV_ALIGNED_ENTRY
 #else
 #define ORV_HAS_AVX2_PATHS 0
 #endif

@@ -10,13 +10,15 @@
 namespace kestrel {
 
 // x86 builds (the i686 DLL as the native benchmarks and tests) also compile
-// the block loops for AVX2 and pick them at run time; elsewhere the same
+// the block loops for AVX2 and for SSE4.1 (processors without AVX2: 32-bit
+// products in one instruction) and pick them at run time; elsewhere the same
 // loops serve as the compiler vectorises them for the baseline (SSE2 on x86:
 // the i686 build compiles this file with it).
 #if ORV_HAS_AVX2_PATHS
 #define KESTREL_WIDE_VECTORS 1
 #define KESTREL_INLINE inline __attribute__((always_inline))
 #define KESTREL_WIDE ORV_AVX2_ENTRY
+#define KESTREL_NARROW ORV_SSE41_ENTRY
 #include <immintrin.h>
 #else
 #define KESTREL_WIDE_VECTORS 0
@@ -29,6 +31,7 @@ constexpr int64_t kUnitX = 1000000;
 
 #if KESTREL_WIDE_VECTORS
 bool WideVectors() { return orv::vectors::Uses(orv::vectors::Level::Avx2); }
+bool NarrowVectors() { return orv::vectors::Uses(orv::vectors::Level::Sse41); }
 #endif
 
 // floor(n / d) for n below 2^32 and d at least 2, with m = floor(2^32 / d):
@@ -126,6 +129,15 @@ KESTREL_WIDE void FinishLineExactWide(uint32_t* sums, const uint8_t* in, uint8_t
     }
     if (i < n) FinishLineExact(sums + i, in + i, out + i, n - i, share, carry, magic, shift);
 }
+
+KESTREL_NARROW void GatherLineNarrow(uint32_t* sums, const uint8_t* in, uint32_t n, uint32_t unit) {
+    GatherLine(sums, in, n, unit);
+}
+// The plain loops with SSE4.1's 32-bit and 64-bit products.
+KESTREL_NARROW void FinishLineExactNarrow(uint32_t* sums, const uint8_t* in, uint8_t* out, uint32_t n, uint32_t share,
+                                          uint32_t carry, uint32_t magic, uint32_t shift) {
+    FinishLineExact(sums, in, out, n, share, carry, magic, shift);
+}
 #endif
 
 // The 32-bit form of AverageLine for 8-bit samples (Sums32 in use).
@@ -137,6 +149,8 @@ bool AverageLine32(AverageYState& s, const uint8_t* in, uint8_t* out) {
 #if KESTREL_WIDE_VECTORS
         if (WideVectors())
             GatherLineWide(sums, in, n, s.Unit);
+        else if (NarrowVectors())
+            GatherLineNarrow(sums, in, n, s.Unit);
         else
 #endif
             GatherLine(sums, in, n, s.Unit);
@@ -159,6 +173,8 @@ bool AverageLine32(AverageYState& s, const uint8_t* in, uint8_t* out) {
 #if KESTREL_WIDE_VECTORS
         if (WideVectors())
             FinishLineExactWide(sums, in, out, n, share, carry, magic, shift);
+        else if (NarrowVectors())
+            FinishLineExactNarrow(sums, in, out, n, share, carry, magic, shift);
         else
 #endif
             FinishLineExact(sums, in, out, n, share, carry, magic, shift);
@@ -536,6 +552,11 @@ KESTREL_WIDE void ApplyTapsWide(uint32_t taps, const uint8_t* in, uint8_t* out, 
                                 uint32_t shift) {
     ApplyTaps(taps, in, out, stride, inPixels, outPixels, first, weights, magic, shift);
 }
+KESTREL_NARROW void ApplyTapsNarrow(uint32_t taps, const uint8_t* in, uint8_t* out, uint32_t stride, uint32_t inPixels,
+                                    uint32_t outPixels, const uint32_t* first, const uint32_t* const* weights,
+                                    const uint32_t* magic, uint32_t shift) {
+    ApplyTaps(taps, in, out, stride, inPixels, outPixels, first, weights, magic, shift);
+}
 #endif
 
 }  // namespace
@@ -551,6 +572,11 @@ void ReducePlanX::Apply(const uint8_t* in, uint8_t* out, uint32_t stride) const 
 #if KESTREL_WIDE_VECTORS
     if (WideVectors()) {
         ApplyTapsWide(m_taps, in, out, stride, m_inPixels, m_outPixels, m_first.data(), weights, m_magic.data(), m_shift);
+        return;
+    }
+    if (NarrowVectors()) {
+        ApplyTapsNarrow(m_taps, in, out, stride, m_inPixels, m_outPixels, m_first.data(), weights, m_magic.data(),
+                        m_shift);
         return;
     }
 #endif

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "VectorLevel.h"
 
@@ -22,10 +23,11 @@ namespace {
 constexpr uint32_t kHalfSamples = 4;    // samples a 16-byte half of a vector serves
 constexpr uint32_t kBlockSamples = 32;  // samples written at once (four vectors of eight)
 
-// Made where the processor offers AVX2, used while the active level allows.
+// Made where the processor offers SSE4.1 (byte shuffles and 32-bit
+// products), used while the active level allows; AVX2 takes two halves at once.
 bool HostHasLanes() {
 #if KESTREL_LANES
-    return vectors::Offered() >= vectors::Level::Avx2;
+    return vectors::Offered() >= vectors::Level::Sse41;
 #else
     return false;
 #endif
@@ -57,9 +59,24 @@ struct LaneView {
 #if KESTREL_LANES
 KESTREL_LANES_TARGET inline __m256i load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
 
+// 32-bit lanes of either width in the compiler's vectors: their products
+// are one instruction with SSE4.1 and with AVX2 (the caller's target).
+typedef uint32_t Lanes4 __attribute__((vector_size(16)));
+typedef uint32_t Lanes8 __attribute__((vector_size(32)));
+
+// Tap t of each sample in byte t of its lane: the weighted sum of the taps.
+template <uint32_t Taps, typename Lanes>
+inline __attribute__((always_inline)) void TapSums(const Lanes& x, const LaneView& v, uint32_t r, Lanes& sum) {
+    Lanes w[Taps];
+    for (uint32_t t = 0; t < Taps; ++t) std::memcpy(&w[t], v.weights + size_t(t) * v.samples + r, sizeof w[t]);
+    sum = (x & 0xFF) * w[0];
+    if constexpr (Taps > 1) sum += (x >> 8 & 0xFF) * w[1];
+    if constexpr (Taps > 2) sum += (x >> 16 & 0xFF) * w[2];
+    if constexpr (Taps > 3) sum += (x >> 24) * w[3];
+}
+
 template <uint32_t Taps>
 ORV_AVX2_ENTRY void ApplyWide(const uint8_t* in, uint8_t* out, const LaneView& v) {
-    const __m256i byteMask = _mm256_set1_epi32(0xFF);
     const __m128i evenShift = _mm_cvtsi32_si128(int(v.shift)), oddShift = _mm_cvtsi32_si128(int(v.shift - 32));
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     uint8_t* o = out + v.stride;
@@ -79,16 +96,9 @@ ORV_AVX2_ENTRY void ApplyWide(const uint8_t* in, uint8_t* out, const LaneView& v
             const __m256i data = _mm256_inserti128_si256(_mm256_castsi128_si256(lowHalf), highHalf, 1);
             // Tap t of sample i in byte t of 32-bit lane i.
             const __m256i x = _mm256_shuffle_epi8(data, load(v.control + size_t(32) * vector));
-            __m256i sum = _mm256_mullo_epi32(_mm256_and_si256(x, byteMask), load(v.weights + r));
-            if constexpr (Taps > 1)
-                sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(x, 8), byteMask),
-                                                               load(v.weights + v.samples + r)));
-            if constexpr (Taps > 2)
-                sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(x, 16), byteMask),
-                                                               load(v.weights + size_t(2) * v.samples + r)));
-            if constexpr (Taps > 3)
-                sum = _mm256_add_epi32(
-                    sum, _mm256_mullo_epi32(_mm256_srli_epi32(x, 24), load(v.weights + size_t(3) * v.samples + r)));
+            Lanes8 lanes;
+            TapSums<Taps>(Lanes8(x), v, r, lanes);
+            const __m256i sum = __m256i(lanes);
             // (sum * magic) >> shift in 64 bits: even lanes' quotients land in
             // their low halves, odd lanes' (shifted 32 less) in their high.
             const __m256i m = load(v.magic + r);
@@ -103,11 +113,48 @@ ORV_AVX2_ENTRY void ApplyWide(const uint8_t* in, uint8_t* out, const LaneView& v
     for (uint32_t r = blocks * kBlockSamples; r < v.samples; ++r)
         o[r] = OneSample(in, v.stride + r, v.stride, Taps, v.first, v.pixelWeights, v.pixelMagic, v.shift);
 }
+
+// The same a 16-byte half at a time (four samples), for processors with
+// SSE4.1 but not AVX2: the halves' tables are the wide path's.
+template <uint32_t Taps>
+ORV_SSE41_ENTRY void ApplyNarrow(const uint8_t* in, uint8_t* out, const LaneView& v) {
+    const __m128i evenShift = _mm_cvtsi32_si128(int(v.shift)), oddShift = _mm_cvtsi32_si128(int(v.shift - 32));
+    auto load = [](const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); };
+    uint8_t* o = out + v.stride;
+    const uint32_t blocks = v.samples / kBlockSamples;
+    constexpr uint32_t kHalves = kBlockSamples / kHalfSamples;
+    for (uint32_t b = 0; b < blocks; ++b) {
+        const uint32_t r0 = b * kBlockSamples;
+        if (!v.whole[b]) {
+            for (uint32_t r = r0; r < r0 + kBlockSamples; ++r)
+                o[r] = OneSample(in, v.stride + r, v.stride, Taps, v.first, v.pixelWeights, v.pixelMagic, v.shift);
+            continue;
+        }
+        __m128i q[kHalves];
+        for (uint32_t h = 0; h < kHalves; ++h) {
+            const uint32_t half = b * kHalves + h, r = r0 + kHalfSamples * h;
+            const __m128i x = _mm_shuffle_epi8(load(in + v.base[half]), load(v.control + size_t(16) * half));
+            Lanes4 lanes;
+            TapSums<Taps>(Lanes4(x), v, r, lanes);
+            const __m128i sum = __m128i(lanes);
+            const __m128i m = load(v.magic + r);
+            const __m128i even = _mm_srl_epi64(_mm_mul_epu32(sum, m), evenShift);
+            const __m128i odd = _mm_srl_epi64(_mm_mul_epu32(_mm_srli_epi64(sum, 32), _mm_srli_epi64(m, 32)), oddShift);
+            q[h] = _mm_blend_epi16(even, odd, 0xCC);
+        }
+        for (uint32_t k = 0; k < 2; ++k)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + r0 + 16 * k),
+                             _mm_packus_epi16(_mm_packus_epi32(q[4 * k], q[4 * k + 1]),
+                                              _mm_packus_epi32(q[4 * k + 2], q[4 * k + 3])));
+    }
+    for (uint32_t r = blocks * kBlockSamples; r < v.samples; ++r)
+        o[r] = OneSample(in, v.stride + r, v.stride, Taps, v.first, v.pixelWeights, v.pixelMagic, v.shift);
+}
 #endif
 
 }  // namespace
 
-bool ReduceLanes::ready() const { return m_ready && vectors::Uses(vectors::Level::Avx2); }
+bool ReduceLanes::ready() const { return m_ready && vectors::Uses(vectors::Level::Sse41); }
 
 bool ReduceLanes::Prepare(uint32_t stride, uint32_t inPixels, uint32_t outPixels, uint32_t taps,
                           const uint32_t* first, const uint32_t* const* weights, const uint32_t* magic,
@@ -169,11 +216,20 @@ void ReduceLanes::Apply(const uint8_t* in, uint8_t* out, const uint32_t* first, 
     const LaneView v{m_control.data(), m_base.data(), m_weights.data(), m_magic.data(), m_whole.data(),
                      m_samples,        m_stride,      m_taps,           m_shift,         first,
                      weights,          magic};
+    if (vectors::Uses(vectors::Level::Avx2)) {
+        switch (m_taps) {
+            case 1: ApplyWide<1>(in, out, v); break;
+            case 2: ApplyWide<2>(in, out, v); break;
+            case 3: ApplyWide<3>(in, out, v); break;
+            default: ApplyWide<4>(in, out, v); break;
+        }
+        return;
+    }
     switch (m_taps) {
-        case 1: ApplyWide<1>(in, out, v); break;
-        case 2: ApplyWide<2>(in, out, v); break;
-        case 3: ApplyWide<3>(in, out, v); break;
-        default: ApplyWide<4>(in, out, v); break;
+        case 1: ApplyNarrow<1>(in, out, v); break;
+        case 2: ApplyNarrow<2>(in, out, v); break;
+        case 3: ApplyNarrow<3>(in, out, v); break;
+        default: ApplyNarrow<4>(in, out, v); break;
     }
 #else
     for (uint32_t r = 0; r < m_samples; ++r)

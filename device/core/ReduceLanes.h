@@ -1,9 +1,10 @@
 // The horizontal reduction's wide path: a line's output samples worked eight
 // at a time, their input bytes put in place by one byte shuffle per eight
 // samples instead of a load per output. Made from a ReducePlanX's tables for
-// one pixel stride; made where the processor has AVX2 (x86 builds, the i686
-// DLL included), used while the active vector level allows it; else the
-// plan's own loops serve.
+// one pixel stride; made where the processor has SSE4.1 (x86 builds, the
+// i686 DLL included), used while the active vector level allows it, eight
+// samples a shuffle with AVX2, four with SSE4.1; else the plan's own loops
+// serve.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,7 @@ public:
     // suit (a half of eight samples reads more than 16 bytes everywhere).
     bool Prepare(uint32_t stride, uint32_t inPixels, uint32_t outPixels, uint32_t taps, const uint32_t* first,
                  const uint32_t* const* weights, const uint32_t* magic, uint32_t shift);
-    // Made, and AVX2 in force (tests and benches may lower the level).
+    // Made, and SSE4.1 or more in force (tests and benches may lower the level).
     bool ready() const;
     // Output samples from pixel 1 on (pixel 0 is the caller's); every block
     // of 32 samples reads all its inputs before it writes, so `in` and `out`

@@ -85,6 +85,30 @@ TEST_F(ScanOnUnit, ValidByteCountBeyondTheSegmentIsClampedToIt) {
     EXPECT_EQ(1, k().StopScan());
 }
 
+// An image READ that meets CHECK CONDITION carries no image, also when its
+// sense decodes to success (NO SENSE, UNIT ATTENTION): the segment that holds
+// its lines is not handed out, whether the fault hits the page's first READ
+// or the second of the segment (a page of 8 lines of 800 bytes: one segment
+// read in two READs).
+TEST_F(ScanOnUnit, AnImageReadThatMetASenseDecodingToSuccessFailsTheReading) {
+    for (const uint8_t key : {0, 6}) {
+        for (const unsigned skip : {0u, 1u}) {
+            SCOPED_TRACE(std::to_string(key) + (skip ? " mid-page" : " first"));
+            plt470sim::Fault fault;
+            fault.opcode = op::kRead10;
+            fault.dataType = 0;
+            fault.sense = plt470sim::Sense{key, 0x99, 0x00, 0};
+            fault.skip = skip;
+            unit().injectFault(fault);
+            Start(Param(2, 8, 300, 800, 8));
+            std::vector<uint8_t> buffer(8 * 800, kUntouched);
+            EXPECT_EQ(0, k().ReadScan(0, buffer.data(), 8 * 800));
+            EXPECT_EQ(1, k().StopScan());
+            unit().clearFaults();
+        }
+    }
+}
+
 TEST_F(ScanOnUnit, StopScanWakesAThreadWaitingForAFreeSegmentAndClosesTheEvents) {
     StartAndFillTheRing();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

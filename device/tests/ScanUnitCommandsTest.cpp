@@ -125,8 +125,9 @@ TEST_F(ScanOnUnit, SixteenBitCountsThatWouldWrapAreRefusedBeforeTheWindow) {
     EXPECT_EQ(2005, k().StatusEx());
     EXPECT_EQ(0u, Count(unit().commandLog(), op::kSetWindow));
     auto lines = Param(2, 8, 300, 800, 40000);
-    lines.YRes = 200;  // 60000 lines at 300 dpi still fit
-    EXPECT_EQ(1, k().SetScanParameter(&lines)) << k().StatusEx();
+    lines.YRes = 200;  // 60000 lines at 300 dpi still fit: the window goes to the unit
+    k().SetScanParameter(&lines);  // (which refuses it: it reaches far past the glass)
+    EXPECT_EQ(1u, Count(unit().commandLog(), op::kSetWindow));
     lines = Param(2, 8, 300, 800, 50000);
     lines.YRes = 200;  // 75000 do not
     EXPECT_EQ(0, k().SetScanParameter(&lines));

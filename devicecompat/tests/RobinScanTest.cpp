@@ -5,12 +5,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "PageRenderer.h"
+#include "ProgramRun.h"
 #include "ReferenceLines.h"
 #include "RobinUnitTest.h"
 #include "TestPage.h"
@@ -24,47 +23,17 @@ namespace {
 constexpr const char* kRobinScan = "C:\\NorviTools\\robinscan.exe";
 constexpr DWORD kToolTimeoutMs = 400000;
 
-struct ToolRun {
-    DWORD exitCode = 0xFFFFFFFF;
-    std::string output;  // standard output and error together
-};
-
-// Runs robinscan with `arguments` and waits for it.
-ToolRun RunRobinScan(const std::string& arguments) {
-    ToolRun run;
-    char temp[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, temp);
-    const std::string outputPath = std::string(temp) + "robinscan-output.txt";
-    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-    HANDLE output = CreateFileA(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (output == INVALID_HANDLE_VALUE) return run;
-    STARTUPINFOA startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = output;
-    startup.hStdError = output;
-    PROCESS_INFORMATION process{};
-    std::string command = std::string("\"") + kRobinScan + "\" " + arguments;
-    if (CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
-        if (WaitForSingleObject(process.hProcess, kToolTimeoutMs) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
-        GetExitCodeProcess(process.hProcess, &run.exitCode);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
-    CloseHandle(output);
-    std::ifstream in(outputPath, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    run.output = text.str();
-    DeleteFileA(outputPath.c_str());
-    return run;
-}
-
 std::string TempFile(const char* name) {
     char temp[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, temp);
     return std::string(temp) + name;
+}
+
+// Runs robinscan with `arguments` and waits for it: its exit code and its
+// standard output and error together.
+orvtest::ProgramRun RunRobinScan(const std::string& arguments) {
+    return orvtest::RunProgram(std::string("\"") + kRobinScan + "\" " + arguments, TempFile("robinscan-output.txt"),
+                               kToolTimeoutMs);
 }
 
 // How far a scanned page lies from the page it should show, byte by byte.
@@ -122,7 +91,7 @@ TEST_F(RobinScanning, ButtonsTwoAndThreeAndTheReset) {
     r().TerminateDriver();
 }
 
-// The demo's two pages: A4 at 300 dpi colour and at 200 dpi gray. Each is
+// Two raw pages (--raw): A4 at 300 dpi colour and at 200 dpi gray. Each is
 // compared with the unit's lines as the driver must deliver them, computed
 // here: at 300 dpi smoothed, at 200 dpi reduced from the unit's 300 dpi lines
 // (the reference reduction of ReferenceLines.h), then smoothed.
@@ -135,15 +104,15 @@ TEST_F(RobinScanning, RobinScanPagesAreTheUnitsTestPage) {
         uint16_t deviceResolution;
         uint32_t devicePixels, deviceLines;
     } cases[] = {
-        {"--resolution 300 --mode colour", "robin-a4-300-colour.tif", 2480, 3508, 3, 300, 2480, 3508},
-        {"--resolution 200 --mode gray", "robin-a4-200-gray.tif", 1648, 2338, 1, 300, 2480, 3507},
+        {"--raw --resolution 300 --mode colour", "robin-a4-300-colour.tif", 2480, 3508, 3, 300, 2480, 3508},
+        {"--raw --resolution 200 --mode gray", "robin-a4-200-gray.tif", 1648, 2338, 1, 300, 2480, 3507},
     };
     m_robin.reset();  // the tool is the only user of the driver
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string path = TempFile(c.file);
         DeleteFileA(path.c_str());
-        const ToolRun run = RunRobinScan(std::string(c.arguments) + " --output \"" + path + "\"");
+        const orvtest::ProgramRun run = RunRobinScan(std::string(c.arguments) + " --output \"" + path + "\"");
         ASSERT_EQ(0u, run.exitCode) << run.output;
         EXPECT_NE(std::string::npos, run.output.find("robinscan: wrote")) << run.output;
         EXPECT_NE(std::string::npos, run.output.find("lines (100%)")) << "a long page shows its progress";
@@ -179,7 +148,7 @@ TEST_F(RobinScanning, RobinScanPagesAreTheUnitsTestPage) {
 TEST_F(RobinScanning, RobinScanSaysWhenTheUnitIsMissingOrBusy) {
     m_robin.reset();
     ASSERT_TRUE(fixture().unplug());
-    ToolRun run = RunRobinScan("--quiet --output nothing.tif");
+    orvtest::ProgramRun run = RunRobinScan("--quiet --output nothing.tif");
     EXPECT_EQ(3u, run.exitCode) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("no PLT-470 unit is connected")) << run.output;
     ASSERT_TRUE(fixture().replug());

@@ -24,12 +24,15 @@ TEST_F(DeviceObject, ReadSizes) {
         bool readFailsWithStatus0;
         std::vector<int32_t> lines;  // per ReadScan call
         int32_t linesLeft;
+        int result = 0;
     } cases[] = {
         {"250 lines by 100", 300, 250, nullptr, false, {100, 100, 50}, 0},
         {"ReadLine 64", 300, 250, "64", false, {64, 64, 64, 58}, 0},
         {"601 dpi: one line a call", 601, 250, nullptr, false, std::vector<int32_t>(250, 1), 0},
         {"the image is shorter than the lines left", 300, 100, nullptr, false, {100}, 150},
-        {"FALSE with status 0 counts as read", 300, 250, nullptr, true, {100, 100, 50}, 0},
+        // The unit's sense key 0 or 6 gives status 0: the lines were never read,
+        // and the page ends with the read error instead of handing them out.
+        {"FALSE with status 0 ends the page", 300, 250, nullptr, true, {100}, 250, isis::kDeviceParameterError},
         {"ReadLine 0 reads line by line", 300, 3, "0", false, {1, 1, 1}, 247},
     };
     constexpr int32_t kWidth = 16;  // 8-bit gray: 16 bytes a line
@@ -49,7 +52,7 @@ TEST_F(DeviceObject, ReadSizes) {
         robin().TakeCalls();
         orv::CImg* image = NewImage(kWidth, c.imageLines, 8);
         ASSERT_NE(nullptr, image);
-        EXPECT_EQ(0, device().read(image)) << c.name;
+        EXPECT_EQ(c.result, device().read(image)) << c.name;
         image->Release();
         std::vector<std::string> expected;
         for (int32_t n : c.lines) expected.push_back("ReadScan " + std::to_string(n * kWidth));

@@ -7,8 +7,8 @@
 // unit's terms. Properties: a window the unit takes carries exactly what the
 // caller asked for (resolutions, the area in 1/1200 inch, composition and
 // depth, bytes per line and lines, percentages, the sides); a window it
-// refuses breaks one of its stated rules; the unit's window encodes and
-// decodes to itself.
+// refuses breaks one of its stated rules (also a glass window reaching past
+// the glass); the unit's window encodes and decodes to itself.
 #include <cstring>
 
 #include "FuzzInput.h"
@@ -64,9 +64,15 @@ void KestrelToUnit(orvfuzz::FuzzInput& in) {
                                                                            : p.BitsPerPixel;
     const uint32_t bytesPerLine = uint32_t(p.PixelNum) * p.BitsPerPixel / 8;
     const uint32_t lines = uint32_t(p.LineNum) * (p.Source == 4 ? 2 : 1);
-    const bool takes = UnitDepth(composition, depth) && UnitResolution(p.XRes) && UnitResolution(p.YRes) &&
-                       bytesPerLine != 0 && lines != 0 &&
-                       uint64_t(bytesPerLine) * 8 / PixelBits(composition, depth) <= 65536;
+    bool takes = UnitDepth(composition, depth) && UnitResolution(p.XRes) && UnitResolution(p.YRes) &&
+                 bytesPerLine != 0 && lines != 0 && uint64_t(bytesPerLine) * 8 / PixelBits(composition, depth) <= 65536;
+    // A glass window reaches no further than the glass: 10368 x 14032 (1/1200 inch).
+    const bool feeder = p.Source == 1 || p.Source == 4 || p.Source == 5 || (p.WindowByte42 & 0x80);
+    if (takes && !feeder) {
+        const uint64_t pixels = uint64_t(bytesPerLine) * 8 / PixelBits(composition, depth);
+        const uint64_t sideLines = p.Source == 4 ? lines / 2 : lines;
+        takes = 4ull * p.Left + pixels * 1200 / p.XRes <= 10368 && 4ull * p.Top + sideLines * 1200 / p.YRes <= 14032;
+    }
     FUZZ_CHECK(bool(window) == takes);
     if (!window) return;
     FUZZ_CHECK(window->xResolution == p.XRes && window->yResolution == p.YRes);

@@ -12,6 +12,9 @@ namespace orv::colour {
 // Nine integers in row order; each new channel is (row . (R, G, B) + 512) / 1024,
 // truncated toward zero, clamped to 0..255, all three from the old values.
 void MatrixPixel(const int32_t matrix[9], uint8_t* pixel);
+// The sensor-to-sRGB matrix the colour step applies by default ([PFS]
+// "SRGB00" .. "SRGB22" unset), in 1/1024.
+inline constexpr int32_t kDefaultSrgbMatrix[9] = {1015, 14, -6, -80, 1098, 4, 119, -473, 1377};
 
 // Single precision: saturation 0 and hue -1 when the maximum is 0; hue in
 // degrees 0..360.

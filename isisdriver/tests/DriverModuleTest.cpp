@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DriverModuleHarness.h"
+#include "ProgramRun.h"
 #include "SDKMsg.h"
 #include "orv/IsisCore.h"
 #include "orv/IsisErrors.h"
@@ -560,19 +561,11 @@ TEST_F(DriverModule, IsisScanWritesThePagesOfTheCore) {
     DeleteFileA(page1.c_str());
     DeleteFileA(page2.c_str());
 
-    std::string command = "\"C:\\NorviTools\\isisscan.exe\" --driver \"" + orvtest::ProgramFolder() +
-                          "PXNAPP.pxn\" --out \"" + out + "\"";
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    const std::string command = "\"C:\\NorviTools\\isisscan.exe\" --driver \"" + orvtest::ProgramFolder() +
+                                "PXNAPP.pxn\" --out \"" + out + "\"";
     constexpr DWORD kRunTimeoutMs = 60000;
-    ASSERT_EQ(WaitForSingleObject(pi.hProcess, kRunTimeoutMs), WAIT_OBJECT_0);
-    DWORD exitCode = 1;
-    GetExitCodeProcess(pi.hProcess, &exitCode);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-    EXPECT_EQ(exitCode, 0u);
+    const orvtest::ProgramRun run = orvtest::RunProgram(command, out + "\\run.txt", kRunTimeoutMs);
+    ASSERT_EQ(run.exitCode, 0u) << orvtest::Describe(run);
     for (const std::string& path : {page1, page2}) {
         std::ifstream in(path, std::ios::binary);
         ASSERT_TRUE(in.good()) << path;

@@ -454,6 +454,9 @@ void CHostDriver::ScanForwardTags(DWORD flags) {
     PutScanMessage(new SDKMsgTagLongC(isis::TAG_IMAGELENGTH, page.length));
     PutScanMessage(new SDKMsgTagLongC(isis::TAG_BITSPERSAMPLE, page.bits));
     PutScanMessage(new SDKMsgTagLongC(isis::TAG_SAMPLESPERPIXEL, page.samples));
+    // What the levels mean: the camera's gray and colour levels have 0 for
+    // black, its 1-bit pages 1 for ink.
+    PutScanMessage(new SDKMsgTagLongC(isis::TAG_PHOTOMETRICINTERPRETATION, page.samples == 3 ? 2 : page.bits == 1 ? 0 : 1));
     PutScanMessage(new SDKMsgTagRatC(isis::TAG_XRESOLUTION, page.xres.numerator, page.xres.denominator));
     PutScanMessage(new SDKMsgTagRatC(isis::TAG_YRESOLUTION, page.yres.numerator, page.yres.denominator));
     if (m_rear) return;
@@ -476,8 +479,11 @@ void CHostDriver::ScanReadData(SDKMsgC** msg, DWORD) {
     count = std::min(count, lines - m_line);
     if (m_jamThisPage) count = std::min(count, jamLine - m_line);
     const SheetMarkedPage page(m_sheet);
-    const plt470sim::Bytes bytes =
-        plt470sim::renderLines(page, window, m_rear ? plt470sim::Side::Rear : plt470sim::Side::Front, m_line, count);
+    // The host's camera is calibrated: paper near white, ink near black.
+    plt470sim::Tone camera;
+    camera.calibrated = true;
+    const plt470sim::Bytes bytes = plt470sim::renderLines(
+        page, window, m_rear ? plt470sim::Side::Rear : plt470sim::Side::Front, m_line, count, &camera);
     m_line += count;
     *msg = SDKMsgDataC::Create(bytes.data(), static_cast<uint32_t>(bytes.size()));
     if (!*msg) throw static_cast<int>(isis::kOutOfMemory);

@@ -129,47 +129,45 @@ static NTSTATUS RunCommand(HANDLE pipe, const OrvScsiSrb *srb, UCHAR *data, ULON
 }
 
 typedef struct {
-    PIRP irp;
-    HANDLE pipe;   /* the command's own handle of the file's pipe */
+    OrvRelayJob job;
     HANDLE caller; /* the process the status and sense go to */
     OrvScsiSrb srb;
-    UCHAR *data;   /* the IRP's buffer, touched only while the IRP is the work's */
+    UCHAR *data;   /* the IRP's buffer, touched only while the IRP is the job's */
     UCHAR copy[1];
 } PendingCommand;
 
-static void NTAPI RunPending(PVOID context)
+static void RunPending(OrvRelayJob *job, HANDLE pipe)
 {
-    PendingCommand *command = (PendingCommand *)context;
+    PendingCommand *command = (PendingCommand *)job;
     const OrvScsiSrb *srb = &command->srb;
     UCHAR sense[ORV_SRB_SENSE_BYTES];
     UCHAR srbStatus = 0;
     BOOLEAN senseValid = FALSE, written;
     ULONG moved = 0;
-    NTSTATUS status = RunCommand(command->pipe, srb, srb->direction == ORV_SRB_NO_DATA ? NULL : command->copy,
-                                 &moved, &srbStatus, sense, &senseValid);
-    ZwClose(command->pipe);
-    if (OrvRelayClaim(command->irp)) {
-        if (!NT_SUCCESS(status)) {
-            OrvRelayComplete(command->irp, status, 0);
-        } else {
+    NTSTATUS status;
+    PIRP irp;
+    if (pipe) {
+        status = RunCommand(pipe, srb, srb->direction == ORV_SRB_NO_DATA ? NULL : command->copy, &moved,
+                            &srbStatus, sense, &senseValid);
+        irp = OrvRelayClaim(job);
+        if (irp && !NT_SUCCESS(status)) {
+            OrvRelayComplete(irp, status, 0);
+        } else if (irp) {
             if (command->data && srb->direction == ORV_SRB_IN && moved)
                 RtlCopyMemory(command->data, command->copy, moved);
             written = ToCaller(command->caller, srb->statusAddress, &srbStatus, 1)
                       && (!senseValid
                           || ToCaller(command->caller, srb->senseAddress, sense, orv_scsi_srb_sense_bytes(srb)));
-            OrvRelayComplete(command->irp, written ? STATUS_SUCCESS : STATUS_ACCESS_VIOLATION,
-                             written ? moved : 0);
+            OrvRelayComplete(irp, written ? STATUS_SUCCESS : STATUS_ACCESS_VIOLATION, written ? moved : 0);
         }
     }
     ZwClose(command->caller);
     ExFreePool(command);
-    PsTerminateSystemThread(STATUS_SUCCESS);
 }
 
 static NTSTATUS NTAPI DispatchControl(PDEVICE_OBJECT device, PIRP irp)
 {
     PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
-    HANDLE pipe = OrvRelayPipeOf(irp);
     ULONG code = stack->Parameters.DeviceIoControl.IoControlCode;
     ULONG inLength = stack->Parameters.DeviceIoControl.InputBufferLength;
     ULONG outLength = stack->Parameters.DeviceIoControl.OutputBufferLength;
@@ -177,9 +175,8 @@ static NTSTATUS NTAPI DispatchControl(PDEVICE_OBJECT device, PIRP irp)
     UCHAR *data = NULL;
     HANDLE caller = NULL;
     PendingCommand *command;
-    NTSTATUS status;
 
-    if (!pipe)
+    if (!OrvRelayOpened(irp))
         return OrvRelayComplete(irp, STATUS_INVALID_HANDLE, 0);
     if (code != SCSISCAN_CMD_CODE)
         return OrvRelayComplete(irp, STATUS_INVALID_DEVICE_REQUEST, 0);
@@ -198,30 +195,18 @@ static NTSTATUS NTAPI DispatchControl(PDEVICE_OBJECT device, PIRP irp)
         return OrvRelayComplete(irp, STATUS_ACCESS_DENIED, 0);
 
     /* The unit may never answer: the caller may cancel, so the exchange runs
-     * on a thread of its own with copies of the data and the handles. */
+     * in the file's turn with a copy of the data. */
     command = (PendingCommand *)ExAllocatePool(NonPagedPool, sizeof(PendingCommand) + srb.transferLength);
     if (!command) {
         ZwClose(caller);
         return OrvRelayComplete(irp, STATUS_INSUFFICIENT_RESOURCES, 0);
     }
-    command->irp = irp;
     command->caller = caller;
     command->srb = srb;
     command->data = data;
     if (data && srb.direction == ORV_SRB_OUT)
         RtlCopyMemory(command->copy, data, srb.transferLength);
-    status = OrvRelayDuplicate(pipe, &command->pipe);
-    if (!NT_SUCCESS(status)) {
-        ZwClose(caller);
-        ExFreePool(command);
-        return OrvRelayComplete(irp, status, 0);
-    }
-    if (!OrvRelayPend(irp, RunPending, command)) {
-        ZwClose(command->pipe);
-        ZwClose(caller);
-        ExFreePool(command);
-    }
-    return STATUS_PENDING;
+    return OrvRelayQueue(irp, &command->job, RunPending);
 }
 
 NTSTATUS NTAPI DriverEntry(PDRIVER_OBJECT driver, PUNICODE_STRING registryPath)

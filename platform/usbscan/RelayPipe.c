@@ -55,10 +55,38 @@ NTSTATUS OrvRelayComplete(PIRP irp, NTSTATUS status, ULONG_PTR information)
     return status;
 }
 
-HANDLE OrvRelayPipeOf(PIRP irp)
+/*
+ * An open device file. Its requests run one after another on a worker that
+ * the system's work queue lends while the file has any waiting: under Wine
+ * a thread started for each request cost more than the exchange itself.
+ * The pipe lives as long as the file or a request that still runs on it.
+ */
+typedef struct {
+    HANDLE pipe;
+    PIO_WORKITEM worker;
+    LIST_ENTRY queue;   /* waiting jobs, in order; under the cancel spin lock */
+    BOOLEAN serving;    /* the worker is lent or due; under the cancel spin lock */
+    LONG references;    /* the file's own and the lent worker's */
+} RelayFile;
+
+static RelayFile *FileOf(PIRP irp)
 {
     PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
-    return stack->FileObject ? (HANDLE)stack->FileObject->FsContext : NULL;
+    return stack->FileObject ? (RelayFile *)stack->FileObject->FsContext : NULL;
+}
+
+BOOLEAN OrvRelayOpened(PIRP irp)
+{
+    return FileOf(irp) != NULL;
+}
+
+static void ReleaseFile(RelayFile *file)
+{
+    if (InterlockedDecrement(&file->references) == 0) {
+        ZwClose(file->pipe);
+        IoFreeWorkItem(file->worker);
+        ExFreePool(file);
+    }
 }
 
 NTSTATUS OrvRelayTransfer(HANDLE pipe, BOOLEAN write, void *buffer, ULONG length)
@@ -123,88 +151,83 @@ NTSTATUS OrvRelayExchange(HANDLE pipe, ULONG kind, ULONG value, const void *payl
     return STATUS_SUCCESS;
 }
 
-NTSYSAPI NTSTATUS NTAPI ZwDuplicateObject(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess,
-                                          PHANDLE target, ACCESS_MASK access, ULONG attributes, ULONG options);
-
-static VOID NTAPI CancelPending(PDEVICE_OBJECT device, PIRP irp)
+/* Called with the cancel spin lock held; the job stays queued or running,
+ * and learns it lost its IRP. */
+static VOID NTAPI CancelJob(PDEVICE_OBJECT device, PIRP irp)
 {
+    OrvRelayJob *job = (OrvRelayJob *)irp->Tail.Overlay.DriverContext[0];
+    job->irp = NULL;
     IoReleaseCancelSpinLock(irp->CancelIrql);
     OrvRelayComplete(irp, STATUS_CANCELLED, 0);
 }
 
-NTSTATUS OrvRelayDuplicate(HANDLE pipe, HANDLE *copy)
+/* The file's worker: its jobs in order until none waits. */
+static VOID NTAPI ServeFile(PDEVICE_OBJECT device, PVOID context)
 {
-    return ZwDuplicateObject(NtCurrentProcess(), pipe, NtCurrentProcess(), copy, 0, 0, DUPLICATE_SAME_ACCESS);
+    RelayFile *file = (RelayFile *)context;
+    for (;;) {
+        OrvRelayJob *job;
+        BOOLEAN wanted;
+        KIRQL irql;
+        IoAcquireCancelSpinLock(&irql);
+        if (IsListEmpty(&file->queue)) {
+            file->serving = FALSE;
+            IoReleaseCancelSpinLock(irql);
+            break;
+        }
+        job = CONTAINING_RECORD(RemoveHeadList(&file->queue), OrvRelayJob, link);
+        wanted = job->irp != NULL;
+        IoReleaseCancelSpinLock(irql);
+        job->run(job, wanted ? file->pipe : NULL);
+    }
+    ReleaseFile(file);
 }
 
-BOOLEAN OrvRelayPend(PIRP irp, PKSTART_ROUTINE work, void *context)
+NTSTATUS OrvRelayQueue(PIRP irp, OrvRelayJob *job, OrvRelayJobRoutine run)
 {
-    HANDLE thread;
-    NTSTATUS status;
+    RelayFile *file = FileOf(irp);
+    BOOLEAN cancelled, start = FALSE;
+    KIRQL irql;
+    job->run = run;
+    job->irp = irp;
+    irp->Tail.Overlay.DriverContext[0] = job;
     IoMarkIrpPending(irp);
-    IoSetCancelRoutine(irp, CancelPending);
-    if (irp->Cancel && IoSetCancelRoutine(irp, NULL)) {
+    IoAcquireCancelSpinLock(&irql);
+    cancelled = irp->Cancel;
+    if (!cancelled) {
+        IoSetCancelRoutine(irp, CancelJob);
+        InsertTailList(&file->queue, &job->link);
+        start = !file->serving;
+        if (start) {
+            file->serving = TRUE;
+            InterlockedIncrement(&file->references);
+        }
+    }
+    IoReleaseCancelSpinLock(irql);
+    if (cancelled) {
+        /* Given up before it was queued: it never reaches the unit. */
+        job->irp = NULL;
         OrvRelayComplete(irp, STATUS_CANCELLED, 0);
-        return FALSE;
-    }
-    status = PsCreateSystemThread(&thread, THREAD_ALL_ACCESS, NULL, NULL, NULL, work, context);
-    if (!NT_SUCCESS(status)) {
-        if (IoSetCancelRoutine(irp, NULL))
-            OrvRelayComplete(irp, status, 0);
-        return FALSE;
-    }
-    ZwClose(thread);
-    return TRUE;
-}
-
-BOOLEAN OrvRelayClaim(PIRP irp)
-{
-    /* Still holding its cancel routine: not cancelled, the work completes it. */
-    return IoSetCancelRoutine(irp, NULL) != NULL;
-}
-
-typedef struct {
-    PIRP irp;
-    HANDLE pipe; /* the read's own handle: the file may be closed meanwhile */
-    ULONG capacity;
-    UCHAR data[1];
-} PendingRead;
-
-static void NTAPI RunRead(PVOID context)
-{
-    PendingRead *read = (PendingRead *)context;
-    OrvRelayReply reply;
-    NTSTATUS status = OrvRelayExchange(read->pipe, ORV_RELAY_READ, 0, NULL, 0, read->capacity, &reply,
-                                       read->data);
-    ZwClose(read->pipe);
-    if (OrvRelayClaim(read->irp)) {
-        ULONG length = NT_SUCCESS(status) ? reply.length : 0;
-        if (length)
-            RtlCopyMemory(read->irp->AssociatedIrp.SystemBuffer, read->data, length);
-        OrvRelayComplete(read->irp, status, length);
-    }
-    ExFreePool(read);
-    PsTerminateSystemThread(STATUS_SUCCESS);
-}
-
-NTSTATUS OrvRelayReadCancellable(PIRP irp, HANDLE pipe, ULONG capacity)
-{
-    NTSTATUS status;
-    PendingRead *read = (PendingRead *)ExAllocatePool(NonPagedPool, sizeof(PendingRead) + capacity);
-    if (!read)
-        return OrvRelayComplete(irp, STATUS_INSUFFICIENT_RESOURCES, 0);
-    read->irp = irp;
-    read->capacity = capacity;
-    status = OrvRelayDuplicate(pipe, &read->pipe);
-    if (!NT_SUCCESS(status)) {
-        ExFreePool(read);
-        return OrvRelayComplete(irp, status, 0);
-    }
-    if (!OrvRelayPend(irp, RunRead, read)) {
-        ZwClose(read->pipe);
-        ExFreePool(read);
+        run(job, NULL);
+    } else if (start) {
+        IoQueueWorkItem(file->worker, ServeFile, DelayedWorkQueue, file);
     }
     return STATUS_PENDING;
+}
+
+PIRP OrvRelayClaim(OrvRelayJob *job)
+{
+    KIRQL irql;
+    PIRP irp;
+    IoAcquireCancelSpinLock(&irql);
+    irp = job->irp;
+    job->irp = NULL;
+    /* Still holding its cancel routine: not cancelled, the job completes it.
+     * A cancelled IRP may be gone already: it is not touched at all. */
+    if (irp && !IoSetCancelRoutine(irp, NULL))
+        irp = NULL;
+    IoReleaseCancelSpinLock(irql);
+    return irp;
 }
 
 static NTSTATUS OpenPipe(HANDLE *pipe)
@@ -237,16 +260,29 @@ static NTSTATUS NTAPI DispatchCreate(PDEVICE_OBJECT device, PIRP irp)
     PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
     OrvRelayReply reply;
     HANDLE pipe = NULL;
+    RelayFile *file;
     NTSTATUS status = OpenPipe(&pipe);
     if (!NT_SUCCESS(status))
         /* No unit running at all: the device file is not there. */
         return OrvRelayComplete(irp, STATUS_OBJECT_NAME_NOT_FOUND, 0);
     status = OrvRelayExchange(pipe, ORV_RELAY_OPEN, DeviceNumber(device), NULL, 0, 0, &reply, NULL);
-    if (!NT_SUCCESS(status)) {
-        ZwClose(pipe);
-        return OrvRelayComplete(irp, status, 0);
+    file = NT_SUCCESS(status) ? (RelayFile *)ExAllocatePool(NonPagedPool, sizeof(RelayFile)) : NULL;
+    if (file) {
+        file->worker = IoAllocateWorkItem(device);
+        if (!file->worker) {
+            ExFreePool(file);
+            file = NULL;
+        }
     }
-    stack->FileObject->FsContext = pipe;
+    if (!file) {
+        ZwClose(pipe);
+        return OrvRelayComplete(irp, NT_SUCCESS(status) ? STATUS_INSUFFICIENT_RESOURCES : status, 0);
+    }
+    file->pipe = pipe;
+    InitializeListHead(&file->queue);
+    file->serving = FALSE;
+    file->references = 1;
+    stack->FileObject->FsContext = file;
     return OrvRelayComplete(irp, STATUS_SUCCESS, 0);
 }
 
@@ -255,7 +291,8 @@ static NTSTATUS NTAPI DispatchClose(PDEVICE_OBJECT device, PIRP irp)
     PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
     if (stack->MajorFunction == IRP_MJ_CLOSE && stack->FileObject
         && stack->FileObject->FsContext) {
-        ZwClose((HANDLE)stack->FileObject->FsContext);
+        /* A request the caller gave up may still run on the pipe. */
+        ReleaseFile((RelayFile *)stack->FileObject->FsContext);
         stack->FileObject->FsContext = NULL;
     }
     return OrvRelayComplete(irp, STATUS_SUCCESS, 0);

@@ -1,8 +1,9 @@
 /*
  * What the kernel relays to the simulated unit share (usbscan.sys,
  * scsiscan.sys): the pipe wire of orv/UsbScanRelay.h, the device objects of
- * the unit's device numbers, their opening and closing, and the watcher that
- * gives a number its \DosDevices name while the unit has it plugged in.
+ * the unit's device numbers, their opening and closing, the requests each
+ * open file serves in turn, and the watcher that gives a number its
+ * \DosDevices name while the unit has it plugged in.
  */
 #ifndef ORV_RELAYPIPE_H
 #define ORV_RELAYPIPE_H
@@ -11,8 +12,8 @@
 #include "orv/UsbScanRelay.h"
 
 NTSTATUS OrvRelayComplete(PIRP irp, NTSTATUS status, ULONG_PTR information);
-/* The pipe of an open device file (NULL before the open). */
-HANDLE OrvRelayPipeOf(PIRP irp);
+/* Whether the IRP's device file was opened (it has its pipe). */
+BOOLEAN OrvRelayOpened(PIRP irp);
 NTSTATUS OrvRelayTransfer(HANDLE pipe, BOOLEAN write, void *buffer, ULONG length);
 /*
  * One request and its reply. The reply's payload lands in `buffer`, which
@@ -28,26 +29,32 @@ NTSTATUS OrvRelayExchange(HANDLE pipe, ULONG kind, ULONG value, const void *payl
                           ULONG extra, OrvRelayReply *reply, void *buffer);
 
 /*
- * A read the caller may give up, as the real driver's: the exchange runs on a
- * thread of its own, into a buffer of its own, and the IRP stays pending. A
- * cancelled IRP is completed at once (STATUS_CANCELLED); the unit's late
- * answer is then read and dropped, so the caller's buffer is never written
- * after it was given back. Answers STATUS_PENDING (the IRP is completed
- * either way).
+ * A request the caller may give up, as the real drivers' are: it waits its
+ * turn on its device file (the unit answers one exchange at a time on a
+ * file's pipe), runs on the file's worker into buffers of its own, and its
+ * IRP stays pending meanwhile. A cancelled IRP is completed at once
+ * (STATUS_CANCELLED): one still waiting never reaches the unit; one that
+ * runs has the unit's late answer read and dropped, so the caller's buffer
+ * is never written after it was given back.
+ *
+ * The job is the first member of the request's own record.
  */
-NTSTATUS OrvRelayReadCancellable(PIRP irp, HANDLE pipe, ULONG capacity);
+typedef struct OrvRelayJob OrvRelayJob;
+/* Runs the request on `pipe` when its turn comes, and frees the record.
+ * `pipe` is NULL for a request cancelled before its turn: only free it. */
+typedef void (*OrvRelayJobRoutine)(OrvRelayJob *job, HANDLE pipe);
+struct OrvRelayJob {
+    LIST_ENTRY link;
+    PIRP irp; /* NULL once given back: cancelled, or claimed by the job */
+    OrvRelayJobRoutine run;
+};
 
-/* What such a request is built from. A second handle of the file's pipe for
- * the work (the file may be closed while it runs). */
-NTSTATUS OrvRelayDuplicate(HANDLE pipe, HANDLE *copy);
-/*
- * Makes the IRP pending and cancellable and runs work(context) on a thread of
- * its own. FALSE when it was cancelled already or no thread started: the IRP
- * is then completed, and `context` is the caller's to free.
- */
-BOOLEAN OrvRelayPend(PIRP irp, PKSTART_ROUTINE work, void *context);
-/* For the work once it is done: TRUE when the IRP is still its to complete. */
-BOOLEAN OrvRelayClaim(PIRP irp);
+/* Queues the job on the IRP's device file; the IRP is then pending and the
+ * job the worker's. Answers STATUS_PENDING. */
+NTSTATUS OrvRelayQueue(PIRP irp, OrvRelayJob *job, OrvRelayJobRoutine run);
+/* For the job once its exchange is done: the IRP when it is still the job's
+ * to complete (not cancelled), else NULL. */
+PIRP OrvRelayClaim(OrvRelayJob *job);
 
 /*
  * Creates \Device\<devicePrefix>0 .. 50 with `ioFlags` (DO_BUFFERED_IO or

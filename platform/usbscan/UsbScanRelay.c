@@ -10,46 +10,80 @@
 
 NTSTATUS NTAPI DriverEntry(PDRIVER_OBJECT driver, PUNICODE_STRING registryPath);
 
+/* A write, read or control request as one exchange, in the file's turn. */
+typedef struct {
+    OrvRelayJob job;
+    ULONG kind, value, length, extra;
+    UCHAR bytes[1]; /* the payload out, then the reply's payload in */
+} Forward;
+
+static void RunForward(OrvRelayJob *job, HANDLE pipe)
+{
+    Forward *forward = (Forward *)job;
+    OrvRelayReply reply;
+    NTSTATUS status;
+    PIRP irp;
+    if (pipe) {
+        status = OrvRelayExchange(pipe, forward->kind, forward->value, forward->bytes, forward->length,
+                                  forward->extra, &reply, forward->bytes);
+        irp = OrvRelayClaim(job);
+        if (irp && !NT_SUCCESS(status)) {
+            OrvRelayComplete(irp, status, 0);
+        } else if (irp) {
+            if (reply.length)
+                RtlCopyMemory(irp->AssociatedIrp.SystemBuffer, forward->bytes, reply.length);
+            OrvRelayComplete(irp, status, forward->kind == ORV_RELAY_WRITE ? reply.value : reply.length);
+        }
+    }
+    ExFreePool(forward);
+}
+
+/* A unit that does not answer must not hold the caller: it may cancel. */
+static NTSTATUS Relay(PIRP irp, ULONG kind, ULONG value, ULONG length, ULONG extra)
+{
+    OrvRelayRequest request;
+    Forward *forward;
+    if (!OrvRelayOpened(irp))
+        return OrvRelayComplete(irp, STATUS_INVALID_HANDLE, 0);
+    request.kind = kind;
+    request.value = value;
+    request.length = length;
+    request.extra = extra;
+    if (!OrvRelayRequestFits(&request))
+        return OrvRelayComplete(irp, STATUS_INVALID_PARAMETER, 0);
+    forward = (Forward *)ExAllocatePool(NonPagedPool, sizeof(Forward) + (length > extra ? length : extra));
+    if (!forward)
+        return OrvRelayComplete(irp, STATUS_INSUFFICIENT_RESOURCES, 0);
+    forward->kind = kind;
+    forward->value = value;
+    forward->length = length;
+    forward->extra = extra;
+    if (length)
+        RtlCopyMemory(forward->bytes, irp->AssociatedIrp.SystemBuffer, length);
+    return OrvRelayQueue(irp, &forward->job, RunForward);
+}
+
 static NTSTATUS NTAPI DispatchWrite(PDEVICE_OBJECT device, PIRP irp)
 {
     PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
-    HANDLE pipe = OrvRelayPipeOf(irp);
-    OrvRelayReply reply;
-    NTSTATUS status;
-    if (!pipe)
-        return OrvRelayComplete(irp, STATUS_INVALID_HANDLE, 0);
-    status = OrvRelayExchange(pipe, ORV_RELAY_WRITE, 0, irp->AssociatedIrp.SystemBuffer,
-                              stack->Parameters.Write.Length, 0, &reply, NULL);
-    return OrvRelayComplete(irp, status, NT_SUCCESS(status) ? reply.value : 0);
+    return Relay(irp, ORV_RELAY_WRITE, 0, stack->Parameters.Write.Length, 0);
 }
 
 static NTSTATUS NTAPI DispatchRead(PDEVICE_OBJECT device, PIRP irp)
 {
     PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
-    HANDLE pipe = OrvRelayPipeOf(irp);
-    if (!pipe)
-        return OrvRelayComplete(irp, STATUS_INVALID_HANDLE, 0);
-    /* A unit that does not answer must not hold the caller: it may cancel. */
-    return OrvRelayReadCancellable(irp, pipe, stack->Parameters.Read.Length);
+    return Relay(irp, ORV_RELAY_READ, 0, 0, stack->Parameters.Read.Length);
 }
 
 static NTSTATUS NTAPI DispatchControl(PDEVICE_OBJECT device, PIRP irp)
 {
     PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation(irp);
-    HANDLE pipe = OrvRelayPipeOf(irp);
     ULONG code = stack->Parameters.DeviceIoControl.IoControlCode;
-    ULONG inLength = stack->Parameters.DeviceIoControl.InputBufferLength;
-    ULONG outLength = stack->Parameters.DeviceIoControl.OutputBufferLength;
-    OrvRelayReply reply;
-    NTSTATUS status;
-    if (!pipe)
-        return OrvRelayComplete(irp, STATUS_INVALID_HANDLE, 0);
     /* Only buffered control codes: the unit sees plain bytes in and out. */
-    if ((code & 3) != METHOD_BUFFERED)
+    if (OrvRelayOpened(irp) && (code & 3) != METHOD_BUFFERED)
         return OrvRelayComplete(irp, STATUS_INVALID_DEVICE_REQUEST, 0);
-    status = OrvRelayExchange(pipe, ORV_RELAY_IOCTL, code, irp->AssociatedIrp.SystemBuffer, inLength, outLength,
-                              &reply, irp->AssociatedIrp.SystemBuffer);
-    return OrvRelayComplete(irp, status, NT_SUCCESS(status) ? reply.length : 0);
+    return Relay(irp, ORV_RELAY_IOCTL, code, stack->Parameters.DeviceIoControl.InputBufferLength,
+                 stack->Parameters.DeviceIoControl.OutputBufferLength);
 }
 
 NTSTATUS NTAPI DriverEntry(PDRIVER_OBJECT driver, PUNICODE_STRING registryPath)

@@ -74,6 +74,13 @@ RoundingNote RoundArea(int32_t mode, int32_t maxWidth, WindowSettings& s) {
     return RoundingNote::None;
 }
 
+bool CutToGlassLength(int32_t maxLength, WindowSettings& s) {
+    if (s.top_mud < 0 || s.top_mud >= maxLength || static_cast<int64_t>(s.top_mud) + s.length_mud <= maxLength)
+        return false;
+    s.length_mud = maxLength - s.top_mud;
+    return true;
+}
+
 void MoveForOrientation(int32_t rotateType, int32_t orientation, int32_t maxWidth, int32_t maxLength,
                         WindowSettings& w) {
     if (rotateType == 0) {

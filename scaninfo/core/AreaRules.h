@@ -26,6 +26,10 @@ enum class RoundingNote { None, OverMaxWidth470, OverMaxWidthShifted };
 // forced a change.
 RoundingNote RoundArea(int32_t mode, int32_t maxWidth, WindowSettings& s);
 
+// Cuts the merged area's length at the glass's end (maxLength, from the
+// glass's top): the unit refuses a window past its glass. True when it did.
+bool CutToGlassLength(int32_t maxLength, WindowSettings& s);
+
 // A window's area follows the orientation setting (rotate_type 0 or 1).
 void MoveForOrientation(int32_t rotateType, int32_t orientation, int32_t maxWidth, int32_t maxLength,
                         WindowSettings& w);

@@ -99,6 +99,28 @@ TEST_F(AlmanacInit, AreaRoundingByChangeAreaMode) {
     }
 }
 
+// The unit refuses a window past its glass: the merged area ends at the
+// glass's end ("FLATBED_MAX_LENGTH_1200MUD"); the application's window stays.
+TEST_F(AlmanacInit, TheAreaEndsAtTheGlasssEnd) {
+    struct Case {
+        int maxLength, top, length, expectedLength;
+    } cases[] = {
+        {14032, 0, 16800, 14032},    // a legal page on an A4 glass
+        {14032, 1200, 14000, 12832}, // from an inch down
+        {14032, 0, 14032, 14032},    // the whole glass
+        {14032, 600, 4800, 4800},    // inside: as it is
+        {16800, 0, 16800, 16800},
+    };
+    for (const Case& c : cases) {
+        AlmanacLibrary::Instance().set_pfs({{"FLATBED_MAX_LENGTH_1200MUD", c.maxLength}});
+        m_driver.set_windows({{1200, 1200, 0, c.top, 2400, c.length, 1, 8}});
+        ASSERT_EQ(0, Init());
+        EXPECT_EQ(c.top, m_almanac->get_top(ALMANAC_SCANNER, 1)) << c.maxLength << "/" << c.top << "/" << c.length;
+        EXPECT_EQ(c.expectedLength, m_almanac->get_length(ALMANAC_SCANNER, 1)) << c.maxLength << "/" << c.top << "/" << c.length;
+        EXPECT_EQ(c.length, m_almanac->get_length(ALMANAC_APP, 1)) << "the window itself is not cut";
+    }
+}
+
 TEST_F(AlmanacInit, ScanDepthFollowsTheWindows) {
     m_driver.set_windows({{300, 300, 0, 0, 300, 300, 1, 1}});
     ASSERT_EQ(0, Init());

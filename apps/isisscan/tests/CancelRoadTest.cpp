@@ -23,11 +23,12 @@ namespace {
 using namespace orv::isis;
 
 // A colour window large enough that the unit is read in many READs (the
-// reading ahead holds six of them).
-constexpr int32_t kWidth = 1600, kLength = 3500;
+// reading ahead holds six of them), from (300, 300) to the glass's end (3508
+// lines at 300 dpi: the unit reads nothing past its glass).
+constexpr int32_t kWidth = 1600, kLength = 3208;
 constexpr size_t kPageBytes = static_cast<size_t>(kWidth) * kLength * 3;
 // Each image READ of the cancelled page takes this long, so that the cancel
-// comes while the unit is read: the page is 12 READs, so the cancel sent after
+// comes while the unit is read: the page is 11 READs, so the cancel sent after
 // the first finds more than 5 s of READs still to come. The READs under way
 // when it comes are waited out (by the page's read and by the driver's
 // StopScan): at a whole second each they cost about 7 s a cancel.

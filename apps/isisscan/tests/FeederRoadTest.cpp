@@ -62,7 +62,9 @@ std::vector<uint8_t> HostRendering(int sheet, plt470sim::Side side, const Mode& 
     w.feeder = true;
     w.bytesPerLine = (kWidth * mode.samples * mode.bits + 7) / 8;
     w.lineCount = kLength;
-    return plt470sim::renderLines(hostdriver::SheetMarkedPage(sheet), w, side, 0, kLength);
+    plt470sim::Tone camera;  // the host's camera is calibrated
+    camera.calibrated = true;
+    return plt470sim::renderLines(hostdriver::SheetMarkedPage(sheet), w, side, 0, kLength, &camera);
 }
 
 class FeederRoad : public plt470sim::SimulatedUnitTest {

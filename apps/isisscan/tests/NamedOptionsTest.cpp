@@ -44,7 +44,9 @@ TEST(IsisScanNamedOptions, EachNamedSettingBecomesItsTags) {
 TEST(IsisScanNamedOptions, BadValuesAreRefusedWithAReason) {
     for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
              {"--resolution", "ten"}, {"--resolution", "0"}, {"--mode", "sepia"}, {"--area", "0,0,100"},
-             {"--area", "0,0,0,100"}, {"--area", "0,0,100,100,5"}, {"--jpeg", "0"}, {"--jpeg", "101"}, {"--jpeg"}}) {
+             {"--area", "0,0,0,100"}, {"--area", "0,0,100,100,5"}, {"--jpeg", "0"}, {"--jpeg", "101"}, {"--jpeg"},
+             // A straightened page is the largest page: an area with it would be dropped unsaid.
+             {"--area", "0,0,2480,3508", "--deskew"}, {"--deskew", "--area", "0,0,2480,3508"}}) {
         std::vector<std::string> args = {"--driver", "PLT470"};
         args.insert(args.end(), bad.begin(), bad.end());
         isisscan::Options o;

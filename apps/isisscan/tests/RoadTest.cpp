@@ -22,6 +22,7 @@
 #include "HostScannerSettings.h"
 #include "InstalledDriverRoad.h"
 #include "JpegCases.h"
+#include "PageCheck.h"
 #include "ProcessLog.h"
 #include "ProgramRun.h"
 #include "RegistryGuard.h"
@@ -94,89 +95,33 @@ double Mean(const uint8_t* pixels, uint32_t width, uint32_t x0, uint32_t y0, uin
     return sum / (static_cast<double>(w) * h);
 }
 
-// Page pixel (x, y) of the road's A4 window, turned by 180 degrees: the glass
-// point (1/1200 inch) it was scanned at.
+// 1/1200 inch a pixel of the road's 300 dpi window.
 constexpr int32_t kStep = 1200 / 300;
-int32_t GlassX(uint32_t x) { return static_cast<int32_t>(2480 - 1 - x) * kStep; }
-int32_t GlassY(uint32_t y) { return static_cast<int32_t>(3508 - 1 - y) * kStep; }
-
-// How far a delivered level may lie from the designed one. The unit's 8-bit
-// sensor levels are linear in light, so the driver's default tone curve
-// spreads the dark ones apart: from 40 up a level comes back within 10; below
-// 40 (the ink is 16) it comes back as a level of at most 40.
-bool LevelMatches(int designed, int delivered) {
-    if (designed >= 40) return delivered >= designed - 10 && delivered <= designed + 10;
-    return delivered <= 40;
-}
 
 // The designed colour where page pixel (x, y) was scanned.
 using DesignAt = std::function<plt470sim::Rgb(int32_t x, int32_t y)>;
 
-// Levels of a page p (packed RGB, width pixels a line): every page pixel on a
-// grid (every step.x-th pixel of every step.y-th line) whose surroundings
-// (reach pixels each way) are of one colour in the designed page (paper, lid,
-// ink, ramp, the colour block) comes back at the designed level of each
-// channel, within LevelMatches; at least atLeast of them.
-struct GridStep {
-    int32_t x, y;
-};
-void ExpectDesignedLevelsOnAGrid(const uint8_t* p, int32_t width, int32_t length, GridStep step, int reach,
-                                 const DesignAt& design, int atLeast) {
-    auto uniform = [&](int32_t x, int32_t y) {
-        const plt470sim::Rgb centre = design(x, y);
-        for (int dy = -reach; dy <= reach; ++dy)
-            for (int dx = -reach; dx <= reach; ++dx)
-                if (!(design(x + dx, y + dy) == centre)) return false;
-        return true;
-    };
-    int checked = 0, wrong = 0;
-    std::string first;
-    for (int32_t y = 8; y + 8 < length; y += step.y) {
-        for (int32_t x = 8; x + 8 < width; x += step.x) {
-            if (!uniform(x, y)) continue;
-            const plt470sim::Rgb want = design(x, y);
-            const uint8_t* got = p + (static_cast<size_t>(y) * width + x) * 3;
-            ++checked;
-            if (!LevelMatches(want.r, got[0]) || !LevelMatches(want.g, got[1]) || !LevelMatches(want.b, got[2])) {
-                if (++wrong == 1)
-                    first = "(" + std::to_string(x) + "," + std::to_string(y) + ") designed " + std::to_string(want.r) +
-                            "/" + std::to_string(want.g) + "/" + std::to_string(want.b) + ", delivered " +
-                            std::to_string(got[0]) + "/" + std::to_string(got[1]) + "/" + std::to_string(got[2]);
-            }
-        }
-    }
-    EXPECT_GE(checked, atLeast);
-    EXPECT_EQ(0, wrong) << "of " << checked << " pixels; the first: " << first;
-}
-
-// Levels of the road's A4 window p (turned): on the grid, and the designed
-// levels at points chosen for them.
-void ExpectTheDesignedLevels(const uint8_t* p) {
-    const plt470sim::TestPage& design = plt470sim::TestPage::instance();
-    ExpectDesignedLevelsOnAGrid(p, kWidth, kLength, {41, 37}, 2, [&](int32_t x, int32_t y) {
-        return design.at(plt470sim::Side::Front, GlassX(x), GlassY(y));
-    }, 3001);
-    // The designed levels themselves, each at a point chosen for it.
-    struct Point {
-        const char* what;
-        int32_t gx, gy;  // glass point, 1/1200 inch
-    } points[] = {
-        {"paper", 800, 800},
-        {"lid below the paper", 4000, 13600},
-        {"ramp at a quarter", plt470sim::TestPage::kRampLeft + 1950, 9660},
-        {"ramp at the middle", plt470sim::TestPage::kRampLeft + 3900, 9660},
-        {"ramp at three quarters", plt470sim::TestPage::kRampLeft + 5850, 9660},
-        {"block near its first corner", 2400, 2200},
-        {"block near its last corner", 7200, 3800},
-    };
-    for (const Point& point : points) {
-        const uint32_t x = 2480 - 1 - point.gx / kStep, y = 3508 - 1 - point.gy / kStep;
-        const plt470sim::Rgb want = design.at(plt470sim::Side::Front, GlassX(x), GlassY(y));
-        const uint8_t* got = p + (static_cast<size_t>(y) * kWidth + x) * 3;
-        EXPECT_TRUE(LevelMatches(want.r, got[0]) && LevelMatches(want.g, got[1]) && LevelMatches(want.b, got[2]))
-            << point.what << ": designed " << int(want.r) << "/" << int(want.g) << "/" << int(want.b) << ", delivered "
-            << int(got[0]) << "/" << int(got[1]) << "/" << int(got[2]);
-    }
+// The page check (common/pagecheck) of a colour page turned by 180 degrees,
+// p its packed RGB pixels, from the window (left, top in 1/1200 inch) at dpi.
+void ExpectTheDesignedPage(const uint8_t* p, uint32_t width, uint32_t length, uint32_t dpi, int32_t left,
+                           int32_t top) {
+    pagecheck::Page page;
+    page.width = width;
+    page.length = length;
+    page.samples = 3;
+    page.bits = 8;
+    page.photometric = 2;
+    page.xResolution = page.yResolution = dpi;
+    page.pixels.assign(p, p + static_cast<size_t>(width) * length * 3);
+    pagecheck::Request request;
+    request.left = left;
+    request.top = top;
+    request.xResolution = request.yResolution = dpi;
+    request.width = width;
+    request.length = length;
+    request.turn = 180;
+    const pagecheck::Verdict verdict = pagecheck::checkPage(page, request);
+    EXPECT_TRUE(verdict.right) << verdict.summary();
 }
 
 using orvtest::HostScannerSettings;
@@ -279,7 +224,7 @@ TEST_F(Road, AColourA4PageIsTheUnitsPageTurned) {
             << "paper right of the ramp's dark end";
         EXPECT_GT(Mean(p, kWidth, rampLeft + 200, ramp, 8, 1), Mean(p, kWidth, rampRight - 12, ramp, 8, 1) + 100.0);
 
-        ExpectTheDesignedLevels(p);
+        ExpectTheDesignedPage(p, kWidth, kLength, kDpi, 0, 0);
 
         // Positions: the barcode's first bar (its left edge at kBarcodeLeft) ends
         // the run of paper that comes from the right of the page, turned, in the
@@ -385,21 +330,31 @@ TEST_F(Road, TheListShowsTheSidesPageSizesAndResolutions) {
 }
 
 // Deskew set through the application: the core resets the area to its
-// maxima, so the A4 window set before it is gone and the flatbed scans the
-// largest page of the core's list (the host's legal page, 8.5 x 14 in),
-// cut to the glass's width in whole blocks (10176 units, 2544 pixels). No
-// box, no hang: the named settings reach the feeder side through the core.
-TEST_F(Road, ADeskewThroughTheApplicationScansTheLargestPage) {
+// maxima, the largest page of the core's list (the host's legal page, 8.5 x
+// 14 in), cut to the glass's width in whole blocks (10176 units, 2544
+// pixels) and at the glass's end (14032 units, 3508 lines: the unit reads
+// nothing past its glass). No box, no hang: the named settings reach the
+// feeder side through the core. An area named with it is refused before
+// anything is scanned, since it would be dropped.
+TEST_F(Road, ADeskewThroughTheApplicationScansTheGlassAndRefusesAnArea) {
     FeederSettings({});
-    const RunResult run = Scan("--resolution 300 --area 0,0,2480,3508 --mode colour --jpeg 80 --deskew --pages 3");
+    RunResult run = Scan("--resolution 300 --mode colour --jpeg 80 --deskew --pages 3");
     ASSERT_EQ(0u, run.exitCode) << Describe(run);
     EXPECT_NE(std::string::npos, run.output.find("1 page(s)")) << run.output;
     ASSERT_TRUE(Exists(m_out + "page0001.jpg")) << run.output;
     const jpegtest::Decoded page = jpegtest::Decode(ReadAll(m_out + "page0001.jpg"));
     ASSERT_TRUE(page.ok);
     EXPECT_EQ(2544, page.width);
-    EXPECT_EQ(4200, page.length);
+    EXPECT_EQ(3508, page.length);
     EXPECT_EQ(3, page.components);
+    for (const plt470sim::ScanWindow& window : FrontWindows(unit().commandLog()))
+        EXPECT_LE(window.top + window.linesPerSide() * 1200 / window.yResolution, 14032u) << "within the glass";
+
+    unit().clearCommandLog();
+    run = Scan("--resolution 300 --area 0,0,2480,3000 --mode colour --jpeg 80 --deskew --pages 3");
+    EXPECT_NE(0u, run.exitCode) << Describe(run);
+    EXPECT_NE(std::string::npos, run.output.find("--area cannot go with --deskew")) << run.output;
+    EXPECT_TRUE(unit().commandLog(plt470sim::op::kScan).empty()) << "nothing scanned";
 }
 
 // The installed PLT470.pxn in this process through the runtime.
@@ -646,7 +601,7 @@ TEST_F(Road, A1200DpiColourWindowIsTakenOnlyWhereTheFlatbedListsIt) {
     const DesignAt design = [&](int32_t x, int32_t y) {
         return plt470sim::TestPage::instance().at(plt470sim::Side::Front, kLeft + kWide - 1 - x, kTop + kTall - 1 - y);
     };
-    ExpectDesignedLevelsOnAGrid(p, kWide, kTall, {31, 29}, 3, design, 5001);
+    ExpectTheDesignedPage(p, kWide, kTall, 1200, kLeft, kTop);
 
     // Edges where the design has them: in a line through the barcode, the
     // first dark column from the page's right (the barcode's left edge,

@@ -38,9 +38,10 @@ const ModeFormat& FormatOf(Mode mode) {
 const char* Usage() {
     return "usage: robinscan [--resolution DPI] [--mode colour|gray|lineart]\n"
            "                 [--area LEFT,TOP,WIDTH,LENGTH (1/1200 inch)] [--output FILE.tif]\n"
-           "                 [--robin PATH\\robin.dll] [--quiet] [--help]\n"
+           "                 [--robin PATH\\robin.dll] [--raw] [--quiet] [--help]\n"
            "Scans one page from the glass (default: A4 at 300 dpi colour) into an uncompressed TIFF\n"
-           "(default: page.tif). The page holds the unit's raw sensor levels: robinscan sends no tone table.\n";
+           "(default: page.tif), brought to display levels by the driver's default colour matrix and tone\n"
+           "curve; --raw keeps the unit's raw sensor levels (linear in light: a dark page).\n";
 }
 
 bool ParseArguments(const std::vector<std::string>& args, ScanRequest& r, std::string& error) {
@@ -49,6 +50,10 @@ bool ParseArguments(const std::vector<std::string>& args, ScanRequest& r, std::s
         const bool hasValue = i + 1 < args.size();
         if (a == "--quiet") {
             r.quiet = true;
+            continue;
+        }
+        if (a == "--raw") {
+            r.raw = true;
             continue;
         }
         if (a == "--help" || a == "-h") {

@@ -33,6 +33,7 @@ struct ScanRequest {
     std::string output = "page.tif";
     std::string robinPath;       // empty: the installed robin.dll
     bool quiet = false;
+    bool raw = false;            // --raw: the unit's raw sensor levels, as the interface hands them out
     bool help = false;           // --help: the usage and nothing else
 };
 

@@ -179,41 +179,45 @@ TEST_P(ReductionReference, LineScalerYReducesChunksOfLinesAsThePlainRule) {
     EXPECT_EQ(got, expected);
 }
 
-// A 32-bit Windows caller leaves the stack aligned to 4 bytes only; the AVX2
-// functions keep 32-byte vectors there and must realign it themselves (an
-// aligned store to a misaligned slot faults). Under Wine where the emulator
-// offers AVX2, and natively.
-TEST(ReductionWidePath, SameBytesWhateverTheStacksAlignment) {
-    if (orv::vectors::Offered() < orv::vectors::Level::Avx2) GTEST_SKIP() << "no AVX2 on this processor";
-    const orv::vectors::ScopedLimit wide(orv::vectors::Level::Avx2);
-    const uint32_t in = 2552, out = 1696, lines = 2, samples = 2552 * 3;
-    for (unsigned offset : {0u, 4u, 8u, 12u})
-        for (uint32_t spp : {1u, 3u}) {
-            const size_t inLine = size_t(in) * spp, outLine = size_t(out) * spp;
-            const std::vector<uint8_t> source = Make(inLine * lines, Fill::Random, offset + spp, spp);
-            std::vector<uint8_t> expected(outLine * lines);
-            for (uint32_t l = 0; l < lines; ++l)
-                for (uint32_t c = 0; c < spp; ++c)
-                    ReferenceX(&source[l * inLine], &expected[l * outLine], in, out, spp, c, 0);
-            std::vector<uint8_t> got(outLine * lines);
-            auto across = [&] { ScaleLinesX(in, out, source.data(), got.data(), spp, lines, kScaleReduce); };
-            orvtest::RunWithStackOffset(offset, across);
-            EXPECT_EQ(got, expected) << "across, " << spp << " samples, stack offset " << offset;
+// A 32-bit Windows caller leaves the stack aligned to 4 bytes only; the
+// SSE4.1 and AVX2 functions keep vectors there and must realign it
+// themselves (an aligned store to a misaligned slot faults). Under Wine
+// where the emulator offers them, and natively.
+TEST(ReductionVectorPaths, SameBytesWhateverTheStacksAlignment) {
+    if (orv::vectors::Offered() < orv::vectors::Level::Sse41) GTEST_SKIP() << "no SSE4.1 on this processor";
+    for (const orv::vectors::Level level : {orv::vectors::Level::Sse41, orv::vectors::Level::Avx2}) {
+        if (orv::vectors::Offered() < level) continue;
+        const orv::vectors::ScopedLimit path(level);
+        const char* name = orv::vectors::Name(level);
+        const uint32_t in = 2552, out = 1696, lines = 2, samples = 2552 * 3;
+        for (unsigned offset : {0u, 4u, 8u, 12u})
+            for (uint32_t spp : {1u, 3u}) {
+                const size_t inLine = size_t(in) * spp, outLine = size_t(out) * spp;
+                const std::vector<uint8_t> source = Make(inLine * lines, Fill::Random, offset + spp, spp);
+                std::vector<uint8_t> expected(outLine * lines);
+                for (uint32_t l = 0; l < lines; ++l)
+                    for (uint32_t c = 0; c < spp; ++c)
+                        ReferenceX(&source[l * inLine], &expected[l * outLine], in, out, spp, c, 0);
+                std::vector<uint8_t> got(outLine * lines);
+                auto across = [&] { ScaleLinesX(in, out, source.data(), got.data(), spp, lines, kScaleReduce); };
+                orvtest::RunWithStackOffset(offset, across);
+                EXPECT_EQ(got, expected) << name << ", across, " << spp << " samples, stack offset " << offset;
+            }
+        for (unsigned offset : {0u, 4u, 8u, 12u}) {
+            std::vector<std::vector<uint8_t>> lines(30);
+            for (uint32_t l = 0; l < 30; ++l) lines[l] = Make(samples, Fill::Random, l + 100 * offset, 1);
+            const auto expected = ReferenceY(lines, 30, 20);
+            AverageYState state;
+            ASSERT_TRUE(InitAverageY(state, 30, 20, 8, 1, samples));
+            std::vector<std::vector<uint8_t>> got;
+            for (auto& line : lines) {
+                std::vector<uint8_t> target(samples);
+                bool produced = false;
+                auto down = [&] { produced = AverageLineY(state, line.data(), target.data()); };
+                orvtest::RunWithStackOffset(offset, down);
+                if (produced) got.push_back(target);
+            }
+            EXPECT_EQ(got, expected) << name << ", down, stack offset " << offset;
         }
-    for (unsigned offset : {0u, 4u, 8u, 12u}) {
-        std::vector<std::vector<uint8_t>> lines(30);
-        for (uint32_t l = 0; l < 30; ++l) lines[l] = Make(samples, Fill::Random, l + 100 * offset, 1);
-        const auto expected = ReferenceY(lines, 30, 20);
-        AverageYState state;
-        ASSERT_TRUE(InitAverageY(state, 30, 20, 8, 1, samples));
-        std::vector<std::vector<uint8_t>> got;
-        for (auto& line : lines) {
-            std::vector<uint8_t> target(samples);
-            bool produced = false;
-            auto down = [&] { produced = AverageLineY(state, line.data(), target.data()); };
-            orvtest::RunWithStackOffset(offset, down);
-            if (produced) got.push_back(target);
-        }
-        EXPECT_EQ(got, expected) << "down, stack offset " << offset;
     }
 }

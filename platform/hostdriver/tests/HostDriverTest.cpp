@@ -1,5 +1,6 @@
 // KS3482V.pxn (and its copy KS7356V.pxn) through the ISIS runtime: the sheet
-// feeder's pages against the unit renderer's own rendering of the window,
+// feeder's pages held against the test page's design (the page check) and
+// against the unit renderer's own rendering of the window through the camera,
 // duplex, the faults, the job separator and bar data, the manual-feed wait,
 // the settings read per batch, the host dialog and the message log.
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "DialogDriver.h"
+#include "PageCheck.h"
 #include "PageRenderer.h"
 #include "RuntimeApplicationTest.h"
 #include "SheetPlan.h"
@@ -95,7 +97,9 @@ plt470sim::ScanWindow ExpectedWindow(plt470sim::Composition composition, unsigne
 
 std::vector<uint8_t> Expected(int sheet, plt470sim::Side side, plt470sim::Composition composition, unsigned bits) {
     const hostdriver::SheetMarkedPage page(sheet);
-    return plt470sim::renderLines(page, ExpectedWindow(composition, bits), side, 0, kLength);
+    plt470sim::Tone camera;
+    camera.calibrated = true;
+    return plt470sim::renderLines(page, ExpectedWindow(composition, bits), side, 0, kLength, &camera);
 }
 
 int g_queries = 0;
@@ -247,24 +251,52 @@ TEST_F(HostDriverTest, WindowTagsKeepValuesPerWindow) {
     EXPECT_EQ(GetLong(TAG_WINDOW), 0);
 }
 
-TEST_F(HostDriverTest, FeederPagesAreTheRenderedWindowMarkedWithTheirSheet) {
+// Each sheet's page is the test page as designed under a calibrated camera
+// (paper near white, ink near black), marked with its sheet, and the host
+// says what its levels mean (262: 1-bit 0, ink is 1; gray 1; RGB 2): the
+// page check holds it right, in each composition.
+TEST_F(HostDriverTest, FeederPagesAreTheTestPageMarkedWithTheirSheet) {
     struct Case {
         int32_t samples, bits;
-        plt470sim::Composition composition;
-        unsigned bitsPerPixel;
+        pagecheck::Mode mode;
+        int32_t photometric;
     };
-    const Case cases[] = {{1, 1, plt470sim::Composition::Lineart, 1},
-                          {1, 8, plt470sim::Composition::Gray, 8},
-                          {3, 8, plt470sim::Composition::Colour, 24}};
+    const Case cases[] = {{1, 1, pagecheck::Mode::BlackWhite, 0},
+                          {1, 8, pagecheck::Mode::Gray, 1},
+                          {3, 8, pagecheck::Mode::Colour, 2}};
+    Link(RecorderEntry);
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.bits * c.samples);
+        g_received.clear();
         SetDword("Sheets", 2);
         SetWindow(c.samples, c.bits);
         const std::vector<Page> pages = ScanBatch();
-        ASSERT_EQ(pages.size(), 2u) << c.bitsPerPixel;
+        ASSERT_EQ(pages.size(), 2u);
+        std::vector<int32_t> photometric;
+        for (const Received& r : g_received)
+            if (r.msg == PIX_TAG_SET_LONG && r.p1 == TAG_PHOTOMETRICINTERPRETATION) photometric.push_back(r.p2);
+        EXPECT_EQ(std::vector<int32_t>(2, c.photometric), photometric) << "each page says what its levels mean";
         for (int sheet = 1; sheet <= 2; ++sheet) {
+            SCOPED_TRACE(sheet);
             EXPECT_EQ(pages[sheet - 1].end, kEndOfZone);
-            EXPECT_TRUE(pages[sheet - 1].bytes == Expected(sheet, plt470sim::Side::Front, c.composition, c.bitsPerPixel))
-                << "sheet " << sheet << " bits " << c.bitsPerPixel;
+            pagecheck::Page page;
+            page.width = kWidth;
+            page.length = kLength;
+            page.samples = c.samples;
+            page.bits = c.bits;
+            page.photometric = photometric.size() == 2 ? photometric[sheet - 1] : -1;
+            page.xResolution = page.yResolution = kDpi;
+            page.pixels = pages[sheet - 1].bytes;
+            pagecheck::Request request;
+            request.left = kLeft * 1200 / kDpi;
+            request.top = kTop * 1200 / kDpi;
+            request.xResolution = request.yResolution = kDpi;
+            request.width = kWidth;
+            request.length = kLength;
+            request.mode = c.mode;
+            request.sheet = sheet;
+            const pagecheck::Verdict verdict = pagecheck::checkPage(page, request);
+            EXPECT_TRUE(verdict.right) << verdict.summary();
         }
         EXPECT_FALSE(pages[0].bytes == pages[1].bytes);  // the sheet mark differs
         EXPECT_EQ(GetDword("Sheets"), 0);                // the hopper is empty now

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <vector>
 
+#include "PlaneLine.h"
+#include "SmoothingCells.h"
+#include "SmoothingRuns.h"
 #include "VectorLevel.h"
 
 namespace orv::ipcore {
@@ -181,6 +185,131 @@ void EvenLines(const IPImageDesc& image, int32_t y0, int32_t count, const Plane 
     }
 }
 
+// The page a line at a time through runs over which every channel's rule
+// holds still: each channel's sums across the line in closed form
+// (PlaneLine), the cells of its values (SmoothingCells) and the pixels where
+// a line's values enter the next cell; the runs' pixels then in bytes
+// (SmoothingRuns). The same bytes as the forms above. Where a page's values
+// are steep across the runs grow short, and the per-sample form is quicker.
+class RunSmoothing {
+public:
+    // False when the page's lines are better done sample by sample.
+    bool Prepare(const IPImageDesc& image, const Plane (&planes)[3], const double (&targets)[3], int32_t tolerance);
+    // False when this line's sums could not be followed in closed form.
+    bool Line(int32_t y);
+
+private:
+    // A cell's rule in bytes; where a channel's cell takes no sample, no
+    // pixel moves.
+    struct Move {
+        SampleMove move;
+        bool none = false;  // no sample takes part
+    };
+    static constexpr double kMostRange = 512;  // a channel's values on the page, highest less lowest
+    static constexpr size_t kMostCells = 4096;
+    // The values' spread across one line, per pixel of width (and one
+    // level): beyond it the runs are too short to gain.
+    static constexpr double kMostAcross = 1.0 / 32;
+
+    const IPImageDesc* m_image = nullptr;
+    const Plane* m_planes = nullptr;
+    int32_t m_spp = 0;
+    SmoothingCells m_cells[3];
+    std::vector<Move> m_moves[3];
+    PlaneLine m_lines[3];
+    std::vector<PlaneLine::CellEntry> m_entries[3];
+    std::vector<EvenRun> m_runs;
+    double m_lowest[3] = {}, m_highest[3] = {};
+};
+
+bool RunSmoothing::Prepare(const IPImageDesc& image, const Plane (&planes)[3], const double (&targets)[3],
+                           int32_t tolerance) {
+    m_image = &image;
+    m_planes = planes;
+    m_spp = image.spp;
+    const int32_t width = image.width;
+    m_runs.reserve(static_cast<size_t>(width));
+    for (std::vector<PlaneLine::CellEntry>& entries : m_entries) entries.reserve(static_cast<size_t>(width) + 1);
+    for (int32_t c = 0; c < m_spp; ++c) {
+        // A value's first and last line hold the page's extremes: along a
+        // line and down a column the sums move one way.
+        double lowest = 0, highest = 0;
+        for (int32_t y : {0, image.length - 1}) {
+            PlaneLine& line = m_lines[c];
+            if (!line.Start(planes[c].at(0, y), planes[c].b, width)) return false;
+            const double first = line.At(0), last = line.At(width - 1);
+            if (std::fabs(last - first) > kMostAcross * width + 1) return false;
+            lowest = y == 0 ? std::min(first, last) : std::min({lowest, first, last});
+            highest = y == 0 ? std::max(first, last) : std::max({highest, first, last});
+        }
+        if (highest - lowest > kMostRange) return false;
+        m_lowest[c] = lowest;
+        m_highest[c] = highest;
+        if (!m_cells[c].Build(targets[c], tolerance, lowest, highest, kMostCells)) return false;
+        m_moves[c].resize(m_cells[c].Count());
+        for (size_t i = 0; i < m_cells[c].Count(); ++i) {
+            const SampleRule& r = m_cells[c].Rule(i);
+            Move& m = m_moves[c][i];
+            m.none = r.low > r.high;
+            if (m.none) continue;
+            m.move.low = static_cast<uint8_t>(r.low);
+            m.move.span = static_cast<uint8_t>(r.high - r.low);
+            m.move.up = static_cast<uint8_t>(std::clamp(r.shift, 0, 255));
+            m.move.down = static_cast<uint8_t>(std::clamp(-r.shift, 0, 255));
+        }
+    }
+    return true;
+}
+
+bool RunSmoothing::Line(int32_t y) {
+    const int32_t width = m_image->width;
+    for (int32_t c = 0; c < m_spp; ++c) {
+        PlaneLine& line = m_lines[c];
+        if (!line.Start(m_planes[c].at(0, y), m_planes[c].b, width)) return false;
+        // Within the cells (as the page's first and last lines show they are).
+        const double first = line.At(0), last = line.At(width - 1);
+        if (std::min(first, last) < m_lowest[c] || std::max(first, last) > m_highest[c]) return false;
+        line.Cells(m_cells[c].Starts(), m_cells[c].Count(), m_entries[c]);
+    }
+    // The channels' stays merged: a run ends where a channel's move changes.
+    m_runs.clear();
+    size_t next[3] = {1, 1, 1};
+    const Move* now[3] = {};
+    for (int32_t c = 0; c < m_spp; ++c) now[c] = &m_moves[c][m_entries[c][0].cell];
+    auto same = [](const Move& a, const Move& b) {
+        return a.none == b.none && (a.none || std::memcmp(&a.move, &b.move, sizeof a.move) == 0);
+    };
+    int32_t start = 0;
+    for (;;) {
+        int32_t end = width;
+        for (int32_t c = 0; c < m_spp; ++c)
+            if (next[c] < m_entries[c].size()) end = std::min(end, m_entries[c][next[c]].x);
+        bool changed = end == width;
+        const Move* then[3] = {now[0], now[1], now[2]};
+        for (int32_t c = 0; c < m_spp && end < width; ++c) {
+            if (next[c] == m_entries[c].size() || m_entries[c][next[c]].x != end) continue;
+            then[c] = &m_moves[c][m_entries[c][next[c]++].cell];
+            changed = changed || !same(*now[c], *then[c]);
+        }
+        if (!changed) continue;
+        bool takes = true, moves = false;
+        EvenRun run;
+        run.first = start;
+        run.end = end;
+        for (int32_t c = 0; c < m_spp; ++c) {
+            takes = takes && !now[c]->none;
+            moves = moves || now[c]->move.up || now[c]->move.down;
+            run.move[c] = now[c]->move;
+        }
+        if (takes && moves) m_runs.push_back(run);
+        if (end == width) break;
+        start = end;
+        std::copy_n(then, 3, now);
+    }
+    EvenRuns(m_image->data + static_cast<size_t>(y) * m_image->sync, width, m_spp, m_runs.data(), m_runs.size());
+    return true;
+}
+
 }  // namespace
 
 int32_t RoundHalfAway(double v) {
@@ -214,28 +343,49 @@ int32_t EvenBackground(const IPImageDesc& image, const SmoothingParams& params) 
         planes[c] = FitPlane(points, values);
     }
     if ((spp == 1 || spp == 3) && image.width > 0) {
+        RunSmoothing runs;
+        bool byRuns = false;
+        try {
+            byRuns = runs.Prepare(image, planes, targets, tolerance);
+        } catch (const std::bad_alloc&) {
+        }
+        // The per-sample form's buffers, made when a line needs them.
         std::vector<double> expected, target;
         std::vector<uint8_t> fits, moved;
-        try {
-            const size_t samples = static_cast<size_t>(image.width) * spp;
-            expected.resize(samples * kTogether);
-            target.resize(samples);
-            fits.resize(samples);
-            moved.resize(samples);
-            for (size_t i = 0; i < samples; ++i) target[i] = targets[i % spp];
-        } catch (const std::bad_alloc&) {
-            expected.clear();
-        }
-        if (!expected.empty()) {
-            for (int32_t y = 0; y < image.length; y += kTogether) {
-                const int32_t count = std::min(kTogether, image.length - y);
-                if (spp == 3)
-                    EvenLines<3>(image, y, count, planes, targets, tolerance, expected, target, fits, moved);
-                else
-                    EvenLines<1>(image, y, count, planes, targets, tolerance, expected, target, fits, moved);
+        bool buffers = false, tried = false;
+        for (int32_t y = 0; y < image.length;) {
+            if (byRuns && runs.Line(y)) {
+                ++y;
+                continue;
             }
-            return ip::kOk;
+            if (!tried) {
+                tried = true;
+                try {
+                    const size_t samples = static_cast<size_t>(image.width) * spp;
+                    expected.resize(samples * kTogether);
+                    target.resize(samples);
+                    fits.resize(samples);
+                    moved.resize(samples);
+                    for (size_t i = 0; i < samples; ++i) target[i] = targets[i % spp];
+                    buffers = true;
+                } catch (const std::bad_alloc&) {
+                }
+            }
+            const int32_t count = byRuns ? 1 : std::min(kTogether, image.length - y);
+            for (int32_t l = y; l < y + count && !buffers; ++l) {
+                uint8_t* line = image.data + static_cast<size_t>(l) * image.sync;
+                if (spp == 3)
+                    EvenLine<3>(line, image.width, planes, targets, l, tolerance);
+                else
+                    EvenLine<1>(line, image.width, planes, targets, l, tolerance);
+            }
+            if (buffers && spp == 3)
+                EvenLines<3>(image, y, count, planes, targets, tolerance, expected, target, fits, moved);
+            else if (buffers)
+                EvenLines<1>(image, y, count, planes, targets, tolerance, expected, target, fits, moved);
+            y += count;
         }
+        return ip::kOk;
     }
     for (int32_t y = 0; y < image.length; ++y) {
         uint8_t* line = image.data + static_cast<size_t>(y) * image.sync;

@@ -17,7 +17,7 @@ bool Tone::empty() const
     for (int c = 0; c < 3; ++c)
         if (!gamma[c].empty() || !sentGain[c].empty())
             return false;
-    return true;
+    return !calibrated;
 }
 
 namespace {
@@ -76,6 +76,17 @@ std::uint8_t sensorLevel(std::uint8_t designed)
     return table[designed];
 }
 
+std::uint8_t displayLevel(std::uint8_t raw)
+{
+    static const std::array<std::uint8_t, 256> table = [] {
+        std::array<std::uint8_t, 256> t{};
+        for (int r = 0; r < 256; ++r)
+            t[r] = clampByte(std::lround(255 * std::pow(r / kSensorWhite, 1 / kDisplayGamma)));
+        return t;
+    }();
+    return table[raw];
+}
+
 Rgb sensorColour(Rgb designed)
 {
     // The driver's default sensor-to-sRGB matrix (rows: red, green, blue out), inverted once.
@@ -92,12 +103,18 @@ Rgb sensorColour(Rgb designed)
                                      (a[3] * a[7] - a[4] * a[6]) / det, (a[1] * a[6] - a[0] * a[7]) / det,
                                      (a[0] * a[4] - a[1] * a[3]) / det};
     }();
-    if (designed.r == designed.g && designed.g == designed.b)
-        return designed;
-    const double in[3] = {double(designed.r), double(designed.g), double(designed.b)};
+    if (designed.r == designed.g && designed.g == designed.b) {
+        const std::uint8_t level = sensorLevel(designed.r);
+        return Rgb{level, level, level};
+    }
+    // The mix happens in light: the driver's matrix meets the levels the unit
+    // delivers, before its tone curve.
+    const double light[3] = {kSensorWhite * std::pow(designed.r / 255.0, kDisplayGamma),
+                             kSensorWhite * std::pow(designed.g / 255.0, kDisplayGamma),
+                             kSensorWhite * std::pow(designed.b / 255.0, kDisplayGamma)};
     std::uint8_t out[3];
     for (int c = 0; c < 3; ++c) {
-        const double v = inverse[3 * c] * in[0] + inverse[3 * c + 1] * in[1] + inverse[3 * c + 2] * in[2];
+        const double v = inverse[3 * c] * light[0] + inverse[3 * c + 1] * light[1] + inverse[3 * c + 2] * light[2];
         out[c] = clampByte(std::llround(v));
     }
     return Rgb{out[0], out[1], out[2]};
@@ -105,7 +122,8 @@ Rgb sensorColour(Rgb designed)
 
 LineRenderer::LineRenderer(const PageSource& page, const ScanWindow& window, const Tone* tone)
     : page_(page), window_(window), pixels_(window.pixelsPerLine()), xs_(pixels_), colours_(pixels_),
-      mono_(monoTable(window.channel))
+      mono_(monoTable(window.channel)), calibrated_(tone && tone->calibrated
+                  && (window.composition == Composition::Gray || window.composition == Composition::Colour))
 {
     for (unsigned x = 0; x < pixels_; ++x)
         xs_[x] = samplePositionX(window, x);
@@ -117,7 +135,8 @@ LineRenderer::LineRenderer(const PageSource& page, const ScanWindow& window, con
         const Bytes* gamma = tone ? &tone->gamma[c] : nullptr;
         for (int v = 0; v < 256; ++v) {
             percent_[c][v] = clampByte(std::uint32_t(v) * percent / 100);
-            std::uint8_t out = clampByte(128 + (v - 128) * std::int32_t(window.contrast) / 128
+            const std::int32_t level = calibrated_ ? displayLevel(std::uint8_t(v)) : v;
+            std::uint8_t out = clampByte(128 + (level - 128) * std::int32_t(window.contrast) / 128
                                          + (std::int32_t(window.brightness) - 128));
             if (gamma && gamma->size() == 256)
                 out = (*gamma)[out];
@@ -156,8 +175,8 @@ Rgb LineRenderer::sensorLevels(Rgb colour)
     const std::uint32_t key = 1u << 24 | std::uint32_t(colour.r) << 16 | std::uint32_t(colour.g) << 8 | colour.b;
     Seen& seen = seen_[(colour.r ^ std::uint32_t(colour.g) << 4 ^ std::uint32_t(colour.b) << 8) & (kSeenSlots - 1)];
     if (seen.key != key) {
-        const Rgb sensed = sensorColour(colour);
-        seen = Seen{key, Rgb{sensorLevel(sensed.r), sensorLevel(sensed.g), sensorLevel(sensed.b)}};
+        seen = Seen{key, calibrated_ ? Rgb{sensorLevel(colour.r), sensorLevel(colour.g), sensorLevel(colour.b)}
+                                     : sensorColour(colour)};
     }
     return seen.levels;
 }

@@ -31,12 +31,17 @@ std::uint8_t monoValue(Rgb colour, MonoChannel channel);
 constexpr double kSensorWhite = 105.0;
 constexpr double kDisplayGamma = 2.2;
 std::uint8_t sensorLevel(std::uint8_t designed);
+// The display level of a raw sensor level: the sensor's curve undone,
+// round(255 x (raw / kSensorWhite)^(1/2.2)), at most 255.
+std::uint8_t displayLevel(std::uint8_t raw);
 
-// The colour the unit's red, green and blue sensors see for a designed page
-// colour (display levels): the sensor's primaries are not sRGB's; the page
-// colour mixed by the inverse of the sensor-to-sRGB matrix that the driver
-// applies by default (its [PFS] SRGB00..SRGB22, in 1/1024), clamped. Grays
-// stay as they are.
+// The raw levels the unit's red, green and blue sensors read for a designed
+// page colour (display levels): the sensor's primaries are not sRGB's, so
+// each channel reads the colour's light (kSensorWhite x (level / 255)^2.2)
+// mixed by the inverse of the sensor-to-sRGB matrix that the driver applies
+// by default (its [PFS] SRGB00..SRGB22, in 1/1024) to the levels the unit
+// delivers, before its tone curve; rounded and clamped. Grays read
+// sensorLevel of their level in every channel.
 Rgb sensorColour(Rgb designed);
 
 // What the unit was sent besides the window that changes the tone it serves.
@@ -51,6 +56,11 @@ struct Tone {
     std::vector<std::uint32_t> sentGain[3];
     std::vector<std::uint32_t> neededGain[3];
     bool shadingColour = false;  // the gains are the three-part set of a colour calibration
+    // A calibrated camera's tone (the host scanner's): its sensors see sRGB's
+    // own primaries (no colour mix) and its levels leave as display levels
+    // (displayLevel), before brightness, contrast and gamma. Lineart and
+    // halftone take the page's own levels as ever.
+    bool calibrated = false;
 
     bool empty() const;
 };
@@ -83,7 +93,7 @@ private:
     // The one-channel value of a page colour before shading and the delivered tone.
     std::uint8_t monoBefore(Rgb colour, bool sensor) const;
     std::uint8_t shade(std::uint8_t value, int channel, std::uint32_t pixel) const;
-    // The sensor's levels of a page colour in a colour scan (sensorColour, sensorLevel).
+    // The sensor's levels of a page colour in a colour scan (sensorColour), remembered.
     Rgb sensorLevels(Rgb colour);
 
     const PageSource& page_;
@@ -93,6 +103,7 @@ private:
     std::vector<Rgb> colours_;
     int mono_ = 1;                   // gamma table of one-channel scans
     std::uint8_t percent_[3][256];   // colour percentage per channel
+    bool calibrated_ = false;        // Tone::calibrated, for a gray or colour window
     std::uint8_t delivered_[3][256]; // brightness, contrast, gamma and negative per table
     std::uint8_t toned_[3][256];     // brightness, contrast and gamma, no negative (lineart, halftone)
     // White shading per pixel and channel: sent and needed gain (needed 0: none).

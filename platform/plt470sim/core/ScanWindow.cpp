@@ -2,6 +2,7 @@
 
 #include "BigEndian.h"
 #include "ModelPersonality.h"
+#include "PageSource.h"
 #include "Sense.h"
 
 namespace plt470sim {
@@ -12,6 +13,7 @@ constexpr std::uint16_t kMaxResolution = 4800;  // dpi the unit's optics can ser
 constexpr std::uint8_t kWindowFeederBit = 0x80;  // byte 42, sources 1, 4 and 5
 // 4800 dpi across the glass is 41472 pixels; longer lines are not the unit's.
 constexpr unsigned kMaxPixelsPerLine = 65536;
+constexpr unsigned kFlatbedModel = 16;  // the PLT-470 itself, whose glass is the page source's
 
 // The resolutions the unit's optics and motor have: the five native ones, and
 // any from above 1200 up to its maximum.
@@ -103,6 +105,15 @@ std::optional<ScanWindow> decodeWindow(const Bytes& data, WindowError& error, un
         return std::nullopt;
     if (window.bytesPerLine == 0 || window.lineCount == 0 || window.pixelsPerLine() > kMaxPixelsPerLine)
         return std::nullopt;
+    // The flatbed unit reads nothing past its glass: a window of the glass
+    // whose pixels or lines reach beyond it is out of range.
+    const std::uint64_t right = window.left + std::uint64_t(window.pixelsPerLine()) * 1200 / window.xResolution;
+    const std::uint64_t bottom = window.top + std::uint64_t(window.linesPerSide()) * 1200 / window.yResolution;
+    if (model == kFlatbedModel && !window.feeder
+        && (right > std::uint64_t(kGlassWidth) || bottom > std::uint64_t(kGlassLength))) {
+        error.asc = sense::kAscInvalidParameter;
+        return std::nullopt;
+    }
     return window;
 }
 

@@ -384,6 +384,62 @@ TEST_P(ColorSaturationPaths, FollowsThePlainRuleOnShadedPagesWithPrint) {
     }
 }
 
+// Pages shaded gently across (the library then moves whole runs of a line
+// at a time) and more steeply down, with noise and print: light paper, a
+// shade through 128 (the sums change their grid there), falling shades,
+// narrow pages (lines shorter than a vector), a page level across in whole
+// values,
+// tolerances that take nothing, some and everything.
+TEST_P(ColorSaturationPaths, FollowsThePlainRuleOnGentleShades) {
+    struct Case {
+        int32_t width, length, bpp, tolerance;
+        double base, across, down;  // the shade: base + across x / width + down y / length
+        int32_t noise;              // samples off the shade by up to this
+        int32_t px[4], py[4];
+    } cases[] = {
+        {300, 60, 24, 18, 200, 3, 10, 2, {2, 290, 5, 297}, {30, 1, 58, 50}},
+        {300, 60, 8, 18, 200, 3, 10, 2, {2, 290, 5, 297}, {30, 1, 58, 50}},
+        {250, 30, 24, 18, 126, 3.5, 1, 1, {0, 125, 125, 249}, {15, 0, 29, 15}},
+        {251, 30, 8, 9, 129.5, -3.7, -2, 1, {0, 125, 125, 250}, {15, 0, 29, 15}},
+        {1000, 8, 24, 18, 220, -12, 3, 3, {10, 500, 500, 990}, {4, 1, 6, 4}},
+        {33, 20, 24, 18, 180, 0.4, 6, 0, {1, 16, 16, 31}, {10, 1, 18, 10}},
+        {5, 40, 24, 18, 180, 0.05, 30, 0, {0, 2, 2, 4}, {20, 1, 38, 20}},
+        {2, 40, 8, 18, 180, 0, 30, 0, {0, 1, 0, 1}, {1, 14, 27, 38}},
+        {200, 30, 24, 0, 150, 0, 30, 0, {3, 100, 100, 196}, {15, 2, 27, 15}},
+        {200, 30, 24, 255, 150, 2, 40, 4, {3, 100, 100, 196}, {15, 2, 27, 15}},
+        {97, 9, 24, 18, 164, 0, 9, 0, {3, 50, 50, 90}, {4, 1, 7, 4}},
+    };
+    uint32_t seed = 777;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (const Case& c : cases) {
+        Page page(c.width, c.length, c.bpp);
+        const int32_t spp = page.desc.spp;
+        for (int32_t y = 0; y < c.length; ++y)
+            for (int32_t x = 0; x < c.width; ++x) {
+                bool print = (y / 5) % 3 == 1 && (x / 7) % 3 == 1;
+                for (int i = 0; i < 4; ++i)  // none where the points are sampled
+                    print = print && (std::abs(x - std::clamp(c.px[i], 0, c.width - 1)) > 2 ||
+                                      std::abs(y - std::clamp(c.py[i], 0, c.length - 1)) > 2);
+                for (int32_t ch = 0; ch < spp; ++ch) {
+                    const double shade = c.base + ch * 4 + c.across * x / c.width + c.down * y / c.length;
+                    int32_t v = static_cast<int32_t>(shade);
+                    if (c.noise) v += static_cast<int32_t>(next() % (2 * c.noise + 1)) - c.noise;
+                    if (print) v = 40 + ch;
+                    page.at(x, y, ch) = static_cast<uint8_t>(std::clamp(v, 0, 255));
+                }
+            }
+        std::vector<uint8_t> expected = page.samples();
+        ipref::EvenBackground(expected, c.width, c.length, spp, c.px, c.py, c.tolerance);
+        SmoothingParams params = Smoothing(c.px[0], c.py[0], c.px[1], c.py[1], c.px[2], c.py[2], c.px[3], c.py[3]);
+        params.value16 = c.tolerance;
+        const std::vector<uint8_t> before = page.samples();
+        ASSERT_EQ(ip::kOk, ColorSaturation(&page.desc, &params));
+        EXPECT_EQ(expected, page.samples())
+            << c.width << " x " << c.length << ", " << c.bpp << " bits, base " << c.base;
+        EXPECT_NE(before, expected) << "a case where nothing moves";
+    }
+}
+
 TEST(ColorSaturation, RoundsAsTheLibraryDoes) {
     struct Case {
         double value;

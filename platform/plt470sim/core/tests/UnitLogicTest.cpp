@@ -63,6 +63,7 @@ TEST(ScanWindow, DecodesWhatItEncodes)
     window.source = kWindowTwoSided;
     window.threshold = 99;
     window.bitDepth = 12;  // 16-bit samples: 37282 pixels per line
+    window.feeder = true;  // far longer and wider than the glass
     WindowError error{};
     auto decoded = decodeWindow(window.encode(), error);
     ASSERT_TRUE(decoded);
@@ -94,6 +95,11 @@ TEST(ScanWindow, RefusesWhatTheUnitCannotScan)
         {"y resolution 599", [](Bytes& d) { writeBe16(&d[8 + 4], 599); }, sense::kAscInvalidField},
         {"x resolution 1199", [](Bytes& d) { writeBe16(&d[8 + 2], 1199); }, sense::kAscInvalidField},
         {"y resolution 4801", [](Bytes& d) { writeBe16(&d[8 + 4], 4801); }, sense::kAscInvalidField},
+        // The glass is 10368 x 14032 (1/1200 inch): 2592 x 3508 at 300 dpi.
+        {"2593 pixels at 300 dpi", [](Bytes& d) { writeBe16(&d[8 + 45], 2593); }, sense::kAscInvalidParameter},
+        {"3509 lines at 300 dpi", [](Bytes& d) { writeBe16(&d[8 + 47], 3509); }, sense::kAscInvalidParameter},
+        {"100 lines from 13700", [](Bytes& d) { writeBe32(&d[8 + 10], 13700); d[8 + 48] = 100; }, sense::kAscInvalidParameter},
+        {"2000 pixels from 2400", [](Bytes& d) { writeBe32(&d[8 + 6], 2400); writeBe16(&d[8 + 45], 2000); }, sense::kAscInvalidParameter},
     };
     for (const Case& c : cases) {
         Bytes data = grayWindow(300, 10).encode();
@@ -102,6 +108,22 @@ TEST(ScanWindow, RefusesWhatTheUnitCannotScan)
         EXPECT_FALSE(decodeWindow(data, error)) << c.what;
         EXPECT_EQ(error.asc, c.asc) << c.what;
     }
+}
+
+// The whole glass at 300 dpi, its last line and column, and a feeder's
+// window longer than the glass.
+TEST(ScanWindow, TakesTheWholeGlassAndLongerFeederPages)
+{
+    ScanWindow glass = grayWindow(2592, 3508);
+    WindowError error{};
+    EXPECT_TRUE(decodeWindow(glass.encode(), error));
+    ScanWindow corner = grayWindow(8, 1);
+    corner.left = 10368 - 32;
+    corner.top = 14032 - 4;
+    EXPECT_TRUE(decodeWindow(corner.encode(), error));
+    ScanWindow feeder = grayWindow(2592, 5000);
+    feeder.feeder = true;
+    EXPECT_TRUE(decodeWindow(feeder.encode(), error));
 }
 
 TEST(ScanWindow, TakesTheUnitsResolutions)
@@ -751,8 +773,11 @@ TEST(BmpPage, ServesAsTheUnitsPage)
     unit.run({op::kSetWindow, 0, 0, 0, 0, 0, 0, 0, 70}, window.encode());
     unit.run({op::kScan, 0, 0, 0, 1});
     Bytes image = unit.read(0x00, 768 * 20).dataIn;
-    // Red = x, green = y, as the sensor reads them: round(105 × (level / 255)^2.2).
+    // Red = x, green = y, blue 7, as the sensor reads them: each channel's
+    // light, 105 × (level / 255)^2.2, mixed by the inverse of the driver's
+    // matrix (worked out by hand): red 200 reads 61.99, the green sensor sees
+    // 4.55 of green 5 beside it, red 255 reads 105.79.
     EXPECT_EQ(image[(5 * 256 + 200) * 3], 62);     // red 200
-    EXPECT_EQ(image[(5 * 256 + 200) * 3 + 1], 0);  // green 5
-    EXPECT_EQ(image[(5 * 256 + 255) * 3], 105);    // red 255
+    EXPECT_EQ(image[(5 * 256 + 200) * 3 + 1], 5);  // green 5
+    EXPECT_EQ(image[(5 * 256 + 255) * 3], 106);    // red 255
 }

@@ -1,0 +1,161 @@
+// Every road's page held against the unit's test page as designed: one table
+// of roads (the installed programs, each as a user runs it, against the
+// simulated unit served by this test program), one check (the page check,
+// common/pagecheck). A row names the program's run, the page files it writes
+// and what the road asked for.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "HostScannerSettings.h"
+#include "PageCheck.h"
+#include "PageReader.h"
+#include "ProgramRun.h"
+#include "RoadFiles.h"
+#include "RoadPlaces.h"
+#include "SimulatedUnitFixture.h"
+#include "TestPage.h"
+#include "TurnedPage.h"
+
+namespace {
+
+using orvtest::kIsisScan;
+constexpr const char* kTwainScan = "C:\\NorviTools\\twainscan.exe";
+constexpr const char* kWiaScan = "C:\\NorviTools\\wiascan.exe";
+constexpr const char* kRobinScan = "C:\\NorviTools\\robinscan.exe";
+constexpr const char* kTwainSource = "--source \"Norvi KS-3482V w/flatbed TWAIN\" ";
+// A page under emulation, with room for a loaded machine.
+constexpr DWORD kRunTimeoutMs = 20 * 60 * 1000;
+
+using pagecheck::Mode;
+
+struct Road {
+    const char* name;
+    const char* program;
+    // The arguments; OUT stands for the page folder (no trailing backslash).
+    std::string arguments;
+    std::vector<std::string> pages;  // the files it writes, in order
+    pagecheck::Request request;
+    int sheets = 0;          // the host scanner's hopper; page i is sheet i + 1
+    int turnedDegrees = 0;   // the test page laid turned on the glass
+};
+
+void PrintTo(const Road& road, std::ostream* os) { *os << road.name; }
+
+pagecheck::Request Asked(std::int32_t leftPixels, std::int32_t topPixels, std::uint32_t width, std::uint32_t length,
+                         std::uint32_t dpi, Mode mode, int turn, bool deskew = false)
+{
+    pagecheck::Request r;
+    r.deskew = deskew;
+    r.left = leftPixels * 1200 / std::int32_t(dpi);
+    r.top = topPixels * 1200 / std::int32_t(dpi);
+    r.width = width;
+    r.length = length;
+    r.xResolution = r.yResolution = dpi;
+    r.mode = mode;
+    r.turn = turn;
+    return r;
+}
+
+// ISIS pages come out turned by 180 degrees (Glassbed's "EnableUpsideDown"),
+// so do the TWAIN pages (through the ISIS bridge).
+const std::string kIsis = "--driver PLT470 --out \"OUT\" --prefix p ";
+const std::string kA4At150 = "--resolution 150 --area 0,0,1240,1754 ";
+
+std::vector<Road> Roads()
+{
+    std::vector<Road> roads = {
+        {"IsisColourA4At300", kIsisScan, kIsis + "--resolution 300 --area 0,0,2480,3508 --mode colour --pages 2", {"p0001.tif"},
+         Asked(0, 0, 2480, 3508, 300, Mode::Colour, 180)},
+        {"IsisGray", kIsisScan, kIsis + kA4At150 + "--mode gray --pages 2", {"p0001.tif"},
+         Asked(0, 0, 1240, 1754, 150, Mode::Gray, 180)},
+        {"IsisOneBit", kIsisScan, kIsis + kA4At150 + "--mode lineart --pages 2", {"p0001.tif"},
+         Asked(0, 0, 1240, 1754, 150, Mode::BlackWhite, 180)},
+        {"IsisColourJpeg", kIsisScan, kIsis + kA4At150 + "--mode colour --jpeg 80 --pages 2", {"p0001.jpg"},
+         Asked(0, 0, 1240, 1754, 150, Mode::Colour, 180)},
+        // The page laid turned by 3 degrees, straightened: the largest page,
+        // cut to the glass (its width in whole blocks, its length).
+        {"IsisDeskew", kIsisScan, kIsis + "--resolution 300 --mode colour --jpeg 80 --deskew --pages 2",
+         {"p0001.jpg"}, Asked(0, 0, 2544, 3508, 300, Mode::Colour, 180, true), 0, 3},
+        // Two sheets from the host scanner's feeder (the automatic place goes
+        // there while it has pages), each marked with its number.
+        {"IsisFeeder", kIsisScan, kIsis + "--tag 2177=0 " + kA4At150 + "--mode gray --pages 5", {"p0001.tif", "p0002.tif"},
+         Asked(0, 0, 1240, 1754, 150, Mode::Gray, 0), 2},
+        // TWAIN's A4 frame in inches: 1240 x 1754 at 150 dpi.
+        {"TwainNative", kTwainScan,
+         std::string(kTwainSource) + "--out \"OUT\" --prefix p --cap 0x8062=1 --xfer native --mode colour --resolution 150 "
+                                     "--frame 0,0,8.26772,11.69291 --count 1",
+         {"p0001.tif"}, Asked(0, 0, 1240, 1754, 150, Mode::Colour, 180)},
+        {"TwainMemory", kTwainScan,
+         std::string(kTwainSource) + "--out \"OUT\" --prefix p --cap 0x8062=1 --xfer memory --mode gray --resolution 150 "
+                                     "--frame 0,0,8.26772,11.69291 --count 1",
+         {"p0001.tif"}, Asked(0, 0, 1240, 1754, 150, Mode::Gray, 180)},
+        {"TwainFile", kTwainScan,
+         std::string(kTwainSource) + "--out \"OUT\" --prefix p --cap 0x8062=1 --xfer file --format tiff --mode colour "
+                                     "--resolution 150 --frame 0,0,8.26772,11.69291 --count 1",
+         {"p0001.tif"}, Asked(0, 0, 1240, 1754, 150, Mode::Colour, 180)},
+        // WIA: an area on the unit's 192-unit blocks, in 1/1200 inch; the page turned as ISIS turns it.
+        {"WiaColour", kWiaScan, "--out \"OUT\\p0001.tif\" --resolution 300 --mode color --area 1152,1200,8448,10800",
+         {"p0001.tif"}, Asked(288, 300, 2112, 2700, 300, Mode::Colour, 180)},
+        {"WiaGray", kWiaScan, "--out \"OUT\\p0001.tif\" --resolution 300 --mode gray --area 1152,1200,8448,10800",
+         {"p0001.tif"}, Asked(288, 300, 2112, 2700, 300, Mode::Gray, 180)},
+        {"WiaOneBit", kWiaScan, "--out \"OUT\\p0001.tif\" --resolution 300 --mode lineart --area 1152,1200,8448,10800",
+         {"p0001.tif"}, Asked(288, 300, 2112, 2700, 300, Mode::BlackWhite, 180)},
+        // The older interface's tool: the unit's levels through the driver's
+        // default colour matrix and tone curve (its raw levels on --raw).
+        {"RobinColour", kRobinScan, "--resolution 300 --mode colour --output \"OUT\\p0001.tif\"", {"p0001.tif"},
+         Asked(0, 0, 2480, 3508, 300, Mode::Colour, 0)},
+        {"RobinGray", kRobinScan, "--resolution 150 --mode gray --output \"OUT\\p0001.tif\"", {"p0001.tif"},
+         Asked(0, 0, 1240, 1754, 150, Mode::Gray, 0)},
+    };
+    return roads;
+}
+
+class PageRoad : public plt470sim::SimulatedUnitTest, public ::testing::WithParamInterface<Road> {};
+
+TEST_P(PageRoad, ThePageIsTheTestPageAsDesigned)
+{
+    const Road& road = GetParam();
+    orvtest::HostScannerSettings host;  // an empty hopper: batches go to the flatbed
+    if (road.sheets > 0)
+        host.Dword("Sheets", DWORD(road.sheets));
+    if (road.turnedDegrees != 0) {
+        unit().configure([&](plt470sim::UnitConfig& config) {
+            config.page = std::make_shared<plt470sim::TurnedPage>(
+                std::shared_ptr<const plt470sim::PageSource>(&plt470sim::TestPage::instance(),
+                                                             [](const plt470sim::PageSource*) {}),
+                road.turnedDegrees);
+        });
+    }
+    const std::string folder = orvtest::TempFolder((std::string("page-road-") + road.name).c_str());
+    for (const std::string& page : road.pages)
+        DeleteFileA((folder + page).c_str());
+    std::string arguments = road.arguments;
+    for (std::size_t at; (at = arguments.find("OUT")) != std::string::npos;)
+        arguments.replace(at, 3, folder.substr(0, folder.size() - 1));
+    const orvtest::ProgramRun run = orvtest::RunProgram(std::string("\"") + road.program + "\" " + arguments,
+                                                        folder + "run.txt", kRunTimeoutMs);
+    ASSERT_EQ(0u, run.exitCode) << orvtest::Describe(run);
+    for (std::size_t i = 0; i < road.pages.size(); ++i) {
+        SCOPED_TRACE(road.pages[i]);
+        pagecheck::Page page;
+        std::string error;
+        ASSERT_TRUE(pagecheck::readPageFile(folder + road.pages[i], page, error)) << error << "\n" << run.output;
+        pagecheck::Request request = road.request;
+        if (road.sheets > 0)
+            request.sheet = int(i) + 1;
+        const pagecheck::Verdict verdict = pagecheck::checkPage(page, request);
+        EXPECT_TRUE(verdict.right) << verdict.summary();
+        EXPECT_GT(verdict.marksChecked, 4u) << verdict.summary();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, PageRoad, ::testing::ValuesIn(Roads()),
+                         [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
+
+}  // namespace
