@@ -253,8 +253,8 @@ void COrvScannerInformation::StopSti() {
         m_monitor = nullptr;
     }
     if (monitor) {
-        monitor->uninit();
-        delete monitor;
+        if (monitor->uninit()) delete monitor;
+        else monitor->HandOver();
     }
     m_sti = nullptr;
     m_owner = nullptr;

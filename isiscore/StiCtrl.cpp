@@ -1,6 +1,7 @@
 #include "StiCtrl.h"
 
 #include <cstring>
+#include <new>
 
 #include "CoreInterfaces.h"
 #include "CriticalSectionLock.h"
@@ -42,7 +43,12 @@ CStiCtrl::CStiCtrl(IOrvPxnSti* sti) : m_sti(sti) {
 }
 
 CStiCtrl::~CStiCtrl() {
-    uninit();
+    // An owner that deletes the monitor itself waits for the thread; StopSti
+    // hands a thread that does not end over instead.
+    if (!uninit()) {
+        WaitForSingleObject(m_thread, INFINITE);
+        CloseHandle(m_thread);
+    }
     DeleteCriticalSection(&m_changeLock);
     DeleteCriticalSection(&m_lock);
 }
@@ -60,47 +66,137 @@ void CStiCtrl::SetScanning(bool scanning) {
     }
 }
 
+// What Init and the monitor thread share until the thread checks in. Init
+// may give up waiting first: the thread then owns nothing of the monitor,
+// which may be gone, and takes down what it made itself. Each side drops its
+// reference; the last one frees the block.
+struct CStiCtrl::StartBlock {
+    enum : LONG { kWaiting, kCheckedIn, kAbandoned };
+    volatile LONG refs = 2;
+    volatile LONG state = kWaiting;
+    HANDLE started = nullptr;  // auto-reset, signalled once the thread checked in
+    CStiCtrl* monitor = nullptr;
+    HMODULE module = nullptr;  // this module, held while the thread runs its code
+
+    void Release() {
+        if (InterlockedDecrement(&refs) != 0) return;
+        CloseHandle(started);
+        delete this;
+    }
+};
+
+namespace {
+DWORD g_startWaitMs = 30000;
+DWORD g_stopWaitMs = 30000;
+CStiCtrl::StartHook g_startHook = nullptr;
+}  // namespace
+
+void CStiCtrl::SetStartHook(StartHook hook) { g_startHook = hook; }
+
+void CStiCtrl::SetWaitBounds(DWORD startMs, DWORD stopMs) {
+    g_startWaitMs = startMs;
+    g_stopWaitMs = stopMs;
+}
+
+namespace {
+// Messages sent to this thread are answered while it waits: the window's
+// creation on the monitor thread may send to a window of this one (a hook,
+// an owner), and a plain wait would deadlock on it.
+bool WaitAnswering(HANDLE object, DWORD boundMs) {
+    const ULONGLONG end = GetTickCount64() + boundMs;
+    for (;;) {
+        const ULONGLONG now = GetTickCount64();
+        const DWORD left = now >= end ? 0 : static_cast<DWORD>(end - now);
+        const DWORD result = MsgWaitForMultipleObjects(1, &object, FALSE, left, QS_SENDMESSAGE);
+        if (result == WAIT_OBJECT_0) return true;
+        if (result != WAIT_OBJECT_0 + 1) return false;
+        MSG msg;
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+}
+}  // namespace
+
 int CStiCtrl::Init(COrvScannerInformation* owner) {
     if (SimulationValue() != 0 || m_thread != nullptr) return 0;
-    m_started = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    if (m_started == nullptr) return isis::kOutOfMemory;
+    StartBlock* start = new (std::nothrow) StartBlock;
+    if (start == nullptr) return isis::kOutOfMemory;
+    start->started = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    if (start->started == nullptr) {
+        delete start;
+        return isis::kOutOfMemory;
+    }
+    m_started = start->started;
     m_ready = 1;
     m_owner = owner;
-    m_thread = CreateThread(nullptr, 0, proc, this, 0, nullptr);
+    start->monitor = this;
+    // A thread that outlives an abandoned start still runs this module's code.
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(&CStiCtrl::proc),
+                       &start->module);
+    m_thread = CreateThread(nullptr, 0, proc, start, 0, nullptr);
     if (m_thread == nullptr) {
-        CloseHandle(m_started);
+        if (start->module) FreeLibrary(start->module);
+        start->refs = 1;
+        start->Release();
         m_started = nullptr;
         return isis::kOutOfMemory;
     }
-    WaitForSingleObject(m_started, INFINITE);
-    CloseHandle(m_started);
+    if (!WaitAnswering(start->started, g_startWaitMs)) {
+        if (InterlockedCompareExchange(&start->state, StartBlock::kAbandoned, StartBlock::kWaiting) ==
+            StartBlock::kWaiting) {
+            // The application goes on without device-change notices; the
+            // thread, should it come, takes its window down and ends.
+            LogError("The monitor thread did not start within %u ms", static_cast<unsigned>(g_startWaitMs));
+            CloseHandle(m_thread);
+            m_thread = nullptr;
+            m_ready = 0;
+        } else {
+            // Checked in just now: the signal follows at once.
+            WaitForSingleObject(start->started, INFINITE);
+        }
+    }
     m_started = nullptr;
-    return m_ready ? 0 : isis::kOutOfMemory;
+    start->Release();
+    return m_thread != nullptr && m_ready ? 0 : isis::kOutOfMemory;
 }
 
-void CStiCtrl::uninit() {
-    if (m_thread == nullptr) return;
+bool CStiCtrl::uninit() {
+    if (m_thread == nullptr) return true;
     LogTrace("CStiCtrl::uninit() start");
     if (m_window != nullptr) {
         PostMessageA(m_window, WM_CLOSE, 0, 0);
-        WaitForSingleObject(m_thread, INFINITE);
+        if (WaitForSingleObject(m_thread, g_stopWaitMs) != WAIT_OBJECT_0) {
+            LogError("The monitor thread did not end within %u ms", static_cast<unsigned>(g_stopWaitMs));
+            return false;
+        }
     } else {
         LogTrace("m_hWnd is NULL %s %d", ORV_SOURCE_NAME, __LINE__);
     }
     CloseHandle(m_thread);
     m_thread = nullptr;
     LogTrace("CStiCtrl::uninit() end");
+    return true;
 }
 
-DWORD WINAPI CStiCtrl::proc(LPVOID self) {
-    static_cast<CStiCtrl*>(self)->Run();
+void CStiCtrl::HandOver() {
+    CloseHandle(m_thread);
+    m_thread = nullptr;
+    if (InterlockedDecrement(&m_users) == 0) delete this;
+}
+
+DWORD WINAPI CStiCtrl::proc(LPVOID start) {
+    HMODULE module = static_cast<StartBlock*>(start)->module;
+    Run(static_cast<StartBlock*>(start));
+    if (module) FreeLibraryAndExitThread(module, 0);
     return 0;
 }
 
-void CStiCtrl::Run() {
+void CStiCtrl::Run(StartBlock* start) {
     if (CInfoLogger::Instance().handle()) CInfoLogger::Instance().SetThreadName(kThreadName);
     LogTrace("CStiCtrl::proc() start");
 
+    // Until the check-in below only what this thread made is touched: Init
+    // may have given up and the monitor may be gone.
+    bool ready = true;
     WNDCLASSA windowClass = {};
     windowClass.style = CS_HREDRAW | CS_VREDRAW;
     windowClass.lpfnWndProc = WindowProc;
@@ -110,35 +206,47 @@ void CStiCtrl::Run() {
     windowClass.lpszClassName = kClassName;
     if (RegisterClassA(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
         LogError("RegisterClass error %d", static_cast<int>(GetLastError()));
-        m_ready = 0;
+        ready = false;
     }
-    if (m_ready) {
-        m_window = CreateWindowExA(0, kClassName, kWindowTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                                   CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
-        if (m_window == nullptr) {
+    HWND window = nullptr;
+    if (ready) {
+        window = CreateWindowExA(0, kClassName, kWindowTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+        if (window == nullptr) {
             LogError("CreateWindow error %d", static_cast<int>(GetLastError()));
-            m_ready = 0;
+            ready = false;
         }
     }
     bool atomAdded = false;
-    if (m_ready) {
+    if (ready) {
         ATOM atom = AddAtomA(kAtomName);
         atomAdded = atom != 0;
         if (atomAdded) g_atom = atom;
-        else m_ready = 0;
+        else ready = false;
     }
-    if (m_ready && !SetPropA(m_window, MAKEINTATOM(g_atom), this)) {
+    if (ready && !SetPropA(window, MAKEINTATOM(g_atom), start->monitor)) {
         LogError("SetProp error %d", static_cast<int>(GetLastError()));
-        m_ready = 0;
+        ready = false;
     }
-    const bool ready = m_ready != 0;
-    // Init owns the event until this signal; after it only the thread's own
-    // copy of the ready flag counts.
-    SetEvent(m_started);
+    if (g_startHook) g_startHook();
+
+    if (InterlockedCompareExchange(&start->state, StartBlock::kCheckedIn, StartBlock::kWaiting) !=
+        StartBlock::kWaiting) {
+        if (window != nullptr) RemovePropA(window, MAKEINTATOM(g_atom));
+        start->Release();
+        EndWindow(window, atomAdded);
+        return;
+    }
+    CStiCtrl* self = start->monitor;
+    self->m_window = ready ? window : nullptr;
+    self->m_ready = ready ? 1 : 0;
+    if (ready) self->m_users = 2;  // the owner and this thread: see HandOver
+    SetEvent(start->started);
+    start->Release();
     if (!ready) {
         // Nothing half made stays behind: the window would die with the
         // thread, the atom and the class would not.
-        EndWindow(atomAdded);
+        EndWindow(window, atomAdded);
         return;
     }
 
@@ -147,15 +255,16 @@ void CStiCtrl::Run() {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
-    EndWindow(atomAdded);
+    self->m_window = nullptr;
+    EndWindow(window, atomAdded);
     LogTrace("CStiCtrl::proc() end");
+    if (InterlockedDecrement(&self->m_users) == 0) delete self;
 }
 
-void CStiCtrl::EndWindow(bool atomAdded) {
+void CStiCtrl::EndWindow(HWND window, bool atomAdded) {
     // The atom is counted: each monitor deletes only its own addition.
     if (atomAdded) DeleteAtom(g_atom);
-    if (m_window != nullptr) DestroyWindow(m_window);
-    m_window = nullptr;
+    if (window != nullptr) DestroyWindow(window);
     if (!UnregisterClassA(kClassName, nullptr)) LogError("UnregisterClass error %d", static_cast<int>(GetLastError()));
 }
 

@@ -23,8 +23,13 @@ public:
     // once in simulation or when the thread runs already; -4500 when the
     // thread or its window could not be made.
     int Init(COrvScannerInformation* owner);
-    // Closes the window and waits for the thread; never on the monitor thread.
-    void uninit();
+    // Closes the window and waits (bounded) for the thread; never on the
+    // monitor thread. False when the thread is still running: the caller
+    // then hands the monitor over to it (HandOver) instead of deleting it.
+    bool uninit();
+    // After a failed uninit: the thread frees the monitor when it ends (at
+    // once when it has ended meanwhile). The caller drops its pointer.
+    void HandOver();
     // Closes the driver module's STI device and opens it again under the
     // flatbed's current connection name.
     int Reconnect(IOrvPxnSti* sti);
@@ -45,16 +50,23 @@ public:
     // scanning check, before it touches anything (null: none).
     using ChangeHook = void (*)();
     static void SetChangeHook(ChangeHook hook);
+    // Tests: called on the monitor thread once its window is made, before it
+    // tells Init (null: none).
+    using StartHook = void (*)();
+    static void SetStartHook(StartHook hook);
+    // Tests: the bounds of Init's wait for the thread and of uninit's (ms).
+    static void SetWaitBounds(DWORD startMs, DWORD stopMs);
     bool IsThreadStarted() const { return m_thread != nullptr; }
     bool IsConnected() const { return m_connected != 0; }
 
 private:
-    static DWORD WINAPI proc(LPVOID self);
+    struct StartBlock;
+    static DWORD WINAPI proc(LPVOID start);
     static LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
-    void Run();
+    static void Run(StartBlock* start);
     void OnDeviceChange();
     void DeviceChange();
-    void EndWindow(bool atomAdded);
+    static void EndWindow(HWND window, bool atomAdded);
 
     IOrvPxnSti* m_sti;              // not counted
     HANDLE m_thread = nullptr;
@@ -69,6 +81,9 @@ private:
     volatile BYTE m_scanning = 0;
     // A change arrived during the batch: it is handled once the batch ends.
     volatile BYTE m_changePending = 0;
+    // The owner and a running thread: the last to let go frees the monitor
+    // after a HandOver.
+    volatile LONG m_users = 1;
 };
 
 }  // namespace orv::core

@@ -56,18 +56,44 @@ ProgramRun RunProgram(const std::string& command, const std::string& outputFile,
     si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     PROCESS_INFORMATION pi{};
     std::string line = command;
-    const BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
-    const DWORD startError = started ? 0 : GetLastError();
+    // The program and what it starts live in a job that goes with this
+    // process: when the test program is ended at its own limit (CTest kills
+    // it), a hung program does not run on unseen in the prefix.
+    HANDLE job = CreateJobObjectA(nullptr, nullptr);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (job == nullptr ||
+        !SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+        run.notStarted = "the job cannot be made (error " + std::to_string(GetLastError()) + ")";
+        if (job) CloseHandle(job);
+        CloseHandle(out);
+        return run;
+    }
+    BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr,
+                                  &si, &pi);
+    DWORD startError = started ? 0 : GetLastError();
+    if (started && !AssignProcessToJobObject(job, pi.hProcess)) {
+        startError = GetLastError();
+        TerminateProcess(pi.hProcess, 99);
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+        started = FALSE;
+    }
     CloseHandle(out);
     if (!started) {
         run.notStarted = "the process cannot be made (error " + std::to_string(startError) + ")";
+        CloseHandle(job);
         return run;
     }
+    ResumeThread(pi.hThread);
     run.processId = pi.dwProcessId;
-    for (DWORD waited = 0;; waited += kPollMs) {
+    // The limit is read on the clock: under load a round of polling takes
+    // far longer than its wait, and counted waits let a hung run go on.
+    const ULONGLONG start = GetTickCount64();
+    for (;;) {
         if (WaitForSingleObject(pi.hProcess, kPollMs) == WAIT_OBJECT_0) break;
         const std::string boxes = endAtBox ? BoxTexts(pi.dwProcessId) : std::string();
-        if (!boxes.empty() || waited >= timeoutMs) {
+        if (!boxes.empty() || GetTickCount64() - start >= timeoutMs) {
             run.boxes = boxes;
             run.hung = boxes.empty();
             TerminateProcess(pi.hProcess, 99);
@@ -76,6 +102,7 @@ ProgramRun RunProgram(const std::string& command, const std::string& outputFile,
         }
     }
     GetExitCodeProcess(pi.hProcess, &run.exitCode);
+    CloseHandle(job);  // ends what the program left running
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
     run.output = ReadText(outputFile);

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <tlhelp32.h>
+
 #include <string>
 #include <thread>
 
@@ -45,6 +47,80 @@ TEST(ProgramRun, RunsIntoOneFileFollowEachOtherOnAFreshDesktop) {
     }
     DeleteFileA(output.c_str());
     CloseDesktop(desktop);
+}
+
+std::string TempFile(const std::string& name) {
+    char temp[MAX_PATH] = "";
+    GetTempPathA(MAX_PATH, temp);
+    return std::string(temp) + "orvtest-" + name + "-" + std::to_string(GetCurrentProcessId()) + ".txt";
+}
+
+// Whether the process has ended (or is gone) within a minute.
+bool Ends(DWORD processId) {
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
+    if (process == nullptr) return true;
+    const bool ended = WaitForSingleObject(process, 60 * 1000) == WAIT_OBJECT_0;
+    CloseHandle(process);
+    return ended;
+}
+
+// The id of the windowprobe.exe that `parent` started (not Wine's console
+// host beside it), 0 when none shows within a minute.
+DWORD ProbeChildOf(DWORD parent) {
+    for (int tries = 0; tries < 600; ++tries) {
+        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        PROCESSENTRY32 entry{};
+        entry.dwSize = sizeof entry;
+        DWORD child = 0;
+        for (BOOL more = Process32First(snapshot, &entry); more && child == 0; more = Process32Next(snapshot, &entry))
+            if (entry.th32ParentProcessID == parent && _stricmp(entry.szExeFile, "windowprobe.exe") == 0)
+                child = entry.th32ProcessID;
+        CloseHandle(snapshot);
+        if (child != 0) return child;
+        Sleep(100);
+    }
+    return 0;
+}
+
+// A program that stops answering is ended at the limit and reported hung.
+TEST(ProgramRun, AHungProgramEndsAtTheLimit) {
+    const std::string output = TempFile("hung");
+    const orvtest::ProgramRun run =
+        orvtest::RunProgram("\"" + BesideThisProgram("windowprobe.exe") + "\" --hang", output, 2000, false);
+    EXPECT_TRUE(run.hung) << orvtest::Describe(run);
+    EXPECT_EQ(run.exitCode, 99u) << orvtest::Describe(run);
+    EXPECT_TRUE(Ends(run.processId));
+    DeleteFileA(output.c_str());
+}
+
+// A test program ended at its own limit (as CTest ends one) takes the hung
+// program it runs with it: none is left running in the prefix.
+TEST(ProgramRun, AHungProgramGoesWithTheTestProgramThatRunsIt) {
+    const std::string output = TempFile("runner");
+    std::string line = "\"" + BesideThisProgram("windowprobe.exe") + "\" --runner \"" + output + "\"";
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION runner{};
+    ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &runner))
+        << GetLastError();
+    const DWORD hung = ProbeChildOf(runner.dwProcessId);
+    EXPECT_NE(hung, 0u) << "the runner started no program";
+    TerminateProcess(runner.hProcess, 1);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(runner.hProcess, 60 * 1000));
+    CloseHandle(runner.hProcess);
+    CloseHandle(runner.hThread);
+    if (hung != 0) {
+        const bool ended = Ends(hung);
+        EXPECT_TRUE(ended) << "the hung program outlived its runner";
+        if (!ended) {
+            HANDLE left = OpenProcess(PROCESS_TERMINATE, FALSE, hung);
+            if (left) {
+                TerminateProcess(left, 1);
+                CloseHandle(left);
+            }
+        }
+    }
+    DeleteFileA(output.c_str());
 }
 
 }  // namespace

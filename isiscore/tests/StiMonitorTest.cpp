@@ -283,3 +283,79 @@ TEST_F(StiMonitorObject, AWindowThatCannotBeMadeFailsInitAndUninitStillEnds) {
     UnregisterClassA(kMonitorClass, nullptr);
     EXPECT_TRUE(MonitorWindows().empty());
 }
+
+namespace {
+// Holds the monitor thread in a hook until the test lets it go (or a minute
+// has passed: then it records that it was not let go).
+struct HeldThread {
+    HANDLE entered = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE thread = nullptr;  // the monitor thread, once held
+    volatile bool timedOut = false;
+    ~HeldThread() {
+        orv::core::CStiCtrl::SetStartHook(nullptr);
+        orv::core::CStiCtrl::SetChangeHook(nullptr);
+        orv::core::CStiCtrl::SetWaitBounds(30000, 30000);
+        SetEvent(release);
+        if (thread) {
+            WaitForSingleObject(thread, 60 * 1000);
+            CloseHandle(thread);
+        }
+        CloseHandle(entered);
+        CloseHandle(release);
+    }
+};
+HeldThread* g_held = nullptr;
+
+void Hold() {
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &g_held->thread, SYNCHRONIZE, FALSE,
+                    0);
+    SetEvent(g_held->entered);
+    g_held->timedOut = WaitForSingleObject(g_held->release, 60 * 1000) != WAIT_OBJECT_0;
+}
+}  // namespace
+
+// A monitor thread that does not check in within the bound: Init fails as a
+// window that cannot be made does, the owner frees the monitor at once, and
+// the thread, let go later, takes down what it made without touching it.
+TEST_F(StiMonitorObject, AThreadLateToStartFailsInitAndLaterEndsOnItsOwn) {
+    HeldThread held;
+    g_held = &held;
+    orv::core::CStiCtrl::SetStartHook(Hold);
+    orv::core::CStiCtrl::SetWaitBounds(500, 30000);
+    auto* monitor = new orv::core::CStiCtrl(&m_driver);
+    EXPECT_EQ(orv::isis::kOutOfMemory, monitor->Init(m_info));
+    EXPECT_FALSE(monitor->IsThreadStarted()) << "the late thread is not the monitor's";
+    delete monitor;
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(held.entered, 60 * 1000));
+    SetEvent(held.release);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(held.thread, 60 * 1000));
+    EXPECT_FALSE(held.timedOut) << "Init waited for the held thread";
+    EXPECT_TRUE(MonitorWindows().empty()) << "the late thread took its window down";
+
+    orv::core::CStiCtrl::SetStartHook(nullptr);
+    orv::core::CStiCtrl::SetWaitBounds(30000, 30000);
+    orv::core::CStiCtrl again(&m_driver);
+    EXPECT_EQ(0, again.Init(m_info)) << "its class and atom were given back";
+    EXPECT_EQ(MonitorWindows().size(), 1u);
+    again.uninit();
+}
+
+// A thread held in a device change at the stop: the stop returns within its
+// bound and the thread, let go, finishes the change and frees the monitor.
+TEST_F(StiMonitorObject, AStopDoesNotWaitForAHeldChangeAndTheThreadEndsAfterIt) {
+    HeldThread held;
+    g_held = &held;
+    ASSERT_EQ(0, m_info->StartSti(&m_driver, &m_owner));
+    orv::core::CStiCtrl::SetChangeHook(Hold);
+    orv::core::CStiCtrl::SetWaitBounds(30000, 500);
+    HWND window = FindWindowA(kMonitorClass, kMonitorTitle);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(PostMessageA(window, WM_DEVICECHANGE, kDevNodesChanged, 0));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(held.entered, 60 * 1000));
+    m_info->StopSti();
+    SetEvent(held.release);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(held.thread, 60 * 1000));
+    EXPECT_FALSE(held.timedOut) << "the stop waited for the held change";
+    EXPECT_TRUE(MonitorWindows().empty());
+}
