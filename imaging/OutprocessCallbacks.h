@@ -30,9 +30,10 @@ public:
     int32_t start(DWORD clientProcessId);
     // The only process the thread serves (known once sparrow has started).
     void expect_peer(DWORD processId);
-    // sparrow is about to close the call-back pipe (command 2): its close is
-    // the normal end of the service, not a pipe error.
-    void expect_end() { m_pipe.expect_close(); }
+    // sparrow is about to close the call-back pipe (command 2), or is ended
+    // mid-page on purpose (`midMessage`: hung or cancelled): its close is the
+    // normal end of the service, not a pipe error.
+    void expect_end(bool midMessage = false) { m_pipe.expect_close(midMessage); }
     // Waits for the thread; `release` first stops a connect or transfer it
     // still waits on. Then closes the pipe.
     void end(bool release);

@@ -173,7 +173,7 @@ int OutprocessExecuteWork(IOrvEnumImage** source, IOrvEnumImage** result, IOrvAl
         LogError("error 0x%x %s %d", unsigned(r), kSource, __LINE__);
         const bool hung = r == HresultFromWin32(ERROR_TIMEOUT) || r == HresultFromWin32(ERROR_CANCELLED);
         // Ending a hung or cancelled sparrow closes its pipes on purpose: no pipe error.
-        if (hung) server.expect_end();
+        if (hung) server.expect_end(true);
         sparrow.abandon(hung);
         server.end(true);
         // What the client refused is the cause; sparrow only saw the pipe close.

@@ -141,6 +141,12 @@ bool CPipeStream::transfer(bool reading, void* bytes, DWORD count, DWORD* done) 
     return GetOverlappedResult(m_handle, &ov, done, TRUE) != FALSE;
 }
 
+bool CPipeStream::closed_on_purpose(DWORD error, bool atMessageStart) const {
+    const LONG expected = m_closeExpected;
+    if (expected == 0 || (expected == 1 && !atMessageStart)) return false;
+    return error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED || error == ERROR_NO_DATA;
+}
+
 int32_t CPipeStream::read(void* to, size_t count) {
     if (!is_open()) {
         m_log("program miss %s %d", kPipeSource, __LINE__);
@@ -153,7 +159,7 @@ int32_t CPipeStream::read(void* to, size_t count) {
         const DWORD piece = static_cast<DWORD>(count < 0x40000000u ? count : 0x40000000u);
         if (!transfer(true, bytes, piece, &got) || got == 0) {
             const DWORD e = GetLastError() ? GetLastError() : ERROR_BROKEN_PIPE;
-            const bool normalEnd = m_closeExpected && bytes == first && (e == ERROR_BROKEN_PIPE || e == ERROR_PIPE_NOT_CONNECTED);
+            const bool normalEnd = closed_on_purpose(e, bytes == first);
             if (!normalEnd) m_log("error %d %s %d", static_cast<int>(e), kPipeSource, __LINE__);
             return Win32Result(e);
         }
@@ -174,7 +180,7 @@ int32_t CPipeStream::write(const void* from, size_t count) {
         const DWORD piece = static_cast<DWORD>(count < 0x40000000u ? count : 0x40000000u);
         if (!transfer(false, const_cast<uint8_t*>(bytes), piece, &put) || put == 0) {
             const DWORD e = GetLastError();
-            m_log("error %d %s %d", static_cast<int>(e), kPipeSource, __LINE__);
+            if (!closed_on_purpose(e, false)) m_log("error %d %s %d", static_cast<int>(e), kPipeSource, __LINE__);
             return Win32Result(e ? e : ERROR_BROKEN_PIPE);
         }
         bytes += put;

@@ -42,8 +42,10 @@ public:
     void set_stop(HANDLE stop) { m_stop = stop; }
     // The other side is about to close its end on purpose: a read that finds
     // the pipe closed before its first byte is the normal end, not an error
-    // (answered ERROR_BROKEN_PIPE as ever, without the error line).
-    void expect_close() { InterlockedExchange(&m_closeExpected, 1); }
+    // (answered ERROR_BROKEN_PIPE as ever, without the error line). When it is
+    // ended at any point (a hung or cancelled tool), a read or write it cuts
+    // off mid-message is no pipe failure either.
+    void expect_close(bool midMessage = false) { InterlockedExchange(&m_closeExpected, midMessage ? 2 : 1); }
     // Bounds each wait of a transfer on an overlapped handle (ERROR_TIMEOUT).
     void set_transfer_limit(DWORD ms) { m_limitMs = ms; }
     // Asked every kCancelPollMs while an overlapped transfer waits; true gives
@@ -60,6 +62,8 @@ public:
     int32_t write(const void* from, size_t count) override;
 
 private:
+    // A transfer ended by `error` is the other side's expected close.
+    bool closed_on_purpose(DWORD error, bool atMessageStart) const;
     // One ReadFile or WriteFile, waited for on an overlapped handle.
     bool transfer(bool reading, void* bytes, DWORD count, DWORD* done);
     // Waits for the transfer's event: WAIT_OBJECT_0, or why it gave up

@@ -551,8 +551,9 @@ TEST_F(Feeder, ATwainHostBeforeEnableAsksWithoutManualFeed) {
         ASSERT_EQ(xb360 != nullptr, (c.sources & kXb360) != 0) << label;
         if (plt470) Export<SetStateFn>(plt470, "SetTestState")(c.plt470State);
         if (xb360) Export<SetStateFn>(xb360, "SetTestState")(c.xb360State);
-        if (c.sources & kBarePlt470)
+        if (c.sources & kBarePlt470) {
             EXPECT_EQ(GetProcAddress(plt470, "GetCurrentState"), nullptr) << "the bare double has no state";
+        }
 
         HostLong(4193, 0, 7);
         const size_t before = HostCalls().size();
