@@ -81,14 +81,15 @@ function(orv_windows_target target)
   target_link_libraries(${target} PRIVATE orv_contracts)
 endfunction()
 
-# Test programs are built lean: line tables only (-g1; deliverables keep full
-# -g). With ORV_PCH=ON GoogleTest and the common headers are also precompiled
-# once for all of them (REUSE_FROM; a portable core's tests get a set without
-# windows.h, as their sources never see it). It is off by default: gcc writes
-# a different .gch on every build, and the compiler cache hashes it, so with
-# it every test source of a fresh clone missed the cache, while it saves only
-# 0.5 to 1 s of a test source's 3 to 12 s.
-option(ORV_PCH "precompiled headers for the test programs" OFF)
+# Test programs are built lean (-Og, below). Every target of the Windows
+# tree carries line tables only (-g1, CMakeLists.txt): a backtrace still
+# names each function, file and line. GoogleTest and the common headers are
+# precompiled once for all test programs (ORV_PCH, REUSE_FROM; a portable
+# core's tests get a set without windows.h, as their sources never see it):
+# 12 % of the test sources' compile time. The compiler cache keeps the
+# header's own compile, so a fresh clone gets the same .gch back and its test
+# sources hit the cache (sloppiness pch_defines,time_macros: scripts/env.sh).
+option(ORV_PCH "precompiled headers for the test programs" ON)
 # scripts/wine-soak.sh sets every test program's time-out (to a day), so that
 # a program that hangs shows as one.
 set(ORV_TEST_TIMEOUT_OVERRIDE "" CACHE STRING "time-out in seconds of every test program, instead of its own")
