@@ -6,8 +6,17 @@ export WINEARCH=win32
 export WINEDEBUG="${WINEDEBUG:--all}"
 # No Mono/Gecko prompts; our own STI layer wins over Wine's stub.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;sti=n,b;wnaspi32=n}"
-export ORV_DISPLAY_NUM="${ORV_DISPLAY_NUM:-97}"
-export DISPLAY="${DISPLAY_OVERRIDE:-:$ORV_DISPLAY_NUM}"
+# The X display is the run's own: orv_session_start (scripts/session.sh) lets
+# Xvfb pick a free one and exports its number, so scripts it starts inherit
+# it. Outside a session no display is named (a stray window would otherwise
+# land on whichever server owns :0 or another clone's run).
+if [ -n "${ORV_DISPLAY_NUM:-}" ]; then
+  export DISPLAY="${DISPLAY_OVERRIDE:-:$ORV_DISPLAY_NUM}"
+elif [ -n "${DISPLAY_OVERRIDE:-}" ]; then
+  export DISPLAY="$DISPLAY_OVERRIDE"
+else
+  unset DISPLAY
+fi
 ORV_RUNDIR="$ORV_BUILD/run"
 mkdir -p "$ORV_RUNDIR"
 

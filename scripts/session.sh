@@ -34,16 +34,47 @@ orv_session_traps() {
   trap 'orv_session_trap 143' TERM
 }
 
+# Starts the run's own Xvfb on a display no other server holds (Xvfb's
+# -displayfd picks the first free number and writes it once it listens), and
+# exports it. Two runs on one machine (two clones, a test run beside the
+# demo) each get theirs: one's stop never ends the other's programs, and no
+# lock file of a running server is touched. Fails with a message when the
+# server does not come up within 30 s.
+orv_xvfb_start() {
+  local numfile="$ORV_RUNDIR/xvfb.display" i num=
+  rm -f "$numfile"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
+    3>"$numfile" >"$ORV_RUNDIR/xvfb.log" 2>&1 </dev/null &
+  ORV_XVFB_PID=$!
+  for i in $(seq 1 300); do
+    # The number is written with its newline once the server is ready.
+    if [ "$(wc -l <"$numfile" 2>/dev/null || echo 0)" -ge 1 ]; then
+      num=$(head -1 "$numfile" | tr -dc 0-9)
+      break
+    fi
+    if ! kill -0 "$ORV_XVFB_PID" 2>/dev/null; then
+      break
+    fi
+    sleep 0.1
+  done
+  if [ -z "$num" ]; then
+    echo "[session] the X server (Xvfb) did not start; its output:" >&2
+    sed 's/^/[session]   /' "$ORV_RUNDIR/xvfb.log" >&2 2>/dev/null || true
+    kill "$ORV_XVFB_PID" 2>/dev/null || true
+    ORV_XVFB_PID=
+    return 1
+  fi
+  export ORV_DISPLAY_NUM=$num
+  export DISPLAY=":$num"
+}
+
 orv_session_start() {
   if orv_session_inherited; then
     orv_session_traps
     return 0
   fi
-  if [ -z "${ORV_XVFB_PID:-}" ]; then
-    rm -f "/tmp/.X${ORV_DISPLAY_NUM}-lock"
-    Xvfb ":$ORV_DISPLAY_NUM" -screen 0 1280x1024x24 -nolisten tcp \
-      >"$ORV_RUNDIR/xvfb.log" 2>&1 </dev/null &
-    ORV_XVFB_PID=$!
+  if [ -z "${ORV_XVFB_PID:-}" ] && [ -z "${DISPLAY_OVERRIDE:-}" ]; then
+    orv_xvfb_start || exit 1
   fi
   # The persistent server needs the prefix's folder (a fresh clone has none):
   # without it every program ran under a passing server that ended whenever no
@@ -88,7 +119,7 @@ orv_session_stop() {
     wait "$ORV_XVFB_PID" 2>/dev/null || true
     ORV_XVFB_PID=
   fi
-  [ "${ORV_SESSION_OWNER:-}" != "$BASHPID" ] || unset ORV_SESSION_OWNER ORV_SESSION_PREFIX ORV_SESSION_DISPLAY
+  [ "${ORV_SESSION_OWNER:-}" != "$BASHPID" ] || unset ORV_SESSION_OWNER ORV_SESSION_PREFIX ORV_SESSION_DISPLAY ORV_DISPLAY_NUM
 }
 
 # The simulated PLT-470 of a run (tests start their own through the fixture):
