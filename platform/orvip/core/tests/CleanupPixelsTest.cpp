@@ -384,6 +384,50 @@ TEST_P(ColorSaturationPaths, FollowsThePlainRuleOnShadedPagesWithPrint) {
     }
 }
 
+// A shade of whole values (40 + 2x + y, the four points sampled on it, so
+// the fitted plane's values are whole too): samples exactly at the
+// tolerance from it take the move, one further does not. Steep across, so
+// each sample is tested on its own.
+TEST_P(ColorSaturationPaths, SamplesJustAtTheToleranceMove) {
+    const int32_t px[4] = {2, 40, 40, 77}, py[4] = {4, 2, 6, 4};
+    const int32_t tolerance = 10;
+    const int32_t offsets[] = {0, tolerance, -tolerance, tolerance + 1, -tolerance - 1, 3};
+    auto sampled = [&](int32_t x, int32_t y) {
+        for (int i = 0; i < 4; ++i)
+            if (std::abs(x - px[i]) <= 2 && std::abs(y - py[i]) <= 2) return true;
+        return false;
+    };
+    auto offset = [&](int32_t x, int32_t y, int32_t ch) { return sampled(x, y) ? 0 : offsets[(x + y + ch) % 6]; };
+    for (int32_t bpp : {8, 24}) {
+        Page page(80, 9, bpp);
+        const int32_t spp = page.desc.spp;
+        for (int32_t y = 0; y < 9; ++y)
+            for (int32_t x = 0; x < 80; ++x)
+                for (int32_t ch = 0; ch < spp; ++ch)
+                    page.at(x, y, ch) = static_cast<uint8_t>(40 + 2 * x + y + ch + offset(x, y, ch));
+        const std::vector<uint8_t> before = page.samples();
+        std::vector<uint8_t> expected = before;
+        ipref::EvenBackground(expected, 80, 9, spp, px, py, tolerance);
+        // The page has pixels with a sample right at the tolerance that move.
+        int32_t movedAtTolerance = 0;
+        for (int32_t y = 0; y < 9; ++y)
+            for (int32_t x = 0; x < 80; ++x) {
+                bool within = true, atTolerance = false;
+                for (int32_t ch = 0; ch < spp; ++ch) {
+                    within = within && std::abs(offset(x, y, ch)) <= tolerance;
+                    atTolerance = atTolerance || std::abs(offset(x, y, ch)) == tolerance;
+                }
+                const size_t at = (static_cast<size_t>(y) * 80 + x) * spp;
+                movedAtTolerance += within && atTolerance && expected[at] != before[at];
+            }
+        EXPECT_GT(movedAtTolerance, 0) << bpp << " bits";
+        SmoothingParams params = Smoothing(px[0], py[0], px[1], py[1], px[2], py[2], px[3], py[3]);
+        params.value16 = tolerance;
+        ASSERT_EQ(ip::kOk, ColorSaturation(&page.desc, &params));
+        EXPECT_EQ(expected, page.samples()) << bpp << " bits";
+    }
+}
+
 // Pages shaded gently across (the library then moves whole runs of a line
 // at a time) and more steeply down, with noise and print: light paper, a
 // shade through 128 (the sums change their grid there), falling shades,
