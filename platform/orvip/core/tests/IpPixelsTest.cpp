@@ -415,14 +415,23 @@ std::vector<uint8_t> ReferenceMoire(Page& source, int32_t dw, int32_t dl) {
     return ipref::Moire(samples, source.desc.width, source.desc.length, source.desc.spp, dw, dl);
 }
 
-TEST(MoirePixels, WholePagesAsThePlainReferenceOnAwkwardSizes) {
+// Each vector path the processor offers gives the plain rule's bytes.
+class MoirePaths : public orvtest::EveryVectorPath {};
+ORV_EVERY_VECTOR_PATH(MoirePaths);
+
+TEST_P(MoirePaths, WholePagesAsThePlainReferenceOnAwkwardSizes) {
     struct Case {
         int32_t sw, sl, dw, dl;
     } cases[] = {{1, 1, 1, 1}, {3, 1, 2, 1}, {1, 5, 1, 3}, {7, 5, 5, 3}, {17, 9, 11, 6},
                  {33, 12, 22, 8}, {40, 7, 13, 7}, {16, 16, 16, 16}, {9, 4, 6, 3},
                  // Up to two source pixels a destination pixel (enlarging), up to
                  // three (300 to 200 dpi, not an exact ratio), one column, one row.
-                 {5, 4, 13, 9}, {62, 6, 41, 4}, {1, 9, 1, 4}, {29, 1, 19, 1}};
+                 {5, 4, 13, 9}, {62, 6, 41, 4}, {1, 9, 1, 4}, {29, 1, 19, 1},
+                 // Lines long enough for several of the vector steps and their
+                 // ends: 3 to 2 exactly and not, 2 to 1, about 3 to 1 and 5 to 1
+                 // (wider taps), enlarging.
+                 {300, 7, 200, 5}, {251, 5, 167, 4}, {130, 4, 65, 3}, {97, 3, 31, 2}, {200, 3, 39, 2},
+                 {40, 3, 97, 5}};
     for (int32_t spp : {1, 3})
         for (const Case& c : cases) {
             Page source(c.sw, c.sl, 8, spp);
@@ -490,7 +499,7 @@ Page Pattern(int32_t width, int32_t length) {
     return p;
 }
 
-TEST(MoirePixels, BandsGiveTheWholePageResult) {
+TEST_P(MoirePaths, BandsGiveTheWholePageResult) {
     const int32_t sw = 37, sl = 50, dw = 25, dl = 33;
     Page page = Pattern(sw, sl);
     Page whole(dw, dl, 8, 3);
