@@ -43,10 +43,11 @@ private:
 };
 
 // n / d rounded down for every n up to a bound below 2^31, as a 32 x 32-bit
-// product shifted right, which the vector unit has: m = 2^k / d rounded up
-// with 2^k >= bound x d. The product's excess over n / d is n (m - 2^k / d)
-// / 2^k < bound x d / 2^k / d <= 1 / d, which never reaches the next whole
-// number; m < 2 bound + 1 fits 32 bits.
+// product shifted right, which the vector unit has: m = 2^k / d rounded up,
+// with the least k for which 2^k >= bound x d. The product's excess over
+// n / d is n (m - 2^k / d) / 2^k < n / 2^k <= 1 / d: it never carries n / d
+// (at most a whole number less 1 / d) to the next whole number; and
+// m < 2 bound + 1 fits 32 bits.
 struct NarrowDivider {
     uint32_t m = 0;
     int32_t shift = 0;
@@ -129,7 +130,7 @@ ORV_AVX2_ENTRY size_t EmitWide(const int32_t* acc, uint8_t* result, size_t sampl
     const __m256d h = _mm256_set1_pd(half), f = _mm256_set1_pd(inverse);
     size_t k = 0;
     for (; k + 16 <= samples; k += 16) {
-        // Quotients 0..256 and a little: the packs saturate at 255.
+        // Quotients of 0 to 255 (the plain loop's limit, where the packs would saturate).
         const __m128i low = _mm_packs_epi32(Quotients4(acc + k, h, f), Quotients4(acc + k + 4, h, f));
         const __m128i high = _mm_packs_epi32(Quotients4(acc + k + 8, h, f), Quotients4(acc + k + 12, h, f));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(result + k), _mm_packus_epi16(low, high));
