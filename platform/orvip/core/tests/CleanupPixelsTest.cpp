@@ -70,24 +70,9 @@ EdgeParams Edge(int32_t level) {
     return params;
 }
 
-// The unsharp mask written out per sample: p + level x (9p - 3 x 3 sum) / 16,
-// rounded half away from zero, the page's border repeated.
+// The page's unsharp mask by the plain rule.
 std::vector<uint8_t> ReferenceEdges(Page page, int32_t level) {
-    const int32_t w = page.desc.width, h = page.desc.length, spp = page.desc.spp;
-    std::vector<uint8_t> out;
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x)
-            for (int32_t c = 0; c < spp; ++c) {
-                int32_t sum = 0;
-                for (int32_t dy = -1; dy <= 1; ++dy)
-                    for (int32_t dx = -1; dx <= 1; ++dx)
-                        sum += page.at(std::clamp(x + dx, 0, w - 1), std::clamp(y + dy, 0, h - 1), c);
-                const int32_t p = page.at(x, y, c);
-                const double v = p + level * (9.0 * p - sum) / 16.0;
-                const double rounded = v >= p ? std::floor(v + 0.5) : std::ceil(v - 0.5);
-                out.push_back(static_cast<uint8_t>(std::clamp(rounded, 0.0, 255.0)));
-            }
-    return out;
+    return ipref::Edges(page.samples(), page.desc.width, page.desc.length, page.desc.spp, level);
 }
 
 TEST(EdgeEmphasis, FlatPagesStayFlatAtEveryLevel) {
