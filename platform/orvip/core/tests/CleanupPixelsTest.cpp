@@ -408,8 +408,15 @@ TEST_P(ColorSaturationPaths, SamplesJustAtTheToleranceMove) {
         EXPECT_GT(movedAtTolerance, 0) << bpp << " bits";
         SmoothingParams params = Smoothing(px[0], py[0], px[1], py[1], px[2], py[2], px[3], py[3]);
         params.value16 = tolerance;
-        ASSERT_EQ(ip::kOk, ColorSaturation(&page.desc, &params));
-        EXPECT_EQ(expected, page.samples()) << bpp << " bits";
+        // From callers whose stacks lie each way (i686).
+        for (unsigned offset : {0u, 4u, 8u, 12u}) {
+            Page work = page;
+            int32_t result = -1;
+            auto smooth = [&] { result = ColorSaturation(&work.desc, &params); };
+            orvtest::RunWithStackOffset(offset, smooth);
+            ASSERT_EQ(ip::kOk, result);
+            EXPECT_EQ(expected, work.samples()) << bpp << " bits, stack offset " << offset;
+        }
     }
 }
 

@@ -224,6 +224,7 @@ ORV_EVERY_VECTOR_PATH(BinalizePaths);
 
 TEST_P(BinalizePaths, EveryModeAsThePlainReferenceOnAwkwardPages) {
     const std::vector<GrayCase> pages = AwkwardGrayPages();
+    unsigned offset = 0;  // of the caller's stack (i686), window after window
     for (size_t i = 0; i < pages.size(); ++i) {
         const GrayCase& g = pages[i];
         Page gray(g.width, g.length, 8, 1, 0x5A);
@@ -255,7 +256,11 @@ TEST_P(BinalizePaths, EveryModeAsThePlainReferenceOnAwkwardPages) {
             BinalizeParams text = Binalize(ip::kBinalizeText, 60);
             text.library[0] = w.half;
             text.library[1] = w.contrast;
-            ASSERT_EQ(ip::kOk, ipcore::BinalizeRectEx(&bits.desc, &gray.desc, &text));
+            // The wide path from callers whose stacks lie each way (i686).
+            int32_t result = -1;
+            auto binalize = [&] { result = ipcore::BinalizeRectEx(&bits.desc, &gray.desc, &text); };
+            orvtest::RunWithStackOffset(offset = (offset + 4) % 16, binalize);
+            ASSERT_EQ(ip::kOk, result);
             ExpectSame(ipref::Text(g.samples, g.width, g.length, 60, w.half, w.contrast), bits,
                        what + ", text, window " + std::to_string(w.half) + ", contrast " + std::to_string(w.contrast));
         }
@@ -432,6 +437,7 @@ TEST_P(MoirePaths, WholePagesAsThePlainReferenceOnAwkwardSizes) {
                  // (wider taps), enlarging.
                  {300, 7, 200, 5}, {251, 5, 167, 4}, {130, 4, 65, 3}, {97, 3, 31, 2}, {200, 3, 39, 2},
                  {40, 3, 97, 5}};
+    unsigned offset = 0;  // of the caller's stack (i686), case after case
     for (int32_t spp : {1, 3})
         for (const Case& c : cases) {
             Page source(c.sw, c.sl, 8, spp);
@@ -445,7 +451,10 @@ TEST_P(MoirePaths, WholePagesAsThePlainReferenceOnAwkwardSizes) {
             ReduceMoireInfo info{};
             info.size = ip::kReduceMoireSize;
             info.command = ip::kMoireWholePage;
-            ASSERT_EQ(ip::kOk, ipcore::ReduceMoire(&dest.desc, &source.desc, &info));
+            int32_t result = -1;
+            auto reduce = [&] { result = ipcore::ReduceMoire(&dest.desc, &source.desc, &info); };
+            orvtest::RunWithStackOffset(offset = (offset + 4) % 16, reduce);
+            ASSERT_EQ(ip::kOk, result);
             std::vector<uint8_t> got;
             for (int32_t y = 0; y < c.dl; ++y) got.insert(got.end(), dest.line(y), dest.line(y) + c.dw * spp);
             EXPECT_EQ(ReferenceMoire(source, c.dw, c.dl), got)
