@@ -337,7 +337,8 @@ Timed Ours(int repeat, Prepare&& prepare, Work&& work, Verify&& verify) {
     if (benchtools::WidestPath() == benchtools::DllPath()) return t;
     t.widest = on(benchtools::WidestPath());
     const Check wide = verify();
-    if (t.check.same && !wide.same) t.check = {false, wide.text + " on " + orv::vectors::Name(benchtools::WidestPath())};
+    if (t.check.same && !wide.same)
+        t.check = {false, wide.text + " on " + orv::vectors::Name(benchtools::WidestPath())};
     return t;
 }
 template <typename Work, typename Verify>
@@ -598,11 +599,11 @@ int main() {
                                    {converted.data(), dw, dl + 5, dw * spp});
             },
             [&] {
-                return CompareSamples(plainOut, std::vector<uint8_t>(converted.begin(),
-                                                                     converted.begin() + static_cast<std::ptrdiff_t>(lines) * dw * spp));
+                const auto end = converted.begin() + static_cast<std::ptrdiff_t>(lines) * dw * spp;
+                return CompareSamples(plainOut, std::vector<uint8_t>(converted.begin(), end));
             });
-        entries.push_back({"COrvResCon (Retouch)", kind, "index tables, 300 to 200 dpi", rescon.dll, rescon.widest, bound,
-                           rescon.check,
+        entries.push_back({"COrvResCon (Retouch)", kind, "index tables, 300 to 200 dpi", rescon.dll, rescon.widest,
+                           bound, rescon.check,
                            {{"OpenCV resize INTER_AREA", interArea}, {"Leptonica pixScaleAreaMap 2/3", areaMap}}});
     }
     {

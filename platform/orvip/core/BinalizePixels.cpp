@@ -305,9 +305,11 @@ struct WideSteps {
                 _mm256_storeu_si256(c, _mm256_add_epi32(_mm256_loadu_si256(c),
                                                         _mm256_sub_epi32(Widened(add + x), Widened(take + x))));
         else if (add)
-            for (; x + 8 <= w; x += 8, ++c) _mm256_storeu_si256(c, _mm256_add_epi32(_mm256_loadu_si256(c), Widened(add + x)));
+            for (; x + 8 <= w; x += 8, ++c)
+                _mm256_storeu_si256(c, _mm256_add_epi32(_mm256_loadu_si256(c), Widened(add + x)));
         else if (take)
-            for (; x + 8 <= w; x += 8, ++c) _mm256_storeu_si256(c, _mm256_sub_epi32(_mm256_loadu_si256(c), Widened(take + x)));
+            for (; x + 8 <= w; x += 8, ++c)
+                _mm256_storeu_si256(c, _mm256_sub_epi32(_mm256_loadu_si256(c), Widened(take + x)));
         PlainSteps::Slide(col + x, add ? add + x : nullptr, take ? take + x : nullptr, w - x);
     }
 
@@ -373,7 +375,8 @@ struct WideSteps {
         uint8_t* out = LineOf(dest, y);
         int32_t x = 0;
         for (; x + 32 <= dest.width; x += 32) {
-            const __m256i v = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(flags + x)), turn);
+            const __m256i v =
+                _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(flags + x)), turn);
             const uint32_t bits = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi16(v, 7)));
             std::memcpy(out + x / 8, &bits, 4);  // little-endian: the first pixels' byte first
         }

@@ -448,11 +448,11 @@ private:
             const uint64_t m16 = 16 * m, bias = (s / 2) * m;
             int32_t from = 0;  // the first destination pixel the plain loop does
 #if ORV_HAS_AVX2_PATHS
-            if (m_blocks > 0 && orv::vectors::Uses(orv::vectors::Level::Avx2))
-                from = static_cast<int32_t>(AcrossWide({blurred, m_starts.data(), m_shuffles.data(),
-                                                        m_pairWeights.data(), (m_taps + 1) / 2, m_spp, s / 2, m_divider},
-                                                       m_blocks, line) /
-                                            spp);
+            if (m_blocks > 0 && orv::vectors::Uses(orv::vectors::Level::Avx2)) {
+                const AcrossBlocks blocks{blurred, m_starts.data(), m_shuffles.data(), m_pairWeights.data(),
+                                          (m_taps + 1) / 2, m_spp, s / 2, m_divider};
+                from = static_cast<int32_t>(AcrossWide(blocks, m_blocks, line) / spp);
+            }
 #endif
             if (m_spp == 1 && m_taps == 2)
                 this->across<1, 2>(blurred, line, m16, bias, from);
