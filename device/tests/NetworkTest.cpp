@@ -49,6 +49,21 @@ int Count(const std::vector<std::string>& events, const std::string& what) {
     return n;
 }
 
+// A peer of the test's own listening on 127.0.0.1:port; INVALID_SOCKET when it cannot.
+SOCKET LoopbackListener(uint16_t port) {
+    SOCKET listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (listener != INVALID_SOCKET && (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+                                       listen(listener, 1) != 0)) {
+        closesocket(listener);
+        listener = INVALID_SOCKET;
+    }
+    return listener;
+}
+
 class NetworkScan : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
@@ -225,13 +240,8 @@ TEST(NetworkTransport, NoUnitGives250AndSocketsMoveFourMebibytesInOrder) {
     // A peer of our own: 4 MiB each way, every byte once and in order.
     WSADATA data;
     ASSERT_EQ(0, WSAStartup(MAKEWORD(2, 2), &data));
-    SOCKET listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(kPort + 1);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(0, bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
-    ASSERT_EQ(0, listen(listener, 1));
+    const SOCKET listener = LoopbackListener(kPort + 1);
+    ASSERT_NE(INVALID_SOCKET, listener);
     constexpr uint32_t kBytes = 4u << 20;
     std::vector<uint8_t> pattern(kBytes);
     for (uint32_t i = 0; i < kBytes; ++i) pattern[i] = uint8_t(i * 7 + (i >> 16));
@@ -285,13 +295,8 @@ TEST(NetworkTransport, ASendThePeerStopsTakingEndsOnItsBound) {
     QuickSocketTransport transport("127.0.0.1", kPort);
     WSADATA data;
     ASSERT_EQ(0, WSAStartup(MAKEWORD(2, 2), &data));
-    SOCKET listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(kPort + 2);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(0, bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
-    ASSERT_EQ(0, listen(listener, 1));
+    const SOCKET listener = LoopbackListener(kPort + 2);
+    ASSERT_NE(INVALID_SOCKET, listener);
     constexpr auto kPeerHolds = std::chrono::seconds(90);  // far past the transport's bound
     std::mutex lock;
     std::condition_variable told;

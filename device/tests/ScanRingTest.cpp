@@ -39,6 +39,23 @@ protected:
         config.endOfPageCount = GetParam();
         return config;
     }
+    // A page of `documentLines` (fewer than 8) started as one segment of 8
+    // lines of 800 bytes and read in one call of 8 lines: its lines, then
+    // padding, and only its lines count.
+    void ReadAPageEndingInTheSegment(uint32_t documentLines) {
+        unit().configure([&](plt470sim::UnitConfig& c) { c.documentLines = documentLines; });
+        Start(Param(2, 8, 300, 800, 8));
+        std::vector<uint8_t> buffer(8 * 800, kUntouched);
+        orv::ReadScanExRecord r{buffer.data(), 8 * 800, 0, 0};
+        ASSERT_EQ(1, k().ReadScanEx(&r));
+        EXPECT_EQ(documentLines, r.LinesDelivered);
+        EXPECT_EQ(documentLines * 800, r.BytesDelivered);
+        for (uint32_t line = 0; line < documentLines; ++line) {
+            const Bytes want = Smoothed(DeviceLine(line), 2);
+            EXPECT_EQ(0, std::memcmp(want.data(), buffer.data() + line * 800, 800)) << line;
+        }
+        for (uint32_t i = documentLines * 800; i < 8 * 800; ++i) ASSERT_EQ(kGlassPadding, buffer[i]) << i;
+    }
 };
 
 INSTANTIATE_TEST_SUITE_P(Counts, EndOfPageOnUnit,
@@ -52,20 +69,11 @@ TEST_P(EndOfPageOnUnit, PageEndingInsideASegmentIsPaddedAndOnlyValidLinesCount) 
     // a page of 2 lines ends in the first, one of 5 lines in the second.
     for (uint32_t documentLines : {5u, 2u}) {
         SCOPED_TRACE(documentLines);
-        unit().configure([&](plt470sim::UnitConfig& c) { c.documentLines = documentLines; });
-        Start(Param(2, 8, 300, 800, 8));
-        std::vector<uint8_t> buffer(8 * 800, kUntouched);
-        orv::ReadScanExRecord r{buffer.data(), 8 * 800, 0, 0};
-        ASSERT_EQ(1, k().ReadScanEx(&r));
-        EXPECT_EQ(documentLines, r.LinesDelivered);
-        EXPECT_EQ(documentLines * 800, r.BytesDelivered);
-        for (uint32_t line = 0; line < documentLines; ++line) {
-            const Bytes want = Smoothed(DeviceLine(line), 2);
-            EXPECT_EQ(0, std::memcmp(want.data(), buffer.data() + line * 800, 800)) << line;
-        }
-        for (uint32_t i = documentLines * 800; i < 8 * 800; ++i) ASSERT_EQ(kGlassPadding, buffer[i]) << i;
+        ReadAPageEndingInTheSegment(documentLines);
+        if (HasFatalFailure()) return;
         // After the end only padding, and no line of it counts.
-        r = {buffer.data(), 2 * 800, 0, 0};
+        std::vector<uint8_t> buffer(2 * 800, kUntouched);
+        orv::ReadScanExRecord r{buffer.data(), 2 * 800, 0, 0};
         ASSERT_EQ(1, k().ReadScanEx(&r));
         EXPECT_EQ(0u, r.LinesDelivered);
         EXPECT_EQ(1, k().StopScan());
@@ -310,20 +318,11 @@ TEST_F(ScanOnUnit, APageEndsWhileAnotherProcessWaitsOnTheScansEvents) {
 TEST_P(EndOfPageOnUnit, APageEndingInASegmentIsTakenWholeWhileAnotherProcessSignalsTheScansEvents) {
     OutsideThreads signallers(2, Outsiders::Signal);
     ASSERT_TRUE(signallers.running());
-    unit().configure([&](plt470sim::UnitConfig& c) { c.documentLines = 5; });
     constexpr int kPages = 12;
     for (int page = 0; page < kPages; ++page) {
         SCOPED_TRACE(page);
-        Start(Param(2, 8, 300, 800, 8));
-        std::vector<uint8_t> buffer(8 * 800, kUntouched);
-        orv::ReadScanExRecord r{buffer.data(), 8 * 800, 0, 0};
-        ASSERT_EQ(1, k().ReadScanEx(&r));
-        EXPECT_EQ(5u, r.LinesDelivered);
-        for (uint32_t line = 0; line < 5; ++line) {
-            const Bytes want = Smoothed(DeviceLine(line), 2);
-            EXPECT_EQ(0, std::memcmp(want.data(), buffer.data() + line * 800, 800)) << line;
-        }
-        for (uint32_t i = 5 * 800; i < 8 * 800; ++i) ASSERT_EQ(kGlassPadding, buffer[i]) << i;
+        ReadAPageEndingInTheSegment(5);
+        if (HasFatalFailure()) break;
         EXPECT_EQ(1, k().StopScan());
     }
     EXPECT_EQ(0u, signallers.Stop());
