@@ -18,7 +18,10 @@ constexpr uint8_t kStatusGood = 0x00;
 constexpr uint8_t kStatusCheckCondition = 0x02;
 constexpr uint8_t kProbeFree = 0, kProbeBusy = 1, kProbeFailed = 2;
 constexpr uint8_t kRegisterProbe = 0;
-constexpr DWORD kReceiveTimeoutMs = 60000;  // a scanner that stops answering does not hold the driver
+// A scanner that stops answering, or stops taking what is sent (a whole
+// firmware image goes in one SEND), does not hold the driver: every send and
+// receive goes in pieces, and a piece that makes no progress in this long fails.
+constexpr DWORD kSocketWaitMs = 60000;
 constexpr DWORD kWorkerPollMs = 200;        // the worker looks at its stop flag this often
 constexpr DWORD kWorkerJoinMs = 5000;
 constexpr int kNoDetail = 129;
@@ -80,8 +83,7 @@ uintptr_t CNetScanTransport::OpenSocket(uint16_t port) {
         std::memcpy(&address.sin_addr, host->h_addr_list[0], sizeof(address.sin_addr));
         m_address = address;
         if (connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
-            const DWORD timeout = kReceiveTimeoutMs;
-            setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout));
+            BoundSocket(s);
             return static_cast<uintptr_t>(s);
         }
         error = WSAGetLastError();
@@ -95,11 +97,20 @@ uintptr_t CNetScanTransport::OpenSocket(uint16_t port) {
     return 0;
 }
 
+DWORD CNetScanTransport::SocketWaitMs() const { return kSocketWaitMs; }
+
+void CNetScanTransport::BoundSocket(SOCKET s) const {
+    const DWORD timeout = SocketWaitMs();
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout));
+    setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout));
+}
+
 int CNetScanTransport::SendSocket(uintptr_t socket, const uint8_t* data, uint32_t length) {
     uint32_t sent = 0;
     while (sent < length) {
+        const uint32_t piece = length - sent < kNetPieceBytes ? length - sent : kNetPieceBytes;
         const int n = send(static_cast<SOCKET>(socket), reinterpret_cast<const char*>(data + sent),
-                           static_cast<int>(length - sent), 0);
+                           static_cast<int>(piece), 0);
         if (n <= 0) {
             const int error = WSAGetLastError();
             std::snprintf(m_text, sizeof(m_text), "Sending data to the server failed. Error: %d", error);
@@ -314,8 +325,7 @@ void CNetScanTransport::Listen() {
             closesocket(s);
             continue;
         }
-        const DWORD timeout = kReceiveTimeoutMs;
-        setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout));
+        BoundSocket(s);
         m_dataSocket = s;
         SetEvent(m_scanEvent);
         return;

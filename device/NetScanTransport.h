@@ -56,6 +56,10 @@ protected:
     // The one wait on the listener's signal, bounded by the SCAN's own time-out;
     // a test transport shortens it here and sees the bound the SCAN asked for.
     virtual DWORD WaitForScanner(HANDLE connected, DWORD waitMs);
+    // How long a socket's send or receive may go without progress (a test
+    // transport shortens it).
+    virtual DWORD SocketWaitMs() const;
+    void BoundSocket(SOCKET s) const;
     void TearDownData();
     void StopWorker();
     static DWORD WINAPI ListenEntry(void* self);

@@ -31,6 +31,12 @@ constexpr uint8_t kScanControlSpeedMode = 0x80;
 constexpr uint8_t kStatusItemPaper = 0;
 constexpr int32_t kResultGood = 1;
 constexpr DWORD kBatchWordMs = 60000;  // the batch thread's word after a sheet
+// The scan's events are named, so every process that opens the same names
+// (a second scan in another process) shares them, and its waiters take
+// wake-ups meant for this ring. No wait here is longer than this before it
+// looks at the ring (or the batch thread's word) again: a wake-up taken by
+// another process costs a page this much, never a stall.
+constexpr DWORD kRingWaitSliceMs = 20;
 
 constexpr const char* kEventCancel = "EventCancel";
 constexpr const char* kEventImage2Mem = "ReadImage2Mem";
@@ -266,7 +272,7 @@ bool CGenericScanner::ReadSegment(uint32_t bytes, uint32_t lines, bool rear) {
     ScanSegment& segment = *m_writePosition;
     while (segment.filled) {
         if (m_stop) return true;
-        WaitForSingleObject(m_eventImage2Mem, INFINITE);
+        WaitForSingleObject(m_eventImage2Mem, kRingWaitSliceMs);
     }
     if (m_stop) return true;
     bool read;
@@ -338,11 +344,13 @@ bool CGenericScanner::ReadSegment(uint32_t bytes, uint32_t lines, bool rear) {
 }
 
 bool CGenericScanner::WaitForSegment(ScanSegment& segment) {
+    // The reading thread owns a segment until it fills it: while its READ
+    // runs, the segment's result and page end are half written, so they are
+    // looked at only once it is filled. A thread that has ended (cancelled,
+    // failed, done) fills nothing more.
     while (!segment.filled) {
-        if (segment.result != kResultGood && !segment.pageEnd) return false;
-        // A thread that has ended (cancelled, failed, done) fills nothing more.
         if (m_threadEnded && !segment.filled) return false;
-        WaitForSingleObject(m_eventReadScan, INFINITE);
+        WaitForSingleObject(m_eventReadScan, kRingWaitSliceMs);
     }
     return segment.result == kResultGood || segment.pageEnd;
 }
@@ -614,7 +622,9 @@ bool CGenericScanner::CountPageDone() {
             break;
         }
         HANDLE handles[2] = {m_eventBatch, m_thread};
-        const DWORD result = WaitForMultipleObjects(m_thread ? 2 : 1, handles, FALSE, kBatchWordMs - waited);
+        const DWORD left = kBatchWordMs - waited;
+        const DWORD result =
+            WaitForMultipleObjects(m_thread ? 2 : 1, handles, FALSE, left < kRingWaitSliceMs ? left : kRingWaitSliceMs);
         if (result == WAIT_OBJECT_0 + 1) break;  // the thread ended
     }
     if (m_pagesDone < uint32_t(m_pagesExpected)) return false;

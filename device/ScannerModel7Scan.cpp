@@ -250,7 +250,11 @@ BOOL CScannerModel7::ReadScan(uint32_t, uint8_t* buffer, uint32_t count) {
         const uint8_t* data = nullptr;
         uint32_t taken = 0;
         if (TakeCountedLines(data, taken)) {
-            m_scan.lines.TakeSlot(data, taken);
+            if (!m_scan.lines.TakeSlot(data, taken)) {
+                orv::LogError("%u lines in one slot, more than it holds: the page cannot be delivered whole", taken);
+                SetError(kErrTransfer, kErrTransfer);
+                return FALSE;
+            }
             continue;
         }
         if (m_scan.lastSlot) {

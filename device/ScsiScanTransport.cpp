@@ -204,6 +204,7 @@ int CScsiScanTransport::Execute(const uint8_t* cdb, uint32_t cdbLength, Phase ph
     uint8_t srbStatus = 0;
     std::memset(&m_request, 0, sizeof(m_request));
     std::memset(SenseArea, 0, sizeof(SenseArea));
+    m_residue = phase == Phase::In ? length : 0;  // nothing delivered yet
     m_request.Size = sizeof(ScsiScanCommand);
     m_request.SrbFlags = phase == Phase::In    ? kScsiSrbFlagsDataIn
                          : phase == Phase::Out ? kScsiSrbFlagsDataOut
@@ -240,8 +241,10 @@ int CScsiScanTransport::Execute(const uint8_t* cdb, uint32_t cdbLength, Phase ph
         SetLastDriverError(kErrTransfer);
         return kErrTransfer;
     }
-    if (ok && (srbStatus & kSrbStatusMask) == kScsiSrbStatusSuccess && (phase != Phase::In || returned == length))
+    if (ok && (srbStatus & kSrbStatusMask) == kScsiSrbStatusSuccess && (phase != Phase::In || returned == length)) {
+        m_residue = 0;
         return 0;
+    }
 
     const bool senseHeld = (SenseArea[2] & 0x0F) != 0 || SenseArea[12] != 0 || SenseArea[13] != 0;
     if (senseHeld && phase != Phase::In) {
@@ -263,9 +266,14 @@ int CScsiScanTransport::Execute(const uint8_t* cdb, uint32_t cdbLength, Phase ph
     return kErrNoDevice;
 }
 
+// The residue (bytes asked and not delivered) goes to the caller's count; it
+// is read under the command's lock, so it is this READ's.
 int CScsiScanTransport::CommandIn(const uint8_t* cdb, uint32_t cdbLength, uint8_t* buffer, uint32_t length,
-                                  uint32_t*) {
-    return Execute(cdb, cdbLength, Phase::In, buffer, length);
+                                  uint32_t* residual) {
+    orv::CriticalSectionLock guard(CommandLock());
+    const int result = Execute(cdb, cdbLength, Phase::In, buffer, length);
+    if (residual) *residual = m_residue;
+    return result;
 }
 
 int CScsiScanTransport::CommandOut(const uint8_t* cdb, uint32_t cdbLength, const uint8_t* buffer, uint32_t length) {

@@ -93,7 +93,7 @@ private:
     uint16_t m_deviceNumber = 0;
     std::string m_path;  // the device file found, for Reopen
     bool m_olderPath = false;
-    uint32_t m_residue = 0;
+    uint32_t m_residue = 0;  // of the last data-in: bytes asked and not delivered
     ScsiScanCommand m_request{};
     IoControl m_control;
     Opener m_open;

@@ -1,5 +1,7 @@
 #include "CoreChoiceCache.h"
 
+#include <algorithm>
+
 namespace orv::pxn {
 
 bool CCoreChoiceCache::Fetch(IOrvTagHook* hook, std::vector<CoreChoiceItem>* items, size_t* current) const {
@@ -58,28 +60,33 @@ kit::SDKChoiceC* CCoreChoiceCache::Build(const std::vector<CoreChoiceItem>& item
     }
 }
 
-kit::SDKChoiceC* CCoreChoiceCache::MakeChoices(IOrvTagHook* hook) {
+kit::SDKChoiceC* CCoreChoiceCache::MakeChoices(IOrvTagHook* hook, const std::function<int32_t()>& place) {
+    const int32_t asked = place();
+    auto keptFor = [this](int32_t at) {
+        return std::find_if(m_kept.begin(), m_kept.end(), [at](const Kept& k) { return k.place == at; });
+    };
     uint32_t drops;
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        if (!m_items.empty()) return Build(m_items, m_current);
+        const auto kept = keptFor(asked);
+        if (kept != m_kept.end()) return Build(kept->items, kept->current);
         drops = m_drops;
     }
     std::vector<CoreChoiceItem> items;
     size_t current = 0;
     if (!Fetch(hook, &items, &current)) return nullptr;
+    const int32_t after = place();
     std::lock_guard<std::mutex> hold(m_lock);
-    if (m_drops == drops && m_items.empty()) {
-        m_items = items;
-        m_current = current;
+    if (m_drops == drops && after == asked && keptFor(asked) == m_kept.end()) {
+        if (m_kept.size() >= kMostPlacesKept) m_kept.erase(m_kept.begin());
+        m_kept.push_back({asked, items, current});
     }
     return Build(items, current);
 }
 
 void CCoreChoiceCache::Drop() {
     std::lock_guard<std::mutex> hold(m_lock);
-    m_items.clear();
-    m_current = 0;
+    m_kept.clear();
     ++m_drops;
 }
 

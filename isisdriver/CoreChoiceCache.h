@@ -1,13 +1,17 @@
 // The choice items a tag fetches from the ISIS core's tag hook (page sizes,
 // resolutions, document places, scan-ahead and scan-type values): fetched
-// once, kept until the side changes (message 0xFFFF, InitSTI) or the tag
-// goes. The scan thread builds lists from the items in guarded reads while
-// the application's thread may drop them, so load, build and drop are
-// serialised per cache; the core is never called under the cache's lock
-// (the core calls into the kit under its own lock).
+// once per document place, kept until the side changes (message 0xFFFF,
+// InitSTI) or the tag goes. The core hands out the lists of the place that
+// the kit's DocumentPlace holds, and a settings restore checks a section's
+// values while that tag holds the section's place: items kept for one place
+// never answer for another. The scan thread builds lists from the items in
+// guarded reads while the application's thread may drop them, so load,
+// build and drop are serialised per cache; the core is never called under
+// the cache's lock (the core calls into the kit under its own lock).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -47,9 +51,11 @@ class CCoreChoiceCache {
 public:
     CCoreChoiceCache(CoreChoiceKind kind, CoreChoiceSource source) : m_kind(kind), m_source(source) {}
 
-    // A new choice object of the kept items (loading them first when there are
-    // none); null when the hook is missing, fails or has no items.
-    kit::SDKChoiceC* MakeChoices(IOrvTagHook* hook);
+    // A new choice object of the items kept for the place `place` reads
+    // (loading them first when there are none); null when the hook is
+    // missing, fails or has no items. A load that a drop or a change of the
+    // place overtook is handed out but not kept.
+    kit::SDKChoiceC* MakeChoices(IOrvTagHook* hook, const std::function<int32_t()>& place);
     void Drop();
 
 private:
@@ -59,9 +65,16 @@ private:
 
     const CoreChoiceKind m_kind;
     const CoreChoiceSource m_source;
+    struct Kept {
+        int32_t place = 0;
+        std::vector<CoreChoiceItem> items;
+        size_t current = 0;
+    };
+    // The places a tag meets: automatic, flatbed, feeder, and none stored yet.
+    static constexpr size_t kMostPlacesKept = 4;
+
     std::mutex m_lock;
-    std::vector<CoreChoiceItem> m_items;
-    size_t m_current = 0;
+    std::vector<Kept> m_kept;
     uint32_t m_drops = 0;  // a fetch that a drop overtook is not kept
 };
 

@@ -26,7 +26,9 @@ CoreChoiceSource Sizes(int (*op)(IOrvTagHook*, IEnumPageSize**)) { return {nullp
 
 template <typename Base>
 SDKChoiceC* CCoreListTagC<Base>::GetChoiceList() {
-    if (SDKChoiceC* choices = m_cache.MakeChoices(this->m_pDriver->TagHook())) return choices;
+    SDK_DRIVERC* driver = this->m_pDriver;
+    const auto place = [driver] { return driver->DriverTags().DocumentPlace.StoredPlace(); };
+    if (SDKChoiceC* choices = m_cache.MakeChoices(driver->TagHook(), place)) return choices;
     return Fallback();
 }
 

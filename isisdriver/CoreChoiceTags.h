@@ -3,6 +3,8 @@
 // Config_1, PlatenLength and FlatbedScannerID.
 #pragma once
 
+#include <climits>
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -48,6 +50,10 @@ using CCoreAsciiTagC = CCoreListTagC<kit::SDKStdTagAsciiC>;
 class CDocumentPlaceTag : public CCoreLongTagC {
 public:
     CDocumentPlaceTag(SDK_DRIVERC* driver, const DriverTagRow& row, kit::SDKDriverBaseC* kitDriver);
+    // The place the kit stores (the core's lists are that place's), or
+    // kNoStoredPlace; never the default, which asks the lists again.
+    int32_t StoredPlace() { return StoredLong(0, kNoStoredPlace); }
+    static constexpr int32_t kNoStoredPlace = INT32_MIN;
 
 protected:
     SDKChoiceC* Fallback() override;

@@ -25,6 +25,7 @@ namespace {
 constexpr const char* kUnit = "UserPreference";
 constexpr int kDriverStringBytes = 128;
 constexpr DWORD kDriverNameChars = 128;
+constexpr const char* kRestoreRefused = "The '%s' setting cannot be restored. The current settings are kept.";
 
 LONG TextArg(const std::string& text) { return static_cast<LONG>(reinterpret_cast<INT_PTR>(text.c_str())); }
 
@@ -167,8 +168,14 @@ void CUserPreference::OnSelChange() {
         // No store to read the entry from: the settings stay as they are, and the user hears why.
         LogError("no user preference store %s %d", kUnit, __LINE__);
         Box(GetParent(), ui, TranslateUIText(ui, "Can't open file."), "Error", MB_ICONERROR);
-    } else {
-        DrvSend(ui ? ui->driver() : nullptr, PIX_TAG_RESTORE_FILE, TextArg(text), TextArg(path));
+    } else if (const int rc = DrvSend(ui ? ui->driver() : nullptr, PIX_TAG_RESTORE_FILE, TextArg(text), TextArg(path));
+               rc != 0) {
+        // The core takes a section whole or not at all: the settings stay as
+        // they were, so the list no longer names them, and the user hears why.
+        LogError("[UI]user preference %s refused (%d)", text.c_str(), rc);
+        Box(GetParent(), ui, WithName(TranslateUIText(ui, kRestoreRefused), text), "Error", MB_ICONERROR);
+        if (ISettingOwner* owner = OwnerOf(*this)) owner->Refresh(nullptr);
+        return;
     }
     if (ISettingOwner* owner = OwnerOf(*this)) owner->Refresh(this);
     SetCurSel(selected);

@@ -57,10 +57,14 @@ bool FamilySlotLines::StartPage() {
                         colour ? 3u * m_plan.callerPixels : m_plan.callerPixels);
 }
 
-void FamilySlotLines::TakeSlot(const uint8_t* data, uint32_t lines) {
+bool FamilySlotLines::TakeSlot(const uint8_t* data, uint32_t lines) {
     m_index = 0;
+    if (lines > m_slotLines) {
+        m_next = nullptr;
+        m_left = 0;
+        return false;
+    }
     if (m_plan.areaFactor) {
-        lines = std::min(lines, m_slotLines);  // what the enlargement buffer holds
         EnlargeGeometry geometry;
         geometry.ScanMode = m_plan.window.ScanMode;
         geometry.Channels = m_channels;
@@ -70,11 +74,12 @@ void FamilySlotLines::TakeSlot(const uint8_t* data, uint32_t lines) {
         m_next = m_enlarged.data();
         m_stride = m_plan.enlarge.BytesPerLine;
         m_left = lines * m_repeat;
-        return;
+        return true;
     }
     m_next = data;
     m_stride = m_plan.deviceBytesPerLine;
     m_left = lines;
+    return true;
 }
 
 void FamilySlotLines::Deliver(const uint8_t* line, uint8_t* out) {

@@ -23,10 +23,11 @@ public:
     // the accumulator cannot be had.
     bool StartPage();
     // `lines` device lines at `data`, the device's bytes per line apart, are
-    // the slot to deliver from (at most the prepared slot's lines); with
-    // enlargement they are enlarged at once. The data must stay until the
-    // slot is used up.
-    void TakeSlot(const uint8_t* data, uint32_t lines);
+    // the slot to deliver from; with enlargement they are enlarged at once.
+    // The data must stay until the slot is used up. More lines than the
+    // prepared slot's are refused whole (false, nothing taken): the page
+    // would lose them.
+    bool TakeSlot(const uint8_t* data, uint32_t lines);
     // Lines of the slot not yet worked (enlarged lines when enlarged).
     uint32_t LinesLeft() const { return m_left; }
     // Works the slot's lines until a line of the caller's (its bytes per

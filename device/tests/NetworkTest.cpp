@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -45,6 +47,21 @@ int Count(const std::vector<std::string>& events, const std::string& what) {
     int n = 0;
     for (const auto& e : events) n += e == what;
     return n;
+}
+
+// A peer of the test's own listening on 127.0.0.1:port; INVALID_SOCKET when it cannot.
+SOCKET LoopbackListener(uint16_t port) {
+    SOCKET listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (listener != INVALID_SOCKET && (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+                                       listen(listener, 1) != 0)) {
+        closesocket(listener);
+        listener = INVALID_SOCKET;
+    }
+    return listener;
 }
 
 class NetworkScan : public ::testing::TestWithParam<int> {
@@ -223,13 +240,8 @@ TEST(NetworkTransport, NoUnitGives250AndSocketsMoveFourMebibytesInOrder) {
     // A peer of our own: 4 MiB each way, every byte once and in order.
     WSADATA data;
     ASSERT_EQ(0, WSAStartup(MAKEWORD(2, 2), &data));
-    SOCKET listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(kPort + 1);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(0, bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
-    ASSERT_EQ(0, listen(listener, 1));
+    const SOCKET listener = LoopbackListener(kPort + 1);
+    ASSERT_NE(INVALID_SOCKET, listener);
     constexpr uint32_t kBytes = 4u << 20;
     std::vector<uint8_t> pattern(kBytes);
     for (uint32_t i = 0; i < kBytes; ++i) pattern[i] = uint8_t(i * 7 + (i >> 16));
@@ -263,6 +275,57 @@ TEST(NetworkTransport, NoUnitGives250AndSocketsMoveFourMebibytesInOrder) {
     WSACleanup();
     EXPECT_TRUE(received == pattern);
     EXPECT_TRUE(back == pattern);
+}
+
+namespace {
+// A transport whose sends and receives give up after a short time without progress.
+class QuickSocketTransport : public CNetScanTransport {
+public:
+    using CNetScanTransport::CNetScanTransport;
+    static constexpr DWORD kQuickMs = 2000;
+    DWORD SocketWaitMs() const override { return kQuickMs; }
+};
+}  // namespace
+
+// A peer that takes the connection but nothing sent on it, as a scanner that
+// stops taking a firmware image (one SEND carries the whole image): a send of
+// 64 MiB fails with the time-out's code (10060 mapped to 232) while the peer
+// still holds the connection, long before the peer lets it go.
+TEST(NetworkTransport, ASendThePeerStopsTakingEndsOnItsBound) {
+    QuickSocketTransport transport("127.0.0.1", kPort);
+    WSADATA data;
+    ASSERT_EQ(0, WSAStartup(MAKEWORD(2, 2), &data));
+    const SOCKET listener = LoopbackListener(kPort + 2);
+    ASSERT_NE(INVALID_SOCKET, listener);
+    constexpr auto kPeerHolds = std::chrono::seconds(90);  // far past the transport's bound
+    std::mutex lock;
+    std::condition_variable told;
+    bool letGo = false;
+    std::atomic<bool> peerClosed{false};
+    std::thread peer([&] {
+        SOCKET s = accept(listener, nullptr, nullptr);
+        std::unique_lock<std::mutex> hold(lock);
+        told.wait_for(hold, kPeerHolds, [&] { return letGo; });
+        peerClosed = true;
+        closesocket(s);
+    });
+    const uintptr_t s = transport.OpenSocket(kPort + 2);
+    ASSERT_NE(0u, s);
+    std::vector<uint8_t> image(64u << 20, 0x5A);
+    const int answer = transport.SendSocket(s, image.data(), static_cast<uint32_t>(image.size()));
+    const bool whileHeld = !peerClosed;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        letGo = true;
+    }
+    told.notify_all();
+    peer.join();
+    transport.CloseSocket(s);
+    closesocket(listener);
+    WSACleanup();
+    EXPECT_TRUE(whileHeld) << "the send ended only when the peer let the connection go";
+    EXPECT_EQ(232, answer);
+    EXPECT_EQ(10060, transport.LastSocketError());
 }
 
 namespace {

@@ -3,6 +3,9 @@
 // how stops, cancels, a second start and the driver's end leave it.
 #include "ScanOnUnit.h"
 
+#include <atomic>
+#include <cstdio>
+
 using namespace kestreltest;
 
 TEST_F(ScanOnUnit, SegmentOf6400BytesIsReadInTwoAndPartLinesStayInTheBuffer) {
@@ -36,6 +39,23 @@ protected:
         config.endOfPageCount = GetParam();
         return config;
     }
+    // A page of `documentLines` (fewer than 8) started as one segment of 8
+    // lines of 800 bytes and read in one call of 8 lines: its lines, then
+    // padding, and only its lines count.
+    void ReadAPageEndingInTheSegment(uint32_t documentLines) {
+        unit().configure([&](plt470sim::UnitConfig& c) { c.documentLines = documentLines; });
+        Start(Param(2, 8, 300, 800, 8));
+        std::vector<uint8_t> buffer(8 * 800, kUntouched);
+        orv::ReadScanExRecord r{buffer.data(), 8 * 800, 0, 0};
+        ASSERT_EQ(1, k().ReadScanEx(&r));
+        EXPECT_EQ(documentLines, r.LinesDelivered);
+        EXPECT_EQ(documentLines * 800, r.BytesDelivered);
+        for (uint32_t line = 0; line < documentLines; ++line) {
+            const Bytes want = Smoothed(DeviceLine(line), 2);
+            EXPECT_EQ(0, std::memcmp(want.data(), buffer.data() + line * 800, 800)) << line;
+        }
+        for (uint32_t i = documentLines * 800; i < 8 * 800; ++i) ASSERT_EQ(kGlassPadding, buffer[i]) << i;
+    }
 };
 
 INSTANTIATE_TEST_SUITE_P(Counts, EndOfPageOnUnit,
@@ -49,20 +69,11 @@ TEST_P(EndOfPageOnUnit, PageEndingInsideASegmentIsPaddedAndOnlyValidLinesCount) 
     // a page of 2 lines ends in the first, one of 5 lines in the second.
     for (uint32_t documentLines : {5u, 2u}) {
         SCOPED_TRACE(documentLines);
-        unit().configure([&](plt470sim::UnitConfig& c) { c.documentLines = documentLines; });
-        Start(Param(2, 8, 300, 800, 8));
-        std::vector<uint8_t> buffer(8 * 800, kUntouched);
-        orv::ReadScanExRecord r{buffer.data(), 8 * 800, 0, 0};
-        ASSERT_EQ(1, k().ReadScanEx(&r));
-        EXPECT_EQ(documentLines, r.LinesDelivered);
-        EXPECT_EQ(documentLines * 800, r.BytesDelivered);
-        for (uint32_t line = 0; line < documentLines; ++line) {
-            const Bytes want = Smoothed(DeviceLine(line), 2);
-            EXPECT_EQ(0, std::memcmp(want.data(), buffer.data() + line * 800, 800)) << line;
-        }
-        for (uint32_t i = documentLines * 800; i < 8 * 800; ++i) ASSERT_EQ(kGlassPadding, buffer[i]) << i;
+        ReadAPageEndingInTheSegment(documentLines);
+        if (HasFatalFailure()) return;
         // After the end only padding, and no line of it counts.
-        r = {buffer.data(), 2 * 800, 0, 0};
+        std::vector<uint8_t> buffer(2 * 800, kUntouched);
+        orv::ReadScanExRecord r{buffer.data(), 2 * 800, 0, 0};
         ASSERT_EQ(1, k().ReadScanEx(&r));
         EXPECT_EQ(0u, r.LinesDelivered);
         EXPECT_EQ(1, k().StopScan());
@@ -202,4 +213,117 @@ TEST_F(ScanOnUnit, ASecondStartScanStopsTheRunningScanFirst) {
         if (event) CloseHandle(event);
     }
     EXPECT_EQ(1, OnAnotherThread([&] { return k().InitializeScanner(); })) << k().StatusEx();
+}
+
+namespace {
+
+// Threads of another process (kestrel_event_waiters) on the scan's named
+// events "ReadScan" and "ReadImage2Mem", as a second scan's are: waiting on
+// them (taking wake-ups) or signalling them (giving wake-ups nobody asked for).
+enum class Outsiders { Wait, Signal };
+class OutsideThreads {
+public:
+    OutsideThreads(int perName, Outsiders kind) {
+        const std::string tag = std::to_string(GetCurrentProcessId());
+        m_ready = CreateEventA(nullptr, TRUE, FALSE, ("KestrelTestWaitersReady" + tag).c_str());
+        m_stop = CreateEventA(nullptr, TRUE, FALSE, ("KestrelTestWaitersStop" + tag).c_str());
+        char self[MAX_PATH];
+        GetModuleFileNameA(nullptr, self, MAX_PATH);
+        std::string program = self;
+        program = program.substr(0, program.find_last_of('\\') + 1) + "kestrel_event_waiters.exe";
+        std::string command = "\"" + program + "\" KestrelTestWaitersReady" + tag + " KestrelTestWaitersStop" + tag +
+                              " " + std::to_string(perName) + (kind == Outsiders::Wait ? " wait" : " signal");
+        STARTUPINFOA startup{};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION process{};
+        if (CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                           &process)) {
+            CloseHandle(process.hThread);
+            m_process = process.hProcess;
+        }
+        constexpr DWORD kStartMs = 60000;
+        HANDLE started[2] = {m_ready, m_process};
+        m_running = m_process && WaitForMultipleObjects(2, started, FALSE, kStartMs) == WAIT_OBJECT_0;
+    }
+    ~OutsideThreads() {
+        Stop();
+        CloseHandle(m_ready);
+        CloseHandle(m_stop);
+    }
+    bool running() const { return m_running; }
+    // Ends the threads and their process; its exit code (0: every thread ended).
+    DWORD Stop() {
+        if (!m_process) return m_exitCode;
+        SetEvent(m_stop);
+        constexpr DWORD kEndMs = 60000;
+        if (WaitForSingleObject(m_process, kEndMs) != WAIT_OBJECT_0) TerminateProcess(m_process, 98);
+        GetExitCodeProcess(m_process, &m_exitCode);
+        CloseHandle(m_process);
+        m_process = nullptr;
+        return m_exitCode;
+    }
+
+private:
+    HANDLE m_ready = nullptr, m_stop = nullptr, m_process = nullptr;
+    bool m_running = false;
+    DWORD m_exitCode = 99;
+};
+
+}  // namespace
+
+// The scan's events are named: every process that opens the names shares
+// them, and its waiters take wake-ups meant for this scan. A page of 177
+// small segments (the scan-control option's ring) read while eight threads
+// of another process wait on each name arrives whole, well within a bound
+// that a reader or a consumer waiting for a wake-up another process took
+// would never meet (a page takes a few seconds here; the bound is minutes).
+TEST_F(ScanOnUnit, APageEndsWhileAnotherProcessWaitsOnTheScansEvents) {
+    OutsideThreads waiters(8, Outsiders::Wait);
+    ASSERT_TRUE(waiters.running());
+    auto p = Param(2, 8, 300, 2400, 3000);
+    p.ExtScanParam = orv::kExtScanValid | orv::kExtScanControlOption;
+    Start(p);
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        ReadWholePage(p, 2400, 50, [&](uint32_t line) { return Smoothed(DeviceLine(line), 2); });
+        done = true;
+    });
+    constexpr auto kPageBound = std::chrono::seconds(150);
+    const auto start = std::chrono::steady_clock::now();
+    while (!done && std::chrono::steady_clock::now() - start < kPageBound)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const bool ended = done;
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_EQ(0u, waiters.Stop());
+    // A stalled reader is woken here (the driver still holds the events), so that the test ends.
+    while (!done) {
+        for (const char* name : {"ReadScan", "ReadImage2Mem"}) {
+            if (HANDLE event = OpenEventA(EVENT_MODIFY_STATE, FALSE, name)) {
+                SetEvent(event);
+                CloseHandle(event);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    reader.join();
+    EXPECT_TRUE(ended) << "the page stalled beyond " << kPageBound.count() << " s";
+    std::printf("the page took %lld ms\n", static_cast<long long>(took.count()));
+    EXPECT_EQ(1, k().StopScan());
+}
+
+// Another process's reader signals "ReadScan" whenever it fills a segment of
+// its own. Woken so while its READ has just met the end of the page (the
+// segment's result written, its page end not yet), the consumer still takes
+// the page whole: its five lines, then padding.
+TEST_P(EndOfPageOnUnit, APageEndingInASegmentIsTakenWholeWhileAnotherProcessSignalsTheScansEvents) {
+    OutsideThreads signallers(2, Outsiders::Signal);
+    ASSERT_TRUE(signallers.running());
+    constexpr int kPages = 12;
+    for (int page = 0; page < kPages; ++page) {
+        SCOPED_TRACE(page);
+        ReadAPageEndingInTheSegment(5);
+        if (HasFatalFailure()) break;
+        EXPECT_EQ(1, k().StopScan());
+    }
+    EXPECT_EQ(0u, signallers.Stop());
 }

@@ -143,6 +143,31 @@ TEST_F(ScsiTransport, AShortDataInWithSenseFillsTheRestAndSucceedsWithError184) 
     EXPECT_EQ(0, buffer[299]);
 }
 
+// A data-in hands out its residue, the bytes asked and not delivered: none
+// for a whole READ, the rest of a short one (its sense information counts
+// the bytes delivered), none when the information passes the length asked.
+TEST_F(ScsiTransport, ADataInHandsOutItsResidue) {
+    const uint8_t read[10] = {0x28, 0, 0, 0, 0, 0, 0, 2, 0, 0};
+    const struct {
+        uint32_t delivered;
+        bool sense;
+        uint32_t information;
+        uint32_t residue;
+    } cases[] = {{512, false, 0, 0}, {100, true, 100, 412}, {0, true, 0, 512}, {100, true, 600, 0}};
+    for (const auto& c : cases) {
+        g_double = ScsiDouble();
+        g_double.delivered = c.delivered;
+        if (c.sense) {
+            g_double.srbStatus = 0x84;  // error, with autosense
+            g_double.sense = Sense(0, 0x80, 0x04, c.information);
+        }
+        std::vector<uint8_t> buffer(512, 0);
+        uint32_t residue = 0xDEADBEEF;
+        EXPECT_EQ(0, transport.CommandIn(read, 10, buffer.data(), 512, &residue)) << c.information;
+        EXPECT_EQ(c.residue, residue) << c.delivered << " delivered, information " << c.information;
+    }
+}
+
 TEST_F(ScsiTransport, SenseOnACommandWithoutDataInGives1AndNoSenseGives129) {
     const uint8_t tur[6] = {};
     g_double.srbStatus = 0x84;

@@ -137,6 +137,24 @@ TEST_F(PageSizeTags, ResolutionListsPerSide) {
     EXPECT_EQ(300, current);
 }
 
+// A host that answers a choice count no real list has (negative, or far
+// past the longest list) is asked for none of its page sizes or
+// resolutions; the flatbed's configured resolutions stand all the same.
+TEST_F(PageSizeTags, ChoiceCountsPastARealListAskTheHostForNoChoice) {
+    for (LONG count : {LONG(-1), LONG(0x7FFFFFFF)}) {
+        SCOPED_TRACE(count);
+        feeder.Tag(TAG_PAGESIZE).choiceCount = count;
+        feeder.Tag(TAG_XRESOLUTION).choiceCount = count;
+        const size_t sizesAsked = feeder.TotalStartingWith("0x413 1294") + feeder.TotalStartingWith("0x414 1294");
+        const size_t resolutionsAsked = feeder.TotalStartingWith("0x412 282");
+        Start();
+        EXPECT_EQ(sizesAsked, feeder.TotalStartingWith("0x413 1294") + feeder.TotalStartingWith("0x414 1294"));
+        EXPECT_EQ(resolutionsAsked, feeder.TotalStartingWith("0x412 282"));
+        EXPECT_EQ((std::vector<LONG>{100, 150, 200, 240, 300, 400, 600}), ResolutionsOf(1));
+        End();
+    }
+}
+
 TEST_F(PageSizeTags, ResolutionReadsWriteTheFeederOnlyOffTheFlatbed) {
     Start();
     kit.SetRational(TAG_XRESOLUTION, 600, 2);

@@ -174,7 +174,7 @@ int CScriptedTagTable::Answer(WORD msg, LONG p1, LONG p2) {
         case PIX_CHOICE_GET_COUNT: {
             size_t n = t.type == kTagTypeAscii ? t.textChoices.size()
                        : t.type == kTagTypeRational ? t.rationalChoices.size() : t.longChoices.size();
-            *At<LONG>(p2) = static_cast<LONG>(n);
+            *At<LONG>(p2) = t.choiceCount ? *t.choiceCount : static_cast<LONG>(n);
             return 0;
         }
         case PIX_CHOICE_GET_LONG:

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,8 @@ struct ScriptedTag {
     LONG minimum = 0, maximum = 0, step = 1;  // PIX_CHOICE_GET_LONG with 0xFFFF, 0xFFFE, 0xFFFD
     LONG flags = 0;
     LONG twainInfo = 0;
+    // PIX_CHOICE_GET_COUNT answers this instead of the list's size.
+    std::optional<LONG> choiceCount;
 };
 
 class CScriptedTagTable final : public CTagStoreBase {
@@ -52,6 +55,9 @@ public:
     // Every msg for tag (0xFFFF: any tag) answers result.
     void Fail(WORD msg, WORD tag, int result) { m_failures[{msg, tag}] = result; }
     void ClearFailures() { m_failures.clear(); }
+    // A number tag 0 lists (after the tags made so far) with no tag behind
+    // it, as a host whose list holds numbers past 16 bits.
+    void ListNumber(LONG number) { m_order.push_back(number); }
     // The count that tag 0 reports instead of the number of tags.
     void ReportTagCount(LONG count) {
         m_countSet = true;
@@ -88,7 +94,7 @@ private:
 
     std::string m_side;
     std::map<WORD, ScriptedTag> m_tags;
-    std::vector<WORD> m_order;
+    std::vector<LONG> m_order;
     std::map<std::pair<WORD, WORD>, int> m_failures;
     std::map<std::string, std::pair<double, double>> m_sizes;
     bool m_countSet = false;

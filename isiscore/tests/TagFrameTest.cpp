@@ -2,6 +2,9 @@
 // forwarding objects of the host scanner's tags with the mirror after a get.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "TagEnums.h"
 #include "TagTestSupport.h"
 #include "TestRecorder.h"
@@ -111,6 +114,53 @@ TEST_F(TagFrame, AForwardedTagIsLongAndNeverMirrorsRationalsOrTexts) {
     EXPECT_EQ(0, Send(PIX_TAG_GET_ASCII, MakeTagArg(kForwardedTag, sizeof text), Arg(text)));
     EXPECT_STREQ("host", text);
     EXPECT_TRUE(kit.Sent().empty()) << "the type is LONG: the kit is not asked";
+}
+
+// A feeder read that fails leaves in the caller's buffer what the caller
+// put there: none of it reaches the kit, whatever the tag's type (a
+// forwarded tag is a LONG; the data and scan orientation take the type the
+// host gives them).
+TEST_F(TagFrame, AFailedFeederReadMirrorsNothing) {
+    constexpr WORD kRational = TAG_DATAORIENTATION, kText = TAG_SCANORIENTATION;
+    feeder.SetLong(kForwardedTag, 5);
+    feeder.Tag(kRational).type = kTagTypeRational;
+    feeder.SetRational(kRational, 300, 1);
+    feeder.Tag(kText).type = kTagTypeAscii;
+    feeder.SetText(kText, "host");
+    Start();
+    kit.SetLong(kForwardedTag, 5);
+    kit.SetRational(kRational, 300, 1);
+    kit.SetText(kText, "host");
+    feeder.Fail(PIX_TAG_GET_LONG, kForwardedTag, kBadArgument);
+    feeder.Fail(PIX_TAG_GET_RATIONAL, kRational, kBadArgument);
+    feeder.Fail(PIX_TAG_GET_ASCII, kText, kBadArgument);
+    kit.ClearSent();
+    LONG value = 777;
+    Send(PIX_TAG_GET_LONG, kForwardedTag, Arg(&value));
+    orv::isis::Rational pair{123, 7};
+    Send(PIX_TAG_GET_RATIONAL, kRational, Arg(&pair));
+    char text[64] = "the caller's";
+    Send(PIX_TAG_GET_ASCII, MakeTagArg(kText, sizeof text), Arg(text));
+    EXPECT_TRUE(kit.SentStartingWith("0x32").empty());
+    EXPECT_EQ(5, kit.Long(kForwardedTag));
+    EXPECT_EQ(300, kit.RationalOf(kRational).numerator);
+    EXPECT_EQ("host", kit.Text(kText));
+}
+
+// A host text not ended within the room the caller announced (none
+// announced: the kit's 514 bytes) is refused and not mirrored: the core
+// reads no further than that room.
+TEST_F(TagFrame, AHostTextNotEndedWithinTheCallersRoomIsRefused) {
+    constexpr WORD kText = TAG_SCANORIENTATION;
+    feeder.Tag(kText).type = kTagTypeAscii;
+    feeder.SetText(kText, std::string(600, 'T'));
+    Start();
+    kit.SetText(kText, "kit");
+    kit.ClearSent();
+    std::vector<char> buffer(1024, '\0');
+    EXPECT_EQ(static_cast<int>(0xEEAF1234u), Send(PIX_TAG_GET_ASCII, kText, Arg(buffer.data())));
+    EXPECT_TRUE(kit.SentStartingWith("0x32").empty());
+    EXPECT_EQ("kit", kit.Text(kText));
 }
 
 TEST_F(TagFrame, SetsReachTheFeederAndTheDefaultHandlingAndAnswerZero) {

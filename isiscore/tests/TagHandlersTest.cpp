@@ -64,6 +64,21 @@ TEST_F(TagHandlers, TagZeroCountsAndListsTheObjectsInCreationOrder) {
     EXPECT_EQ(0, lastDefault->runs);
 }
 
+// A host tag number is 16 bits: one past them (65818 is 282 in its low 16
+// bits, 75534 is 9998), 0 or a negative one gets no forwarding object, so
+// the core's own X resolution keeps its number and refuses what no place
+// offers, and tag 0 still lists the tags.
+TEST_F(TagHandlers, HostNumbersOutsideSixteenBitsGetNoForwardingObject) {
+    const LONG outside[] = {0x10000 + TAG_XRESOLUTION, 0x10000 + kForwardedTag, 0, -1};
+    for (LONG number : outside) feeder.ListNumber(number);
+    Start();
+    const std::vector<LONG> numbers = TagNumbers();
+    for (LONG number : outside) EXPECT_EQ(0, std::count(numbers.begin(), numbers.end(), number)) << number;
+    EXPECT_EQ(1, std::count(numbers.begin(), numbers.end(), kForwardedTag));
+    const orv::isis::Rational unoffered{250, 1};
+    EXPECT_EQ(kComposedBadArgument, Send(PIX_TAG_SET_RATIONAL, TAG_XRESOLUTION, Arg(&unoffered)));
+}
+
 TEST_F(TagHandlers, RefusedTagsNeverReachTheKitUnknownOnesDo) {
     Start();
     LONG value = 0;

@@ -108,6 +108,39 @@ TEST_F(Preferences, ListInFileOrderAndPicks) {
     EXPECT_TRUE(LinesInOrder(UiLines(), {"[UI]user preference:a", "[UI]user preference:"}));
 }
 
+// A pick the core refuses (a section it cannot take whole: -4433 composed
+// with the driver's identifier) is said to the user, and the list goes
+// back to the empty entry, as the settings are still the ones before; a
+// pick it takes stays selected without a word.
+TEST_F(Preferences, ARefusedPickIsSaidAndTheListNamesNoPreference) {
+    Store({"good", "bad"});
+    driver.OnMessage(PIX_TAG_RESTORE_FILE, [](LONG p1, LONG) -> int {
+        const char* section = reinterpret_cast<const char*>(static_cast<INT_PTR>(p1));
+        constexpr uint32_t kComposedRefusal = uint32_t(uint16_t(kBadArgument)) << 16 | 0x0007;
+        return section && std::strcmp(section, "bad") == 0 ? static_cast<int>(kComposedRefusal) : 0;
+    });
+    std::string box, afterRefusal, afterGood;
+    Run(Main(), [&](DialogDriver& d, HWND dialog) {
+        HWND list = GetDlgItem(dialog, 5000);
+        SendMessageA(list, CB_SETCURSEL, 2, 0);
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(5000, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        box = AnswerBox(d, "Error", IDOK, dialog);
+        const DWORD end = GetTickCount() + d.waitMs();
+        while (Selected(dialog) != "" && static_cast<LONG>(end - GetTickCount()) > 0) Sleep(50);
+        afterRefusal = Selected(dialog);
+        Choose(dialog, 5000, 1);
+        afterGood = Selected(dialog);
+        d.Click(dialog, IDCANCEL);
+    });
+    EXPECT_EQ("The 'bad' setting cannot be restored. The current settings are kept.", box);
+    EXPECT_EQ("", afterRefusal);
+    EXPECT_EQ("good", afterGood);
+    const Lines record = driver.Record();
+    EXPECT_EQ(2, std::count_if(record.begin(), record.end(),
+                               [](const std::string& w) { return w.rfind("DRV 0x347 ", 0) == 0; }));
+    EXPECT_TRUE(LinesInOrder(UiLines(), {"[UI]user preference:bad", "[UI]user preference:good"}));
+}
+
 // Save "A": the core writes its section into the store; the list holds it,
 // selected. The save dialog's screenshot.
 TEST_F(Preferences, SaveWritesTheSection) {

@@ -432,6 +432,106 @@ TEST_F(DialogRoad, ADamagedSettingsSectionChangesNeitherSide) {
     DeleteFileA(file.c_str());
 }
 
+// Each place offers its own resolutions and page sizes (the flatbed 240 dpi
+// and B5, the feeder 500 dpi and its maximum, the automatic place only what
+// both offer, in the host's spelling). A section saved at one place holds
+// that place's values and is restored whole from every place, the place
+// included; with its flatbed resolution or page size replaced by one that
+// only another place offers, it is refused from every place and nothing
+// changes.
+TEST_F(DialogRoad, ASectionSavedAtOnePlaceIsRestoredWholeFromEveryPlace) {
+    StartDriver();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string file = TempPath("dialog-road-places.ini");
+    DeleteFileA(file.c_str());
+    constexpr int32_t kAutomatic = 0, kFlatbed = 1, kFeeder = 2;
+    const struct Saved {
+        int32_t place;
+        int32_t dpi;
+        const char* pageSize;
+        int32_t brightness;
+        const char* foreignDpi;   // listed at another place only
+        const char* foreignSize;  // listed at another place only
+    } sections[] = {
+        {kFlatbed, 240, "B5", 70, "500", "Letter"},
+        {kFeeder, 500, "Letter", 90, "240", "B5"},
+        {kAutomatic, 200, "Legal", 110, "240", "Scanner's Maximum"},
+    };
+    const std::string xKey = "XResolution_flatbed(0)", sizeKey = "PageSize_flatbed";
+    auto dpi = [&] {
+        orv::isis::Rational r{-1, -1};
+        EXPECT_EQ(0, Send(PIX_TAG_GET_RATIONAL, TAG_XRESOLUTION, orvtest::Ptr(&r)));
+        return r.denominator > 0 ? r.numerator / r.denominator : -1;
+    };
+    auto pageSize = [&] {
+        char text[256] = "";
+        EXPECT_EQ(0, Send(PIX_TAG_GET_ASCII, TAG_PAGESIZE, orvtest::Ptr(text)));
+        return std::string(text);
+    };
+    // The settings as they stand before a restore from `place`: another
+    // section's, so that every value a restore takes differs.
+    auto standAt = [&](const Saved& from, int32_t place) {
+        for (const Saved& s : sections) {
+            if (s.place != place) continue;
+            ASSERT_EQ(0, Send(PIX_TAG_SET_LONG, TAG_DOCUMENT_PLACE, place));
+            const orv::isis::Rational r{s.dpi, 1};
+            ASSERT_EQ(0, Send(PIX_TAG_SET_RATIONAL, TAG_XRESOLUTION, orvtest::Ptr(&r)));
+            ASSERT_EQ(0, Send(PIX_TAG_SET_ASCII, TAG_PAGESIZE, orvtest::Ptr(s.pageSize)));
+            ASSERT_EQ(0, Send(PIX_TAG_SET_LONG, 1282, from.brightness + 1));
+        }
+    };
+    for (const Saved& s : sections) {
+        const std::string name = "Place" + std::to_string(s.place);
+        ASSERT_EQ(0, Send(PIX_TAG_SET_LONG, TAG_DOCUMENT_PLACE, s.place));
+        const orv::isis::Rational r{s.dpi, 1};
+        ASSERT_EQ(0, Send(PIX_TAG_SET_RATIONAL, TAG_XRESOLUTION, orvtest::Ptr(&r)));
+        ASSERT_EQ(0, Send(PIX_TAG_SET_ASCII, TAG_PAGESIZE, orvtest::Ptr(s.pageSize)));
+        ASSERT_EQ(0, Send(PIX_TAG_SET_LONG, 1282, s.brightness));
+        ASSERT_EQ(s.dpi, dpi()) << name;
+        ASSERT_EQ(s.pageSize, pageSize()) << name;
+        ASSERT_EQ(0, Send(PIX_TAG_SAVE_FILE, orvtest::Ptr(name.c_str()), orvtest::Ptr(file.c_str())));
+        const std::map<std::string, std::string> keys = SectionOf(file, name.c_str());
+        ASSERT_EQ(std::to_string(s.dpi), keys.count(xKey) ? keys.at(xKey) : "none") << name;
+        ASSERT_EQ(s.pageSize, keys.count(sizeKey) ? keys.at(sizeKey) : "none") << name;
+    }
+    for (const Saved& s : sections) {
+        const std::string name = "Place" + std::to_string(s.place);
+        for (int32_t from : {kAutomatic, kFlatbed, kFeeder}) {
+            SCOPED_TRACE(name + " restored at place " + std::to_string(from));
+            standAt(s, from);
+            ASSERT_FALSE(HasFatalFailure());
+            EXPECT_EQ(0, Send(PIX_TAG_RESTORE_FILE, orvtest::Ptr(name.c_str()), orvtest::Ptr(file.c_str())));
+            EXPECT_EQ(s.place, Long(TAG_DOCUMENT_PLACE));
+            EXPECT_EQ(s.dpi, dpi());
+            EXPECT_EQ(s.pageSize, pageSize());
+            EXPECT_EQ(s.brightness, Long(1282));
+        }
+    }
+    // Damaged: a value of another place in the section.
+    for (const Saved& s : sections) {
+        for (const auto& [key, value] : {std::pair<std::string, const char*>{xKey, s.foreignDpi},
+                                         std::pair<std::string, const char*>{sizeKey, s.foreignSize}}) {
+            const std::string name = "Place" + std::to_string(s.place);
+            ProfileKeys damage(file, name, {{key, value}});
+            for (int32_t from : {kAutomatic, kFlatbed, kFeeder}) {
+                SCOPED_TRACE(name + " with " + key + "=" + value + " restored at place " + std::to_string(from));
+                standAt(s, from);
+                ASSERT_FALSE(HasFatalFailure());
+                const int32_t before = dpi();
+                const std::string sizeBefore = pageSize();
+                const int32_t answer =
+                    Send(PIX_TAG_RESTORE_FILE, orvtest::Ptr(name.c_str()), orvtest::Ptr(file.c_str()));
+                EXPECT_EQ(static_cast<uint16_t>(kBadArgument), static_cast<uint32_t>(answer) >> 16) << answer;
+                EXPECT_EQ(from, Long(TAG_DOCUMENT_PLACE));
+                EXPECT_EQ(before, dpi());
+                EXPECT_EQ(sizeBefore, pageSize());
+                EXPECT_EQ(s.brightness + 1, Long(1282));
+            }
+        }
+    }
+    DeleteFileA(file.c_str());
+}
+
 // The host driver's call-back slot (2176) is called by the host and by the
 // core's panel wait: an application's value never reaches it.
 TEST_F(DialogRoad, AnApplicationCannotSetTheHostsCallBackSlot) {

@@ -61,7 +61,7 @@ std::vector<uint8_t> Delivered(const ScanPathPlan& plan, const std::vector<uint8
         if (lines.LinesLeft() == 0) {
             if (given >= plan.window.LineNum) break;
             const uint32_t n = std::min(slot, plan.window.LineNum - given);
-            lines.TakeSlot(&device[size_t(given) * plan.deviceBytesPerLine], n);
+            EXPECT_TRUE(lines.TakeSlot(&device[size_t(given) * plan.deviceBytesPerLine], n));
             given += n;
         }
         if (lines.NextLine(line.data())) page.insert(page.end(), line.begin(), line.begin() + plan.callerBytesPerLine);
@@ -113,4 +113,30 @@ TEST(FamilySlotLines, AWholeSlotIsEnlargedAtOnceIntoItsOwnBuffer) {
     lines.TakeSlot(slot.data(), 5);
     EXPECT_EQ(10u, lines.LinesLeft());
     EXPECT_TRUE(slot == device);
+}
+
+// A slot of more lines than the work buffers were prepared for is refused
+// whole, enlarged or not: none of its lines are served (the page would
+// lose the ones past the prepared slot). A slot that fits is taken.
+TEST(FamilySlotLines, ASlotLargerThanPreparedIsRefusedWhole) {
+    const struct {
+        Case c;
+        bool enlarged;
+    } cases[] = {{{"feeder colour 300: enlarged", 4, 24, 1, 300, 40, 30}, true},
+                 {{"glass colour 150: copied", 4, 24, 0, 150, 40, 30}, false}};
+    for (const auto& [c, enlarged] : cases) {
+        SCOPED_TRACE(c.name);
+        const ScanPathPlan plan = Planned(c);
+        ASSERT_EQ(enlarged, plan.areaFactor != 0);
+        const std::vector<uint8_t> device = DeviceLines(plan);
+        FamilySlotLines lines;
+        ASSERT_TRUE(lines.Prepare(plan, 4));
+        ASSERT_TRUE(lines.StartPage());
+        EXPECT_FALSE(lines.TakeSlot(device.data(), 5));
+        EXPECT_EQ(0u, lines.LinesLeft());
+        std::vector<uint8_t> line(plan.callerBytesPerLine + kSlack, 0);
+        EXPECT_FALSE(lines.NextLine(line.data()));
+        EXPECT_TRUE(lines.TakeSlot(device.data(), 4));
+        EXPECT_NE(0u, lines.LinesLeft());
+    }
 }
