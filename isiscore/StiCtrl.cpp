@@ -7,6 +7,7 @@
 #include "CriticalSectionLock.h"
 #include "InfoLog.h"
 #include "ScannerInformation.h"
+#include "orv/EntryGuard.h"
 #include "orv/IsisErrors.h"
 #include "orv/ScannerInfo.h"
 #include "SourceName.h"
@@ -228,11 +229,21 @@ void CStiCtrl::HandOver() {
     if (InterlockedDecrement(&m_users) == 0) delete this;
 }
 
+// A fault on the monitor thread (no memory) ends the monitor, not the
+// application; the thread still gives back its hold on this module.
 DWORD WINAPI CStiCtrl::proc(LPVOID start) {
     HMODULE module = static_cast<StartBlock*>(start)->module;
-    Run(static_cast<StartBlock*>(start));
-    if (module) FreeLibraryAndExitThread(module, 0);
-    return 0;
+    const DWORD code = GuardEntry(
+        [start]() -> DWORD {
+            Run(static_cast<StartBlock*>(start));
+            return 0;
+        },
+        [](EntryFault) -> DWORD {
+            LogError("CStiCtrl::proc() failed and ends");
+            return 1;
+        });
+    if (module) FreeLibraryAndExitThread(module, code);
+    return code;
 }
 
 void CStiCtrl::Run(StartBlock* start) {
@@ -320,8 +331,9 @@ LRESULT CALLBACK CStiCtrl::WindowProc(HWND window, UINT msg, WPARAM wParam, LPAR
         PostQuitMessage(0);
         return 0;
     case WM_DEVICECHANGE: {
+        // A change that fails (no memory) is dropped; the next one is handled.
         auto* self = static_cast<CStiCtrl*>(GetPropA(window, MAKEINTATOM(g_atom)));
-        if (self) self->OnDeviceChange();
+        if (self) GuardEntry([self] { self->OnDeviceChange(); }, [](EntryFault) { LogError("Device Change failed"); });
         return 0;
     }
     default:

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "TestRecorder.h"
 #include "orv/InfoLogApi.h"
 #include "orv/IsisErrors.h"
+#include "orv/IsisTags.h"
 
 using namespace orvtest;
 
@@ -262,6 +264,30 @@ TEST_F(StiMonitorObject, SimulationStartsNoThread) {
 }
 
 namespace {
+volatile LONG g_throwOnce = 0;
+void ThrowOnce() {
+    if (InterlockedExchange(&g_throwOnce, 0)) throw std::bad_alloc();
+}
+}  // namespace
+
+// A change that finds no memory is dropped; the monitor thread goes on, and
+// the next change is handled.
+TEST_F(StiMonitorObject, AChangeWithoutMemoryIsDroppedAndTheNextIsHandled) {
+    ASSERT_EQ(0, m_info->StartSti(&m_driver, &m_owner));
+    g_throwOnce = 1;
+    orv::core::CStiCtrl::SetChangeHook(ThrowOnce);
+    {
+        UnpluggedFlatbed unplugged;
+        DeviceChange();
+        EXPECT_EQ(Count("core.DeviceRemove(held)"), 0) << "the failed change did nothing";
+        DeviceChange();
+        EXPECT_EQ(Count("core.DeviceRemove(held)"), 1);
+    }
+    orv::core::CStiCtrl::SetChangeHook(nullptr);
+    EXPECT_EQ(MonitorWindows().size(), 1u);
+}
+
+namespace {
 // A window procedure that refuses to create its window.
 LRESULT CALLBACK RefusingProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NCCREATE) return FALSE;
@@ -420,7 +446,7 @@ DWORD WINAPI EndDriverThread(LPVOID argument) {
 // The core's own objects (the core's library) over the recording Glassbed.dll
 // and Hopper.dll beside this program, with a short stop so that a change
 // outlives it.
-class StiMonitorLateChange : public ::testing::Test {
+class StiMonitorInCoreLibrary : public ::testing::Test {
 protected:
     void SetUp() override {
         ClearEvents();
@@ -498,7 +524,7 @@ bool EndWhileAChangeIsHeld(orv::core::CISIS** core, CInvokerDouble* invoker, con
 }
 }  // namespace
 
-TEST_F(StiMonitorLateChange, TheDriversEndFreesNothingAChangeStillWorksIn) {
+TEST_F(StiMonitorInCoreLibrary, TheDriversEndFreesNothingAChangeStillWorksIn) {
     if (!EndWhileAChangeIsHeld(&m_core, &m_invoker, "Glassbed.Init")) return;
     EXPECT_EQ(IndexOf("Glassbed.Init went on in a freed object"), -1);
     // The devices are ended and freed, and their libraries unloaded, after it.
@@ -508,9 +534,23 @@ TEST_F(StiMonitorLateChange, TheDriversEndFreesNothingAChangeStillWorksIn) {
 
 // Held in the feeder's arrival: once let go, the change finds the driver
 // ended and does not open the flatbed for it.
-TEST_F(StiMonitorLateChange, AChangeLetGoAfterTheEndOpensNothing) {
+TEST_F(StiMonitorInCoreLibrary, AChangeLetGoAfterTheEndOpensNothing) {
     if (!EndWhileAChangeIsHeld(&m_core, &m_invoker, "Hopper.Arrival")) return;
     EXPECT_EQ(IndexOf("Glassbed.Create"), -1) << "no flatbed object for an ended driver";
     EXPECT_EQ(IndexOf("Glassbed.Init"), -1);
     ExpectInOrder({"Hopper.Arrival end", "Hopper.UnInit", "Hopper.Destroy", "Hopper.detach"});
+}
+
+// A batch start that meets a fault after it has put device changes off (here
+// the document place read for the margin switch finds no memory) answers
+// -4500, and device changes are handled again at once: the kit finishes no
+// batch whose start failed.
+TEST_F(StiMonitorInCoreLibrary, ABatchStartThatFaultsLeavesDeviceChangesHandled) {
+    m_driver.failingTag = orv::isis::TAG_DOCUMENT_PLACE;
+    orv::IOrvScanCtrlEx* scan = m_core;
+    EXPECT_EQ(orv::isis::kOutOfMemory, scan->ScanBatchStart(0));
+    m_driver.failingTag = 0;
+    ClearEvents();
+    DeviceChange();
+    EXPECT_EQ(Count("Hopper.Arrival"), 1) << "the device change was put off";
 }
