@@ -48,6 +48,9 @@ int STDMETHODCALLTYPE CISIS::NewDriver(IOrvPxnDriver* driver, IOrvDriverBaseCall
     return orv::GuardedIsis(orv::isis::kBadArgument, [&]() -> int {
         LogTrace("[CISIS]CISIS::NewDriver() start");
         if (driver == nullptr || cb == nullptr) return isis::kBadArgument;
+        // A driver instance begun again after its end takes device changes
+        // again, unless a change of the old one still runs in its devices.
+        if (!m_devicesLeft) m_ending = false;
 
         m_driver = driver;
         ReleaseAndClear(m_services);
