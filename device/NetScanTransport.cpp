@@ -8,6 +8,7 @@
 #include "ErrorNumbers.h"
 #include "InfoLog.h"
 #include "NetErrors.h"
+#include "orv/EntryGuard.h"
 
 namespace kestrel {
 
@@ -302,9 +303,18 @@ DWORD CNetScanTransport::WaitForScanner(HANDLE connected, DWORD waitMs) {
     return WaitForSingleObject(connected, waitMs);
 }
 
+// A fault while listening (no memory) ends the listening, not the application:
+// a unit that calls back afterwards is not taken, and the wait for it is bounded.
 DWORD WINAPI CNetScanTransport::ListenEntry(void* self) {
-    static_cast<CNetScanTransport*>(self)->Listen();
-    return 0;
+    return orv::GuardEntry(
+        [self]() -> DWORD {
+            static_cast<CNetScanTransport*>(self)->Listen();
+            return 0;
+        },
+        [](orv::EntryFault) -> DWORD {
+            orv::LogError("the network listener failed and ends");
+            return 1;
+        });
 }
 
 void CNetScanTransport::Listen() {

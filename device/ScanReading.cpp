@@ -12,6 +12,7 @@
 #include "ErrorNumbers.h"
 #include "GenericScanner.h"
 #include "InfoLog.h"
+#include "orv/EntryGuard.h"
 
 namespace kestrel {
 
@@ -208,9 +209,22 @@ void CGenericScanner::FreeScanBuffer() {
     m_scanBufferSize = 0;
 }
 
+// A fault of the reading thread (no memory) fails the page's reads instead of
+// ending the application: the reader finds the thread ended with an error.
 DWORD WINAPI CGenericScanner::ReadingThreadEntry(void* self) {
-    static_cast<CGenericScanner*>(self)->ReadingThread();
-    return 0;
+    auto* scanner = static_cast<CGenericScanner*>(self);
+    return orv::GuardEntry(
+        [scanner]() -> DWORD {
+            scanner->ReadingThread();
+            return 0;
+        },
+        [scanner](orv::EntryFault) -> DWORD {
+            orv::LogError("ReadScan: the reading thread failed; the page ends with a transfer error");
+            scanner->m_lastResult = kErrTransfer;
+            if (scanner->m_writePosition) scanner->m_writePosition->result = kErrTransfer;
+            scanner->FinishReadingThread();
+            return 1;
+        });
 }
 
 void CGenericScanner::ReadingThread() {

@@ -281,7 +281,11 @@ void CPageIPProcess::OnImageDone_Inprocess() {
     }
     orv::IOrvImage* in = m_image.release();
     orv::IOrvImage* out = nullptr;
-    result = m_pip->execute(&in, &out, m_store.get());
+    {
+        // A step that falls back to a tool (pipit, tumbler) ends it at the cancel.
+        const CCancelLoan cancel(m_store.get(), m_pDriver);
+        result = m_pip->execute(&in, &out, m_store.get());
+    }
     if (in) in->Release();
     if (result != 0) {
         LogError("m_ip->execute(&pIn, &pOut) error %d", result);

@@ -280,7 +280,11 @@ int CMultiStreamScanCtrl::scan_start_more(CImgIterator** out) {
     if (result != 0) return result;
     orv::IOrvImage* in = source.release();
     ComRef<orv::IOrvImage> processed;
-    result = m_ip->execute(&in, processed.put(), m_store.get());
+    {
+        // A step that falls back to a tool (pipit, tumbler) ends it at the cancel.
+        const CCancelLoan cancel(m_store.get(), m_pDriver);
+        result = m_ip->execute(&in, processed.put(), m_store.get());
+    }
     if (in) in->Release();
     if (result != 0) {
         LogError("m_ip->execute() error %d", result);

@@ -33,7 +33,7 @@ int CNormalDeskewBase::init(const char* className) {
     return 0;
 }
 
-int CNormalDeskewBase::run(IOrvImage*& in, IOrvImage** out, bool compact) {
+int CNormalDeskewBase::run(IOrvImage*& in, IOrvImage** out, bool compact, IOrvInformationStore* store) {
     if (!m_dll || !m_dll->rm_slant) {
         *out = in;
         return 0;
@@ -49,7 +49,7 @@ int CNormalDeskewBase::run(IOrvImage*& in, IOrvImage** out, bool compact) {
                                 in->get_bpp(), m_deskewSlice);
     } else {
         IOrvImage* made = nullptr;
-        if (int code = rm_slant_outprocess(in, &made); code != 0) {
+        if (int code = rm_slant_outprocess(in, &made, store); code != 0) {
             *out = nullptr;
             return code;
         }
@@ -69,19 +69,19 @@ int CNormalDeskewBase::run(IOrvImage*& in, IOrvImage** out, bool compact) {
     return 0;
 }
 
-int CNormalDeskew::execute(IOrvImage*& in, IOrvImage** out, IOrvInformationStore*) {
+int CNormalDeskew::execute(IOrvImage*& in, IOrvImage** out, IOrvInformationStore* store) {
     LogTrace("CNormalDeskew::execute() start");
-    const int result = in ? run(in, out, false) : (*out = in, 0);
+    const int result = in ? run(in, out, false, store) : (*out = in, 0);
     LogTrace("CNormalDeskew::execute() end");
     return result;
 }
 
-int CNormalAutoSizeAndDeskew::execute(IOrvImage*& in, IOrvImage** out, IOrvInformationStore*) {
+int CNormalAutoSizeAndDeskew::execute(IOrvImage*& in, IOrvImage** out, IOrvInformationStore* store) {
     if (!in) {
         *out = in;
         return 0;
     }
-    return run(in, out, true);
+    return run(in, out, true, store);
 }
 
 void FillRotateImageParams(IOrvImage* source, IOrvImage* dest, RotateImageExtension* extension,

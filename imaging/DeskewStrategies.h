@@ -19,7 +19,7 @@ public:
 
 protected:
     int init(const char* className);
-    int run(IOrvImage*& in, IOrvImage** out, bool compact);
+    int run(IOrvImage*& in, IOrvImage** out, bool compact, IOrvInformationStore* store);
 
     StepLibrary<CQuilletDll> m_dll;  // null when quillet.dll did not load
     int32_t m_deskewSlice = 128;

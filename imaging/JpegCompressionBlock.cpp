@@ -91,7 +91,7 @@ int CJpegCompressionBlock::write_page(const std::string& fileName) {
     return 0;
 }
 
-int CJpegCompressionBlock::execute_end(IOrvImage*& in, IOrvImage** out, IOrvInformationStore*) {
+int CJpegCompressionBlock::execute_end(IOrvImage*& in, IOrvImage** out, IOrvInformationStore* store) {
     LogTrace("CJpegCompressionBlock::execute_end() start");
     if (m_done) {
         *out = in;
@@ -107,7 +107,7 @@ int CJpegCompressionBlock::execute_end(IOrvImage*& in, IOrvImage** out, IOrvInfo
     release_bands();
     m_totalLines = 0;
     DWORD exitCode = 0;
-    if (result == 0 && !RunTool(kJpegTool, fileName, &exitCode)) result = isis::kOutOfMemory;
+    if (result == 0 && !RunTool(kJpegTool, fileName, &exitCode, store)) result = isis::kOutOfMemory;
     if (result == 0 && exitCode != 0) {
         LogError("siskin.exe exit code %d", static_cast<int>(exitCode));
         result = static_cast<int>(exitCode);

@@ -82,7 +82,7 @@ int Rotate180(IOrvImage* in) {
     return 0;
 }
 
-int COrvRotate::rotate_outprocess(IOrvImage* in, IOrvImage** out, int32_t angle) {
+int COrvRotate::rotate_outprocess(IOrvImage* in, IOrvImage** out, int32_t angle, IOrvInformationStore* store) {
     LogTrace("rotate_outprocess start");
     if (in->get_bpp() == 1) return isis::kOutOfMemory;
     const std::string fileName = MakeTempFileName("rt");
@@ -92,7 +92,7 @@ int COrvRotate::rotate_outprocess(IOrvImage* in, IOrvImage** out, int32_t angle)
         return isis::kOutOfMemory;
     }
     DWORD exitCode = 0;
-    if (!RunTool(kTurnTool, fileName, &exitCode)) {
+    if (!RunTool(kTurnTool, fileName, &exitCode, store)) {
         DeleteTempFile(fileName);
         return isis::kOutOfMemory;
     }
@@ -164,11 +164,11 @@ int COrvRotate::execute(IOrvImage*& in, IOrvImage** out, IOrvInformationStore* s
     if (in) {
         switch (choose_turn(store)) {
         case kQuarter:
-            if (Rotate90(in, out) != 0) result = rotate_outprocess(in, out, 90);
+            if (Rotate90(in, out) != 0) result = rotate_outprocess(in, out, 90, store);
             break;
         case kHalf: result = Rotate180(in); break;
         case kThreeQuarters:
-            if (Rotate270(in, out) != 0) result = rotate_outprocess(in, out, 270);
+            if (Rotate270(in, out) != 0) result = rotate_outprocess(in, out, 270, store);
             break;
         default: break;
         }

@@ -37,8 +37,9 @@ public:
 
     // The quarter turn by tumbler.exe (angle 90 or 270): the output is a view
     // over the input's own buffer that holds a reference to the input. 0,
-    // -4500, or tumbler's exit code.
-    static int rotate_outprocess(IOrvImage* in, IOrvImage** out, int32_t angle);
+    // -4500 (also when tumbler is ended at the cancel lent to the page's
+    // store), or tumbler's exit code.
+    static int rotate_outprocess(IOrvImage* in, IOrvImage** out, int32_t angle, IOrvInformationStore* store = nullptr);
 
 private:
     // 0 none, 1 a quarter clockwise, 2 a half, 3 a quarter counter-clockwise.

@@ -15,6 +15,7 @@
 #include "OriginalImageStore.h"
 #include "PipeProtocol.h"
 #include "SpooledPage.h"
+#include "orv/EntryGuard.h"
 #include "TempFiles.h"
 #include "orv/IsisErrors.h"
 #include "orv/OrvOriginalImageStore.h"
@@ -32,9 +33,19 @@ void PipeLog(const char* format, ...) {
     va_end(args);
 }
 
+// A fault while serving (no memory for an answer) ends the exchange as a
+// refusal of the page, never the application.
 DWORD WINAPI ServeCallbacks(LPVOID server) {
-    static_cast<CallbackServer*>(server)->serve();
-    return 0;
+    auto* self = static_cast<CallbackServer*>(server);
+    return GuardEntry(
+        [self]() -> DWORD {
+            self->serve();
+            return 0;
+        },
+        [self](EntryFault fault) -> DWORD {
+            self->abandon(fault == EntryFault::kNoMemory ? E_OUTOFMEMORY : E_FAIL);
+            return 1;
+        });
 }
 
 template <typename T>
@@ -175,6 +186,15 @@ void CallbackServer::end(bool release) {
         CloseHandle(m_thread);
         m_thread = nullptr;
     }
+    m_pipe.close();
+}
+
+void CallbackServer::abandon(int32_t code) {
+    LogError("error 0x%x %s %d", unsigned(code), kSource, __LINE__);
+    if (m_failure == 0) m_failure = code;
+    if (m_refusal == 0) m_refusal = code;
+    // sparrow blocked in a transfer learns at once that the exchange is over.
+    m_pipe.disconnect();
     m_pipe.close();
 }
 

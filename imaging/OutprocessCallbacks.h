@@ -47,6 +47,8 @@ public:
 
     // The thread's work (public for the thread entry).
     void serve();
+    // The thread's end at a fault: the page refused with `code`, the pipe closed.
+    void abandon(int32_t code);
 
 private:
     // Requests 1 to 14: the caller's scan information and the result 0.

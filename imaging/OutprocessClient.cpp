@@ -42,26 +42,18 @@ int32_t CSparrow::start() {
     char commandLine[kCommandLineChars];
     const int n = snprintf(commandLine, sizeof commandLine, "\"%s\"", program.c_str());
     if (n < 0 || size_t(n) >= sizeof commandLine) return HresultFromWin32(ERROR_FILENAME_EXCED_RANGE);
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr, nullptr,
-                        &startup, &process))
-        return LastErrorAsHresult();
-    CloseHandle(process.hThread);
-    m_process = process.hProcess;
-    m_processId = process.dwProcessId;
-    m_server.expect_peer(m_processId);
+    if (!m_tool.start(commandLine)) return LastErrorAsHresult();
+    m_server.expect_peer(m_tool.id());
     return 0;
 }
 
 int32_t CSparrow::connect() {
     int32_t last = 0;
     for (int attempt = 0; attempt < kSparrowConnectTries; ++attempt) {
-        last = m_pipe.open(m_processId, true);
+        last = m_pipe.open(m_tool.id(), true);
         if (last == 0) {
             // A pipe of that name served by another process is not sparrow's.
-            if (m_pipe.peer_process() == m_processId) {
+            if (m_pipe.peer_process() == m_tool.id()) {
                 m_connected = true;
                 // No reply waits for good: a hung sparrow, or the application's cancel, ends it.
                 m_pipe.set_transfer_limit(ToolWaitMs());
@@ -114,17 +106,12 @@ int32_t CSparrow::uninit() {
 }
 
 DWORD CSparrow::wait_for_end(DWORD ms) {
-    if (!m_process) return 0;
-    if (WaitForSingleObject(m_process, ms) != WAIT_OBJECT_0) {
-        LogError("error %d %s %d", int(m_processId), kSource, __LINE__);
-        TerminateProcess(m_process, DWORD(E_ABORT));
-        WaitForSingleObject(m_process, kSparrowEndWaitMs);
+    if (!m_tool.process()) return 0;
+    if (m_tool.wait(ms, nullptr) != CToolProcess::Wait::kEnded) {
+        LogError("error %d %s %d", int(m_tool.id()), kSource, __LINE__);
+        m_tool.end(DWORD(E_ABORT));
     }
-    DWORD code = 0;
-    GetExitCodeProcess(m_process, &code);
-    CloseHandle(m_process);
-    m_process = nullptr;
-    return code;
+    return m_tool.exit_code();
 }
 
 void CSparrow::abandon(bool hung) {
@@ -150,12 +137,7 @@ int OutprocessExecuteWork(IOrvEnumImage** source, IOrvEnumImage** result, IOrvAl
         return r;
     }
     // The flatbed's live cancel flag, when it lent one for this page.
-    IOrvLongData* cancel = nullptr;
-    IUnknown* entry = nullptr;
-    if (store->get_information(INFO_CANCEL, &entry) == 0 && entry) {
-        if (entry->QueryInterface(IID_IOrvLongData, reinterpret_cast<void**>(&cancel)) != S_OK) cancel = nullptr;
-        entry->Release();
-    }
+    IOrvLongData* cancel = TakeCancelFlag(store);
     struct CancelRef {
         IOrvLongData* p;
         ~CancelRef() {

@@ -7,6 +7,7 @@
 
 #include "OutprocessCallbacks.h"
 #include "OutprocessPipe.h"
+#include "ToolProcess.h"
 
 namespace orv {
 
@@ -41,7 +42,7 @@ public:
     // did not answer in time, or whose page was cancelled, is ended at once.
     void abandon(bool hung = false);
 
-    DWORD process_id() const { return m_processId; }
+    DWORD process_id() const { return m_tool.id(); }
 
 private:
     int32_t start();
@@ -57,8 +58,8 @@ private:
     CallbackServer& m_server;
     IOrvLongData* m_cancel;
     CPipeStream m_pipe;
-    HANDLE m_process = nullptr;
-    DWORD m_processId = 0;
+    // sparrow in a job: ending it ends the tools it started for the page.
+    CToolProcess m_tool;
     bool m_connected = false;
 };
 

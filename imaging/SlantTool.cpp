@@ -42,7 +42,7 @@ HRESULT write_bmp_file_for_quillet(const char* fileName, IOrvImage* image) {
     return file.write(image->get_data(), LineBytes(image));
 }
 
-int rm_slant_outprocess(IOrvImage* in, IOrvImage** out) {
+int rm_slant_outprocess(IOrvImage* in, IOrvImage** out, IOrvInformationStore* store) {
     LogTrace("rm_slant_outprocess start");
     const std::string name = MakeTempFileName("rm");
     if (HRESULT hr = write_bmp_file_for_quillet(name.c_str(), in); FAILED(hr)) {
@@ -51,7 +51,7 @@ int rm_slant_outprocess(IOrvImage* in, IOrvImage** out) {
         return isis::kOutOfMemory;
     }
     DWORD exitCode = 0;
-    if (!RunTool("pipit.exe", name, &exitCode)) {
+    if (!RunTool("pipit.exe", name, &exitCode, store)) {
         DeleteTempFile(name);
         return isis::kOutOfMemory;
     }

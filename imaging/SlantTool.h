@@ -6,13 +6,15 @@
 #include <windows.h>
 
 #include "orv/OrvImage.h"
+#include "orv/OrvInformationStore.h"
 
 namespace orv {
 
 // 0 with a view of the input (whose buffer now holds the tool's result
 // lines) in out, or -4500: the file cannot be written, the tool cannot be
-// started or fails, or fewer result bytes than the page holds come back.
-int rm_slant_outprocess(IOrvImage* in, IOrvImage** out);
+// started, fails or is ended (at the cancel lent to the page's store), or
+// fewer result bytes than the page holds come back.
+int rm_slant_outprocess(IOrvImage* in, IOrvImage** out, IOrvInformationStore* store = nullptr);
 
 // The 28-byte header (width, length, sync, xres twice, bits per pixel, 0)
 // and the sync x length bytes of the lines; 0 or an HRESULT.

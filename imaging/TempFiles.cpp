@@ -7,6 +7,7 @@
 #include "ModuleFolder.h"
 #include "OrvDll.h"
 #include "PfsConfig.h"
+#include "ToolProcess.h"
 #include "orv/HResultMap.h"
 
 namespace orv {
@@ -14,7 +15,6 @@ namespace orv {
 namespace {
 
 constexpr size_t kCommandLineChars = 512;  // quoted program path, blank, file name
-constexpr DWORD kEndedToolWaitMs = 10000;  // for a terminated tool to be gone
 
 volatile LONG g_toolWaitMs = 0;
 
@@ -104,7 +104,7 @@ int32_t WriteAll(CFile& file, const void* bytes, uint32_t count) {
     return 0;
 }
 
-bool RunTool(const char* programName, const std::string& argument, DWORD* exitCode) {
+bool RunTool(const char* programName, const std::string& argument, DWORD* exitCode, IOrvInformationStore* store) {
     const std::string program = FileBesideModule(ThisModule(), programName);
     char commandLine[kCommandLineChars];
     const int length = snprintf(commandLine, sizeof(commandLine), "\"%s\" %s", program.c_str(), argument.c_str());
@@ -112,25 +112,21 @@ bool RunTool(const char* programName, const std::string& argument, DWORD* exitCo
         SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return false;
     }
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr, nullptr,
-                        &startup, &process))
-        return false;
-    CloseHandle(process.hThread);
-    if (WaitForSingleObject(process.hProcess, ToolWaitMs()) != WAIT_OBJECT_0) {
-        LogError("%s did not end within %lu ms: ended", programName, ToolWaitMs());
-        TerminateProcess(process.hProcess, DWORD(E_ABORT));
-        WaitForSingleObject(process.hProcess, kEndedToolWaitMs);
-        CloseHandle(process.hProcess);
-        SetLastError(ERROR_TIMEOUT);
+    CToolProcess tool;
+    if (!tool.start(commandLine)) return false;
+    IOrvLongData* cancel = TakeCancelFlag(store);
+    const CToolProcess::Wait waited = tool.wait(ToolWaitMs(), cancel);
+    if (cancel) cancel->Release();
+    if (waited != CToolProcess::Wait::kEnded) {
+        if (waited == CToolProcess::Wait::kCancelled)
+            LogTrace("%s ended at the application's cancel", programName);
+        else
+            LogError("%s did not end within %lu ms: ended", programName, ToolWaitMs());
+        tool.end(DWORD(E_ABORT));
+        SetLastError(waited == CToolProcess::Wait::kCancelled ? ERROR_CANCELLED : ERROR_TIMEOUT);
         return false;
     }
-    DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hProcess);
-    *exitCode = code;
+    *exitCode = tool.exit_code();
     return true;
 }
 

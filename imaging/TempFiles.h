@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "orv/OrvInformationStore.h"
+
 namespace orv {
 
 // A new empty file in the OrvGetTempPath folder, named by GetTempFileName
@@ -57,9 +59,13 @@ DWORD ToolWaitMs();
 void SetToolWaitMs(DWORD ms);
 
 // Starts one of the library's programs from the library's own folder with
-// the file name as its argument and waits for it up to ToolWaitMs(). False
-// when it cannot be started, or (ERROR_TIMEOUT, the program ended) when it
-// did not end in time; else its exit code.
-bool RunTool(const char* programName, const std::string& argument, DWORD* exitCode);
+// the file name as its argument, in a job that ends with this process
+// (CToolProcess), and waits for it up to ToolWaitMs(). The application's
+// cancel that the flatbed lent the page's store (may be null) ends it at
+// once. False when it cannot be started, or, the program and what it started
+// ended, when it did not end in time (ERROR_TIMEOUT) or was cancelled
+// (ERROR_CANCELLED); else its exit code.
+bool RunTool(const char* programName, const std::string& argument, DWORD* exitCode,
+             IOrvInformationStore* store = nullptr);
 
 }  // namespace orv

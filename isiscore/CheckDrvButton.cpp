@@ -5,6 +5,7 @@
 #include "InfoLog.h"
 #include "OrvDll.h"
 #include "ProcessProbes.h"
+#include "orv/EntryGuard.h"
 
 namespace orv::core {
 
@@ -88,9 +89,18 @@ void CCheckDrvButton::End() {
     m_thread = nullptr;
 }
 
+// A fault while watching (no memory for a window's text) ends the watching,
+// not the application.
 DWORD WINAPI CCheckDrvButton::WatchThreadProc(void* self) {
-    static_cast<CCheckDrvButton*>(self)->Watch();
-    return 0;
+    return GuardEntry(
+        [self]() -> DWORD {
+            static_cast<CCheckDrvButton*>(self)->Watch();
+            return 0;
+        },
+        [](EntryFault) -> DWORD {
+            LogError("WatchThreadProc failed and ends");
+            return 1;
+        });
 }
 
 void CCheckDrvButton::Watch() {
@@ -117,16 +127,21 @@ void CCheckDrvButton::CheckOnce() {
     }
 }
 
+// Called from the system's enumeration: a fault stops the enumeration here.
 BOOL CALLBACK CCheckDrvButton::EnumChildWndProc(HWND window, LPARAM self) {
-    auto* watcher = reinterpret_cast<CCheckDrvButton*>(self);
+    return Guarded<BOOL>(FALSE, FALSE,
+                         [&]() -> BOOL { return reinterpret_cast<CCheckDrvButton*>(self)->OfferButton(window); });
+}
+
+BOOL CCheckDrvButton::OfferButton(HWND window) {
     if (!IsWindowVisible(window)) return TRUE;
-    if (lstrcmpiA(WindowText(window).c_str(), watcher->m_target.c_str()) != 0) return TRUE;
-    if (SetWindowTextA(window, watcher->m_change.c_str())) {
+    if (lstrcmpiA(WindowText(window).c_str(), m_target.c_str()) != 0) return TRUE;
+    if (SetWindowTextA(window, m_change.c_str())) {
         LogTrace("EnumChildWndProc SetWindowText Success");
     } else {
         LogError("EnumChildWndProc SetWindowText Err %08X", static_cast<unsigned>(LastErrorAsHresult()));
     }
-    watcher->m_button = window;
+    m_button = window;
     return FALSE;
 }
 

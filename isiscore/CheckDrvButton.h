@@ -41,6 +41,9 @@ public:
 private:
     static DWORD WINAPI WatchThreadProc(void* self);
     static BOOL CALLBACK EnumChildWndProc(HWND window, LPARAM self);
+    // One child of the dialog: renamed and kept when it is the visible scan
+    // button (FALSE ends the enumeration).
+    BOOL OfferButton(HWND window);
     void Watch();
     void CheckOnce();
     std::string Translate(const char* text) const;

@@ -44,6 +44,8 @@ CISIS::CISIS() {
 
 CISIS::~CISIS() {
     LogInfo("End Log");
+    // Left by an end that a device change outlived; run here, after it.
+    if (m_devicesLeft) EndDevices();
     ReleaseEverything();
     m_mutex.reset();
     DeleteTags();
@@ -186,16 +188,20 @@ bool OnDeviceChange(IUnknown* device, Call call) {
 
 }  // namespace
 
+// A change that outlives the driver's end stops between the devices: the
+// flatbed is not opened again for a driver that has ended.
 void STDMETHODCALLTYPE CISIS::DeviceArrival() {
     IUnknown* adapter = m_adapter ? m_adapter->AsUnknown() : nullptr;
     auto arrival = [adapter](IOrvDeviceChange* change) { return change->Arrival(adapter); };
-    if (OnDeviceChange(m_feeder, arrival)) OnDeviceChange(GetFlatbed(), arrival);
+    if (m_ending) return;
+    if (OnDeviceChange(m_feeder, arrival) && !m_ending) OnDeviceChange(GetFlatbed(), arrival);
 }
 
 void STDMETHODCALLTYPE CISIS::DeviceRemove() {
+    if (m_ending) return;
     if (m_sti) m_sti->UninitSTI();
     auto remove = [](IOrvDeviceChange* change) { return change->Remove(); };
-    if (OnDeviceChange(m_feeder, remove)) OnDeviceChange(GetFlatbed(), remove);
+    if (OnDeviceChange(m_feeder, remove) && !m_ending) OnDeviceChange(GetFlatbed(), remove);
 }
 
 void CISIS::ReleaseExtendedDialog() {

@@ -174,6 +174,7 @@ private:
     int StartDeviceMonitor();
     void NotifyPennant(const std::string& scannerName, int state);
     void ReleaseEverything();
+    void EndDevices();
     void DeleteTags();
     // Logs and answers true when the scanner information says the host
     // scanner is gone.
@@ -203,6 +204,11 @@ private:
     std::map<WORD, CTagCtrl*> m_tagMap;
     std::unique_ptr<COrvMutex> m_mutex;
     bool m_notified = false;
+    std::string m_notifiedName;  // the feeder scanner name told to Pennant.dll at the start
+    // Set by EndDriver: a device change still running stops between devices.
+    volatile bool m_ending = false;
+    // EndDriver left the devices to the last reference (a change outlived the stop).
+    bool m_devicesLeft = false;
     std::unique_ptr<CHelpCtrl> m_help;  // from the first area help to the next
 };
 

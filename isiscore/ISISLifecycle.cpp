@@ -48,6 +48,9 @@ int STDMETHODCALLTYPE CISIS::NewDriver(IOrvPxnDriver* driver, IOrvDriverBaseCall
     return orv::GuardedIsis(orv::isis::kBadArgument, [&]() -> int {
         LogTrace("[CISIS]CISIS::NewDriver() start");
         if (driver == nullptr || cb == nullptr) return isis::kBadArgument;
+        // A driver instance begun again after its end takes device changes
+        // again, unless a change of the old one still runs in its devices.
+        if (!m_devicesLeft) m_ending = false;
 
         m_driver = driver;
         ReleaseAndClear(m_services);
@@ -131,7 +134,8 @@ int STDMETHODCALLTYPE CISIS::StartDriver(IOrvDriverBaseCallBack* cb) {
             return cb->StartDriver();
         }
 
-        NotifyPennant(m_scannerInformation->GetFeederScannerName(), kPennantDriverStarted);
+        m_notifiedName = m_scannerInformation->GetFeederScannerName();
+        NotifyPennant(m_notifiedName, kPennantDriverStarted);
         m_notified = true;
 
         int result = CreateExclusionMutex(&m_mutex);
@@ -231,27 +235,34 @@ int STDMETHODCALLTYPE CISIS::EndDriver(IOrvDriverBaseCallBack* cb) {
     return orv::GuardedIsis(orv::isis::kBadArgument, [&]() -> int {
         LogTrace("[CISIS]CISIS::EndDriver() start");
         if (cb == nullptr) LogError("error %d", kNullOutPointer);
-        if (m_scannerInformation) m_scannerInformation->StopSti();
+        m_ending = true;
+        // A device change that outlived the stop's wait may be working in the
+        // devices (an arrival's unit commands): it holds this object, and the
+        // devices, their libraries, the adapter and the scanner information
+        // go with the last reference (the destructor), after that change.
+        m_devicesLeft = m_scannerInformation != nullptr && !m_scannerInformation->StopSti();
+        if (m_devicesLeft) LogError("A device change still runs: the devices are ended after it");
         if (cb) {
             int result = cb->EndDriver();
             if (result != 0) LogError("error %d %s %d", result, ORV_SOURCE_NAME, __LINE__);
         }
-        ReleaseAndClear(m_scanCtrl);
-        if (m_panel) static_cast<CPanelScanCtrl*>(m_panel)->Unbind();
-        if (m_flatbed) m_flatbed->UnInit();
-        if (m_feeder) m_feeder->UnInit();
-        if (m_adapter) m_adapter->ReleaseDevices();
+        if (!m_devicesLeft) EndDevices();
         std::string feederScannerName;
-        if (m_notified && m_scannerInformation) feederScannerName = m_scannerInformation->GetFeederScannerName();
+        // That change holds the record's lock while it works in the devices:
+        // the name told at the start stands in.
+        if (m_notified && m_scannerInformation)
+            feederScannerName = m_devicesLeft ? m_notifiedName : m_scannerInformation->GetFeederScannerName();
         DeleteTags();
-        ReleaseAndClear(m_scannerInformation);
-        ReleaseAndClear(m_adapter);
+        if (!m_devicesLeft) {
+            ReleaseAndClear(m_scannerInformation);
+            ReleaseAndClear(m_adapter);
+        }
         m_mutex.reset();
         if (m_notified) {
             NotifyPennant(feederScannerName, kPennantDriverEnded);
             m_notified = false;
         }
-        ReleaseEverything();
+        if (!m_devicesLeft) ReleaseEverything();
         // The driver module's call-back object may go with the driver instance.
         ReleaseAndClear(m_services);
         ReleaseAndClear(m_sti);
@@ -259,6 +270,16 @@ int STDMETHODCALLTYPE CISIS::EndDriver(IOrvDriverBaseCallBack* cb) {
         LogTrace("[CISIS]CISIS::EndDriver() end");
         return 0;
     });
+}
+
+// Steps 4 to 7 of the end: the scan control, the panel's references, the
+// flatbed and the feeder, and the adapter's references to them.
+void CISIS::EndDevices() {
+    ReleaseAndClear(m_scanCtrl);
+    if (m_panel) static_cast<CPanelScanCtrl*>(m_panel)->Unbind();
+    if (m_flatbed) m_flatbed->UnInit();
+    if (m_feeder) m_feeder->UnInit();
+    if (m_adapter) m_adapter->ReleaseDevices();
 }
 
 void CISIS::DeleteTags() {

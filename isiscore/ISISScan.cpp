@@ -78,8 +78,17 @@ int STDMETHODCALLTYPE CISIS::ScanBatchStart(int flags) {
         if (m_scanCtrl == nullptr) return isis::kOutOfMemory;
         if (IsFeederMissing()) return isis::kFeederNotConnected;
 
-        // Device changes wait until the batch is over.
+        // Device changes wait until the batch is over. The kit finishes no
+        // batch whose start failed: on every way out short of a started batch
+        // (a failure, or a fault such as no memory) they are handled again.
         if (m_scannerInformation) m_scannerInformation->SetScanning(true);
+        struct ScanningUntilStarted {
+            COrvScannerInformation* information;
+            bool started = false;
+            ~ScanningUntilStarted() {
+                if (information && !started) information->SetScanning(false);
+            }
+        } scanning{m_scannerInformation};
 
         LogTrace("CISIS::Switch() start");
         Switch_BatchSep();
@@ -91,11 +100,9 @@ int STDMETHODCALLTYPE CISIS::ScanBatchStart(int flags) {
         int result = m_scanCtrl->ScanBatchStart(flags);
         if (result != 0) {
             LogError("[Scan]ScanBatchStart() error %d", result);
-            // The kit finishes no batch whose start failed: device changes are
-            // handled again from here on.
-            if (m_scannerInformation) m_scannerInformation->SetScanning(false);
             return result;
         }
+        scanning.started = true;
         m_batchStarted = true;
         LogInfo("ScanBatchStart() end");
         LogTrace("[Scan]CISIS::ScanBatchStart() end");

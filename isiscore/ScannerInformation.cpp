@@ -47,10 +47,12 @@ COrvScannerInformation::COrvScannerInformation() {
     memset(&m_info, 0, sizeof(m_info));
     m_info.size = kScannerInfoSize;
     InitializeCriticalSection(&m_lock);
+    InitializeCriticalSection(&m_monitorLock);
 }
 
 COrvScannerInformation::~COrvScannerInformation() {
     StopSti();
+    DeleteCriticalSection(&m_monitorLock);
     DeleteCriticalSection(&m_lock);
 }
 
@@ -158,7 +160,7 @@ int COrvScannerInformation::StartSti(IOrvPxnSti* sti, IISIS* owner) {
     CStiCtrl* monitor = new (std::nothrow) CStiCtrl(sti);
     if (monitor == nullptr) return isis::kOutOfMemory;
     {
-        CLockScope scope(m_lock);
+        CLockScope scope(m_monitorLock);
         m_monitor = monitor;
     }
     int result = monitor->Init(this);
@@ -237,27 +239,30 @@ void COrvScannerInformation::SetScanning(bool scanning) {
     // monitor is told outside it. It lives until StopSti, which no batch overlaps.
     CStiCtrl* monitor = nullptr;
     {
-        CLockScope scope(m_lock);
+        CLockScope scope(m_monitorLock);
         monitor = m_monitor;
     }
     if (monitor) monitor->SetScanning(scanning);
 }
 
-// The monitor thread may be waiting for the lock of the record: it is
-// stopped outside that lock.
-void COrvScannerInformation::StopSti() {
+// A change holds the lock of the record while it works in the devices, for
+// as long as the unit takes: the monitor is stopped outside that lock.
+bool COrvScannerInformation::StopSti() {
     CStiCtrl* monitor = nullptr;
     {
-        CLockScope scope(m_lock);
+        CLockScope scope(m_monitorLock);
         monitor = m_monitor;
         m_monitor = nullptr;
     }
+    bool ended = true;
     if (monitor) {
-        if (monitor->uninit()) delete monitor;
+        ended = monitor->uninit();
+        if (ended) delete monitor;
         else monitor->HandOver();
     }
     m_sti = nullptr;
     m_owner = nullptr;
+    return ended;
 }
 
 }  // namespace orv::core

@@ -54,13 +54,16 @@ public:
     int InitSimulated();
     // Starts the device-change monitor with the driver module's STI interface.
     int StartSti(IOrvPxnSti* sti, IISIS* owner);
-    void StopSti();
+    // Stops the monitor. False when a device change did not end within the
+    // stop's bound: it holds this record and the core until it returns, and
+    // the core leaves the devices it may be working in to its last reference.
+    bool StopSti();
 
     // Device-change work, run on the monitor's thread.
     void Refresh();
     void Change();
-    // Set by ScanBatchStart and cleared by ScanBatchFinish: device changes
-    // are dropped while a batch runs.
+    // Set by ScanBatchStart and cleared by ScanBatchFinish: a device change
+    // during a batch is handled once it ends.
     void SetScanning(bool scanning);
     // The lock of the record; the monitor holds it around its calls into the core.
     CRITICAL_SECTION& Lock() { return m_lock; }
@@ -81,6 +84,7 @@ private:
     volatile LONG m_ref = 1;
     ORVSCANNERINFO m_info;
     CStiCtrl* m_monitor = nullptr;  // owned; null until started
+    CRITICAL_SECTION m_monitorLock;  // guards m_monitor; m_lock may be held by a change for long
     IOrvPxnSti* m_sti = nullptr;
     IISIS* m_owner = nullptr;
     CRITICAL_SECTION m_lock;

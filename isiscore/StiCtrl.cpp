@@ -7,6 +7,7 @@
 #include "CriticalSectionLock.h"
 #include "InfoLog.h"
 #include "ScannerInformation.h"
+#include "orv/EntryGuard.h"
 #include "orv/IsisErrors.h"
 #include "orv/ScannerInfo.h"
 #include "SourceName.h"
@@ -40,6 +41,7 @@ ORVSCANNERINFO FreshRecord() {
 CStiCtrl::CStiCtrl(IOrvPxnSti* sti) : m_sti(sti) {
     InitializeCriticalSection(&m_lock);
     InitializeCriticalSection(&m_changeLock);
+    InitializeCriticalSection(&m_ownerLock);
 }
 
 CStiCtrl::~CStiCtrl() {
@@ -49,8 +51,44 @@ CStiCtrl::~CStiCtrl() {
         WaitForSingleObject(m_thread, INFINITE);
         CloseHandle(m_thread);
     }
+    DeleteCriticalSection(&m_ownerLock);
     DeleteCriticalSection(&m_changeLock);
     DeleteCriticalSection(&m_lock);
+}
+
+// What one device change works on, counted for as long as it runs: the
+// scanner information and the core it tells. The driver's end lets go of the
+// owner without waiting for a change that takes long (an arrival whose unit
+// commands each may take a minute); such a change keeps both alive, finds the
+// owner gone at its next step and returns, and its release may be the last.
+class CStiCtrl::OwnerHold {
+public:
+    explicit OwnerHold(CStiCtrl& monitor) {
+        CriticalSectionLock hold(monitor.m_ownerLock);
+        if (monitor.m_owner == nullptr) return;
+        m_info = monitor.m_owner;
+        m_info->AddRef();
+        m_core = m_info->Owner();
+        if (m_core) m_core->AddRef();
+    }
+    ~OwnerHold() {
+        if (m_core) m_core->Release();
+        if (m_info) m_info->Release();
+    }
+    OwnerHold(const OwnerHold&) = delete;
+    OwnerHold& operator=(const OwnerHold&) = delete;
+
+    COrvScannerInformation* info() const { return m_info; }
+    IISIS* core() const { return m_core; }
+
+private:
+    COrvScannerInformation* m_info = nullptr;
+    IISIS* m_core = nullptr;
+};
+
+bool CStiCtrl::OwnerGone() {
+    CriticalSectionLock hold(m_ownerLock);
+    return m_owner == nullptr;
 }
 
 void CStiCtrl::SetChangeHook(ChangeHook hook) { g_changeHook = hook; }
@@ -99,9 +137,10 @@ void CStiCtrl::SetWaitBounds(DWORD startMs, DWORD stopMs) {
 }
 
 namespace {
-// Messages sent to this thread are answered while it waits: the window's
-// creation on the monitor thread may send to a window of this one (a hook,
-// an owner), and a plain wait would deadlock on it.
+// Messages sent to this thread are answered while it waits: the monitor
+// thread may send to a window of this one (a hook or an owner while its
+// window is made, a device's dialog during a change), and a plain wait would
+// deadlock on it.
 bool WaitAnswering(HANDLE object, DWORD boundMs) {
     const ULONGLONG end = GetTickCount64() + boundMs;
     for (;;) {
@@ -127,7 +166,10 @@ int CStiCtrl::Init(COrvScannerInformation* owner) {
     }
     m_started = start->started;
     m_ready = 1;
-    m_owner = owner;
+    {
+        CriticalSectionLock hold(m_ownerLock);
+        m_owner = owner;
+    }
     start->monitor = this;
     // A thread that outlives an abandoned start still runs this module's code.
     GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(&CStiCtrl::proc),
@@ -160,11 +202,15 @@ int CStiCtrl::Init(COrvScannerInformation* owner) {
 }
 
 bool CStiCtrl::uninit() {
+    {
+        CriticalSectionLock hold(m_ownerLock);
+        m_owner = nullptr;
+    }
     if (m_thread == nullptr) return true;
     LogTrace("CStiCtrl::uninit() start");
     if (m_window != nullptr) {
         PostMessageA(m_window, WM_CLOSE, 0, 0);
-        if (WaitForSingleObject(m_thread, g_stopWaitMs) != WAIT_OBJECT_0) {
+        if (!WaitAnswering(m_thread, g_stopWaitMs)) {
             LogError("The monitor thread did not end within %u ms", static_cast<unsigned>(g_stopWaitMs));
             return false;
         }
@@ -183,11 +229,21 @@ void CStiCtrl::HandOver() {
     if (InterlockedDecrement(&m_users) == 0) delete this;
 }
 
+// A fault on the monitor thread (no memory) ends the monitor, not the
+// application; the thread still gives back its hold on this module.
 DWORD WINAPI CStiCtrl::proc(LPVOID start) {
     HMODULE module = static_cast<StartBlock*>(start)->module;
-    Run(static_cast<StartBlock*>(start));
-    if (module) FreeLibraryAndExitThread(module, 0);
-    return 0;
+    const DWORD code = GuardEntry(
+        [start]() -> DWORD {
+            Run(static_cast<StartBlock*>(start));
+            return 0;
+        },
+        [](EntryFault) -> DWORD {
+            LogError("CStiCtrl::proc() failed and ends");
+            return 1;
+        });
+    if (module) FreeLibraryAndExitThread(module, code);
+    return code;
 }
 
 void CStiCtrl::Run(StartBlock* start) {
@@ -275,8 +331,9 @@ LRESULT CALLBACK CStiCtrl::WindowProc(HWND window, UINT msg, WPARAM wParam, LPAR
         PostQuitMessage(0);
         return 0;
     case WM_DEVICECHANGE: {
+        // A change that fails (no memory) is dropped; the next one is handled.
         auto* self = static_cast<CStiCtrl*>(GetPropA(window, MAKEINTATOM(g_atom)));
-        if (self) self->OnDeviceChange();
+        if (self) GuardEntry([self] { self->OnDeviceChange(); }, [](EntryFault) { LogError("Device Change failed"); });
         return 0;
     }
     default:
@@ -295,21 +352,30 @@ void CStiCtrl::OnDeviceChange() {
         return;
     }
     if (g_changeHook) g_changeHook();
-    DeviceChange();
+    OwnerHold owner(*this);
+    if (owner.info() == nullptr || owner.core() == nullptr) {
+        LogTrace("Device Change end -> the driver is ending.");
+        return;
+    }
+    DeviceChange(owner);
 }
 
-void CStiCtrl::DeviceChange() {
-    IISIS* core = m_owner->Owner();
-    if (core == nullptr) return;
-    m_owner->Refresh();
+// Between its steps the change looks whether the driver is ending: then the
+// owner it holds is kept only until it returns.
+void CStiCtrl::DeviceChange(const OwnerHold& owner) {
+    COrvScannerInformation* const information = owner.info();
+    IISIS* const core = owner.core();
+    information->Refresh();
+    if (OwnerGone()) return;
 
     ORVSCANNERINFO info = FreshRecord();
     HRESULT hr = CheckScannerConnection(GetModuleHandleA(nullptr), &info, nullptr);
     const bool connected = SUCCEEDED(hr) && info.flatbed_sti_name[0] != '\0';
+    if (OwnerGone()) return;
 
     if (!connected) {
         {
-            CriticalSectionLock hold(m_owner->Lock());
+            CriticalSectionLock hold(information->Lock());
             core->DeviceRemove();
         }
         m_connected = 0;
@@ -330,8 +396,9 @@ void CStiCtrl::DeviceChange() {
         } else {
             LogTrace("Device Change end -> ReconnectCheck() end");
         }
+        if (OwnerGone()) return;
     }
-    CriticalSectionLock hold(m_owner->Lock());
+    CriticalSectionLock hold(information->Lock());
     core->DeviceArrival();
 }
 
@@ -348,11 +415,11 @@ int CStiCtrl::ReconnectCheck() {
         }
         services->Release();
         int result = Reconnect(m_sti);
-        int coreResult = 0;
-        {
-            CriticalSectionLock ownerHold(m_owner->Lock());
-            IISIS* core = m_owner->Owner();
-            coreResult = core ? core->Reconnect() : isis::kBadArgument;
+        int coreResult = isis::kBadArgument;
+        OwnerHold owner(*this);
+        if (owner.info() && owner.core()) {
+            CriticalSectionLock ownerHold(owner.info()->Lock());
+            coreResult = owner.core()->Reconnect();
         }
         if (result == 0 && coreResult == 0) {
             LogTrace("CStiCtrl::ReconnectOK()");
@@ -377,6 +444,8 @@ int CStiCtrl::Reconnect(IOrvPxnSti* sti) {
     sti->UninitSTI();
     char name[kConnectionNameBytes] = {};
     GetConnectionName(name);
+    // The detection takes a while: a driver that ended meanwhile opens no device.
+    if (OwnerGone()) return isis::kNoDevice;
     int result = sti->InitSTI(name);
     if (result != 0) {
         LogError("pExec->InitSTI(%s) failed %d", name, result);

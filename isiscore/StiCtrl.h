@@ -23,9 +23,12 @@ public:
     // once in simulation or when the thread runs already; -4500 when the
     // thread or its window could not be made.
     int Init(COrvScannerInformation* owner);
-    // Closes the window and waits (bounded) for the thread; never on the
-    // monitor thread. False when the thread is still running: the caller
-    // then hands the monitor over to it (HandOver) instead of deleting it.
+    // Lets go of the owner (a change still running finds it gone at its next
+    // step and returns), closes the window and waits (bounded, answering
+    // messages sent to this thread) for the thread; never on the monitor
+    // thread. False when the thread is still running: the caller then hands
+    // the monitor over to it (HandOver) instead of deleting it, and that
+    // change still holds the owner and its core.
     bool uninit();
     // After a failed uninit: the thread frees the monitor when it ends (at
     // once when it has ended meanwhile). The caller drops its pointer.
@@ -39,7 +42,8 @@ public:
     void RefreshConnectionKeyInSetscanIni();
     int ReconnectCheck();
 
-    // Set during a batch: device changes are dropped, not queued. A batch
+    // Set during a batch: a device change that comes meanwhile is put off
+    // and handled once the batch ends (several make one). A batch
     // and a device change exclude each other: setting waits until a change
     // under way (its removal of the devices included) has ended, so that a
     // batch never starts on devices that are being taken down. Never call it
@@ -64,8 +68,11 @@ private:
     static DWORD WINAPI proc(LPVOID start);
     static LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
     static void Run(StartBlock* start);
+    class OwnerHold;
     void OnDeviceChange();
-    void DeviceChange();
+    void DeviceChange(const OwnerHold& owner);
+    // The owner has been let go of: the driver is ending.
+    bool OwnerGone();
     static void EndWindow(HWND window, bool atomAdded);
 
     IOrvPxnSti* m_sti;              // not counted
@@ -77,7 +84,9 @@ private:
     volatile BYTE m_needReconnect = 0;
     CRITICAL_SECTION m_lock;        // guards ReconnectCheck
     CRITICAL_SECTION m_changeLock;  // a whole device change, or a change of the scanning flag
+    // Counted by each change while it runs; cleared by uninit under m_ownerLock.
     COrvScannerInformation* m_owner = nullptr;
+    CRITICAL_SECTION m_ownerLock;
     volatile BYTE m_scanning = 0;
     // A change arrived during the batch: it is handled once the batch ends.
     volatile BYTE m_changePending = 0;

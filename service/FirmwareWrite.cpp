@@ -24,8 +24,6 @@ constexpr const wchar_t* kSucceededText =
     L"Please do to close this application and to restart the scanner after blink of LED stops. ";
 constexpr const wchar_t* kSucceededCaption = L"Firm update is succeded.";
 constexpr const wchar_t* kFailedFormat = L"Failed. Error Code %d";
-// The simulated unit (and the unit) store only a complete, checked image.
-constexpr const wchar_t* kFailedKeeps = L"The unit keeps its working firmware.";
 constexpr const wchar_t* kCloseText = L"Close";
 constexpr const wchar_t* kWaitSection = L"General";
 constexpr const wchar_t* kWaitEntry = L"waittime";
@@ -122,9 +120,9 @@ void CHeronDlg::OnBnClickedLoad() {
     swprintf(text, 128, kFailedFormat, static_cast<int>(statusByte));
     std::wstring message = text;
     message += L"\n";
+    // What the unit reported, and nothing it did not: a write cut off may
+    // have left the unit without working firmware.
     message += GetFirmwareStatusText(statusByte);
-    message += L"\n";
-    message += kFailedKeeps;
     AppBox(m_hWnd, message.c_str());
 }
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -137,6 +138,33 @@ TEST_P(NetworkScan, IdentifiesTheUnitReadsAPageAndRoundTripsTheNvm) {
     const uint8_t table[100] = {};
     EXPECT_EQ(kErrInvalidField, scanner.Transport()->Send10(0x81, 0, sizeof(table), table));
     EXPECT_FALSE(Has(m_net->events(), "breach"));
+}
+
+namespace {
+// A scanner whose reading thread finds no memory as soon as it starts.
+class ReaderWithoutMemory final : public CGenericScanner {
+public:
+    using CGenericScanner::CGenericScanner;
+
+protected:
+    void ReadingThread() override { throw std::bad_alloc(); }
+};
+}  // namespace
+
+// The reading thread fails for want of memory: the thread ends, not the
+// application; the scan still stops and the scanner still answers.
+TEST_P(NetworkScan, AReadingThreadWithoutMemoryEndsItselfNotTheApplication) {
+    if (Variant() != 1) GTEST_SKIP() << "the second family reads without the thread";
+    ReaderWithoutMemory scanner(MakeTransport());
+    ASSERT_TRUE(scanner.InitializeScanner());
+    orv::LldScannerAbility ability{};
+    ASSERT_TRUE(scanner.GetScannerAbilityEx(&ability));
+    orv::LldScanParameter p = kestreltest::Param(4, 24, 300, 600, 64);
+    ASSERT_TRUE(scanner.SetScanParameter(&p));
+    ASSERT_TRUE(scanner.StartScan());
+    EXPECT_TRUE(scanner.StopScan());
+    orv::NvmData nvm{};
+    EXPECT_TRUE(scanner.ReadNVMData(&nvm)) << "the scanner still answers";
 }
 
 TEST_P(NetworkScan, ASecondInitializeReplacesTheCommandConnection) {

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "CancelLoan.h"
 #include "ControlDoubles.h"
 #include "DeviceTestSupport.h"
 #include "FlatbedScanner.h"
@@ -300,5 +301,43 @@ TEST_F(PipelinePage, TheDriverStageIsMadeUnderItsControllersName) {
         EXPECT_NE(std::string::npos, text.find(name + "::create_driver_process() start")) << name;
         EXPECT_NE(std::string::npos, text.find(name + "::create_driver_process() end")) << name;
         EXPECT_EQ(std::string::npos, text.find("CScanCtrlBase::create_driver_process()")) << name;
+    }
+}
+
+// The application's cancel lent to a page's store: while the loan lasts the
+// store's INFO_CANCEL reads the kit's cancel and stop requests as they are at
+// each question (a tool's wait asks again and again); after it the store
+// holds no flag, and nothing is lent without a store or a driver.
+TEST(CancelLoan, TheStoreAnswersTheKitsCancelAndStopOnlyWhileLent) {
+    AdapterDouble adapter;
+    StoreDouble store;
+    auto flag = [&store]() -> orv::IOrvLongData* {
+        IUnknown* entry = nullptr;
+        if (store.get_information(orv::INFO_CANCEL, &entry) != 0 || !entry) return nullptr;
+        orv::IOrvLongData* value = nullptr;
+        entry->QueryInterface(orv::IID_IOrvLongData, reinterpret_cast<void**>(&value));
+        entry->Release();
+        return value;
+    };
+    {
+        const CCancelLoan loan(&store, &adapter);
+        orv::IOrvLongData* lent = flag();
+        ASSERT_NE(nullptr, lent) << "the flag is lent";
+        const struct {
+            LONG cancel, stop;
+            int32_t expected;
+        } rows[] = {{0, 0, 0}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}, {0, 0, 0}};
+        for (const auto& row : rows) {
+            adapter.cancelRequested = row.cancel;
+            adapter.stopRequested = row.stop;
+            EXPECT_EQ(row.expected, lent->get_long()) << "cancel " << row.cancel << ", stop " << row.stop;
+        }
+        lent->Release();
+    }
+    EXPECT_EQ(nullptr, flag()) << "taken back with the loan";
+    {
+        const CCancelLoan noDriver(&store, nullptr);
+        EXPECT_EQ(nullptr, flag()) << "nothing lent without a driver";
+        const CCancelLoan noStore(nullptr, &adapter);
     }
 }

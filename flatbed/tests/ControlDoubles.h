@@ -53,7 +53,7 @@ public:
     int STDMETHODCALLTYPE DrvSendFeeder(WORD msg, LONG p1, LONG p2) override;
     int STDMETHODCALLTYPE DrvSendFlatbed(WORD msg, LONG p1, LONG p2) override;
     BOOL STDMETHODCALLTYPE IsCancelRequested() override { return cancelRequested != 0; }
-    BOOL STDMETHODCALLTYPE IsStopRequested() override { return FALSE; }
+    BOOL STDMETHODCALLTYPE IsStopRequested() override { return stopRequested != 0; }
     BOOL STDMETHODCALLTYPE IsBatchActive() override { return FALSE; }
     int STDMETHODCALLTYPE Reserved10(LONG, LONG) override { return 0; }
     int STDMETHODCALLTYPE Reserved11(LONG) override { return 0; }
@@ -71,6 +71,7 @@ public:
     bool windowCountReadable = true; // false: reading it fails (-4502)
     LONG window = 1;                // TAG_WINDOW on the flatbed side
     volatile LONG cancelRequested = 0;  // the kit's cancel flag (the application's cancel)
+    volatile LONG stopRequested = 0;    // the kit's stop flag (the application's stop)
     // When set, every tag call goes to this scripted tag table instead (the
     // kit's tags through DrvSend and DrvSendFlatbed, the host scanner's
     // through DrvSendFeeder), as the real scan information reads a window.

@@ -1,6 +1,7 @@
 #include "RetouchDoubles.h"
 
 #include <fstream>
+#include <new>
 #include <sstream>
 
 #include "ImageFactory.h"
@@ -51,6 +52,11 @@ HRESULT STDMETHODCALLTYPE ScriptedAlmanac::QueryInterface(REFIID iid, void** out
     *out = this;
     AddRef();
     return S_OK;
+}
+
+int32_t STDMETHODCALLTYPE ScriptedAlmanac::get_unit() {
+    if (unitFails) throw std::bad_alloc();
+    return orv::kAlmanacUnit;
 }
 
 int32_t STDMETHODCALLTYPE ScriptedAlmanac::get_value(int32_t, int32_t key) {

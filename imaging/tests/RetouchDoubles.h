@@ -45,6 +45,7 @@ public:
     int32_t brightness = 128;
     int32_t contrast = 128;
     std::map<int32_t, std::vector<uint8_t>> strings;  // get_string's answers; null for other keys
+    bool unitFails = false;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
     ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
@@ -63,7 +64,9 @@ public:
     int32_t STDMETHODCALLTYPE get_bpp(int32_t side) override { return at(side).bpp; }
     int32_t STDMETHODCALLTYPE get_brightness(int32_t) override { return brightness; }
     int32_t STDMETHODCALLTYPE get_contrast(int32_t) override { return contrast; }
-    int32_t STDMETHODCALLTYPE get_unit() override { return orv::kAlmanacUnit; }
+    // Throws std::bad_alloc while `unitFails` is set, as an answer that finds
+    // no memory would.
+    int32_t STDMETHODCALLTYPE get_unit() override;
     int32_t STDMETHODCALLTYPE get_value(int32_t side, int32_t key) override;
     // The bytes kept for the key, or null.
     const uint8_t* STDMETHODCALLTYPE get_string(int32_t, int32_t key) override;

@@ -114,6 +114,64 @@ TEST(CheckDrvButton, RenamesTheVisibleScanButtonAndKeepsItRenamed) {
     DestroyWindow(dialog);
 }
 
+// This program's operator new fails on request (FailingAllocation.cpp).
+extern "C" void OrvFailAllocationAfter(long count);
+extern "C" long OrvFailedAllocations();
+
+namespace {
+// Serves this thread's windows (the watch thread asks for their texts) until
+// the watch thread has met a failed allocation; allocates nothing itself.
+bool ServeUntilAnAllocationFailed() {
+    const DWORD start = GetTickCount();
+    while (OrvFailedAllocations() == 0) {
+        if (GetTickCount() - start > kWaitLimitMs) return false;
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        Sleep(10);
+    }
+    return true;
+}
+}  // namespace
+
+// The watch thread finds no memory for a button's text: inside the system's
+// enumeration of the dialog's buttons the enumeration stops and the watch
+// goes on (the button is renamed once memory is back); with the button known
+// the watch ends. Never the application.
+TEST(CheckDrvButton, AWatchWithoutMemoryStopsItselfNotTheApplication) {
+    CAdapter adapter({});
+    CCheckDrvButton watcher;
+    ASSERT_EQ(S_OK, watcher.Start(adapter.get(), "X"));
+    const std::string renamed = "OK";
+
+    // Texts longer than a short string holds in place take memory to read.
+    OrvFailAllocationAfter(0);
+    HWND dialog = CreateWindowA("STATIC", "Properties for X", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200,
+                                nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    // One on each side of the scan button: whichever way the system lists
+    // them, the watch meets a long text first.
+    auto button = [dialog](const char* text, int y) {
+        return CreateWindowA("BUTTON", text, WS_CHILD | WS_VISIBLE, 10, y, 80, 20, dialog, nullptr,
+                             GetModuleHandleA(nullptr), nullptr);
+    };
+    button("Advanced settings...", 10);
+    HWND scan = button("Scan", 40);
+    button("Restore the defaults", 70);
+    const bool failedInEnumeration = ServeUntilAnAllocationFailed();
+    OrvFailAllocationAfter(-1);
+    ASSERT_NE(nullptr, scan);
+    EXPECT_TRUE(failedInEnumeration) << "the watch never looked at the button";
+    EXPECT_TRUE(PumpUntil([&] { return Text(scan) == renamed; })) << "the watch went on";
+
+    SetWindowTextA(scan, "Scan the next page");
+    OrvFailAllocationAfter(0);
+    const bool failedOnTheKnownButton = ServeUntilAnAllocationFailed();
+    OrvFailAllocationAfter(-1);
+    EXPECT_TRUE(failedOnTheKnownButton);
+    watcher.End();  // the ended watch thread is waited for at once
+    EXPECT_FALSE(watcher.Watching());
+    DestroyWindow(dialog);
+}
+
 TEST(CheckDrvButton, RestsWhileTheHostCorePairIsLoaded) {
     struct Case {
         bool kelvo;

@@ -13,7 +13,8 @@ template <typename Device>
 class CDeviceDouble : public Device, public orv::IOrvScanCtrl, public orv::IOrvDeviceChange {
 public:
     CDeviceDouble(const char* name, const IID& iid) : m_name(name), m_iid(iid) { Record("%s.Create", m_name); }
-    virtual ~CDeviceDouble() = default;  // after the interface slots: a double may refine it
+    // After the interface slots: a double may refine it.
+    virtual ~CDeviceDouble() { m_canary = kFreed; }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
         if (out == nullptr) return E_POINTER;
@@ -40,8 +41,15 @@ public:
         return left;
     }
 
+    // May be held (HoldAt "<name>.Init"), as a unit's commands hold a real
+    // one; an object freed meanwhile says so when it goes on.
     int STDMETHODCALLTYPE Init(IUnknown* adapter) override {
         Record("%s.Init", m_name);
+        char point[64];
+        snprintf(point, sizeof(point), "%s.Init", m_name);
+        const bool held = HoldAt(point);
+        if (m_canary != kAlive) Record("%s.Init went on in a freed object", m_name);
+        if (held) Record("%s.Init end", m_name);
         return Key("Init", 0);
     }
     void STDMETHODCALLTYPE UnInit() override { Record("%s.UnInit", m_name); }
@@ -78,6 +86,9 @@ public:
 
     int STDMETHODCALLTYPE Arrival(IUnknown*) override {
         Record("%s.Arrival", m_name);
+        char point[64];
+        snprintf(point, sizeof(point), "%s.Arrival", m_name);
+        if (HoldAt(point)) Record("%s.Arrival end", m_name);
         return Key("Arrival", 0);
     }
     int STDMETHODCALLTYPE Remove() override {
@@ -100,6 +111,9 @@ private:
         return Value(key, fallback);
     }
 
+    static constexpr DWORD kAlive = 0x600DF00D;
+    static constexpr DWORD kFreed = 0xDEADF00D;
+    volatile DWORD m_canary = kAlive;
     volatile LONG m_ref = 1;
     const char* m_name;
     const IID& m_iid;

@@ -11,6 +11,7 @@ namespace orvtest {
 
 using RecordFn = void (*)(const char* event);
 using ValueFn = int (*)(const char* key, int fallback);
+using HoldFn = int (*)(const char* point);
 // A test program's scripted tag table for a double's DrvSend: non-zero when
 // the program answered the message (its result in *result).
 using TagSendFn = int (*)(const char* side, WORD msg, LONG p1, LONG p2, int* result);
@@ -31,6 +32,14 @@ inline int Value(const char* key, int fallback) {
     auto value = reinterpret_cast<ValueFn>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA(nullptr), "OrvTestValue")));
     return value ? value(key, fallback) : fallback;
+}
+
+// Waits here while the test program holds this point (its OrvTestHold);
+// true when it was held.
+inline bool HoldAt(const char* point) {
+    auto hold = reinterpret_cast<HoldFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA(nullptr), "OrvTestHold")));
+    return hold != nullptr && hold(point) != 0;
 }
 
 inline bool ScriptedTagSend(const char* side, WORD msg, LONG p1, LONG p2, int* result) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "DoubleRecord.h"
 #include "orv/IsisMessages.h"
@@ -31,6 +32,7 @@ int STDMETHODCALLTYPE CPxnDriverDouble::PutBuffer(WORD tag, WORD kind, void*) {
 }
 
 int STDMETHODCALLTYPE CPxnDriverDouble::DrvSend(WORD msg, LONG p1, LONG p2) {
+    if (failingTag != 0 && msg == orv::isis::PIX_TAG_GET_LONG && (p1 & 0xFFFF) == failingTag) throw std::bad_alloc();
     if (kitTable) return kitTable->Send(msg, p1, p2);
     if (msg == orv::isis::PIX_TAG_SET_ASCII) {
         Record("kit.DrvSend(0x%x,%ld,%s)", msg, p1, reinterpret_cast<const char*>(p2));

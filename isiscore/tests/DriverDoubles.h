@@ -31,6 +31,9 @@ public:
     int drvSendResult = 0;
     // Values the kit's tag store answers for PIX_TAG_GET_LONG, by tag.
     std::map<LONG, LONG> tagLongs;
+    // A tag whose PIX_TAG_GET_LONG throws std::bad_alloc, as code of the core's
+    // own module that runs out of memory there would (0: none).
+    WORD failingTag = 0;
     // When set, the kit's tag store: every DrvSend is answered by it.
     CTagStoreBase* kitTable = nullptr;
     bool offerServices = true;

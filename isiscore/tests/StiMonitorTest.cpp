@@ -8,10 +8,13 @@
 #include <windows.h>
 
 #include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CoreTestSupport.h"
+#include "ISIS.h"
 #include "Registry.h"
 #include "RegistryGuard.h"
 #include "ScannerInformation.h"
@@ -20,6 +23,7 @@
 #include "TestRecorder.h"
 #include "orv/InfoLogApi.h"
 #include "orv/IsisErrors.h"
+#include "orv/IsisTags.h"
 
 using namespace orvtest;
 
@@ -260,6 +264,30 @@ TEST_F(StiMonitorObject, SimulationStartsNoThread) {
 }
 
 namespace {
+volatile LONG g_throwOnce = 0;
+void ThrowOnce() {
+    if (InterlockedExchange(&g_throwOnce, 0)) throw std::bad_alloc();
+}
+}  // namespace
+
+// A change that finds no memory is dropped; the monitor thread goes on, and
+// the next change is handled.
+TEST_F(StiMonitorObject, AChangeWithoutMemoryIsDroppedAndTheNextIsHandled) {
+    ASSERT_EQ(0, m_info->StartSti(&m_driver, &m_owner));
+    g_throwOnce = 1;
+    orv::core::CStiCtrl::SetChangeHook(ThrowOnce);
+    {
+        UnpluggedFlatbed unplugged;
+        DeviceChange();
+        EXPECT_EQ(Count("core.DeviceRemove(held)"), 0) << "the failed change did nothing";
+        DeviceChange();
+        EXPECT_EQ(Count("core.DeviceRemove(held)"), 1);
+    }
+    orv::core::CStiCtrl::SetChangeHook(nullptr);
+    EXPECT_EQ(MonitorWindows().size(), 1u);
+}
+
+namespace {
 // A window procedure that refuses to create its window.
 LRESULT CALLBACK RefusingProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NCCREATE) return FALSE;
@@ -358,4 +386,171 @@ TEST_F(StiMonitorObject, AStopDoesNotWaitForAHeldChangeAndTheThreadEndsAfterIt) 
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(held.thread, 60 * 1000));
     EXPECT_FALSE(held.timedOut) << "the stop waited for the held change";
     EXPECT_TRUE(MonitorWindows().empty());
+}
+
+namespace {
+// A window of the stopping thread that a change sends to (as a device's
+// dialog would): answered only while that thread takes sent messages.
+constexpr UINT kAskStopper = WM_APP + 7;
+HWND g_stopperWindow = nullptr;
+volatile LONG g_stopperAnswers = 0;
+
+LRESULT CALLBACK StopperProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == kAskStopper) {
+        InterlockedIncrement(&g_stopperAnswers);
+        return 1;
+    }
+    return DefWindowProcA(window, msg, wParam, lParam);
+}
+
+void AskStopper() { SendMessageA(g_stopperWindow, kAskStopper, 0, 0); }
+}  // namespace
+
+// A change that sends to a window of the thread that stops the monitor: the
+// stop answers it while it waits, so the thread ends and the monitor with it.
+TEST_F(StiMonitorObject, AStopAnswersWhatTheChangeSendsToItsThread) {
+    WNDCLASSA stopperClass = {};
+    stopperClass.lpfnWndProc = StopperProc;
+    stopperClass.lpszClassName = "StiMonitorTestStopper";
+    ASSERT_NE(0, RegisterClassA(&stopperClass));
+    g_stopperWindow = CreateWindowExA(0, stopperClass.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                      nullptr, nullptr);
+    ASSERT_NE(g_stopperWindow, nullptr);
+    g_stopperAnswers = 0;
+
+    ASSERT_EQ(0, m_info->StartSti(&m_driver, &m_owner));
+    orv::core::CStiCtrl::SetChangeHook(AskStopper);
+    orv::core::CStiCtrl::SetWaitBounds(30000, 5000);
+    HWND window = FindWindowA(kMonitorClass, kMonitorTitle);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(PostMessageA(window, WM_DEVICECHANGE, kDevNodesChanged, 0));
+    EXPECT_TRUE(m_info->StopSti()) << "the monitor thread ended within the stop's wait";
+    EXPECT_EQ(g_stopperAnswers, 1);
+    EXPECT_TRUE(Events().empty()) << "the change found the driver ending and called nothing";
+
+    orv::core::CStiCtrl::SetChangeHook(nullptr);
+    orv::core::CStiCtrl::SetWaitBounds(30000, 30000);
+    DestroyWindow(g_stopperWindow);
+    UnregisterClassA(stopperClass.lpszClassName, nullptr);
+}
+
+// --- a device change that outlives the driver's end ------------------------
+
+namespace {
+DWORD WINAPI EndDriverThread(LPVOID argument) {
+    auto* call = static_cast<std::pair<orv::core::CISIS*, CInvokerDouble*>*>(argument);
+    return static_cast<DWORD>(call->first->EndDriver(call->second));
+}
+}  // namespace
+
+// The core's own objects (the core's library) over the recording Glassbed.dll
+// and Hopper.dll beside this program, with a short stop so that a change
+// outlives it.
+class StiMonitorInCoreLibrary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ClearEvents();
+        ClearValues();
+        orv::core::SetSimulation(0, "");
+        SetHklmString(orv::kSharedFilesKey, "Pennant.dll", TestFolder() + "PennantDouble.dll");
+        m_driver.profileInts["Simulation"] = 0;
+        m_core = new orv::core::CISIS();
+        ASSERT_EQ(0, m_core->NewDriver(&m_driver, &m_invoker));
+        ASSERT_EQ(0, m_core->StartDriver(&m_invoker));
+        ASSERT_EQ(MonitorWindows().size(), 1u);
+    }
+    void TearDown() override {
+        orv::core::CStiCtrl::SetWaitBounds(30000, 30000);
+        if (m_core) {
+            m_core->EndDriver(&m_invoker);
+            m_core->Release();
+        }
+        ClearEvents();
+        ClearValues();
+    }
+
+    RegistryValueGuard m_pennant{orv::kSharedFilesKey, "Pennant.dll"};
+    CStiDriverDouble m_driver;
+    CInvokerDouble m_invoker;
+    orv::core::CISIS* m_core = nullptr;
+};
+
+// The flatbed plugged in again while the driver ends: the arrival is held
+// past the stop's wait at point (in the feeder's Arrival, or in the flatbed's
+// Init, where the unit's commands may each take a minute). The driver ends
+// and the driver module drops the core meanwhile; nothing the change works in
+// may be ended or freed before it returns, and it is let go only then (in an
+// unloaded library it would end the program). False when it was not.
+namespace {
+bool EndWhileAChangeIsHeld(orv::core::CISIS** core, CInvokerDouble* invoker, const char* point) {
+    {
+        UnpluggedFlatbed unplugged;
+        DeviceChange();
+    }
+    ClearEvents();
+    orv::core::CStiCtrl::SetWaitBounds(30000, 500);
+    ArmHold(point);
+    HWND window = FindWindowA(kMonitorClass, kMonitorTitle);
+    EXPECT_NE(window, nullptr);
+    EXPECT_TRUE(PostMessageA(window, WM_DEVICECHANGE, kDevNodesChanged, 0));
+    if (!WaitHeld(kDeviceChangeTimeoutMs)) {
+        ADD_FAILURE() << "the arrival does not reach " << point;
+        return false;
+    }
+
+    std::pair<orv::core::CISIS*, CInvokerDouble*> call{*core, invoker};
+    HANDLE ender = CreateThread(nullptr, 0, EndDriverThread, &call, 0, nullptr);
+    EXPECT_NE(ender, nullptr);
+    const bool ended = ender != nullptr && WaitForSingleObject(ender, kDeviceChangeTimeoutMs) == WAIT_OBJECT_0;
+    if (ender) CloseHandle(ender);
+    if (!ended) {
+        ADD_FAILURE() << "EndDriver waited for the change";
+        *core = nullptr;  // left to the held threads: the program ends them
+        return false;
+    }
+    (*core)->Release();  // the driver module's last reference
+    *core = nullptr;
+
+    bool untouched = true;
+    for (const char* gone : {"Glassbed.UnInit", "Glassbed.Destroy", "Glassbed.detach", "Hopper.UnInit",
+                             "Hopper.Destroy", "Hopper.detach"}) {
+        EXPECT_EQ(IndexOf(gone), -1) << gone << " while the change still works at " << point;
+        untouched = untouched && IndexOf(gone) == -1;
+    }
+    if (!untouched) return false;
+    EXPECT_TRUE(ReleaseHold(kDeviceChangeTimeoutMs)) << "the monitor thread ends after its change";
+    EXPECT_TRUE(MonitorWindows().empty());
+    return true;
+}
+}  // namespace
+
+TEST_F(StiMonitorInCoreLibrary, TheDriversEndFreesNothingAChangeStillWorksIn) {
+    if (!EndWhileAChangeIsHeld(&m_core, &m_invoker, "Glassbed.Init")) return;
+    EXPECT_EQ(IndexOf("Glassbed.Init went on in a freed object"), -1);
+    // The devices are ended and freed, and their libraries unloaded, after it.
+    ExpectInOrder({"Glassbed.Init end", "Glassbed.UnInit", "Glassbed.Destroy", "Glassbed.detach"});
+    ExpectInOrder({"Glassbed.Init end", "Hopper.UnInit", "Hopper.Destroy", "Hopper.detach"});
+}
+
+// Held in the feeder's arrival: once let go, the change finds the driver
+// ended and does not open the flatbed for it.
+TEST_F(StiMonitorInCoreLibrary, AChangeLetGoAfterTheEndOpensNothing) {
+    if (!EndWhileAChangeIsHeld(&m_core, &m_invoker, "Hopper.Arrival")) return;
+    EXPECT_EQ(IndexOf("Glassbed.Create"), -1) << "no flatbed object for an ended driver";
+    EXPECT_EQ(IndexOf("Glassbed.Init"), -1);
+    ExpectInOrder({"Hopper.Arrival end", "Hopper.UnInit", "Hopper.Destroy", "Hopper.detach"});
+}
+
+// A batch start that meets a fault after it has put device changes off (here
+// the document place read for the margin switch finds no memory) answers
+// -4500, and device changes are handled again at once: the kit finishes no
+// batch whose start failed.
+TEST_F(StiMonitorInCoreLibrary, ABatchStartThatFaultsLeavesDeviceChangesHandled) {
+    m_driver.failingTag = orv::isis::TAG_DOCUMENT_PLACE;
+    orv::IOrvScanCtrlEx* scan = m_core;
+    EXPECT_EQ(orv::isis::kOutOfMemory, scan->ScanBatchStart(0));
+    m_driver.failingTag = 0;
+    ClearEvents();
+    DeviceChange();
+    EXPECT_EQ(Count("Hopper.Arrival"), 1) << "the device change was put off";
 }

@@ -38,10 +38,10 @@ constexpr const char* kLostText =
     "The connection to the unit broke off during the write. Check the unit's cable and power, then load the "
     "file again.";
 constexpr const char* kLockedText = "Scanner is locked. Turn off the lock switch.";
-constexpr const char* kKeepsText = "The unit keeps its working firmware.";
-
+// The code and what the unit reported, nothing more: no promise about the
+// firmware the unit kept, which a write cut off may not have left it.
 std::string FailedText(int code, const char* status) {
-    return "Failed. Error Code " + std::to_string(code) + "\n" + status + "\n" + kKeepsText;
+    return "Failed. Error Code " + std::to_string(code) + "\n" + status;
 }
 
 void WriteFile(const std::string& path, const Bytes& bytes) {

@@ -116,6 +116,19 @@ TEST_F(OutprocessClient, APageInBandsGoesUnderOneHeaderAndComesBackInBands) {
     EXPECT_TRUE(SparrowEnded());
 }
 
+// The call-back thread finds no memory for an answer: the page is refused
+// with it and sparrow ended, and the application goes on.
+TEST_F(OutprocessClient, AnAnswerWithoutMemoryRefusesThePageAndEndsSparrow) {
+    info.unitFails = true;
+    IOrvEnumImage* result = nullptr;
+    EXPECT_EQ(E_OUTOFMEMORY, RunPage("full", &result));
+    EXPECT_EQ(nullptr, result);
+    EXPECT_TRUE(SparrowEnded());
+    info.unitFails = false;
+    ASSERT_EQ(0, RunPage("full", &result)) << "the next page goes through";
+    result->Release();
+}
+
 // Lines of another sync cannot go under the one header: nothing is sent.
 TEST_F(OutprocessClient, BandsOfDifferentSyncsFailBeforeAnythingIsSent) {
     IOrvEnumImage* result = reinterpret_cast<IOrvEnumImage*>(1);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstring>
@@ -17,6 +16,7 @@
 #include "InfoLog.h"
 #include "RetouchDoubles.h"
 #include "TestPages.h"
+#include "ToolProcesses.h"
 #include "orv/OrvBarcodeResult.h"
 #include "orv/OrvOriginalImageStore.h"
 #include "orv/OrvRetouch.h"
@@ -352,45 +352,6 @@ TEST_F(OutprocessRoad, SparrowServesOnlyTheProcessOnItsCommandPipe) {
 // application's log holds the pipe's error at the error level.
 namespace {
 
-DWORD SparrowChild() {
-    DWORD found = 0;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return 0;
-    PROCESSENTRY32 entry = {};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
-        if (entry.th32ParentProcessID == GetCurrentProcessId() && _stricmp(entry.szExeFile, "sparrow.exe") == 0)
-            found = entry.th32ProcessID;
-    CloseHandle(snapshot);
-    return found;
-}
-
-// Waits for the sparrow this process started to have its command pipe taken
-// (the client connected), then suspends all its threads; its id, or 0.
-DWORD FreezeSparrowMidPage() {
-    for (int tries = 0; tries < 600; ++tries) {
-        const DWORD id = SparrowChild();
-        char name[64];
-        snprintf(name, sizeof name, "\\\\.\\pipe\\%lu", static_cast<unsigned long>(id));
-        if (id && !WaitNamedPipeA(name, 1) && GetLastError() == ERROR_SEM_TIMEOUT) {
-            HANDLE threads = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-            THREADENTRY32 t = {};
-            t.dwSize = sizeof t;
-            for (BOOL more = Thread32First(threads, &t); more; more = Thread32Next(threads, &t)) {
-                if (t.th32OwnerProcessID != id) continue;
-                if (HANDLE h = OpenThread(THREAD_SUSPEND_RESUME, FALSE, t.th32ThreadID)) {
-                    SuspendThread(h);
-                    CloseHandle(h);
-                }
-            }
-            CloseHandle(threads);
-            return id;
-        }
-        Sleep(50);
-    }
-    return 0;
-}
-
 struct CancelFlag final : IOrvLongData {
     volatile LONG on = 0;
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
@@ -403,14 +364,6 @@ struct CancelFlag final : IOrvLongData {
     int32_t STDMETHODCALLTYPE get_long() override { return on; }
     void STDMETHODCALLTYPE set_long(int32_t) override {}
 };
-
-bool Ended(DWORD id, DWORD ms) {
-    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
-    if (!process) return true;
-    const bool ended = WaitForSingleObject(process, ms) == WAIT_OBJECT_0;
-    CloseHandle(process);
-    return ended;
-}
 
 }  // namespace
 
@@ -433,7 +386,7 @@ TEST_F(OutprocessRoad, AFrozenSparrowEndsAtTheCancelAndAKilledOneLeavesThePipesE
             out = OutOfProcess(info, page, {page.length}, store);
             SetEvent(done);
         });
-        const DWORD sparrow = FreezeSparrowMidPage();
+        const DWORD sparrow = orvtest::FreezeSparrowMidPage(GetCurrentProcessId(), 30000);
         EXPECT_NE(0u, sparrow) << "sparrow never served its command pipe";
         EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(done, 1000)) << "the page went on with sparrow frozen";
         if (kill) {
@@ -446,7 +399,7 @@ TEST_F(OutprocessRoad, AFrozenSparrowEndsAtTheCancelAndAKilledOneLeavesThePipesE
         page_.join();
         CloseHandle(done);
         store.entries.erase(INFO_CANCEL);
-        EXPECT_TRUE(Ended(sparrow, 10000)) << "sparrow still runs";
+        EXPECT_TRUE(orvtest::Ended(sparrow, 10000)) << "sparrow still runs";
         EXPECT_EQ(kill ? int(0x8007006D) : int(0x800704C7), out.code);
         EXPECT_EQ(0, out.images);
         const std::string log = retouchtest::FileText(logPath).substr(logFrom);

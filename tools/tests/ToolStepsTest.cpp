@@ -1,20 +1,26 @@
-// The image steps that start the tools, with the real siskin.exe, pipit.exe
-// and orvjpeg.dll beside this program (the steps' own folder here): the
-// banded JPEG step's page through siskin is the JPEG the page step makes in
-// process, and the deskew fallback's page through pipit is what the installed
-// quillet.dll makes of it in process.
+// The image steps that start the tools, with the real siskin.exe, pipit.exe,
+// tumbler.exe and orvjpeg.dll beside this program (the steps' own folder
+// here): the banded JPEG step's page through siskin is the JPEG the page step
+// makes in process, and the deskew fallback's page through pipit is what the
+// installed quillet.dll makes of it in process. A tool frozen mid-page ends
+// at the application's cancel, and with the process that waits for it.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "JpegCompression2.h"
 #include "JpegCompressionBlock.h"
+#include "OrvRotate.h"
 #include "SlantTool.h"
 #include "orv/QuilletApi.h"
 #include "RetouchDoubles.h"
+#include "ToolProcesses.h"
 #include "orv/OrvImage.h"
 
 using namespace orv;
@@ -123,6 +129,139 @@ TEST(ToolSteps, TheDeskewFallbackThroughPipitIsQuilletsPageInProcess) {
     out->Release();
     page->Release();
     EXPECT_EQ(0, CountedImage::alive);
+}
+
+// --- a tool frozen mid-page ------------------------------------------------
+
+// The application's cancel as the flatbed lends it to the page's store. The
+// step's wait asks it while the tool runs: the first time the tool is there
+// it is frozen (every thread suspended, as a hung tool is), and from then on
+// the answer is the cancel.
+class FreezingCancel final : public IOrvLongData {
+public:
+    explicit FreezingCancel(const char* tool) : m_tool(tool) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IOrvLongData)) return E_NOINTERFACE;
+        *out = this;
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    int32_t STDMETHODCALLTYPE get_long() override {
+        if (frozen == 0) {
+            const DWORD id = orvtest::ChildProcess(GetCurrentProcessId(), m_tool);
+            if (id != 0 && orvtest::FreezeProcess(id)) frozen = id;
+        }
+        return frozen != 0;
+    }
+    void STDMETHODCALLTYPE set_long(int32_t) override {}
+
+    volatile DWORD frozen = 0;
+
+private:
+    const char* m_tool;
+};
+
+// A colour page large enough that no tool is through with it before it is frozen.
+CountedImage* LargePage() {
+    auto* page = new CountedImage("page", 24, 1200, 1600);
+    std::memset(page->get_data(), 0xC0, size_t(page->get_sync()) * page->get_length());
+    return page;
+}
+
+// Each step that falls back to a tool, the tool frozen, then the cancel: the
+// step ends at once with a failure, and no tool process is left.
+TEST(ToolSteps, AToolFrozenMidPageEndsAtTheApplicationsCancel) {
+    const struct {
+        const char* tool;
+        std::function<int(IOrvInformationStore*)> step;
+    } cases[] = {
+        {"siskin.exe",
+         [](IOrvInformationStore* store) {
+             ScriptedAlmanac info;
+             info.value(AV_COMPRESSION_JPEG, 1).value(AV_JPEG_QUALITY, 85);
+             CJpegCompressionBlock banded;
+             banded.Init(&info);
+             IOrvImage* in = LargePage();
+             IOrvImage* out = nullptr;
+             banded.execute(in, &out, store);
+             IOrvImage* none = nullptr;
+             const int result = banded.execute_end(none, &out, store);
+             if (out) out->Release();
+             return result;
+         }},
+        {"pipit.exe",
+         [](IOrvInformationStore* store) {
+             CountedImage* page = LargePage();
+             IOrvImage* out = nullptr;
+             const int result = rm_slant_outprocess(page, &out, store);
+             if (out) out->Release();
+             page->Release();
+             return result;
+         }},
+        {"tumbler.exe",
+         [](IOrvInformationStore* store) {
+             CountedImage* page = LargePage();
+             IOrvImage* out = nullptr;
+             const int result = COrvRotate::rotate_outprocess(page, &out, 90, store);
+             if (out) out->Release();
+             page->Release();
+             return result;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool);
+        MemoryStore store;
+        FreezingCancel cancel(c.tool);
+        store.entries[INFO_CANCEL] = &cancel;
+        int result = 0;
+        HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        std::thread page([&] {
+            result = c.step(&store);
+            SetEvent(done);
+        });
+        const bool ended = WaitForSingleObject(done, 60000) == WAIT_OBJECT_0;
+        EXPECT_TRUE(ended) << "the step still waits for the frozen tool after the cancel";
+        if (!ended && cancel.frozen) orvtest::EndProcess(cancel.frozen);
+        page.join();
+        CloseHandle(done);
+        store.entries.erase(INFO_CANCEL);
+        ASSERT_NE(0u, cancel.frozen) << "the cancel was never asked while the tool ran";
+        EXPECT_NE(0, result) << "a cancelled tool fails its step";
+        EXPECT_TRUE(orvtest::Ended(cancel.frozen, 10000)) << "the frozen tool is left running";
+    }
+}
+
+// sparrow runs the tools of its page as the steps do here; ended by its
+// client (at a cancel, or hung), the tool it waits for goes with it. Here the
+// process that waits is tool_runner.exe, and its siskin waits on a pipe of
+// this test for the page that never comes.
+TEST(ToolSteps, AToolEndsWithTheProcessThatWaitsForIt) {
+    const std::string pipeName = "\\\\.\\pipe\\orvtest-frozen-tool-" + std::to_string(GetCurrentProcessId());
+    HANDLE pipe = CreateNamedPipeA(pipeName.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0, 0, 0,
+                                   nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, pipe);
+    char folder[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, folder, MAX_PATH);
+    *strrchr(folder, '\\') = '\0';
+    std::string command = "\"" + std::string(folder) + "\\tool_runner.exe\" siskin.exe " + pipeName;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION runner = {};
+    ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &runner))
+        << GetLastError();
+    CloseHandle(runner.hThread);
+    const BOOL connected = ConnectNamedPipe(pipe, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED;
+    const DWORD siskin = orvtest::ChildProcess(runner.dwProcessId, "siskin.exe");
+    EXPECT_TRUE(connected) << "siskin opened its page";
+    EXPECT_NE(0u, siskin) << "tool_runner started siskin";
+
+    TerminateProcess(runner.hProcess, 9);
+    WaitForSingleObject(runner.hProcess, 10000);
+    CloseHandle(runner.hProcess);
+    EXPECT_TRUE(orvtest::Ended(siskin, 10000)) << "siskin outlived the process that waited for it";
+    CloseHandle(pipe);  // a siskin left over reads no page and ends
+    if (siskin) orvtest::EndProcess(siskin);
 }
 
 }  // namespace

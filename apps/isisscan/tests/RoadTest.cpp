@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "HostScannerSettings.h"
@@ -31,6 +32,7 @@
 #include "RuntimeApplicationTest.h"
 #include "SimulatedUnitFixture.h"
 #include "TestPage.h"
+#include "ToolProcesses.h"
 #include "TurnedPage.h"
 #include "orv/IsisMessages.h"
 
@@ -248,6 +250,40 @@ TEST_F(Road, AColourA4PageIsTheUnitsPageTurned) {
         }
         EXPECT_EQ(3508u - plt470sim::TestPage::kPaperLength / kStep, paperRow) << "the paper's last line, turned";
     }
+}
+
+// A page in sparrow.exe ("AlwaysOutprocess") frozen mid-page (every thread
+// suspended once isisscan took its command pipe), then the user's cancel:
+// the page ends cancelled without waiting out sparrow's bound, and no sparrow
+// is left.
+TEST_F(Road, AFrozenSparrowEndsAtTheUsersCancel) {
+    AlwaysOutprocessSwitch on(1);
+    FeederSettings({"277=3", "258=8", "259=1"});
+    const std::string cancelFile = m_out + "cancel.now";
+    DeleteFileA(cancelFile.c_str());
+    RunResult run;
+    HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::thread scan([&] {
+        run = Scan("--tag 282=300 --tag 283=300 --tag 286=0 --tag 287=0 --tag 256=1200 --tag 257=1600 --pages 1 "
+                   "--cancel-when \"" + cancelFile + "\"");
+        SetEvent(done);
+    });
+    DWORD isisscan = 0;
+    for (const ULONGLONG start = GetTickCount64(); !isisscan && GetTickCount64() - start < 60000; Sleep(50))
+        isisscan = orvtest::ChildProcess(GetCurrentProcessId(), "isisscan.exe");
+    const DWORD sparrow = isisscan ? orvtest::FreezeSparrowMidPage(isisscan, kRunTimeoutMs) : 0;
+    EXPECT_NE(0u, sparrow) << "the page never reached sparrow";
+    HANDLE file = CreateFileA(cancelFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    // Far below sparrow's bound (300 s): the cancel, not the bound, ends the page.
+    const bool ended = WaitForSingleObject(done, 150000) == WAIT_OBJECT_0;
+    EXPECT_TRUE(ended) << "the page waits for the frozen sparrow after the cancel";
+    if (!ended && sparrow) orvtest::EndProcess(sparrow);
+    scan.join();
+    CloseHandle(done);
+    DeleteFileA(cancelFile.c_str());
+    EXPECT_EQ(5u, run.exitCode) << "cancelled\n" << Describe(run);
+    if (sparrow) EXPECT_TRUE(orvtest::Ended(sparrow, 10000)) << "the frozen sparrow is left running";
 }
 
 // Deskew and JPEG from the feeder side's values. A deskew on the feeder side

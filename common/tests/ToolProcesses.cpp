@@ -1,0 +1,68 @@
+#include "ToolProcesses.h"
+
+#include <tlhelp32.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace orvtest {
+
+DWORD ChildProcess(DWORD parent, const char* exeName) {
+    DWORD found = 0;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+        if (entry.th32ParentProcessID == parent && _stricmp(entry.szExeFile, exeName) == 0) found = entry.th32ProcessID;
+    CloseHandle(snapshot);
+    return found;
+}
+
+bool FreezeProcess(DWORD id) {
+    HANDLE threads = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (threads == INVALID_HANDLE_VALUE) return false;
+    THREADENTRY32 t = {};
+    t.dwSize = sizeof t;
+    bool any = false;
+    for (BOOL more = Thread32First(threads, &t); more; more = Thread32Next(threads, &t)) {
+        if (t.th32OwnerProcessID != id) continue;
+        if (HANDLE h = OpenThread(THREAD_SUSPEND_RESUME, FALSE, t.th32ThreadID)) {
+            any = SuspendThread(h) != DWORD(-1) || any;
+            CloseHandle(h);
+        }
+    }
+    CloseHandle(threads);
+    return any;
+}
+
+bool Ended(DWORD id, DWORD ms) {
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
+    if (!process) return true;
+    const bool ended = WaitForSingleObject(process, ms) == WAIT_OBJECT_0;
+    CloseHandle(process);
+    return ended;
+}
+
+void EndProcess(DWORD id) {
+    if (HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, id)) {
+        TerminateProcess(process, 9);
+        CloseHandle(process);
+    }
+}
+
+DWORD FreezeSparrowMidPage(DWORD client, DWORD boundMs) {
+    for (const ULONGLONG start = GetTickCount64(); GetTickCount64() - start < boundMs;) {
+        const DWORD id = ChildProcess(client, "sparrow.exe");
+        char name[64];
+        snprintf(name, sizeof name, "\\\\.\\pipe\\%lu", static_cast<unsigned long>(id));
+        if (id && !WaitNamedPipeA(name, 1) && GetLastError() == ERROR_SEM_TIMEOUT) {
+            FreezeProcess(id);
+            return id;
+        }
+        Sleep(50);
+    }
+    return 0;
+}
+
+}  // namespace orvtest
