@@ -283,7 +283,9 @@ TEST_F(Road, AFrozenSparrowEndsAtTheUsersCancel) {
     CloseHandle(done);
     DeleteFileA(cancelFile.c_str());
     EXPECT_EQ(5u, run.exitCode) << "cancelled\n" << Describe(run);
-    if (sparrow) EXPECT_TRUE(orvtest::Ended(sparrow, 10000)) << "the frozen sparrow is left running";
+    if (sparrow) {
+        EXPECT_TRUE(orvtest::Ended(sparrow, 10000)) << "the frozen sparrow is left running";
+    }
 }
 
 // Deskew and JPEG from the feeder side's values. A deskew on the feeder side
