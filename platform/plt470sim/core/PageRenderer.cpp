@@ -1,5 +1,6 @@
 #include "PageRenderer.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -42,12 +43,37 @@ int monoTable(MonoChannel channel)
 }
 }  // namespace
 
-std::int32_t samplePositionY(const ScanWindow& window, std::uint32_t line)
+ReadOrder readOrder(const ScanWindow& window, unsigned model)
 {
-    std::uint32_t lines = window.linesPerSide();
-    if (window.backSide() && (window.flags & kWindowBackDirection1) && line < lines)
-        line = lines - 1 - line;
-    return std::int32_t(window.top + std::uint64_t(line) * 1200u / window.yResolution);
+    if (glassWindow(window, model))
+        return ReadOrder{!window.backSide(), true};
+    return ReadOrder{window.backSide(), false};
+}
+
+void mirrorLine(const ScanWindow& window, std::uint8_t* line)
+{
+    const unsigned bits = window.bitsPerPixel();
+    const unsigned pixels = window.pixelsPerLine();
+    if (bits == 0 || pixels < 2)
+        return;
+    if (bits % 8 == 0) {
+        const unsigned bytes = bits / 8;
+        for (unsigned a = 0, b = pixels - 1; a < b; ++a, --b)
+            std::swap_ranges(line + std::size_t(a) * bytes, line + std::size_t(a + 1) * bytes,
+                             line + std::size_t(b) * bytes);
+        return;
+    }
+    // 1 or 4 bits a pixel, the first pixel in the top bits.
+    const std::size_t used = (std::size_t(pixels) * bits + 7) / 8;
+    const Bytes copy(line, line + used);
+    std::memset(line, 0, used);
+    const unsigned mask = (1u << bits) - 1;
+    for (unsigned x = 0; x < pixels; ++x) {
+        const std::size_t from = std::size_t(pixels - 1 - x) * bits;
+        const std::size_t to = std::size_t(x) * bits;
+        const unsigned value = (copy[from / 8] >> (8 - bits - from % 8)) & mask;
+        line[to / 8] |= std::uint8_t(value << (8 - bits - to % 8));
+    }
 }
 
 std::uint8_t monoValue(Rgb colour, MonoChannel channel)
@@ -361,6 +387,26 @@ Bytes renderLines(const PageSource& page, const ScanWindow& window, Side side, s
     LineRenderer renderer(page, window, tone);
     for (std::uint32_t i = 0; i < count; ++i)
         renderer.render(side, first + i, data.data() + std::size_t(i) * window.bytesPerLine);
+    return data;
+}
+
+void renderDelivered(LineRenderer& renderer, const ScanWindow& window, ReadOrder order, Side side,
+                     std::uint32_t line, std::uint8_t* out)
+{
+    const std::uint32_t lines = window.linesPerSide();
+    renderer.render(side, order.lastLineFirst && line < lines ? lines - 1 - line : line, out);
+    if (order.fromTheRight)
+        mirrorLine(window, out);
+}
+
+Bytes deliveredLines(const PageSource& page, const ScanWindow& window, Side side, std::uint32_t first,
+                     std::uint32_t count, const Tone* tone, unsigned model)
+{
+    Bytes data(std::size_t(window.bytesPerLine) * count);
+    LineRenderer renderer(page, window, tone);
+    const ReadOrder order = readOrder(window, model);
+    for (std::uint32_t i = 0; i < count; ++i)
+        renderDelivered(renderer, window, order, side, first + i, data.data() + std::size_t(i) * window.bytesPerLine);
     return data;
 }
 
