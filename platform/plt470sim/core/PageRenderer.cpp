@@ -56,23 +56,40 @@ void mirrorLine(const ScanWindow& window, std::uint8_t* line)
     const unsigned pixels = window.pixelsPerLine();
     if (bits == 0 || pixels < 2)
         return;
-    if (bits % 8 == 0) {
+    switch (bits) {
+    case 1:
+    case 4: {
+        // The pixels fill whole bytes (pixelsPerLine is bytesPerLine x 8 / bits):
+        // the bytes turn, and the pixels inside each byte.
+        static const std::array<std::uint8_t, 256> bitsTurned = [] {
+            std::array<std::uint8_t, 256> t{};
+            for (int v = 0; v < 256; ++v)
+                for (int b = 0; b < 8; ++b)
+                    t[v] |= std::uint8_t(((v >> b) & 1) << (7 - b));
+            return t;
+        }();
+        const std::size_t bytes = std::size_t(pixels) * bits / 8;
+        std::reverse(line, line + bytes);
+        for (std::size_t i = 0; i < bytes; ++i)
+            line[i] = bits == 1 ? bitsTurned[line[i]] : std::uint8_t(line[i] << 4 | line[i] >> 4);
+        return;
+    }
+    case 8:
+        std::reverse(line, line + pixels);
+        return;
+    case 24:
+        for (std::uint8_t *a = line, *b = line + std::size_t(pixels - 1) * 3; a < b; a += 3, b -= 3) {
+            std::swap(a[0], b[0]);
+            std::swap(a[1], b[1]);
+            std::swap(a[2], b[2]);
+        }
+        return;
+    default: {
         const unsigned bytes = bits / 8;
         for (unsigned a = 0, b = pixels - 1; a < b; ++a, --b)
             std::swap_ranges(line + std::size_t(a) * bytes, line + std::size_t(a + 1) * bytes,
                              line + std::size_t(b) * bytes);
-        return;
     }
-    // 1 or 4 bits a pixel, the first pixel in the top bits.
-    const std::size_t used = (std::size_t(pixels) * bits + 7) / 8;
-    const Bytes copy(line, line + used);
-    std::memset(line, 0, used);
-    const unsigned mask = (1u << bits) - 1;
-    for (unsigned x = 0; x < pixels; ++x) {
-        const std::size_t from = std::size_t(pixels - 1 - x) * bits;
-        const std::size_t to = std::size_t(x) * bits;
-        const unsigned value = (copy[from / 8] >> (8 - bits - from % 8)) & mask;
-        line[to / 8] |= std::uint8_t(value << (8 - bits - to % 8));
     }
 }
 
