@@ -30,7 +30,6 @@ int CCutOut::Init(IOrvAlmanac* info) {
     m_state->remaining = Scaled(ys, info->get_length(ALMANAC_APP, TRUE), u);
     m_state->left = Scaled(xs, info->get_left(ALMANAC_APP, TRUE) - info->get_left(ALMANAC_SCANNER, TRUE), u);
     m_state->skip = Scaled(ys, info->get_top(ALMANAC_APP, TRUE) - info->get_top(ALMANAC_SCANNER, TRUE), u);
-    m_mirrored = false;
     return 0;
 }
 
@@ -47,15 +46,6 @@ int CCutOut::execute(IOrvImage*& in, IOrvImage** out, IOrvInformationStore*) {
     if (!in || !m_state) return 0;
     State& s = *m_state;
     const int32_t lines = in->get_length();
-    const int32_t bandWidth = in->get_width();
-    if (m_turned && !m_mirrored) {
-        // The unit scans whole blocks of columns, so the area may reach
-        // further right of the window than left of it; turned, that margin
-        // comes first. Likewise for the lines of several windows' area.
-        s.left = bandWidth - s.left - s.width;
-        s.skip = lines - s.skip - s.remaining;
-        m_mirrored = true;
-    }
     if (s.skip < 0) s.skip = 0;
     if (s.skip > 0 && s.skip >= lines) {
         s.skip -= lines;
@@ -63,6 +53,7 @@ int CCutOut::execute(IOrvImage*& in, IOrvImage** out, IOrvInformationStore*) {
         LogTrace("CCutOut::execute() end");
         return 0;
     }
+    const int32_t bandWidth = in->get_width();
     const int32_t x = std::clamp(s.left, 0, bandWidth);
     const int32_t w = std::clamp(s.width - (x - s.left), 0, bandWidth - x);
     const int32_t n = std::clamp(std::min(lines - s.skip, s.remaining), 0, lines - s.skip);

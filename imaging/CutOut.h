@@ -1,9 +1,8 @@
 // Cutting the window's area out of the scanned area: each band (or page)
 // is handed out as a view trimmed to the window's columns and to the lines
 // of the window it holds; bands above or below the window are dropped.
-// A page read turned by 180 degrees holds the window at the mirrored place:
-// as many columns from its left as the scanned area reaches right of the
-// window, as many lines from its top as the area reaches below it.
+// The window lies at its plain offset from the scanned area's left and top:
+// the flatbed reads the unit's turned lines back upright.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +22,7 @@ public:
         int32_t skip = 0;       // Y: lines still to skip
     };
 
-    // `turned` non-zero: the step receives whole pages turned by 180 degrees.
-    explicit CCutOut(int32_t turned = 0) : COrvIPModule("CCutOut"), m_turned(turned != 0) {}
+    CCutOut() : COrvIPModule("CCutOut") {}
 
     int32_t get_kind() override { return kKindCutOut; }
     int Init(IOrvAlmanac* info) override;
@@ -32,12 +30,9 @@ public:
     int execute(IOrvImage*& in, IOrvImage** out, IOrvInformationStore* store) override;
 
     const State* state() const { return m_state.get(); }
-    bool turned() const { return m_turned; }
 
 private:
     std::unique_ptr<State> m_state;
-    bool m_turned;
-    bool m_mirrored = false;  // the state's offsets measured on the turned page
 };
 
 }  // namespace orv

@@ -57,7 +57,7 @@ int CDetectPageTypeProcess::build_front(IOrvAlmanac* info) {
     if (info->get_value(ALMANAC_APP, AV_WINDOW_COUNT) > 1)
         if (int result = m_front.append(StepId::StoreOriginalImage); result != 0) return result;
     if (AreaDiffers(info))
-        if (int result = m_front.append(StepId::CutOut, PageCutOutTurn()); result != 0) return result;
+        if (int result = m_front.append(StepId::CutOut); result != 0) return result;
     if (window <= 1 && info->get_bpp(ALMANAC_SCANNER) == 24 && pageType != 0)
         if (int result = m_front.append(StepId::DetectPageType2, pageType); result != 0) return result;
     return 0;

@@ -73,8 +73,6 @@ int AddBinariser(const Window& w, CStepList& list) {
 
 }  // namespace
 
-int32_t PageCutOutTurn() { return IsEnableUpsideDown() ? 1 : 0; }
-
 bool AreaDiffers(IOrvAlmanac* info) {
     return info->get_left(S, FALSE) != info->get_left(A, FALSE) || info->get_top(S, FALSE) != info->get_top(A, FALSE) ||
            info->get_width(S, FALSE) != info->get_width(A, FALSE) ||
@@ -89,7 +87,7 @@ int create_ip_list(IOrvAlmanac* info, CStepList& list) {
     Appender add(list);
     if (firstWindow && w.v(AV_REMOVE_LAMP) != 0) add.add(StepId::RemoveLamp);
     if (firstWindow && w.v(AV_WINDOW_COUNT) > 1) add.add(StepId::StoreOriginalImage);
-    if (AreaDiffers(info)) add.add(StepId::CutOut, PageCutOutTurn());
+    if (AreaDiffers(info)) add.add(StepId::CutOut);
     if ((firstWindow && autoOrientation) || w.v(AV_BARCODE) != 0) add.add(StepId::CreateImageForIP);
     if (firstWindow && autoOrientation) add.add(StepId::AutoOrientation);
     if (firstWindow && w.v(AV_BARCODE) != 0) add.add(StepId::Barcode);

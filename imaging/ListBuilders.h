@@ -16,9 +16,4 @@ int create_ip_list_block(IOrvAlmanac* info, CStepList& list);
 // the cut-out step in every list.
 bool AreaDiffers(IOrvAlmanac* info);
 
-// The cut-out's turn in the page lists: the flatbed reads whole pages turned
-// by 180 degrees while "EnableUpsideDown" is on (read afresh); bands come
-// top-down and are turned later in the band list.
-int32_t PageCutOutTurn();
-
 }  // namespace orv

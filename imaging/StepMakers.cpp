@@ -55,7 +55,7 @@ COrvIPModule* RealWithParameter(const StepMaker&, int32_t parameter) {
 constexpr StepMaker kMakers[] = {
     {StepId::RemoveLamp, "CRemoveLamp", kKindRemoveLamp, Real<CRemoveLamp>},
     {StepId::StoreOriginalImage, "CStoreOriginalImage", kKindStoreOriginal, Real<CStoreOriginalImage>},
-    {StepId::CutOut, "CCutOut", kKindCutOut, RealWithParameter<CCutOut>},
+    {StepId::CutOut, "CCutOut", kKindCutOut, Real<CCutOut>},
     {StepId::CreateImageForIP, "CCreateImageForIP", kKindOther, Real<CCreateImageForIP>},
     {StepId::AutoOrientation, "COrvAutoOrientation", kKindAutoOrientation, Real<COrvAutoOrientation>},
     {StepId::Barcode, "COrvBarcode", kKindOther, Real<COrvBarcode>},

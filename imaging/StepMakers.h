@@ -66,8 +66,7 @@ struct StepMaker {
 const StepMaker& StepMakerOf(StepId id);
 
 // A new step of that class; null without memory. The parameter is CKindle's
-// level, CDetectPageType2's page-type value and CCutOut's turn (1: whole
-// pages turned by 180 degrees); the other steps ignore it.
+// level and CDetectPageType2's page-type value; the other steps ignore it.
 COrvIPModule* MakeStep(StepId id, int32_t parameter = 0);
 
 }  // namespace orv

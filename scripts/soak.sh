@@ -107,8 +107,8 @@ road_settings() {
   else
     if [ "$1" = big ]; then settings=("${big[@]}"); else settings=("${small[@]}"); fi
   fi
-  # What the page check is told the road asked for (the pages come turned).
-  asked=(--mode gray --turn 180)
+  # What the page check is told the road asked for (the pages come upright).
+  asked=(--mode gray)
   case "$road/$1" in
     twain/big) asked+=(--resolution 300 --area 0,0,2400,3300) ;;
     twain/*) asked+=(--resolution 150 --area 0,0,600,750) ;;

@@ -66,11 +66,45 @@ const char* Usage() {
 }
 
 namespace {
+constexpr uint16_t kTagDeskew = 4176;
+constexpr uint16_t kTagXPosition = 286;
+constexpr uint16_t kAreaTags[] = {kTagXPosition, 287, 256, 257};  // left, top, width, length
+
 void Named(Options* o, uint16_t tag, const std::string& value) {
     TagSetting s;
     s.tag = tag;
     s.value = value;
     o->named.push_back(s);
+}
+
+bool Sets(const std::vector<TagSetting>& settings, uint16_t tag) {
+    return std::any_of(settings.begin(), settings.end(), [tag](const TagSetting& s) { return s.tag == tag; });
+}
+
+// Whether deskew ends up on: the --tag settings go after the named ones, so
+// the last setting of tag 4176 counts; a value that is no number counts as on.
+bool DeskewOn(const Options& o) {
+    const TagSetting* last = nullptr;
+    for (const std::vector<TagSetting>* settings : {&o.named, &o.tags})
+        for (const TagSetting& s : *settings)
+            if (s.tag == kTagDeskew) last = &s;
+    if (!last) return false;
+    int32_t numerator = 0, denominator = 1;
+    return !ParseNumber(last->value, &numerator, &denominator) || numerator != 0;
+}
+
+// Why the area cannot go with deskew, or null when it can.
+const char* AreaWithDeskew(const Options& o) {
+    if (!DeskewOn(o)) return nullptr;
+    if (Sets(o.named, kTagXPosition))
+        return Sets(o.named, kTagDeskew) ? "--area cannot go with --deskew: a straightened page is the largest page"
+                                         : "--area cannot go with deskew (tag 4176): a straightened page is the "
+                                           "largest page";
+    for (uint16_t tag : kAreaTags)
+        if (Sets(o.tags, tag))
+            return "the area's tags (286, 287, 256, 257) cannot go with deskew: a straightened page is the largest "
+                   "page";
+    return nullptr;
 }
 
 // "LEFT,TOP,WIDTH,LENGTH" in pixels; WIDTH and LENGTH above 0.
@@ -222,13 +256,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
         }
     }
     if (o->help) return true;
-    // Deskew pins the area to the largest page: an area named with it would
-    // be dropped without a word.
-    const auto named = [o](uint16_t tag) {
-        return std::any_of(o->named.begin(), o->named.end(), [tag](const TagSetting& s) { return s.tag == tag; });
-    };
-    if (named(4176) && named(286)) {
-        *error = "--area cannot go with --deskew: a straightened page is the largest page";
+    // Deskew pins the area to the largest page: an area set with it, named or
+    // as tags, would be dropped without a word.
+    if (const char* clash = AreaWithDeskew(*o)) {
+        *error = clash;
         return false;
     }
     if (o->driver.empty()) {

@@ -154,7 +154,14 @@ int Scan(Robin& robin, const ScanRequest& request) {
     // A started scan, failed or not, keeps the driver's lock until it is stopped.
     if (!robin.StopScanEx(0) && failed == kExitOk) failed = Fail(robin, "ending the scan");
     if (failed != kExitOk) return failed;
-    if (!request.raw) ApplyDefaultTone(request.mode, page);
+    if (!request.raw) {
+        if (!TurnUpright(format, page)) {
+            std::fprintf(stderr, "robinscan: the page does not hold its %u lines of %u bytes\n", format.lines,
+                         format.bytesPerLine);
+            return kExitFailed;
+        }
+        ApplyDefaultTone(request.mode, page);
+    }
 
     isisscan::PageFormat tiff;
     tiff.width = format.pixels;

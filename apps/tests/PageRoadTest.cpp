@@ -62,8 +62,8 @@ pagecheck::Request Asked(std::int32_t leftPixels, std::int32_t topPixels, std::u
     return r;
 }
 
-// ISIS pages come out turned by 180 degrees (Glassbed's "EnableUpsideDown"),
-// so do the TWAIN pages (through the ISIS bridge).
+// Every page comes out upright: the flatbed reads the unit's turned lines
+// backwards (Glassbed's "EnableUpsideDown"), robinscan turns them the same way.
 const std::string kIsis = "--driver PLT470 --out \"OUT\" --prefix p ";
 const std::string kA4At150 = "--resolution 150 --area 0,0,1240,1754 ";
 
@@ -71,17 +71,17 @@ std::vector<Road> Roads()
 {
     std::vector<Road> roads = {
         {"IsisColourA4At300", kIsisScan, kIsis + "--resolution 300 --area 0,0,2480,3508 --mode colour --pages 2", {"p0001.tif"},
-         Asked(0, 0, 2480, 3508, 300, Mode::Colour, 180)},
+         Asked(0, 0, 2480, 3508, 300, Mode::Colour, 0)},
         {"IsisGray", kIsisScan, kIsis + kA4At150 + "--mode gray --pages 2", {"p0001.tif"},
-         Asked(0, 0, 1240, 1754, 150, Mode::Gray, 180)},
+         Asked(0, 0, 1240, 1754, 150, Mode::Gray, 0)},
         {"IsisOneBit", kIsisScan, kIsis + kA4At150 + "--mode lineart --pages 2", {"p0001.tif"},
-         Asked(0, 0, 1240, 1754, 150, Mode::BlackWhite, 180)},
+         Asked(0, 0, 1240, 1754, 150, Mode::BlackWhite, 0)},
         {"IsisColourJpeg", kIsisScan, kIsis + kA4At150 + "--mode colour --jpeg 80 --pages 2", {"p0001.jpg"},
-         Asked(0, 0, 1240, 1754, 150, Mode::Colour, 180)},
+         Asked(0, 0, 1240, 1754, 150, Mode::Colour, 0)},
         // The page laid turned by 3 degrees, straightened: the largest page,
         // cut to the glass (its width in whole blocks, its length).
         {"IsisDeskew", kIsisScan, kIsis + "--resolution 300 --mode colour --jpeg 80 --deskew --pages 2",
-         {"p0001.jpg"}, Asked(0, 0, 2544, 3508, 300, Mode::Colour, 180, true), 0, 3},
+         {"p0001.jpg"}, Asked(0, 0, 2544, 3508, 300, Mode::Colour, 0, true), 0, 3},
         // Two sheets from the host scanner's feeder (the automatic place goes
         // there while it has pages), each marked with its number.
         {"IsisFeeder", kIsisScan, kIsis + "--tag 2177=0 " + kA4At150 + "--mode gray --pages 5", {"p0001.tif", "p0002.tif"},
@@ -90,24 +90,25 @@ std::vector<Road> Roads()
         {"TwainNative", kTwainScan,
          std::string(kTwainSource) + "--out \"OUT\" --prefix p --cap 0x8062=1 --xfer native --mode colour --resolution 150 "
                                      "--frame 0,0,8.26772,11.69291 --count 1",
-         {"p0001.tif"}, Asked(0, 0, 1240, 1754, 150, Mode::Colour, 180)},
+         {"p0001.tif"}, Asked(0, 0, 1240, 1754, 150, Mode::Colour, 0)},
         {"TwainMemory", kTwainScan,
          std::string(kTwainSource) + "--out \"OUT\" --prefix p --cap 0x8062=1 --xfer memory --mode gray --resolution 150 "
                                      "--frame 0,0,8.26772,11.69291 --count 1",
-         {"p0001.tif"}, Asked(0, 0, 1240, 1754, 150, Mode::Gray, 180)},
+         {"p0001.tif"}, Asked(0, 0, 1240, 1754, 150, Mode::Gray, 0)},
         {"TwainFile", kTwainScan,
          std::string(kTwainSource) + "--out \"OUT\" --prefix p --cap 0x8062=1 --xfer file --format tiff --mode colour "
                                      "--resolution 150 --frame 0,0,8.26772,11.69291 --count 1",
-         {"p0001.tif"}, Asked(0, 0, 1240, 1754, 150, Mode::Colour, 180)},
-        // WIA: an area on the unit's 192-unit blocks, in 1/1200 inch; the page turned as ISIS turns it.
+         {"p0001.tif"}, Asked(0, 0, 1240, 1754, 150, Mode::Colour, 0)},
+        // WIA: an area on the unit's 192-unit blocks, in 1/1200 inch.
         {"WiaColour", kWiaScan, "--out \"OUT\\p0001.tif\" --resolution 300 --mode color --area 1152,1200,8448,10800",
-         {"p0001.tif"}, Asked(288, 300, 2112, 2700, 300, Mode::Colour, 180)},
+         {"p0001.tif"}, Asked(288, 300, 2112, 2700, 300, Mode::Colour, 0)},
         {"WiaGray", kWiaScan, "--out \"OUT\\p0001.tif\" --resolution 300 --mode gray --area 1152,1200,8448,10800",
-         {"p0001.tif"}, Asked(288, 300, 2112, 2700, 300, Mode::Gray, 180)},
+         {"p0001.tif"}, Asked(288, 300, 2112, 2700, 300, Mode::Gray, 0)},
         {"WiaOneBit", kWiaScan, "--out \"OUT\\p0001.tif\" --resolution 300 --mode lineart --area 1152,1200,8448,10800",
-         {"p0001.tif"}, Asked(288, 300, 2112, 2700, 300, Mode::BlackWhite, 180)},
-        // The older interface's tool: the unit's levels through the driver's
-        // default colour matrix and tone curve (its raw levels on --raw).
+         {"p0001.tif"}, Asked(288, 300, 2112, 2700, 300, Mode::BlackWhite, 0)},
+        // The older interface's tool: the unit's lines turned upright and its
+        // levels through the driver's default colour matrix and tone curve
+        // (its order and raw levels on --raw).
         {"RobinColour", kRobinScan, "--resolution 300 --mode colour --output \"OUT\\p0001.tif\"", {"p0001.tif"},
          Asked(0, 0, 2480, 3508, 300, Mode::Colour, 0)},
         {"RobinGray", kRobinScan, "--resolution 150 --mode gray --output \"OUT\\p0001.tif\"", {"p0001.tif"},

@@ -1,6 +1,6 @@
 // The simulated unit drawing pages: the windows the unit and device tests
-// ask for most, each drawn whole line by line (renderLines, what a test
-// computes as a scan's expected bytes) and served through the unit's image
+// ask for most, each drawn whole line by line in the order the unit reads
+// it (deliveredLines, what a test computes as a scan's expected bytes) and served through the unit's image
 // stream in READs of 64 KiB (what a SCAN's READs cost the unit). Times are
 // this thread's processor time, the fastest of BENCH_REPEAT runs (default
 // 5); the figures are per page and per line.
@@ -133,7 +133,7 @@ int main() {
     const Tone tone = ToneOf();
     std::printf("Pages drawn by the simulated unit, the fastest of %d runs (this thread's processor time).\n\n",
                 repeat);
-    benchtools::TableHead({"window", "pixels x lines", "bytes", "ns per page (renderLines)", "ns per line",
+    benchtools::TableHead({"window", "pixels x lines", "bytes", "ns per page (deliveredLines)", "ns per line",
                            "ns per page (64 KiB READs)"});
     for (const Case& c : kCases) {
         const PageSource& page = c.source == Source::Test     ? *test
@@ -143,7 +143,7 @@ int main() {
         const Tone* toneSent = c.toned ? &tone : nullptr;
         std::uint64_t sum = 0;
         const double drawMs = benchtools::FastestMs(repeat, [&] {
-            Bytes data = renderLines(page, window, Side::Front, 0, window.lineCount, toneSent);
+            Bytes data = deliveredLines(page, window, Side::Front, 0, window.lineCount, toneSent);
             sum += data[data.size() / 2];
         });
         const double readMs = benchtools::FastestMs(repeat, [&] {

@@ -265,7 +265,7 @@ TEST_F(DriverOnUnit, AbilityLimitsNotAboveTheMinimumFailWith154AndStillFillTheRe
     orv::LldScannerAbility ability{};
     EXPECT_EQ(0, k().GetScannerAbilityEx(&ability));
     EXPECT_EQ(1900, ability.Limit1);
-    EXPECT_EQ(3600, ability.Limit2);
+    EXPECT_EQ(3508, ability.Limit2) << "the glass's 14032 units at 300 dpi";
     EXPECT_STREQ("PLT-470", ability.Product);
     EXPECT_EQ(154, k().StatusByte());
 }

@@ -77,7 +77,7 @@ protected:
         const auto window = unit().window();
         const auto config = unit().config();
         const plt470sim::PageSource& page = config.page ? *config.page : plt470sim::TestPage::instance();
-        return plt470sim::renderLines(page, *window, side, first, count);
+        return plt470sim::deliveredLines(page, *window, side, first, count, nullptr, config.model);
     }
 
     // A locked export called from another thread: it returns within the lock's

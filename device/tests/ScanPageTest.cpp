@@ -128,10 +128,10 @@ TEST_F(ScanOnUnit, ColourPercentagesReachTheWindowAndTheUnitServesThem) {
     EXPECT_EQ(150, window->percent[2]);
     const Bytes got = ReadLines(8, 800 * 3);
     EXPECT_EQ(1, k().StopScan());
-    // The page as it lies, toned here channel by channel.
+    // The page as the unit reads it, toned here channel by channel.
     plt470sim::ScanWindow plain = *window;
     plain.percent[0] = plain.percent[1] = plain.percent[2] = 100;
-    Bytes expected = plt470sim::renderLines(plt470sim::TestPage::instance(), plain, plt470sim::Side::Front, 0, 8);
+    Bytes expected = plt470sim::deliveredLines(plt470sim::TestPage::instance(), plain, plt470sim::Side::Front, 0, 8);
     for (size_t i = 0; i < expected.size(); ++i) {
         const unsigned percent[3] = {50, 100, 150};
         expected[i] = static_cast<uint8_t>(std::min(255u, expected[i] * percent[i % 3] / 100));

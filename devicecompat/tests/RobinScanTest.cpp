@@ -91,10 +91,11 @@ TEST_F(RobinScanning, ButtonsTwoAndThreeAndTheReset) {
     r().TerminateDriver();
 }
 
-// Two raw pages (--raw): A4 at 300 dpi colour and at 200 dpi gray. Each is
-// compared with the unit's lines as the driver must deliver them, computed
-// here: at 300 dpi smoothed, at 200 dpi reduced from the unit's 300 dpi lines
-// (the reference reduction of ReferenceLines.h), then smoothed.
+// Two raw pages (--raw): A4 at 300 dpi colour and at 200 dpi gray, in the
+// unit's order (the glass turned by 180 degrees). Each is compared with the
+// unit's lines as the driver must deliver them, computed here: at 300 dpi
+// smoothed, at 200 dpi reduced from the unit's 300 dpi lines (the reference
+// reduction of ReferenceLines.h), then smoothed.
 TEST_F(RobinScanning, RobinScanPagesAreTheUnitsTestPage) {
     struct Case {
         const char* arguments;
@@ -129,8 +130,8 @@ TEST_F(RobinScanning, RobinScanPagesAreTheUnitsTestPage) {
         EXPECT_EQ(c.deviceResolution, window->xResolution);
         ASSERT_EQ(c.devicePixels, window->pixelsPerLine());
         ASSERT_EQ(c.deviceLines, window->lineCount);
-        const plt470sim::Bytes device =
-            plt470sim::renderLines(plt470sim::TestPage::instance(), *window, plt470sim::Side::Front, 0, c.deviceLines);
+        const plt470sim::Bytes device = plt470sim::deliveredLines(plt470sim::TestPage::instance(), *window,
+                                                                  plt470sim::Side::Front, 0, c.deviceLines);
         const uint32_t bpl = c.width * c.samples;
         plt470sim::Bytes expected = kestreltest::ReferenceSmooth(
             kestreltest::ReferenceReduce(device, c.devicePixels, c.deviceLines, c.samples, c.width, c.length), bpl,

@@ -11,8 +11,9 @@ void MirrorLine(uint8_t* destination, const uint8_t* source, int32_t bytes, int3
 
 // Places `lines` lines of `source` (sync bytes apart) into an image whose line
 // `bottomLine` receives source line 0, the line above it source line 1, and so on.
-// The unit's line may be wider than the window asked for: turned, its extra
-// columns come first, and the cut-out takes the window at its mirrored place.
+// The unit reads each line from the right, its whole blocks of columns
+// reaching past the window's right edge: turned back, those extra columns
+// come last, right of the window, where the cut-out leaves them.
 void PlaceLinesTurned(uint8_t* image, int32_t sync, int32_t bottomLine, const uint8_t* source, int32_t lines,
                       int32_t bitsPerPixel);
 

@@ -15,6 +15,9 @@ namespace {
 // ---------------------------------------------------------------------------
 // Reading a side
 
+// Both reads of a side, top-down and backwards (the flatbed's default):
+// the same calls, the same lines left, and the same end of a page whose
+// lines the unit never delivered.
 TEST_F(DeviceObject, ReadSizes) {
     struct Case {
         const char* name;
@@ -36,32 +39,38 @@ TEST_F(DeviceObject, ReadSizes) {
         {"ReadLine 0 reads line by line", 300, 3, "0", false, {1, 1, 1}, 247},
     };
     constexpr int32_t kWidth = 16;  // 8-bit gray: 16 bytes a line
-    for (const Case& c : cases) {
-        SetPfs("ReadLine", c.readLine);
-        Connect();
-        FlatbedScanSettings request = Request(1);
-        request.xres = c.xres;
-        request.length = 1000;  // 250 lines at 300 dpi
-        ASSERT_EQ(0, device().set_scanparam(&request));
-        ASSERT_EQ(0, device().tell_scanner());
-        ASSERT_EQ(250, device().remaining_lines());
-        if (c.readFailsWithStatus0) {
-            robin().Fail("ReadScan");
-            robin().SetStatus(0);
+    using Read = int (CFlatbedScanner::*)(orv::IOrvImage*);
+    const std::pair<const char*, Read> reads[] = {{"read", &CFlatbedScanner::read},
+                                                  {"backward_read", &CFlatbedScanner::backward_read}};
+    for (const auto& [readName, readSide] : reads) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(readName);
+            SetPfs("ReadLine", c.readLine);
+            Connect();
+            FlatbedScanSettings request = Request(1);
+            request.xres = c.xres;
+            request.length = 1000;  // 250 lines at 300 dpi
+            ASSERT_EQ(0, device().set_scanparam(&request));
+            ASSERT_EQ(0, device().tell_scanner());
+            ASSERT_EQ(250, device().remaining_lines());
+            if (c.readFailsWithStatus0) {
+                robin().Fail("ReadScan");
+                robin().SetStatus(0);
+            }
+            robin().TakeCalls();
+            orv::CImg* image = NewImage(kWidth, c.imageLines, 8);
+            ASSERT_NE(nullptr, image);
+            EXPECT_EQ(c.result, (device().*readSide)(image)) << c.name;
+            image->Release();
+            std::vector<std::string> expected;
+            for (int32_t n : c.lines) expected.push_back("ReadScan " + std::to_string(n * kWidth));
+            std::vector<std::string> calls;
+            for (const std::string& call : robin().TakeCalls())
+                if (call.rfind("ReadScan", 0) == 0) calls.push_back(call);
+            EXPECT_EQ(expected, calls) << c.name;
+            EXPECT_EQ(c.linesLeft, device().remaining_lines()) << c.name;
+            robin().Fail("ReadScan", 0);
         }
-        robin().TakeCalls();
-        orv::CImg* image = NewImage(kWidth, c.imageLines, 8);
-        ASSERT_NE(nullptr, image);
-        EXPECT_EQ(c.result, device().read(image)) << c.name;
-        image->Release();
-        std::vector<std::string> expected;
-        for (int32_t n : c.lines) expected.push_back("ReadScan " + std::to_string(n * kWidth));
-        std::vector<std::string> reads;
-        for (const std::string& call : robin().TakeCalls())
-            if (call.rfind("ReadScan", 0) == 0) reads.push_back(call);
-        EXPECT_EQ(expected, reads) << c.name;
-        EXPECT_EQ(c.linesLeft, device().remaining_lines()) << c.name;
-        robin().Fail("ReadScan", 0);
     }
 }
 

@@ -39,7 +39,8 @@ protected:
         SimulatedUnitTest::TearDown();
     }
 
-    // The front side of a page read turned, into `image`; the window it was scanned with.
+    // The front side of a page read backwards (the unit's turned lines back
+    // upright), into `image`; the window it was scanned with.
     plt470sim::ScanWindow ScanFront(const FlatbedScanSettings& request, orv::IOrvImage* image) {
         EXPECT_EQ(0, m_device->set_scanparam(&request));
         EXPECT_EQ(0, m_device->tell_scanner());
@@ -63,7 +64,7 @@ TEST_F(OnTheUnit, TheFrontAndItsBackPassAreTheUnitsRendering) {
     EXPECT_EQ(300, frontWindow.xResolution);
     EXPECT_FALSE(frontWindow.backSide());
     const std::vector<uint8_t> expectedFront = Turned(Rendered(frontWindow, plt470sim::Side::Front, 300), 640 * 3);
-    EXPECT_EQ(0u, Differences(expectedFront, front->get_data())) << "the front, turned by 180 degrees";
+    EXPECT_EQ(0u, Differences(expectedFront, front->get_data())) << "the front, the unit's lines turned back";
 
     ASSERT_EQ(0, m_device->tell_scanner());
     ASSERT_EQ(150, m_device->remaining_lines());
@@ -73,7 +74,8 @@ TEST_F(OnTheUnit, TheFrontAndItsBackPassAreTheUnitsRendering) {
     const plt470sim::ScanWindow backWindow = unit().window().value_or(plt470sim::ScanWindow());
     EXPECT_EQ(150, backWindow.xResolution);
     EXPECT_TRUE(backWindow.backSide());
-    EXPECT_EQ(0u, Differences(Rendered(backWindow, plt470sim::Side::Rear, 150), back->get_data())) << "the back";
+    EXPECT_EQ(0u, Differences(Rendered(backWindow, plt470sim::Side::Rear, 150), back->get_data()))
+        << "the back, as the unit reads it";
     front->Release();
     back->Release();
 }
@@ -125,7 +127,7 @@ TEST_F(OnTheUnit, PagesThroughThePipelineAreTheUnitsRendering) {
         int32_t bpp;
         bool block, lampRemoval;
         const char* upsideDown;  // [PFS] "EnableUpsideDown"
-        bool turned;
+        bool turned;  // the unit's lines turned back (read backwards)
     } cases[] = {
         {"colour, page mode", 24, false, false, nullptr, true},
         {"gray, page mode", 8, false, false, nullptr, true},

@@ -1,6 +1,8 @@
 // What the flatbed's tests on the simulated unit (Unit*Test.cpp) compare
-// pages with: the unit's rendering as the device driver delivers it, turned
-// as the flatbed reads it, and the windows the unit was given.
+// pages with: the unit's lines as the device driver delivers them (the glass
+// turned by 180 degrees: the unit's carriage starts at the far end, its
+// sensor reads each line from the right), turned back as the flatbed reads
+// them, and the windows the unit was given.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -31,11 +33,11 @@
 
 namespace glassbedtest {
 
-// What the unit shows through a window, smoothed as the device driver smooths delivered lines.
-// The unit's scan mode: 4 colour, 2 gray.
+// What the unit reads through a window, in its order, smoothed as the device
+// driver smooths delivered lines. The unit's scan mode: 4 colour, 2 gray.
 inline std::vector<uint8_t> Rendered(const plt470sim::ScanWindow& window, plt470sim::Side side, uint32_t lines,
                               uint8_t scanMode = 4) {
-    plt470sim::Bytes bytes = plt470sim::renderLines(plt470sim::TestPage::instance(), window, side, 0, lines);
+    plt470sim::Bytes bytes = plt470sim::deliveredLines(plt470sim::TestPage::instance(), window, side, 0, lines);
     kestrel::SmoothLines(bytes.data(), lines, window.bytesPerLine, scanMode);
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }

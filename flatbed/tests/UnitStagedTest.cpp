@@ -160,12 +160,12 @@ TEST_F(RoadOnTheUnit, AlignedPagesAreTheUnitsRendering) {
         const char* name;
         int32_t spp;
         const char* upsideDown;  // [PFS] "EnableUpsideDown"
-        bool turned;
+        bool turnedBack;         // the unit's turned lines read back upright
     } cases[] = {
         {"colour", 3, nullptr, true},
         {"gray", 1, nullptr, true},
-        {"colour, EnableUpsideDown 0", 3, "0", false},
-        {"gray, EnableUpsideDown 0", 1, "0", false},
+        {"colour, EnableUpsideDown 0: the unit's lines as read", 3, "0", false},
+        {"gray, EnableUpsideDown 0: the unit's lines as read", 1, "0", false},
     };
     for (const Case& c : cases) {
         SetPfs("EnableUpsideDown", c.upsideDown);
@@ -180,9 +180,9 @@ TEST_F(RoadOnTheUnit, AlignedPagesAreTheUnitsRendering) {
         std::vector<uint8_t> expected = Rendered(windows[0], plt470sim::Side::Front, 300, c.spp == 3 ? 4 : 2);
         // The page is as wide as the window the unit was given (648 pixels
         // for these 640: the unit's window is what the page is compared with).
-        // Turned, the unit's extra columns (648 - 640) come first; the cut-out
-        // takes the window at its mirrored place.
-        if (c.turned) expected = Turned(expected, windows[0].bytesPerLine, c.spp);
+        // Read back upright, the unit's extra columns (648 - 640) lie right of
+        // the window, where the cut-out leaves them.
+        if (c.turnedBack) expected = Turned(expected, windows[0].bytesPerLine, c.spp);
         ASSERT_EQ(expected.size(), pages[0].size()) << c.name;
         EXPECT_EQ(0u, Differences(expected, pages[0].data())) << c.name;
     }
@@ -237,7 +237,7 @@ TEST_F(RoadOnTheUnit, TwoWindowsScanOnce) {
     ASSERT_EQ(2u, pages.size());
     EXPECT_EQ(1u, unit().commandLog(op::kScan).size());
     // The unit scans both windows' reach once; with an identity Retouch (which
-    // cuts nothing) the second page is that stored original, turned.
+    // cuts nothing) the second page is that stored original, upright.
     const auto windows = Windows(unit().commandLog());
     ASSERT_EQ(1u, windows.size());
     const uint32_t lines = static_cast<uint32_t>(pages[1].size() / windows[0].bytesPerLine);
@@ -248,13 +248,13 @@ TEST_F(RoadOnTheUnit, TwoWindowsScanOnce) {
     EXPECT_EQ(0u, Differences(original, pages[1].data()));
 }
 
-// Two windows of one page through the installed Retouch.dll, read turned:
-// the unit scans the reach of both (in whole blocks of columns) once, and
-// each page is its window of the designed page, turned. The windows lie off
-// the unit's 192-unit blocks and at other lines than the area's first and
-// last, so a cut-out that took them at their unturned place would show the
-// neighbouring columns and lines.
-TEST_F(RoadWithRetouch, TwoWindowsOfATurnedPageAreEachTheirWindowTurned) {
+// Two windows of one page through the installed Retouch.dll: the unit scans
+// the reach of both (in whole blocks of columns) once, and each page is its
+// window of the designed page, upright. The windows lie off the unit's
+// 192-unit blocks and at other lines than the area's first and last, so a
+// cut-out that took them at a mirrored place would show the neighbouring
+// columns and lines.
+TEST_F(RoadWithRetouch, TwoWindowsOfAPageAreEachTheirWindow) {
     Start();
     ASSERT_FALSE(HasFatalFailure());
     // Pixels at 300 dpi: left, top, width, length. Both windows hold text
@@ -276,12 +276,12 @@ TEST_F(RoadWithRetouch, TwoWindowsOfATurnedPageAreEachTheirWindowTurned) {
         SCOPED_TRACE(i == 0 ? "first window" : "second window");
         const Window& w = asked[i];
         ASSERT_EQ(static_cast<size_t>(w.width) * w.length, pages[i].size());
-        plt470sim::TurnedWindow turned;
-        turned.left = w.left * 4;
-        turned.top = w.top * 4;
-        turned.width = static_cast<uint32_t>(w.width);
-        turned.lines = static_cast<uint32_t>(w.length);
-        const plt470sim::DesignedComparison got = plt470sim::CompareWithDesign(pages[i].data(), w.width, turned);
+        plt470sim::DesignedWindow designed;
+        designed.left = w.left * 4;
+        designed.top = w.top * 4;
+        designed.width = static_cast<uint32_t>(w.width);
+        designed.lines = static_cast<uint32_t>(w.length);
+        const plt470sim::DesignedComparison got = plt470sim::CompareWithDesign(pages[i].data(), w.width, designed);
         EXPECT_GT(got.checked, 2000);
         EXPECT_EQ(0, got.wrong) << "of " << got.checked << "; the first: " << got.first;
     }
@@ -326,16 +326,16 @@ TEST_F(RoadWithRetouch, AOneBitWindowHasItsInkAtOneAndItsPaperAtZero) {
     ASSERT_EQ(1u, pages.size());
     constexpr uint32_t kRowBytes = 640 / 8;
     ASSERT_EQ(size_t{kRowBytes} * 300, pages[0].size());
-    plt470sim::TurnedWindow turned;
-    turned.left = 303 * 4;
-    turned.top = 1350 * 4;
-    turned.width = 640;
-    turned.lines = 300;
+    plt470sim::DesignedWindow window;
+    window.left = 303 * 4;
+    window.top = 1350 * 4;
+    window.width = 640;
+    window.lines = 300;
     const plt470sim::TestPage& design = plt470sim::TestPage::instance();
     int ink = 0, inkAtOne = 0, paper = 0, paperAtZero = 0;
-    for (uint32_t y = 0; y < turned.lines; ++y)
-        for (uint32_t x = 0; x < turned.width; ++x) {
-            const int designed = design.at(plt470sim::Side::Front, turned.GlassX(x), turned.GlassY(y)).g;
+    for (uint32_t y = 0; y < window.lines; ++y)
+        for (uint32_t x = 0; x < window.width; ++x) {
+            const int designed = design.at(plt470sim::Side::Front, window.GlassX(x), window.GlassY(y)).g;
             const bool one = pages[0][y * kRowBytes + x / 8] >> (7 - x % 8) & 1;
             if (designed < 60) ink += 1, inkAtOne += one;
             if (designed > 200) paper += 1, paperAtZero += !one;

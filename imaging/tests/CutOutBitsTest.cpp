@@ -76,44 +76,36 @@ TEST(CutOutBits, WindowStartsAtItsExactPixel) {
     }
 }
 
-// A page read turned by 180 degrees holds the window at the mirrored place:
-// the unit's area reaches 18 columns right of the window and 4 lines below
-// it, and those come first once turned. The cut-out takes the window itself,
-// turned, for a window off the area's left edge and top.
-TEST(CutOutBits, ATurnedPageGivesTheWindowTurned) {
+// The flatbed reads the unit's turned lines back upright, so the window lies
+// at its plain offset from the scanned area's left and top, also where the
+// area reaches further right of the window (the unit's whole blocks of
+// columns) and below it (a further window of the page): 5 columns and 2 lines
+// in, 18 columns and 4 lines to spare.
+TEST(CutOutBits, APageGivesTheWindowAtItsPlainOffset) {
     constexpr int32_t kWidth = 40, kPageLines = 10;
     constexpr int32_t kLeft = 5, kTop = 2, kWindowWidth = 17, kWindowLines = 4;
     auto level = [](int32_t x, int32_t y) { return static_cast<uint8_t>(y * kWidth + x); };
     ScriptedAlmanac info;
     PageAndWindow(info, 8, kWidth, kPageLines, kLeft, kTop, kWindowWidth, kWindowLines);
-    for (int32_t turned : {0, 1}) {
-        SCOPED_TRACE(turned ? "turned" : "top-down");
-        CCutOut cut(turned);
-        ASSERT_EQ(0, cut.Init(&info));
-        CImg* page = NewImage(8, kWidth, kPageLines, 1200);
-        for (int32_t y = 0; y < kPageLines; ++y)
-            for (int32_t x = 0; x < kWidth; ++x)
-                page->get_data()[y * page->get_sync() + x] =
-                    turned ? level(kWidth - 1 - x, kPageLines - 1 - y) : level(x, y);
-        IOrvImage* in = page;
-        IOrvImage* out = nullptr;
-        ASSERT_EQ(0, cut.execute(in, &out, nullptr));
-        ASSERT_NE(nullptr, out);
-        ASSERT_EQ(kWindowWidth, out->get_width());
-        ASSERT_EQ(kWindowLines, out->get_length());
-        int wrong = 0;
-        for (int32_t y = 0; y < kWindowLines; ++y)
-            for (int32_t x = 0; x < kWindowWidth; ++x) {
-                // The window's pixel (x, y), or its pixel turned.
-                const uint8_t want = turned ? level(kLeft + kWindowWidth - 1 - x, kTop + kWindowLines - 1 - y)
-                                            : level(kLeft + x, kTop + y);
-                wrong += out->get_data()[y * out->get_sync() + x] != want;
-            }
-        EXPECT_EQ(0, wrong);
-        if (out != in) out->Release();
-        in->Release();
-        cut.UnInit();
-    }
+    CCutOut cut;
+    ASSERT_EQ(0, cut.Init(&info));
+    CImg* page = NewImage(8, kWidth, kPageLines, 1200);
+    for (int32_t y = 0; y < kPageLines; ++y)
+        for (int32_t x = 0; x < kWidth; ++x) page->get_data()[y * page->get_sync() + x] = level(x, y);
+    IOrvImage* in = page;
+    IOrvImage* out = nullptr;
+    ASSERT_EQ(0, cut.execute(in, &out, nullptr));
+    ASSERT_NE(nullptr, out);
+    ASSERT_EQ(kWindowWidth, out->get_width());
+    ASSERT_EQ(kWindowLines, out->get_length());
+    int wrong = 0;
+    for (int32_t y = 0; y < kWindowLines; ++y)
+        for (int32_t x = 0; x < kWindowWidth; ++x)
+            wrong += out->get_data()[y * out->get_sync() + x] != level(kLeft + x, kTop + y);
+    EXPECT_EQ(0, wrong);
+    if (out != in) out->Release();
+    in->Release();
+    cut.UnInit();
 }
 
 }  // namespace

@@ -91,8 +91,9 @@ Tiff ReadTiff(const std::string& path) {
 }
 
 // The window as the flatbed device object delivers it with backward_read
-// (turned by 180 degrees), scanned once more in this process after the road's
-// page: what the WIA driver object hands to its image processing.
+// (the unit's turned lines back upright), scanned once more in this process
+// after the road's page: what the WIA driver object hands to its image
+// processing.
 std::vector<uint8_t> BackwardRead(bool turned = true) {
     glassbed::CFlatbedScanner device;
     if (device.Init("\\\\.\\USBSCAN0", FALSE) != 0) return {};
@@ -160,7 +161,7 @@ protected:
     }
 };
 
-TEST_F(WiaRoad, AGrayPageIsTheUnitsPageTurned) {
+TEST_F(WiaRoad, AGrayPageIsTheUnitsPageReadBackwards) {
     const std::string out = TempPath("wiascan-gray.tif");
     DeleteFileA(out.c_str());
     unit().clearCommandLog();
@@ -227,11 +228,11 @@ TEST_F(WiaRoad, ALineartPageHasItsDarkMarksAtZero) {
 
 // A window off the unit's 192-unit blocks: the unit scans whole blocks (1152
 // to 3840 for these 1200 to 3760), more of them right of the window than
-// left of it, and the page read turned must still be the window itself,
-// turned: each pixel at the designed page's level of its glass point. Text
-// lines run through the window, so a page moved by a few columns or lines
-// shows at the words' edges.
-TEST_F(WiaRoad, AWindowOffTheUnitsBlocksIsTheDesignedPageTurned) {
+// left of it, and the page must still be the window itself, upright: each
+// pixel at the designed page's level of its glass point. Text lines run
+// through the window, so a page moved by a few columns or lines shows at the
+// words' edges.
+TEST_F(WiaRoad, AWindowOffTheUnitsBlocksIsTheDesignedPage) {
     constexpr int32_t kOffLeft = 1200, kOffTop = 5400, kOffWidth = 2560, kOffLength = 1200;
     const std::string out = TempPath("wiascan-off-blocks.tif");
     DeleteFileA(out.c_str());
@@ -245,7 +246,7 @@ TEST_F(WiaRoad, AWindowOffTheUnitsBlocksIsTheDesignedPageTurned) {
     EXPECT_EQ(672u, window.pixelsPerLine()) << "and ends on one: 20 columns right of the window, 12 left of it";
     Tiff t = ReadTiff(out);
     ASSERT_TRUE(t.ok) << run.output;
-    const plt470sim::TurnedWindow asked{kOffLeft, kOffTop, kOffWidth / 4, kOffLength / 4, 300};
+    const plt470sim::DesignedWindow asked{kOffLeft, kOffTop, kOffWidth / 4, kOffLength / 4, 300};
     ASSERT_EQ(asked.width, t.fields[256]);
     ASSERT_EQ(asked.lines, t.fields[257]);
     ASSERT_EQ(asked.width * asked.lines, t.fields[279]);
@@ -274,7 +275,7 @@ TEST_F(WiaRoad, AWindowOffTheGlassIsRefused) {
 // reports it: the width the unit delivers in whole 192-unit blocks (53 of
 // them, 10176 of 1/1200 inch: 1272 pixels at 150 dpi) by the glass's length
 // (11.69 inches, 14032: 1754 lines). The page is that window, the designed
-// page turned, so a WIA side that reads it line by line gets the lines it
+// page upright, so a WIA side that reads it line by line gets the lines it
 // asked for (with the glass reported as 10200 wide the page came 6 pixels
 // narrower than its window at 300 dpi).
 TEST_F(WiaRoad, TheWholeGlassIsAPageOfItsWindow) {
@@ -284,7 +285,7 @@ TEST_F(WiaRoad, TheWholeGlassIsAPageOfItsWindow) {
     ASSERT_EQ(0u, run.exitCode) << orvtest::Describe(run);
     Tiff t = ReadTiff(out);
     ASSERT_TRUE(t.ok) << run.output;
-    const plt470sim::TurnedWindow glass{0, 0, 1272, 1754, 150};
+    const plt470sim::DesignedWindow glass{0, 0, 1272, 1754, 150};
     ASSERT_EQ(glass.width, t.fields[256]);
     ASSERT_EQ(glass.lines, t.fields[257]);
     const plt470sim::DesignedComparison got = plt470sim::CompareWithDesign(t.Strip(), glass.width, glass);
@@ -323,13 +324,14 @@ TEST_F(WiaRoad, TheBareDriverObjectDeliversTheFrontAndABack) {
     EXPECT_EQ(0u, bare->Release());
     FreeLibrary(glassbed);
     const std::vector<uint8_t> delivered = BackwardRead();
-    EXPECT_TRUE(page == delivered) << "the front is the unit's window turned, untouched";
+    EXPECT_TRUE(page == delivered) << "the front is the unit's window read backwards, untouched";
 }
 
 // The WIA driver object in this process (Glassbed's code is linked in; an
 // identity Retouch.dll, Almanac.dll, robin and kestrel lie beside this
-// program, with a PFS.ini of the test's): the page is the unit's window turned
-// by default, and read top-down with "EnableUpsideDown"=0.
+// program, with a PFS.ini of the test's): the page is the unit's window read
+// backwards by default (upright), and read top-down (as the unit turns it)
+// with "EnableUpsideDown"=0.
 TEST_F(WiaRoad, TheWiaDriverObjectTurnsThePageUnlessThePfsIniSaysNot) {
     const char* kSwitchKey = "SOFTWARE\\Norvi Electronics Inc.\\XB360";
     orvtest::RegistryKeyGuard guard(kSwitchKey);

@@ -46,13 +46,32 @@ TEST(IsisScanNamedOptions, BadValuesAreRefusedWithAReason) {
              {"--resolution", "ten"}, {"--resolution", "0"}, {"--mode", "sepia"}, {"--area", "0,0,100"},
              {"--area", "0,0,0,100"}, {"--area", "0,0,100,100,5"}, {"--jpeg", "0"}, {"--jpeg", "101"}, {"--jpeg"},
              // A straightened page is the largest page: an area with it would be dropped unsaid.
-             {"--area", "0,0,2480,3508", "--deskew"}, {"--deskew", "--area", "0,0,2480,3508"}}) {
+             {"--area", "0,0,2480,3508", "--deskew"}, {"--deskew", "--area", "0,0,2480,3508"},
+             // Deskew as a tag, or the area as tags: the same page, dropped the same way.
+             {"--area", "0,0,2480,3508", "--tag", "4176=1"}, {"--tag", "4176=1", "--tag", "286=10"},
+             {"--deskew", "--tag", "257=1000"}, {"--tag", "4176=2/1", "--area", "0,0,100,100"}}) {
         std::vector<std::string> args = {"--driver", "PLT470"};
         args.insert(args.end(), bad.begin(), bad.end());
         isisscan::Options o;
         std::string error;
-        EXPECT_FALSE(isisscan::ParseOptions(args, &o, &error)) << bad[0];
-        EXPECT_FALSE(error.empty()) << bad[0];
+        std::string row;
+        for (const std::string& a : bad) row += a + " ";
+        EXPECT_FALSE(isisscan::ParseOptions(args, &o, &error)) << row;
+        EXPECT_FALSE(error.empty()) << row;
+    }
+}
+
+// Deskew switched off again by its tag leaves the area alone.
+TEST(IsisScanNamedOptions, AnAreaGoesWithDeskewSwitchedOff) {
+    for (const std::vector<std::string>& good : std::vector<std::vector<std::string>>{
+             {"--deskew", "--tag", "4176=0", "--area", "0,0,2480,3508"},
+             {"--tag", "4176=0", "--tag", "286=10"},
+             {"--area", "0,0,2480,3508", "--tag", "4176=1", "--tag", "4176=0"}}) {
+        std::vector<std::string> args = {"--driver", "PLT470"};
+        args.insert(args.end(), good.begin(), good.end());
+        isisscan::Options o;
+        std::string error;
+        EXPECT_TRUE(isisscan::ParseOptions(args, &o, &error)) << good[0] << " " << good[1] << ": " << error;
     }
 }
 

@@ -103,8 +103,8 @@ constexpr int32_t kStep = 1200 / 300;
 // The designed colour where page pixel (x, y) was scanned.
 using DesignAt = std::function<plt470sim::Rgb(int32_t x, int32_t y)>;
 
-// The page check (common/pagecheck) of a colour page turned by 180 degrees,
-// p its packed RGB pixels, from the window (left, top in 1/1200 inch) at dpi.
+// The page check (common/pagecheck) of an upright colour page, p its packed
+// RGB pixels, from the window (left, top in 1/1200 inch) at dpi.
 void ExpectTheDesignedPage(const uint8_t* p, uint32_t width, uint32_t length, uint32_t dpi, int32_t left,
                            int32_t top) {
     pagecheck::Page page;
@@ -121,7 +121,6 @@ void ExpectTheDesignedPage(const uint8_t* p, uint32_t width, uint32_t length, ui
     request.xResolution = request.yResolution = dpi;
     request.width = width;
     request.length = length;
-    request.turn = 180;
     const pagecheck::Verdict verdict = pagecheck::checkPage(page, request);
     EXPECT_TRUE(verdict.right) << verdict.summary();
 }
@@ -156,11 +155,12 @@ struct AlwaysOutprocessSwitch : orvtest::HkcuDwordSwitch {
 };
 
 // An uncompressed colour page: the window's size and tags, the unit's page
-// turned by 180 degrees; the page request after it ends the batch. Processed
+// upright (its turned lines read backwards); the page request after it ends
+// the batch. Processed
 // in the scanning process, and out of process ("AlwaysOutprocess"), where the
 // page goes through a spool file block by block, to sparrow.exe band by band
 // and back through a spool file: the same page, whole, at the designed levels.
-TEST_F(Road, AColourA4PageIsTheUnitsPageTurned) {
+TEST_F(Road, AColourA4PageIsTheUnitsPageUpright) {
     for (bool outOfProcess : {false, true}) {
         SCOPED_TRACE(outOfProcess ? "out of process" : "in process");
         AlwaysOutprocessSwitch on(outOfProcess);
@@ -194,61 +194,61 @@ TEST_F(Road, AColourA4PageIsTheUnitsPageTurned) {
         EXPECT_GE(window.pixelsPerLine(), kWidth);
         EXPECT_EQ(kLength, window.linesPerSide());
 
-        // The page's features: where the paper ends against the lid (the top
-        // once turned) and where the gray ramp runs, falling from left to right
-        // once turned.
-        const uint32_t edge = kLength - plt470sim::TestPage::kPaperLength * kDpi / 1200;  // first paper line
-        const uint32_t ramp = kLength - 1 - (plt470sim::TestPage::kRampTop + plt470sim::TestPage::kRampBottom) / 2 * kDpi / 1200;
-        // Columns of the page: column x shows the window's pixel kWidth - 1 - x
-        // (the unit scans whole blocks, wider than the window: the extra columns
-        // must not shift the page).
-        const uint32_t rampLeft = kWidth - 1 - plt470sim::TestPage::kRampRight * kDpi / 1200;
-        const uint32_t rampRight = kWidth - 1 - plt470sim::TestPage::kRampLeft * kDpi / 1200;
+        // The page's features: where the paper ends against the lid (at the
+        // bottom) and where the gray ramp runs, rising from its dark left end.
+        const uint32_t lid = plt470sim::TestPage::kPaperLength * kDpi / 1200;  // first lid line below the paper
+        const uint32_t ramp = (plt470sim::TestPage::kRampTop + plt470sim::TestPage::kRampBottom) / 2 * kDpi / 1200;
+        // Column x shows the window's pixel x (the unit scans whole blocks,
+        // wider than the window: the extra columns must not shift the page).
+        const uint32_t rampLeft = plt470sim::TestPage::kRampLeft * kDpi / 1200;
+        const uint32_t rampRight = plt470sim::TestPage::kRampRight * kDpi / 1200;
         const uint8_t* p = t.Strip();
-        EXPECT_LT(Mean(p, kWidth, 600, edge - 1, 1200, 1), Mean(p, kWidth, 600, edge, 1200, 1) - 20.0)
-            << "the lid's last line against the paper's first";
-        EXPECT_LT(Mean(p, kWidth, 600, edge - 40, 1200, 1), Mean(p, kWidth, 600, edge + 40, 1200, 1) - 20.0)
-            << "the lid above the paper";
-        EXPECT_NEAR(Mean(p, kWidth, 600, edge + 40, 1200, 1), Mean(p, kWidth, 600, edge, 1200, 1), 10.0) << "paper";
-        int rises = 0;
+        EXPECT_LT(Mean(p, kWidth, 600, lid, 1200, 1), Mean(p, kWidth, 600, lid - 1, 1200, 1) - 20.0)
+            << "the lid's first line against the paper's last";
+        EXPECT_LT(Mean(p, kWidth, 600, lid + 40, 1200, 1), Mean(p, kWidth, 600, lid - 40, 1200, 1) - 20.0)
+            << "the lid below the paper";
+        EXPECT_NEAR(Mean(p, kWidth, 600, lid - 40, 1200, 1), Mean(p, kWidth, 600, lid - 1, 1200, 1), 10.0) << "paper";
+        int falls = 0;
         std::string where;
-        for (uint32_t x = rampLeft + 8; x + 8 < rampRight; x += 8) {
+        for (uint32_t x = rampLeft + 8; x + 16 < rampRight; x += 8) {
             const double here = Mean(p, kWidth, x, ramp, 1, 1), next = Mean(p, kWidth, x + 8, ramp, 1, 1);
             // One sensor level is several levels of the page in the ramp's dark
-            // half: a sample may lie up to the levels' tolerance above its left neighbour.
-            if (next > here + 10.0) {
-                ++rises;
+            // half: a sample may lie up to the levels' tolerance below its left neighbour.
+            if (next < here - 10.0) {
+                ++falls;
                 where += " " + std::to_string(x) + ":" + std::to_string(int(here)) + "->" + std::to_string(int(next));
             }
         }
-        EXPECT_EQ(0, rises) << "the ramp falls from left to right;" << where;
-        EXPECT_GT(Mean(p, kWidth, rampRight + 8, ramp, 8, 1), Mean(p, kWidth, rampRight - 12, ramp, 8, 1) + 60.0)
-            << "paper right of the ramp's dark end";
-        EXPECT_GT(Mean(p, kWidth, rampLeft + 200, ramp, 8, 1), Mean(p, kWidth, rampRight - 12, ramp, 8, 1) + 100.0);
+        EXPECT_EQ(0, falls) << "the ramp rises from left to right;" << where;
+        EXPECT_GT(Mean(p, kWidth, rampLeft - 16, ramp, 8, 1), Mean(p, kWidth, rampLeft + 4, ramp, 8, 1) + 60.0)
+            << "paper left of the ramp's dark end";
+        EXPECT_GT(Mean(p, kWidth, rampRight - 208, ramp, 8, 1), Mean(p, kWidth, rampLeft + 4, ramp, 8, 1) + 100.0);
 
         ExpectTheDesignedPage(p, kWidth, kLength, kDpi, 0, 0);
 
         // Positions: the barcode's first bar (its left edge at kBarcodeLeft) ends
-        // the run of paper that comes from the right of the page, turned, in the
-        // column the window puts it in.
-        const uint32_t barRow = 3508 - 1 - (plt470sim::TestPage::kBarcodeTop + plt470sim::TestPage::kBarcodeBottom) / 2 / kStep;
+        // the run of paper that comes from the left of the page, in the column
+        // the window puts it in.
+        const uint32_t barRow = (plt470sim::TestPage::kBarcodeTop + plt470sim::TestPage::kBarcodeBottom) / 2 / kStep;
         uint32_t firstDark = kWidth;
-        for (uint32_t x = kWidth - 1; x > 0; --x) {
+        for (uint32_t x = 0; x < kWidth; ++x) {
             if (p[(static_cast<size_t>(barRow) * kWidth + x) * 3 + 1] < 100) {
                 firstDark = x;
                 break;
             }
         }
-        EXPECT_EQ(2480u - 1 - plt470sim::TestPage::kBarcodeLeft / kStep, firstDark) << "the barcode's left edge, turned";
+        EXPECT_EQ(static_cast<uint32_t>(plt470sim::TestPage::kBarcodeLeft / kStep), firstDark)
+            << "the barcode's left edge";
         // The paper's bottom edge against the lid.
         uint32_t paperRow = 0;
-        for (uint32_t y = 0; y < kLength; ++y) {
+        for (uint32_t y = kLength; y-- > 0;) {
             if (Mean(p, kWidth, 600, y, 1200, 1) > 200.0) {
                 paperRow = y;
                 break;
             }
         }
-        EXPECT_EQ(3508u - plt470sim::TestPage::kPaperLength / kStep, paperRow) << "the paper's last line, turned";
+        EXPECT_EQ(static_cast<uint32_t>(plt470sim::TestPage::kPaperLength / kStep - 1), paperRow)
+            << "the paper's last line";
     }
 }
 
@@ -291,8 +291,8 @@ TEST_F(Road, AFrozenSparrowEndsAtTheUsersCancel) {
 // Deskew and JPEG from the feeder side's values. A deskew on the feeder side
 // pins the area: the application's window does nothing, and the page is the
 // pinned area (the feeder's A4 page at 300 dpi, which the core copied into the
-// driver module at start): one JPEG stream of that size that still shows the
-// turned page straight.
+// driver module at start): one JPEG stream of that size that shows the page,
+// laid turned, straight.
 TEST_F(Road, AFeederDeskewScansThePinnedArea) {
     FeederSettings({"277=3", "258=8", "259=6", "4176=1", "4992=80"});
     // The test page lies turned by three degrees, as a hand lays it.
@@ -314,16 +314,16 @@ TEST_F(Road, AFeederDeskewScansThePinnedArea) {
     EXPECT_EQ(static_cast<int>(kWidth), page.width);
     EXPECT_EQ(static_cast<int>(kLength), page.length);
     EXPECT_EQ(3, page.components);
-    // The angle left: the top edge of the gray ramp (paper above it, turned
-    // by 180 degrees) in two columns far apart, where the ramp is darker than
-    // the paper. Straight it lies in row 1047 in both.
+    // The angle left: the top edge of the gray ramp (paper above it) in two
+    // columns far apart, where the ramp is darker than the paper. Straight it
+    // lies in row 2370 in both.
     const uint8_t* pixels = page.pixels.data();
     auto rampEdge = [&](uint32_t x) {
-        for (uint32_t y = 965; y < 1400; ++y)
+        for (uint32_t y = 2288; y < 2723; ++y)
             if (Mean(pixels, kWidth, x, y, 4, 1) < 200.0) return static_cast<double>(y);
         return -1.0;
     };
-    const uint32_t colNear = 1354, colFar = 2104;  // the ramp at about level 108 and 10
+    const uint32_t colNear = 1125, colFar = 375;  // the ramp at about level 108 and 10
     const double nearRow = rampEdge(colNear), farRow = rampEdge(colFar);
     ASSERT_GE(nearRow, 0.0) << "no ramp in column " << colNear;
     ASSERT_GE(farRow, 0.0) << "no ramp in column " << colFar;
@@ -595,8 +595,8 @@ std::string ProgramLog(const char* program, const RunResult& run) {
 // back as 300). Listed there, a colour window at 1200 x 1200 dpi (22 MB)
 // reaches the unit as asked, goes out of process as a large colour page does
 // (spooled block by block, processed in sparrow.exe, spooled back), and
-// arrives whole: turned by 180 degrees, the barcode's and the paper's edges in
-// the glass columns and lines of the window, at the designed levels.
+// arrives whole: upright, the barcode's and the paper's edges in the glass
+// columns and lines of the window, at the designed levels.
 TEST_F(Road, A1200DpiColourWindowIsTakenOnlyWhereTheFlatbedListsIt) {
     FeederSettings({"277=3", "258=8", "259=1"});
     constexpr int32_t kLeft = 600, kTop = 9400, kWide = 1800, kTall = 4200;  // 1/1200 inch = pixels
@@ -635,33 +635,33 @@ TEST_F(Road, A1200DpiColourWindowIsTakenOnlyWhereTheFlatbedListsIt) {
     ASSERT_EQ(static_cast<uint32_t>(kWide * kTall * 3), t.Field(279));
     const uint8_t* p = t.Strip();
 
-    // Page pixel (x, y), turned, was scanned at this glass point (1/1200 inch).
+    // Page pixel (x, y) was scanned at this glass point (1/1200 inch).
     const DesignAt design = [&](int32_t x, int32_t y) {
-        return plt470sim::TestPage::instance().at(plt470sim::Side::Front, kLeft + kWide - 1 - x, kTop + kTall - 1 - y);
+        return plt470sim::TestPage::instance().at(plt470sim::Side::Front, kLeft + x, kTop + y);
     };
     ExpectTheDesignedPage(p, kWide, kTall, 1200, kLeft, kTop);
 
     // Edges where the design has them: in a line through the barcode, the
-    // first dark column from the page's right (the barcode's left edge,
-    // turned); in a column through the paper, the first light line (the
-    // paper's last line against the lid, turned).
+    // first dark column from the page's left (the barcode's left edge); in a
+    // column through the paper, the first light line from the page's bottom
+    // (the paper's last line against the lid).
     auto dark = [](uint8_t green) { return green < 100; };
-    const int32_t barRow = kTop + kTall - 1 - (plt470sim::TestPage::kBarcodeTop + plt470sim::TestPage::kBarcodeBottom) / 2;
+    const int32_t barRow = (plt470sim::TestPage::kBarcodeTop + plt470sim::TestPage::kBarcodeBottom) / 2 - kTop;
     int32_t designedBar = -1, deliveredBar = -1;
-    for (int32_t x = kWide - 1; x >= 0 && (designedBar < 0 || deliveredBar < 0); --x) {
+    for (int32_t x = 0; x < kWide && (designedBar < 0 || deliveredBar < 0); ++x) {
         if (designedBar < 0 && dark(design(x, barRow).g)) designedBar = x;
         if (deliveredBar < 0 && dark(p[(static_cast<size_t>(barRow) * kWide + x) * 3 + 1])) deliveredBar = x;
     }
     ASSERT_GE(designedBar, 0) << "the window holds the barcode's edge";
-    EXPECT_EQ(designedBar, deliveredBar) << "the barcode's left edge, turned";
+    EXPECT_EQ(designedBar, deliveredBar) << "the barcode's left edge";
     const int32_t paperColumn = kWide / 2;
     int32_t designedPaper = -1, deliveredPaper = -1;
-    for (int32_t y = 0; y < kTall && (designedPaper < 0 || deliveredPaper < 0); ++y) {
+    for (int32_t y = kTall - 1; y >= 0 && (designedPaper < 0 || deliveredPaper < 0); --y) {
         if (designedPaper < 0 && design(paperColumn, y).g > 200) designedPaper = y;
         if (deliveredPaper < 0 && p[(static_cast<size_t>(y) * kWide + paperColumn) * 3 + 1] > 200) deliveredPaper = y;
     }
-    ASSERT_GE(designedPaper, 1) << "the window holds the paper's edge";
-    EXPECT_EQ(designedPaper, deliveredPaper) << "the paper's last line, turned";
+    ASSERT_LT(designedPaper, kTall - 1) << "the window holds the paper's edge";
+    EXPECT_EQ(designedPaper, deliveredPaper) << "the paper's last line";
 }
 
 }  // namespace

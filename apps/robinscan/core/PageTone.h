@@ -1,5 +1,7 @@
-// What robinscan makes of the unit's levels before writing them. The older
-// interface hands out the unit's raw sensor levels (linear in light, paper
+// What robinscan makes of the unit's page before writing it. The unit reads
+// the glass turned by 180 degrees (its carriage starts at the far end, its
+// sensor reads each line from the right), so the page is turned back as the
+// flatbed driver reads it. The older interface hands out the unit's raw sensor levels (linear in light, paper
 // near 105: a dark page) and has no tone call that reaches the unit (its
 // SetSecondGamma sends an identity table), so a readable page gets here what
 // the driver family's own pipeline gives every other road: the default
@@ -17,5 +19,10 @@ namespace robinscan {
 
 // In place; `pixels` holds whole lines of the mode's samples.
 void ApplyDefaultTone(Mode mode, std::vector<uint8_t>& pixels);
+
+// The page of `format` in `page` turned by 180 degrees in place: the last
+// line first, each line's pixels (1-bit ones too) in reverse order; false
+// when `page` does not hold the format's lines.
+bool TurnUpright(const LineFormat& format, std::vector<uint8_t>& page);
 
 }  // namespace robinscan

@@ -40,8 +40,9 @@ const char* Usage() {
            "                 [--area LEFT,TOP,WIDTH,LENGTH (1/1200 inch)] [--output FILE.tif]\n"
            "                 [--robin PATH\\robin.dll] [--raw] [--quiet] [--help]\n"
            "Scans one page from the glass (default: A4 at 300 dpi colour) into an uncompressed TIFF\n"
-           "(default: page.tif), brought to display levels by the driver's default colour matrix and tone\n"
-           "curve; --raw keeps the unit's raw sensor levels (linear in light: a dark page).\n";
+           "(default: page.tif), upright (the unit reads the glass turned by 180 degrees) and brought to\n"
+           "display levels by the driver's default colour matrix and tone curve; --raw keeps the unit's\n"
+           "order and raw sensor levels (turned, linear in light: a dark page).\n";
 }
 
 bool ParseArguments(const std::vector<std::string>& args, ScanRequest& r, std::string& error) {

@@ -11,7 +11,7 @@ using namespace kestrel;
 
 namespace {
 
-// A flatbed-only unit: steps of 8, limits 2592/3600, three buttons.
+// A flatbed-only unit: steps of 8, limits 2592/3508, three buttons.
 std::array<uint8_t, 96> FlatbedInquiry() {
     std::array<uint8_t, 96> q{};
     q[0] = 0x06;
@@ -22,7 +22,7 @@ std::array<uint8_t, 96> FlatbedInquiry() {
     q[54] = q[55] = q[57] = 8;
     q[63] = 4;
     q[81] = 0x0A, q[82] = 0x20;  // 2592
-    q[83] = 0x0E, q[84] = 0x10;  // 3600
+    q[83] = 0x0D, q[84] = 0xB4;  // 3508
     q[85] = 0x0A, q[86] = 0x20;
     q[92] = 3;
     return q;
@@ -46,7 +46,7 @@ TEST(AbilityParser, FillsTheRecordFromAFlatbedUnit) {
     EXPECT_STREQ("USB", a.InterfaceName);
     EXPECT_STREQ("None", a.SecondInterfaceName);
     EXPECT_EQ(2592, a.Limit1);
-    EXPECT_EQ(3600, a.Limit2);
+    EXPECT_EQ(3508, a.Limit2);
     EXPECT_EQ(2592, a.LineWidth300);
     EXPECT_EQ(1200, a.Inquiry40[0]);  // byte 38 x 100 while byte 39 bit 5 is clear
     EXPECT_EQ(1200, a.Inquiry40[3]);
@@ -109,7 +109,7 @@ TEST(AbilityParser, LimitsNotAboveTheMinimumFailButStillFillTheRecord) {
         orv::LldScannerAbility a;
         EXPECT_EQ(c.ok, FillScannerAbility(q.data(), kIfUsb, a)) << c.limit1;
         EXPECT_EQ(c.limit1, a.Limit1);
-        EXPECT_EQ(3600, a.Limit2);
+        EXPECT_EQ(3508, a.Limit2);
         EXPECT_STREQ("PLT-470", a.Product);
         orv::LldScannerAbilityOld old;
         EXPECT_EQ(c.ok, FillScannerAbilityOld(q.data(), old)) << c.limit1;

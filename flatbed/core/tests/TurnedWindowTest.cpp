@@ -1,7 +1,7 @@
 // Lines read turned: every column of the unit's line is kept, mirrored, and
-// the lines are placed bottom-up. A line wider than the window keeps its
-// extra columns first once turned; the cut-out takes the window at its
-// mirrored place.
+// the lines are placed bottom-up. The unit's line, read from the right,
+// starts with the columns it scans past the window; turned back they come
+// last, where the cut-out leaves them.
 #include <gtest/gtest.h>
 
 #include <cstdint>

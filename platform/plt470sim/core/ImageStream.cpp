@@ -9,9 +9,9 @@
 namespace plt470sim {
 
 ImageStream::ImageStream(const PageSource& page, const ScanWindow& window, std::uint32_t documentLines,
-                         bool interleave, EndOfPageCount count, Tone tone)
+                         bool interleave, EndOfPageCount count, Tone tone, unsigned model)
     : page_(page), window_(window), interleave_(interleave && window.twoSided()), count_(count), tone_(std::move(tone)),
-      line_(window.bytesPerLine), renderer_(page_, window_, &tone_)
+      order_(readOrder(window, model)), line_(window.bytesPerLine), renderer_(page_, window_, &tone_)
 {
     std::uint32_t lines = window.linesPerSide();
     if (documentLines > 0 && documentLines < lines)
@@ -59,7 +59,7 @@ void ImageStream::copyImage(const SideState& state, std::uint64_t from, std::uin
 
 void ImageStream::drawLine(Side side, std::uint32_t line, std::uint8_t* out)
 {
-    renderer_.render(side, line, out);
+    renderDelivered(renderer_, window_, order_, side, line, out);
     staggerLine(side, line, out);
     toModelLayout(format_, window_, out);
 }
@@ -74,7 +74,7 @@ void ImageStream::staggerLine(Side side, std::uint32_t line, std::uint8_t* out)
     const std::uint32_t pixelBytes = bits / 8;
     earlier_.assign(window_.bytesPerLine, 0xFF);
     if (line >= format_.staggerLines)
-        renderer_.render(side, line - format_.staggerLines, earlier_.data());
+        renderDelivered(renderer_, window_, order_, side, line - format_.staggerLines, earlier_.data());
     for (std::uint32_t at = pixelBytes; at + pixelBytes <= window_.bytesPerLine; at += 2 * pixelBytes)
         std::memcpy(out + at, earlier_.data() + at, pixelBytes);
 }

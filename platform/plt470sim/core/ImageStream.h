@@ -1,8 +1,9 @@
 // The image data of one SCAN, as READ(10) data type 0x00 takes it: the lines
-// of the window, front side then rear side for two-sided windows (or segment
-// by segment in turn when the unit interleaves), cut wherever the host's
-// READs cut them. A READ that asks for more than the page has left gets the
-// rest of the page, zero padding, and an end-of-page report.
+// of the window in the order the unit reads them (readOrder: a window of the
+// glass turned by 180 degrees), front side then rear side for two-sided
+// windows (or segment by segment in turn when the unit interleaves), cut
+// wherever the host's READs cut them. A READ that asks for more than the page
+// has left gets the rest of the page, zero padding, and an end-of-page report.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,7 @@ namespace plt470sim {
 class ImageStream {
 public:
     ImageStream(const PageSource& page, const ScanWindow& window, std::uint32_t documentLines, bool interleave,
-                EndOfPageCount count, Tone tone = Tone());
+                EndOfPageCount count, Tone tone = Tone(), unsigned model = kFlatbedModel);
 
     struct Chunk {
         Bytes data;                    // always the length asked for
@@ -55,6 +56,7 @@ private:
     bool interleave_;
     EndOfPageCount count_;
     Tone tone_;
+    ReadOrder order_;
     LineFormat format_;
     std::vector<SideState> sides_;
     std::size_t current_ = 0;

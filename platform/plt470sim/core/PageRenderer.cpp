@@ -1,5 +1,6 @@
 #include "PageRenderer.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -42,12 +43,54 @@ int monoTable(MonoChannel channel)
 }
 }  // namespace
 
-std::int32_t samplePositionY(const ScanWindow& window, std::uint32_t line)
+ReadOrder readOrder(const ScanWindow& window, unsigned model)
 {
-    std::uint32_t lines = window.linesPerSide();
-    if (window.backSide() && (window.flags & kWindowBackDirection1) && line < lines)
-        line = lines - 1 - line;
-    return std::int32_t(window.top + std::uint64_t(line) * 1200u / window.yResolution);
+    if (glassWindow(window, model))
+        return ReadOrder{!window.backSide(), true};
+    return ReadOrder{window.backSide(), false};
+}
+
+void mirrorLine(const ScanWindow& window, std::uint8_t* line)
+{
+    const unsigned bits = window.bitsPerPixel();
+    const unsigned pixels = window.pixelsPerLine();
+    if (bits == 0 || pixels < 2)
+        return;
+    switch (bits) {
+    case 1:
+    case 4: {
+        // The pixels fill whole bytes (pixelsPerLine is bytesPerLine x 8 / bits):
+        // the bytes turn, and the pixels inside each byte.
+        static const std::array<std::uint8_t, 256> bitsTurned = [] {
+            std::array<std::uint8_t, 256> t{};
+            for (int v = 0; v < 256; ++v)
+                for (int b = 0; b < 8; ++b)
+                    t[v] |= std::uint8_t(((v >> b) & 1) << (7 - b));
+            return t;
+        }();
+        const std::size_t bytes = std::size_t(pixels) * bits / 8;
+        std::reverse(line, line + bytes);
+        for (std::size_t i = 0; i < bytes; ++i)
+            line[i] = bits == 1 ? bitsTurned[line[i]] : std::uint8_t(line[i] << 4 | line[i] >> 4);
+        return;
+    }
+    case 8:
+        std::reverse(line, line + pixels);
+        return;
+    case 24:
+        for (std::uint8_t *a = line, *b = line + std::size_t(pixels - 1) * 3; a < b; a += 3, b -= 3) {
+            std::swap(a[0], b[0]);
+            std::swap(a[1], b[1]);
+            std::swap(a[2], b[2]);
+        }
+        return;
+    default: {
+        const unsigned bytes = bits / 8;
+        for (unsigned a = 0, b = pixels - 1; a < b; ++a, --b)
+            std::swap_ranges(line + std::size_t(a) * bytes, line + std::size_t(a + 1) * bytes,
+                             line + std::size_t(b) * bytes);
+    }
+    }
 }
 
 std::uint8_t monoValue(Rgb colour, MonoChannel channel)
@@ -361,6 +404,26 @@ Bytes renderLines(const PageSource& page, const ScanWindow& window, Side side, s
     LineRenderer renderer(page, window, tone);
     for (std::uint32_t i = 0; i < count; ++i)
         renderer.render(side, first + i, data.data() + std::size_t(i) * window.bytesPerLine);
+    return data;
+}
+
+void renderDelivered(LineRenderer& renderer, const ScanWindow& window, ReadOrder order, Side side,
+                     std::uint32_t line, std::uint8_t* out)
+{
+    const std::uint32_t lines = window.linesPerSide();
+    renderer.render(side, order.lastLineFirst && line < lines ? lines - 1 - line : line, out);
+    if (order.fromTheRight)
+        mirrorLine(window, out);
+}
+
+Bytes deliveredLines(const PageSource& page, const ScanWindow& window, Side side, std::uint32_t first,
+                     std::uint32_t count, const Tone* tone, unsigned model)
+{
+    Bytes data(std::size_t(window.bytesPerLine) * count);
+    LineRenderer renderer(page, window, tone);
+    const ReadOrder order = readOrder(window, model);
+    for (std::uint32_t i = 0; i < count; ++i)
+        renderDelivered(renderer, window, order, side, first + i, data.data() + std::size_t(i) * window.bytesPerLine);
     return data;
 }
 

@@ -18,9 +18,31 @@ inline std::int32_t samplePositionX(const ScanWindow& window, std::uint32_t pixe
     // 32-bit arithmetic: lines have far fewer than 3.5 million pixels
     return std::int32_t(window.left + pixel * 1200u / window.xResolution);
 }
-// Where line `line` of one side lies; the back-side pass in direction 1 runs
-// from the bottom of the window upward.
-std::int32_t samplePositionY(const ScanWindow& window, std::uint32_t line);
+// Where line `line` of the window lies, counted from its top.
+inline std::int32_t samplePositionY(const ScanWindow& window, std::uint32_t line)
+{
+    return std::int32_t(window.top + std::uint64_t(line) * 1200u / window.yResolution);
+}
+
+// The order in which the unit's carriage and sensor deliver a window's
+// lines (platform/plt470sim/README.md, "The page on the glass"). The
+// flatbed's carriage starts at the far end of the scanned area and its
+// sensor reads each line from the right, so a window of the glass leaves
+// turned by 180 degrees: its last line first, each line mirrored. The
+// back-side pass runs the carriage the other way (first line first), the
+// sensor still from the right. Feeder pages, and other models' windows,
+// leave top line first, each read from the left; their back-side pass
+// bottom line first.
+struct ReadOrder {
+    bool lastLineFirst = false;
+    bool fromTheRight = false;
+};
+ReadOrder readOrder(const ScanWindow& window, unsigned model = kFlatbedModel);
+
+// The line's pixels (window.pixelsPerLine() of window.bitsPerPixel() bits,
+// sub-byte pixels included) in reverse order, in place; the bytes after the
+// last pixel stay.
+void mirrorLine(const ScanWindow& window, std::uint8_t* line);
 
 // One-channel value of a colour: a luma of 30/59/11 per cent, or one channel.
 std::uint8_t monoValue(Rgb colour, MonoChannel channel);
@@ -121,8 +143,19 @@ private:
     std::vector<Seen> seen_;
 };
 
-// Lines [first, first + count) of one side, back to back.
+// Lines [first, first + count) of one side as they lie on the glass (top
+// line first, each from the left), back to back.
 Bytes renderLines(const PageSource& page, const ScanWindow& window, Side side, std::uint32_t first,
                   std::uint32_t count, const Tone* tone = nullptr);
+
+// Line `line` of one side in the order the unit delivers it (readOrder):
+// the line of the window that comes `line`-th, as read.
+void renderDelivered(LineRenderer& renderer, const ScanWindow& window, ReadOrder order, Side side,
+                     std::uint32_t line, std::uint8_t* out);
+
+// Lines [first, first + count) of one side as the unit of `model` delivers
+// them, back to back: what an image READ of a single-sided window returns.
+Bytes deliveredLines(const PageSource& page, const ScanWindow& window, Side side, std::uint32_t first,
+                     std::uint32_t count, const Tone* tone = nullptr, unsigned model = kFlatbedModel);
 
 }  // namespace plt470sim

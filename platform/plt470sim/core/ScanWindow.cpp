@@ -13,7 +13,6 @@ constexpr std::uint16_t kMaxResolution = 4800;  // dpi the unit's optics can ser
 constexpr std::uint8_t kWindowFeederBit = 0x80;  // byte 42, sources 1, 4 and 5
 // 4800 dpi across the glass is 41472 pixels; longer lines are not the unit's.
 constexpr unsigned kMaxPixelsPerLine = 65536;
-constexpr unsigned kFlatbedModel = 16;  // the PLT-470 itself, whose glass is the page source's
 
 // The resolutions the unit's optics and motor have: the five native ones, and
 // any from above 1200 up to its maximum.
@@ -109,8 +108,7 @@ std::optional<ScanWindow> decodeWindow(const Bytes& data, WindowError& error, un
     // whose pixels or lines reach beyond it is out of range.
     const std::uint64_t right = window.left + std::uint64_t(window.pixelsPerLine()) * 1200 / window.xResolution;
     const std::uint64_t bottom = window.top + std::uint64_t(window.linesPerSide()) * 1200 / window.yResolution;
-    if (model == kFlatbedModel && !window.feeder
-        && (right > std::uint64_t(kGlassWidth) || bottom > std::uint64_t(kGlassLength))) {
+    if (glassWindow(window, model) && (right > std::uint64_t(kGlassWidth) || bottom > std::uint64_t(kGlassLength))) {
         error.asc = sense::kAscInvalidParameter;
         return std::nullopt;
     }

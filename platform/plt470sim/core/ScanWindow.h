@@ -28,6 +28,9 @@ constexpr std::uint8_t kWindowSkipCalibration = 0x02;
 constexpr std::uint8_t kWindowSourceFive = 0x08;
 constexpr std::uint8_t kWindowTwoSided = 0x10;
 
+// The device model of the PLT-470 itself: its glass is the page source's.
+constexpr unsigned kFlatbedModel = 16;
+
 struct ScanWindow {
     std::uint16_t xResolution = 300;  // dpi
     std::uint16_t yResolution = 300;
@@ -52,7 +55,7 @@ struct ScanWindow {
     bool twoSided() const { return (source & kWindowTwoSided) != 0; }
     // Bit 2 puts the window in lamp-removal mode: alone it is the page's
     // own (front) pass; with bit 5 it is the back-side pass, which reads the
-    // rear from the bottom up.
+    // rear with the carriage running the other way (readOrder).
     bool lampRemoval() const { return (flags & kWindowBackSide) != 0; }
     bool backSide() const { return (flags & (kWindowBackSide | kWindowBackDirection1)) == (kWindowBackSide | kWindowBackDirection1); }
     bool skipCalibration() const { return (flags & kWindowSkipCalibration) != 0; }
@@ -67,6 +70,13 @@ struct ScanWindow {
     Bytes encode() const;
 };
 
+// Whether the window is one of the flatbed unit's glass: not a feeder page
+// (nor a two-sided one, which only the feeder gives), not another model's.
+inline bool glassWindow(const ScanWindow& window, unsigned model)
+{
+    return model == kFlatbedModel && !window.feeder && !window.twoSided();
+}
+
 // Why a window is refused: the additional sense code for ILLEGAL REQUEST.
 struct WindowError {
     std::uint8_t asc;
@@ -74,6 +84,6 @@ struct WindowError {
 
 // Decodes SET WINDOW data; nullopt with `error` set when the unit cannot scan
 // it. `model`: the device model the unit acts as (its resolutions).
-std::optional<ScanWindow> decodeWindow(const Bytes& data, WindowError& error, unsigned model = 16);
+std::optional<ScanWindow> decodeWindow(const Bytes& data, WindowError& error, unsigned model = kFlatbedModel);
 
 }  // namespace plt470sim

@@ -233,7 +233,7 @@ void UnitCore::scan(Command& command)
         return;
     bool interleave = (config_.inquiry[94] & kInterleaveBit) != 0;
     stream_ = std::make_unique<ImageStream>(page(), *window_, config_.documentLines, interleave,
-                                            config_.endOfPageCount, currentTone());
+                                            config_.endOfPageCount, currentTone(), config_.model);
     stream_->setLineFormat(config_.lineFormat);
     if (window_->feeder && config_.feederPages > 0)
         --config_.feederPages;

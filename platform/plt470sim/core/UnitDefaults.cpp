@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "BigEndian.h"
+#include "PageSource.h"
 #include "UnitConfig.h"
 
 namespace plt470sim {
@@ -14,8 +15,10 @@ constexpr std::uint8_t kPeripheralScanner = 0x06;
 constexpr std::uint8_t kHundredsFallback = 12;     // byte 38 × 100 for the size fields
 constexpr std::uint8_t kPixelStep = 8;             // colour, gray and lineart steps
 constexpr std::uint8_t kHalftonePatterns = 4;
-constexpr std::uint16_t kMaxWidth300 = 2592;       // pixels per line at 300 dpi
-constexpr std::uint16_t kMaxLength300 = 3600;
+// The glass at 300 dpi: 2592 pixels a line, 3508 lines.
+constexpr std::uint16_t kMaxWidth300 = kGlassWidth * 300 / 1200;
+constexpr std::uint16_t kMaxLength300 = kGlassLength * 300 / 1200;
+static_assert(kMaxWidth300 == 2592 && kMaxLength300 == 3508);
 constexpr std::uint8_t kButtons = 3;
 constexpr std::uint8_t kColourPercentBit = 0x80;  // byte 51 bit 7: red, green and blue percentages taken
 

@@ -157,7 +157,7 @@ TEST_F(DeviceFileTest, NvmWrittenIsReadBackByteIdentical)
 }
 
 // Scans the letter page through the device file in uneven READs and
-// compares every byte with what the page renderer says the window holds.
+// compares every byte with what the page renderer says the unit reads of the window.
 void scanWholePage(DeviceFileClient client, SimulatedUnit& unit, const ScanWindow& window)
 {
     auto setWindow = client.run(kSetWindow, window.encode());
@@ -182,7 +182,7 @@ void scanWholePage(DeviceFileClient client, SimulatedUnit& unit, const ScanWindo
         pending.insert(pending.end(), read.data.begin(), read.data.end());
         std::uint32_t whole = std::uint32_t(pending.size() / window.bytesPerLine);
         if (whole > 0) {
-            Bytes expected = renderLines(TestPage::instance(), window, Side::Front, line, whole);
+            Bytes expected = deliveredLines(TestPage::instance(), window, Side::Front, line, whole);
             ASSERT_TRUE(std::equal(expected.begin(), expected.end(), pending.begin())) << "lines from " << line;
             pending.erase(pending.begin(), pending.begin() + std::ptrdiff_t(expected.size()));
             line += whole;
@@ -231,7 +231,7 @@ TEST_F(DeviceFileTest, ShortDocumentReportsTheValidBytesOfTheRead)
     EXPECT_EQ(read.status, kStatusCheckCondition);
     EXPECT_EQ(read.sense[12], 0x80);
     EXPECT_EQ(senseInformation(read.sense), window.bytesPerLine * 10);
-    Bytes expected = renderLines(TestPage::instance(), window, Side::Front, 0, 10);
+    Bytes expected = deliveredLines(TestPage::instance(), window, Side::Front, 0, 10);
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), read.data.begin()));
 }
 

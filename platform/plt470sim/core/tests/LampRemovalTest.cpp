@@ -32,7 +32,7 @@ TEST(LampRemoval, TheFrontPassWithBitTwoReadsThePagesOwnFace)
     ImageStream stream(TestPage::instance(), window, 0, false, EndOfPageCount::Read);
     ScanWindow plain = window;
     plain.flags = 0;
-    EXPECT_EQ(stream.read(2550 * 3).data, renderLines(TestPage::instance(), plain, Side::Front, 0, 3));
+    EXPECT_EQ(stream.read(2550 * 3).data, deliveredLines(TestPage::instance(), plain, Side::Front, 0, 3));
     EXPECT_NE(renderLines(TestPage::instance(), plain, Side::Front, 0, 3),
               renderLines(TestPage::instance(), plain, Side::Rear, 0, 3))
         << "the lines chosen must tell the sides apart";

@@ -153,7 +153,7 @@ TEST(ImageStream, EndOfPageCountsTheReadOrTheSegment)
         EXPECT_EQ(second.valid, 402u);
         EXPECT_TRUE(second.endOfPage);
         EXPECT_EQ(second.information, c.information);
-        Bytes expected = renderLines(TestPage::instance(), window, Side::Front, 0, 10);
+        Bytes expected = deliveredLines(TestPage::instance(), window, Side::Front, 0, 10);
         Bytes got = concat(first.data, Bytes(second.data.begin(), second.data.begin() + 402));
         EXPECT_EQ(got, expected);
         EXPECT_TRUE(std::all_of(second.data.begin() + 402, second.data.end(), [](auto b) { return b == 0; }));
@@ -203,7 +203,9 @@ TEST(ImageStream, InterleavingUnitTurnsSidesAfterEachSegment)
     EXPECT_EQ(stream.read(segment).data, Bytes(rear.begin() + segment, rear.end()));
 }
 
-TEST(ImageStream, BackSidePassInDirectionOneRunsUpward)
+// The back-side pass runs the carriage the other way: the window's first
+// line first, each still read from the right.
+TEST(ImageStream, BackSidePassInDirectionOneRunsTheOtherWay)
 {
     ScanWindow window = grayWindow(2550, 3);
     window.top = TestPage::kBlockCentreY;  // through the block, which differs between the sides
@@ -212,8 +214,11 @@ TEST(ImageStream, BackSidePassInDirectionOneRunsUpward)
     ScanWindow plain = window;
     plain.flags = 0;
     Bytes lines = stream.read(2550 * 3).data;
-    EXPECT_EQ(Bytes(lines.begin(), lines.begin() + 2550), renderLines(TestPage::instance(), plain, Side::Rear, 2, 1));
-    EXPECT_EQ(Bytes(lines.end() - 2550, lines.end()), renderLines(TestPage::instance(), plain, Side::Rear, 0, 1));
+    for (std::uint32_t line = 0; line < 3; ++line) {
+        Bytes glass = renderLines(TestPage::instance(), plain, Side::Rear, line, 1);
+        std::reverse(glass.begin(), glass.end());
+        EXPECT_EQ(Bytes(lines.begin() + line * 2550, lines.begin() + (line + 1) * 2550), glass) << line;
+    }
 }
 
 TEST(TestPage, PageEdgeLiesAgainstTheLid)
@@ -446,11 +451,12 @@ TEST(UnitCommands, ButtonPollBetweenImageReadsKeepsTheCursor)
     unit.core.pressButton(1);
     EXPECT_EQ(unit.read(0xA1, 16).dataIn[1], 1);
     Bytes rest = unit.read(0x00, 2550 * 4 - 2548).dataIn;
-    EXPECT_EQ(concat(first, rest), renderLines(TestPage::instance(), window, Side::Front, 0, 4));
+    EXPECT_EQ(concat(first, rest), deliveredLines(TestPage::instance(), window, Side::Front, 0, 4));
 }
 
-// What the unit is sent changes the tone it serves. The page as it lies comes
-// from renderLines without tone; each expectation is computed here.
+// What the unit is sent changes the tone it serves. The page as the unit
+// reads it comes from deliveredLines without tone; each expectation is
+// computed here.
 namespace {
 struct ToneCase {
     Unit unit;
@@ -472,7 +478,7 @@ struct ToneCase {
         ScanWindow neutral = window;
         neutral.brightness = neutral.contrast = 128;
         neutral.percent[0] = neutral.percent[1] = neutral.percent[2] = 100;
-        return renderLines(TestPage::instance(), neutral, Side::Front, 0, 4);
+        return deliveredLines(TestPage::instance(), neutral, Side::Front, 0, 4);
     }
 };
 
@@ -545,7 +551,8 @@ TEST(UnitTone, WhiteShadingScalesBySentOverNeededGain)
         writeBe16(&needed[2 * s], std::uint16_t(gain));
         writeBe16(&doubled[2 * s], std::uint16_t(std::min<std::uint32_t>(0xFFFF, 2 * gain)));
     }
-    ScanWindow window = grayWindow(600, 4);  // pixel x lies at sensor pixel x (300 dpi from the corner)
+    // 300 dpi from the corner, read from the right: pixel x of a line lies at sensor pixel 599 - x.
+    ScanWindow window = grayWindow(600, 4);
     auto scan = [&](const Bytes& gains) {
         unit.send(0x82, 5, Bytes(pixels * 2));  // dark first, as a calibration sends it
         unit.send(0x82, 2, gains);
@@ -553,11 +560,11 @@ TEST(UnitTone, WhiteShadingScalesBySentOverNeededGain)
         unit.run({op::kScan, 0, 0, 0, 1});
         return unit.read(0x00, 600 * 4).dataIn;
     };
-    Bytes page = renderLines(TestPage::instance(), window, Side::Front, 0, 4);
+    Bytes page = deliveredLines(TestPage::instance(), window, Side::Front, 0, 4);
     EXPECT_EQ(page, scan(needed));
     Bytes got = scan(doubled);
     for (std::size_t i = 0; i < page.size(); ++i) {
-        std::uint32_t s = i % 600;
+        std::uint32_t s = 599 - i % 600;
         std::uint32_t gain = readBe16(&needed[2 * s]);
         std::uint32_t sent = readBe16(&doubled[2 * s]);
         ASSERT_EQ(clamp255(int(page[i] * sent / gain)), got[i]) << i;
@@ -776,8 +783,10 @@ TEST(BmpPage, ServesAsTheUnitsPage)
     // Red = x, green = y, blue 7, as the sensor reads them: each channel's
     // light, 105 × (level / 255)^2.2, mixed by the inverse of the driver's
     // matrix (worked out by hand): red 200 reads 61.99, the green sensor sees
-    // 4.55 of green 5 beside it, red 255 reads 105.79.
-    EXPECT_EQ(image[(5 * 256 + 200) * 3], 62);     // red 200
-    EXPECT_EQ(image[(5 * 256 + 200) * 3 + 1], 5);  // green 5
-    EXPECT_EQ(image[(5 * 256 + 255) * 3], 106);    // red 255
+    // 4.55 of green 5 beside it, red 255 reads 105.79. The unit reads the
+    // glass turned: pixel (x, y) comes as pixel 255 - x of line 19 - y.
+    auto at = [&image](int x, int y) { return ((19 - y) * 256 + (255 - x)) * 3; };
+    EXPECT_EQ(image[at(200, 5)], 62);     // red 200
+    EXPECT_EQ(image[at(200, 5) + 1], 5);  // green 5
+    EXPECT_EQ(image[at(255, 5)], 106);    // red 255
 }
