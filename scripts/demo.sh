@@ -84,8 +84,8 @@ ls -l "$out"
 
 # Each page held against the unit's test page as designed (pagecheck.exe):
 # one line a page, its verdict and its largest level and position errors.
-# The ISIS and TWAIN pages come out turned by 180 degrees; the TWAIN frame is
-# A4 in inches (2481 x 3507 at 300 dpi); the feeder's sheets carry their marks.
+# Every page upright, as the user laid the page; the deskew page laid turned
+# by 3 degrees and straightened; the feeder's sheets carry their marks.
 wrong=0
 check_page() {
   local file=$1
@@ -94,13 +94,13 @@ check_page() {
   line=$(cd "$out" && wine "$ORV_BUILD/bin/pagecheck.exe" "$file" "$@" 2>&1 | tr -d '\r') || wrong=1
   echo "[demo] ${line#pagecheck: }"
 }
-check_page isis-a4-300dpi-colour-0001.tif --resolution 300 --area 0,0,2480,3508 --mode colour --turn 180
-check_page isis-300dpi-colour-deskew-0001.jpg --resolution 300 --area 0,0,2544,3508 --mode colour --turn 180 --deskew
+check_page isis-a4-300dpi-colour-0001.tif --resolution 300 --area 0,0,2480,3508 --mode colour
+check_page isis-300dpi-colour-deskew-0001.jpg --resolution 300 --area 0,0,2544,3508 --mode colour --deskew 3
 for sheet in 1 2 3; do
   check_page "isis-feeder-automatic-000$sheet.tif" --resolution 150 --area 0,0,1240,1754 --mode gray --sheet "$sheet"
 done
 for xfer in native memory; do
-  check_page "twain-a4-300dpi-colour-$xfer-0001.tif" --resolution 300 --area 0,0,2480,3508 --mode colour --turn 180
+  check_page "twain-a4-300dpi-colour-$xfer-0001.tif" --resolution 300 --area 0,0,2480,3508 --mode colour
 done
 check_page robin-a4-300dpi-colour.tif --resolution 300 --area 0,0,2480,3508 --mode colour
 echo "[demo] logs: $WINEPREFIX/drive_c/NorviLogs"
