@@ -85,7 +85,8 @@ ls -l "$out"
 
 # Each page held against the unit's test page as designed (pagecheck.exe):
 # one line a page, its verdict and its largest level and position errors.
-# Every page comes out upright; the TWAIN frame is A4 in inches (2481 x 3507
+# Every page upright, as the user laid the page; the deskew page laid turned
+# by 3 degrees and straightened; the TWAIN frame is A4 in inches (2481 x 3507
 # at 300 dpi); the feeder's sheets carry their marks.
 wrong=0
 check_page() {
@@ -96,7 +97,7 @@ check_page() {
   echo "[demo] ${line#pagecheck: }"
 }
 check_page isis-a4-300dpi-colour-0001.tif --resolution 300 --area 0,0,2480,3508 --mode colour
-check_page isis-300dpi-colour-deskew-0001.jpg --resolution 300 --area 0,0,2544,3508 --mode colour --deskew
+check_page isis-300dpi-colour-deskew-0001.jpg --resolution 300 --area 0,0,2544,3508 --mode colour --deskew 3
 for sheet in 1 2 3; do
   check_page "isis-feeder-automatic-000$sheet.tif" --resolution 150 --area 0,0,1240,1754 --mode gray --sheet "$sheet"
 done

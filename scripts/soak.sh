@@ -107,16 +107,31 @@ road_settings() {
   else
     if [ "$1" = big ]; then settings=("${big[@]}"); else settings=("${small[@]}"); fi
   fi
-  # What the page check is told the road asked for (the pages come upright).
-  asked=(--mode gray)
-  case "$road/$1" in
-    twain/big) asked+=(--resolution 300 --area 0,0,2400,3300) ;;
-    twain/*) asked+=(--resolution 150 --area 0,0,600,750) ;;
-    */big) asked+=(--resolution 300 --area 0,0,2480,3508) ;;
-    *) asked+=(--resolution 150 --area 0,0,600,800) ;;
-  esac
 }
 road_settings small
+
+# What a scan's settings ask of the page check: its resolution, its area in
+# pixels (isisscan's --area, twainscan's --frame L,T,R,B in inches) and its
+# mode; the page upright, as the user laid it. Prints one argument a line.
+asked_of() {
+  local resolution=150 mode=gray area= frame=
+  while [ $# -gt 0 ]; do
+    case "$1" in
+      --resolution) resolution=$2; shift ;;
+      --mode) mode=$2; shift ;;
+      --area) area=$2; shift ;;
+      --frame) frame=$2; shift ;;
+    esac
+    shift
+  done
+  [ "$mode" = lineart ] && mode=bw
+  [ -n "$frame" ] && area=$(awk -F, -v r="$resolution" '{ printf "%d,%d,%d,%d", $1 * r, $2 * r, ($3 - $1) * r, ($4 - $2) * r }' <<<"$frame")
+  printf '%s\n' --resolution "$resolution" --area "$area" --mode "$mode"
+}
+# The page check's arguments of each scan by its name, from its own settings
+# (start_scan): a row's page is checked as that row asked for it, whatever
+# the clean batch after it asked.
+declare -A scan_asked=()
 
 note() { echo "[soak] $*"; }
 # SOAK_MARKS=FILE: a time stamp of each scan's start and end (where the time goes).
@@ -143,6 +158,7 @@ start_scan() {
     exec wine "${tool[@]}" "$@" --probe --quiet --prefix "$name-" --out "$out_w"
   ) >"$out/$name.log" 2>&1 </dev/null &
   scan_pid=$!
+  scan_asked[$name]=$(asked_of "$@")
 }
 
 # wait_scan LIMIT [keep]: waits for the scan up to LIMIT seconds; scan_rc is
@@ -245,11 +261,12 @@ pages_equal() {
   return $bad
 }
 
-# A page held against the unit's test page as designed (pagecheck.exe), as
-# the last settings of the current road asked for it (road_settings); a wrong
-# page is noted with the check's line.
+# A page of scan NAME held against the unit's test page as designed
+# (pagecheck.exe), as that scan's settings asked for it; a wrong page is
+# noted with the check's line: page_right NAME FILE.
 page_right() {
-  local file=$1 line
+  local name=$1 file=$2 line asked
+  mapfile -t asked <<<"${scan_asked[$name]}"
   line=$(cd "$(dirname "$file")" && wine "$ORV_BUILD/bin/pagecheck.exe" "$(basename "$file")" "${asked[@]}" 2>&1 | tr -d '\r')
   local rc=$?
   note "${line#pagecheck: }"
@@ -336,7 +353,7 @@ finish_row() {
   local name=$1 expected=$2 seen=$3 took=$4 clean_fn=${5:-clean_batch}
   "$clean_fn" "$name-clean"
   # A row that ends with success hands out a page: it must be the test page.
-  if [ "$seen" = "$kOk" ] && [ -e "$out/$name-0001.tif" ] && ! page_right "$out/$name-0001.tif"; then
+  if [ "$seen" = "$kOk" ] && [ -e "$out/$name-0001.tif" ] && ! page_right "$name" "$out/$name-0001.tif"; then
     seen="$seen/page-wrong"
   fi
   row "$name" "$expected" "$seen" "$took" "$clean" "$leaks"
@@ -364,7 +381,7 @@ if [ "$scan_rc" != 0 ] || [ "$got" -ne "$pages" ]; then
   failed=1
 fi
 pages_equal "$ref_small" long || failed=1
-page_right "$ref_small" || failed=1
+page_right long "$ref_small" || failed=1
 long_leaks=$(leaks_of "$out/long.log")
 [ "$long_leaks" = none ] || failed=1
 first=$(grep '^probe:' "$out/long.log" | sed -n '10p;1p' | tail -1)

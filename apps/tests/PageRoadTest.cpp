@@ -42,28 +42,22 @@ struct Road {
     std::vector<std::string> pages;  // the files it writes, in order
     pagecheck::Request request;
     int sheets = 0;          // the host scanner's hopper; page i is sheet i + 1
-    int turnedDegrees = 0;   // the test page laid turned on the glass
+    int turnedDegrees = 0;   // the test page laid turned on the glass (and straightened)
+    bool duplex = false;     // each sheet gives its front, then its rear: page i is sheet i / 2 + 1
 };
 
 void PrintTo(const Road& road, std::ostream* os) { *os << road.name; }
 
+// Every road's page is asked for upright: the page as the user laid it.
+// The flatbed reads the unit's turned lines backwards (Glassbed's
+// "EnableUpsideDown"), robinscan turns them the same way.
 pagecheck::Request Asked(std::int32_t leftPixels, std::int32_t topPixels, std::uint32_t width, std::uint32_t length,
-                         std::uint32_t dpi, Mode mode, int turn, bool deskew = false)
+                         std::uint32_t dpi, Mode mode)
 {
-    pagecheck::Request r;
-    r.deskew = deskew;
-    r.left = leftPixels * 1200 / std::int32_t(dpi);
-    r.top = topPixels * 1200 / std::int32_t(dpi);
-    r.width = width;
-    r.length = length;
-    r.xResolution = r.yResolution = dpi;
-    r.mode = mode;
-    r.turn = turn;
-    return r;
+    return pagecheck::askedWindow(leftPixels * 1200 / std::int32_t(dpi), topPixels * 1200 / std::int32_t(dpi), width,
+                                  length, dpi, mode);
 }
 
-// Every page comes out upright: the flatbed reads the unit's turned lines
-// backwards (Glassbed's "EnableUpsideDown"), robinscan turns them the same way.
 const std::string kIsis = "--driver PLT470 --out \"OUT\" --prefix p ";
 const std::string kA4At150 = "--resolution 150 --area 0,0,1240,1754 ";
 
@@ -71,48 +65,56 @@ std::vector<Road> Roads()
 {
     std::vector<Road> roads = {
         {"IsisColourA4At300", kIsisScan, kIsis + "--resolution 300 --area 0,0,2480,3508 --mode colour --pages 2", {"p0001.tif"},
-         Asked(0, 0, 2480, 3508, 300, Mode::Colour, 0)},
+         Asked(0, 0, 2480, 3508, 300, Mode::Colour)},
         {"IsisGray", kIsisScan, kIsis + kA4At150 + "--mode gray --pages 2", {"p0001.tif"},
-         Asked(0, 0, 1240, 1754, 150, Mode::Gray, 0)},
+         Asked(0, 0, 1240, 1754, 150, Mode::Gray)},
         {"IsisOneBit", kIsisScan, kIsis + kA4At150 + "--mode lineart --pages 2", {"p0001.tif"},
-         Asked(0, 0, 1240, 1754, 150, Mode::BlackWhite, 0)},
+         Asked(0, 0, 1240, 1754, 150, Mode::BlackWhite)},
         {"IsisColourJpeg", kIsisScan, kIsis + kA4At150 + "--mode colour --jpeg 80 --pages 2", {"p0001.jpg"},
-         Asked(0, 0, 1240, 1754, 150, Mode::Colour, 0)},
+         Asked(0, 0, 1240, 1754, 150, Mode::Colour)},
         // The page laid turned by 3 degrees, straightened: the largest page,
         // cut to the glass (its width in whole blocks, its length).
         {"IsisDeskew", kIsisScan, kIsis + "--resolution 300 --mode colour --jpeg 80 --deskew --pages 2",
-         {"p0001.jpg"}, Asked(0, 0, 2544, 3508, 300, Mode::Colour, 0, true), 0, 3},
+         {"p0001.jpg"}, Asked(0, 0, 2544, 3508, 300, Mode::Colour), 0, 3},
         // Two sheets from the host scanner's feeder (the automatic place goes
         // there while it has pages), each marked with its number.
         {"IsisFeeder", kIsisScan, kIsis + "--tag 2177=0 " + kA4At150 + "--mode gray --pages 5", {"p0001.tif", "p0002.tif"},
-         Asked(0, 0, 1240, 1754, 150, Mode::Gray, 0), 2},
+         Asked(0, 0, 1240, 1754, 150, Mode::Gray), 2},
+        // The feeder's place in colour and in 1-bit (the host's 1-bit pages: 1 is ink).
+        {"IsisFeederColour", kIsisScan, kIsis + "--tag 2177=2 " + kA4At150 + "--mode colour --pages 5", {"p0001.tif"},
+         Asked(0, 0, 1240, 1754, 150, Mode::Colour), 1},
+        {"IsisFeederOneBit", kIsisScan, kIsis + "--tag 2177=2 " + kA4At150 + "--mode lineart --pages 5", {"p0001.tif"},
+         Asked(0, 0, 1240, 1754, 150, Mode::BlackWhite), 1},
+        // A two-sided batch (1300 = 4) of one sheet: its front, then its rear.
+        {"IsisFeederTwoSided", kIsisScan, kIsis + "--tag 2177=2 --tag 1300=4 " + kA4At150 + "--mode gray --pages 5",
+         {"p0001.tif", "p0002.tif"}, Asked(0, 0, 1240, 1754, 150, Mode::Gray), 1, 0, true},
         // TWAIN's A4 frame in inches: 1240 x 1754 at 150 dpi.
         {"TwainNative", kTwainScan,
          std::string(kTwainSource) + "--out \"OUT\" --prefix p --cap 0x8062=1 --xfer native --mode colour --resolution 150 "
                                      "--frame 0,0,8.26772,11.69291 --count 1",
-         {"p0001.tif"}, Asked(0, 0, 1240, 1754, 150, Mode::Colour, 0)},
+         {"p0001.tif"}, Asked(0, 0, 1240, 1754, 150, Mode::Colour)},
         {"TwainMemory", kTwainScan,
          std::string(kTwainSource) + "--out \"OUT\" --prefix p --cap 0x8062=1 --xfer memory --mode gray --resolution 150 "
                                      "--frame 0,0,8.26772,11.69291 --count 1",
-         {"p0001.tif"}, Asked(0, 0, 1240, 1754, 150, Mode::Gray, 0)},
+         {"p0001.tif"}, Asked(0, 0, 1240, 1754, 150, Mode::Gray)},
         {"TwainFile", kTwainScan,
          std::string(kTwainSource) + "--out \"OUT\" --prefix p --cap 0x8062=1 --xfer file --format tiff --mode colour "
                                      "--resolution 150 --frame 0,0,8.26772,11.69291 --count 1",
-         {"p0001.tif"}, Asked(0, 0, 1240, 1754, 150, Mode::Colour, 0)},
+         {"p0001.tif"}, Asked(0, 0, 1240, 1754, 150, Mode::Colour)},
         // WIA: an area on the unit's 192-unit blocks, in 1/1200 inch.
         {"WiaColour", kWiaScan, "--out \"OUT\\p0001.tif\" --resolution 300 --mode color --area 1152,1200,8448,10800",
-         {"p0001.tif"}, Asked(288, 300, 2112, 2700, 300, Mode::Colour, 0)},
+         {"p0001.tif"}, Asked(288, 300, 2112, 2700, 300, Mode::Colour)},
         {"WiaGray", kWiaScan, "--out \"OUT\\p0001.tif\" --resolution 300 --mode gray --area 1152,1200,8448,10800",
-         {"p0001.tif"}, Asked(288, 300, 2112, 2700, 300, Mode::Gray, 0)},
+         {"p0001.tif"}, Asked(288, 300, 2112, 2700, 300, Mode::Gray)},
         {"WiaOneBit", kWiaScan, "--out \"OUT\\p0001.tif\" --resolution 300 --mode lineart --area 1152,1200,8448,10800",
-         {"p0001.tif"}, Asked(288, 300, 2112, 2700, 300, Mode::BlackWhite, 0)},
+         {"p0001.tif"}, Asked(288, 300, 2112, 2700, 300, Mode::BlackWhite)},
         // The older interface's tool: the unit's lines turned upright and its
         // levels through the driver's default colour matrix and tone curve
         // (its order and raw levels on --raw).
         {"RobinColour", kRobinScan, "--resolution 300 --mode colour --output \"OUT\\p0001.tif\"", {"p0001.tif"},
-         Asked(0, 0, 2480, 3508, 300, Mode::Colour, 0)},
+         Asked(0, 0, 2480, 3508, 300, Mode::Colour)},
         {"RobinGray", kRobinScan, "--resolution 150 --mode gray --output \"OUT\\p0001.tif\"", {"p0001.tif"},
-         Asked(0, 0, 1240, 1754, 150, Mode::Gray, 0)},
+         Asked(0, 0, 1240, 1754, 150, Mode::Gray)},
     };
     return roads;
 }
@@ -149,7 +151,10 @@ TEST_P(PageRoad, ThePageIsTheTestPageAsDesigned)
         ASSERT_TRUE(pagecheck::readPageFile(folder + road.pages[i], page, error)) << error << "\n" << run.output;
         pagecheck::Request request = road.request;
         if (road.sheets > 0)
-            request.sheet = int(i) + 1;
+            request.sheet = road.duplex ? int(i) / 2 + 1 : int(i) + 1;
+        request.rear = road.duplex && i % 2 == 1;
+        request.deskew = road.turnedDegrees != 0;
+        request.laidDegrees = road.turnedDegrees;
         const pagecheck::Verdict verdict = pagecheck::checkPage(page, request);
         EXPECT_TRUE(verdict.right) << verdict.summary();
         EXPECT_GT(verdict.marksChecked, 4u) << verdict.summary();

@@ -3,7 +3,7 @@
 // drives it, with and without the installed Retouch.dll.
 #include <algorithm>
 
-#include "DesignedPage.h"
+#include "PageCheck.h"
 #include "UnitPages.h"
 
 using glassbed::CFlatbedScanner;
@@ -13,6 +13,25 @@ namespace isis = orv::isis;
 namespace op = plt470sim::op;
 
 namespace {
+
+// A page the road handed out (gray: 0 black; 1-bit: 1 ink), the window of
+// pixels at 300 dpi asked for, held upright against the designed page by the
+// page check (common/pagecheck).
+void ExpectTheDesignedPage(const std::vector<uint8_t>& pixels, pagecheck::Mode mode, int32_t left, int32_t top,
+                           int32_t width, int32_t length, size_t points) {
+    pagecheck::Page page;
+    page.width = static_cast<uint32_t>(width);
+    page.length = static_cast<uint32_t>(length);
+    page.samples = 1;
+    page.bits = mode == pagecheck::Mode::BlackWhite ? 1 : 8;
+    page.photometric = mode == pagecheck::Mode::BlackWhite ? 0 : 1;
+    page.xResolution = page.yResolution = 300;
+    page.pixels = pixels;
+    const pagecheck::Verdict verdict =
+        pagecheck::checkPage(page, pagecheck::askedWindow(left * 4, top * 4, page.width, page.length, 300, mode));
+    EXPECT_TRUE(verdict.right) << verdict.summary();
+    EXPECT_GT(verdict.pointsChecked, points) << verdict.summary();
+}
 
 // The staged Glassbed.dll with the staged robin, kestrel and Almanac beside
 // it, a Retouch.dll (a double, or the installed one) and the libraries the
@@ -248,12 +267,12 @@ TEST_F(RoadOnTheUnit, TwoWindowsScanOnce) {
     EXPECT_EQ(0u, Differences(original, pages[1].data()));
 }
 
-// Two windows of one page through the installed Retouch.dll: the unit scans
-// the reach of both (in whole blocks of columns) once, and each page is its
-// window of the designed page, upright. The windows lie off the unit's
-// 192-unit blocks and at other lines than the area's first and last, so a
-// cut-out that took them at a mirrored place would show the neighbouring
-// columns and lines.
+// Two windows of one page through the installed Retouch.dll, read
+// backwards: the unit scans the reach of both (in whole blocks of columns)
+// once, and each page is its window of the designed page, upright. The
+// windows lie off the unit's 192-unit blocks and at other lines than the
+// area's first and last, so a cut-out that took them at another place would
+// show the neighbouring columns and lines.
 TEST_F(RoadWithRetouch, TwoWindowsOfAPageAreEachTheirWindow) {
     Start();
     ASSERT_FALSE(HasFatalFailure());
@@ -276,14 +295,8 @@ TEST_F(RoadWithRetouch, TwoWindowsOfAPageAreEachTheirWindow) {
         SCOPED_TRACE(i == 0 ? "first window" : "second window");
         const Window& w = asked[i];
         ASSERT_EQ(static_cast<size_t>(w.width) * w.length, pages[i].size());
-        plt470sim::DesignedWindow designed;
-        designed.left = w.left * 4;
-        designed.top = w.top * 4;
-        designed.width = static_cast<uint32_t>(w.width);
-        designed.lines = static_cast<uint32_t>(w.length);
-        const plt470sim::DesignedComparison got = plt470sim::CompareWithDesign(pages[i].data(), w.width, designed);
-        EXPECT_GT(got.checked, 2000);
-        EXPECT_EQ(0, got.wrong) << "of " << got.checked << "; the first: " << got.first;
+        ExpectTheDesignedPage(pages[i], pagecheck::Mode::Gray, w.left, w.top, w.width, w.length,
+                              static_cast<size_t>(w.width) * w.length / 100);
     }
 }
 
@@ -324,25 +337,8 @@ TEST_F(RoadWithRetouch, AOneBitWindowHasItsInkAtOneAndItsPaperAtZero) {
     m_tags.set_windows({{300, 300, 303, 1350, 640, 300, 1, 1}});
     const auto pages = ScanBatch(1);
     ASSERT_EQ(1u, pages.size());
-    constexpr uint32_t kRowBytes = 640 / 8;
-    ASSERT_EQ(size_t{kRowBytes} * 300, pages[0].size());
-    plt470sim::DesignedWindow window;
-    window.left = 303 * 4;
-    window.top = 1350 * 4;
-    window.width = 640;
-    window.lines = 300;
-    const plt470sim::TestPage& design = plt470sim::TestPage::instance();
-    int ink = 0, inkAtOne = 0, paper = 0, paperAtZero = 0;
-    for (uint32_t y = 0; y < window.lines; ++y)
-        for (uint32_t x = 0; x < window.width; ++x) {
-            const int designed = design.at(plt470sim::Side::Front, window.GlassX(x), window.GlassY(y)).g;
-            const bool one = pages[0][y * kRowBytes + x / 8] >> (7 - x % 8) & 1;
-            if (designed < 60) ink += 1, inkAtOne += one;
-            if (designed > 200) paper += 1, paperAtZero += !one;
-        }
-    ASSERT_GT(ink, 1000) << "text lines lie in the window";
-    EXPECT_GT(inkAtOne, ink * 95 / 100);
-    EXPECT_GT(paperAtZero, paper * 95 / 100);
+    ASSERT_EQ(size_t{640 / 8} * 300, pages[0].size());
+    ExpectTheDesignedPage(pages[0], pagecheck::Mode::BlackWhite, 303, 1350, 640, 300, 2000);
 }
 
 }  // namespace

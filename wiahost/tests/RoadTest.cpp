@@ -19,11 +19,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "DesignedPage.h"
 #include "FlatbedDriverForWIA.h"
 #include "FlatbedScanner.h"
 #include "RegistryGuard.h"
 #include "ImageFactory.h"
+#include "PageCheck.h"
+#include "PageReader.h"
 #include "ProgramRun.h"
 #include "SimulatedUnitFixture.h"
 #include "WiaSession.h"
@@ -57,6 +58,20 @@ std::string TempPath(const char* name) {
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
     return std::string(temp) + name;
+}
+
+// The gray page file wiascan wrote, as a user opens it, held against the
+// designed page by the page check (common/pagecheck): the window (left, top
+// in 1/1200 inch; its size in pixels at dpi), upright.
+void ExpectTheDesignedPage(const std::string& file, int32_t left, int32_t top, uint32_t width, uint32_t length,
+                           uint32_t dpi, size_t points) {
+    pagecheck::Page page;
+    std::string error;
+    ASSERT_TRUE(pagecheck::readPageFile(file, page, error)) << error;
+    const pagecheck::Verdict verdict =
+        pagecheck::checkPage(page, pagecheck::askedWindow(left, top, width, length, dpi, pagecheck::Mode::Gray));
+    EXPECT_TRUE(verdict.right) << verdict.summary();
+    EXPECT_GT(verdict.pointsChecked, points) << verdict.summary();
 }
 
 orvtest::ProgramRun RunWiaScan(const std::string& arguments) {
@@ -228,10 +243,9 @@ TEST_F(WiaRoad, ALineartPageHasItsDarkMarksAtZero) {
 
 // A window off the unit's 192-unit blocks: the unit scans whole blocks (1152
 // to 3840 for these 1200 to 3760), more of them right of the window than
-// left of it, and the page must still be the window itself, upright: each
-// pixel at the designed page's level of its glass point. Text lines run
-// through the window, so a page moved by a few columns or lines shows at the
-// words' edges.
+// left of it, and the page must still be the window itself, upright: the
+// page check holds it against the designed page. Text lines run through the
+// window, so a page moved by a few columns or lines shows at the words' edges.
 TEST_F(WiaRoad, AWindowOffTheUnitsBlocksIsTheDesignedPage) {
     constexpr int32_t kOffLeft = 1200, kOffTop = 5400, kOffWidth = 2560, kOffLength = 1200;
     const std::string out = TempPath("wiascan-off-blocks.tif");
@@ -244,15 +258,7 @@ TEST_F(WiaRoad, AWindowOffTheUnitsBlocksIsTheDesignedPage) {
     const plt470sim::ScanWindow window = FrontWindow();
     EXPECT_EQ(1152u, window.left) << "the unit's window starts on a block";
     EXPECT_EQ(672u, window.pixelsPerLine()) << "and ends on one: 20 columns right of the window, 12 left of it";
-    Tiff t = ReadTiff(out);
-    ASSERT_TRUE(t.ok) << run.output;
-    const plt470sim::DesignedWindow asked{kOffLeft, kOffTop, kOffWidth / 4, kOffLength / 4, 300};
-    ASSERT_EQ(asked.width, t.fields[256]);
-    ASSERT_EQ(asked.lines, t.fields[257]);
-    ASSERT_EQ(asked.width * asked.lines, t.fields[279]);
-    const plt470sim::DesignedComparison got = plt470sim::CompareWithDesign(t.Strip(), asked.width, asked);
-    EXPECT_GT(got.checked, 2000);
-    EXPECT_EQ(0, got.wrong) << "of " << got.checked << "; the first: " << got.first;
+    ExpectTheDesignedPage(out, kOffLeft, kOffTop, kOffWidth / 4, kOffLength / 4, 300, 2000);
 }
 
 // A window that does not lie on the glass is refused at SET WINDOW (invalid
@@ -283,14 +289,7 @@ TEST_F(WiaRoad, TheWholeGlassIsAPageOfItsWindow) {
     DeleteFileA(out.c_str());
     const orvtest::ProgramRun run = RunWiaScan("--out \"" + out + "\" --resolution 150 --mode gray");
     ASSERT_EQ(0u, run.exitCode) << orvtest::Describe(run);
-    Tiff t = ReadTiff(out);
-    ASSERT_TRUE(t.ok) << run.output;
-    const plt470sim::DesignedWindow glass{0, 0, 1272, 1754, 150};
-    ASSERT_EQ(glass.width, t.fields[256]);
-    ASSERT_EQ(glass.lines, t.fields[257]);
-    const plt470sim::DesignedComparison got = plt470sim::CompareWithDesign(t.Strip(), glass.width, glass);
-    EXPECT_GT(got.checked, 10000);
-    EXPECT_EQ(0, got.wrong) << "of " << got.checked << "; the first: " << got.first;
+    ExpectTheDesignedPage(out, 0, 0, 1272, 1754, 150, 10000);
 }
 
 // The bare driver object of the installed Glassbed.dll in this process: the

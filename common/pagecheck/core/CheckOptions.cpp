@@ -1,5 +1,6 @@
 #include "CheckOptions.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace pagecheck {
@@ -33,9 +34,7 @@ bool parseCheckOptions(const std::vector<std::string>& arguments, CheckOptions& 
         const std::string& a = arguments[i];
         const bool hasValue = i + 1 < arguments.size();
         std::vector<long> v;
-        if (a == "--deskew") {
-            options.request.deskew = true;
-        } else if (a == "--rear") {
+        if (a == "--rear") {
             options.request.rear = true;
         } else if (a.rfind("--", 0) == 0 && !hasValue) {
             error = a + " needs a value";
@@ -75,6 +74,16 @@ bool parseCheckOptions(const std::vector<std::string>& arguments, CheckOptions& 
                 return false;
             }
             options.request.turn = int(v[0]);
+        } else if (a == "--deskew") {
+            const std::string& text = arguments[++i];
+            char* end = nullptr;
+            const double degrees = std::strtod(text.c_str(), &end);
+            if (text.empty() || *end != 0 || !(std::fabs(degrees) <= 45)) {
+                error = "--deskew takes the degrees the page was laid turned by, -45 to 45";
+                return false;
+            }
+            options.request.deskew = true;
+            options.request.laidDegrees = degrees;
         } else if (a == "--sheet") {
             if (!numbers(arguments[++i], 1, v) || v[0] > 40) {
                 error = "--sheet takes 0 to 40";

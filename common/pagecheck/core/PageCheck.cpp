@@ -6,35 +6,46 @@
 #include <cstdlib>
 
 #include "PageDesign.h"
+#include "PageScene.h"
 
 namespace pagecheck {
 
 namespace {
 
-// How far a delivered level lies from what the design allows for `designed`.
-int levelError(int designed, int delivered)
-{
-    if (designed >= kDarkLimit)
-        return std::abs(delivered - designed);
-    return delivered > kDarkLimit ? delivered - kDarkLimit : 0;
-}
-
-// How far a straightened page may lie from where the window put it, in inches.
-constexpr long kDeskewReachInches = 4;
-
 // 1-bit pages: a designed point is ink below this luma, paper above the other;
 // between them the threshold's own choice.
 constexpr int kSurelyDark = 100, kSurelyLight = 160;
+
+// How far a level may lie from a designed one: kSensorLevels of the unit's
+// sensor levels at the designed level (sensorStep display levels each) and
+// the tone table's rounding; neutral levels at most kLevelTolerance; JPEG
+// pages their allowance more.
+int tolerance(Region region, int designed, bool lossy)
+{
+    int levels = int(std::ceil(kSensorLevels * sensorStep(designed) + 0.5));
+    if (region != Region::Block)
+        levels = std::min(levels, kLevelTolerance);
+    if (lossy)
+        levels += region == Region::Block ? kJpegColourAllowance : kJpegNeutralAllowance;
+    return levels;
+}
 
 std::string place(const char* what, std::uint32_t x, std::uint32_t y)
 {
     return std::string(what) + " at page pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")";
 }
 
+// A way the delivered page may lie against the one asked for.
+enum class Lie { Asked, UpsideDown, MirroredAcross, MirroredDown };
+
 class Checker {
 public:
     Checker(const Page& page, const Request& request)
-        : page_(page), request_(request), design_(request.rear, request.sheet)
+        : page_(page),
+          request_(request),
+          design_(request.rear, request.sheet),
+          scene_(design_, request.left, request.top, request.width * 1200.0 / request.xResolution,
+                 request.length * 1200.0 / request.yResolution, request.deskew, request.laidDegrees)
     {
         const bool across = request.turn == 90 || request.turn == 270;
         windowWidth_ = across ? page.length : page.width;
@@ -43,14 +54,10 @@ public:
 
     Verdict run()
     {
-        if (!checkHeader())
+        if (!checkHeader() || !checkOrientation())
             return verdict_;
-        if (request_.deskew) {
-            if (!findPage())
-                return verdict_;
-            alignByMarks();
-        }
         checkGrid();
+        checkRows();
         checkMarks();
         return verdict_;
     }
@@ -76,7 +83,7 @@ private:
             fault("photometric interpretation " + std::to_string(page_.photometric) + " does not fit the page");
         const std::uint32_t width = request_.turn % 180 ? request_.length : request_.width;
         const std::uint32_t length = request_.turn % 180 ? request_.width : request_.length;
-        if (!request_.deskew && (page_.width != width || page_.length != length))
+        if (page_.width != width || page_.length != length)
             fault("the page is " + std::to_string(page_.width) + " x " + std::to_string(page_.length) + ", not "
                   + std::to_string(width) + " x " + std::to_string(length));
         const double xdpi = request_.turn % 180 ? request_.yResolution : request_.xResolution;
@@ -98,7 +105,7 @@ private:
         return true;
     }
 
-    // Page pixel of window pixel (wx, wy).
+    // Page pixel of window pixel (wx, wy): the asked turn, then the lie tried.
     void toPage(std::uint32_t wx, std::uint32_t wy, std::uint32_t& x, std::uint32_t& y) const
     {
         switch (request_.turn) {
@@ -118,6 +125,10 @@ private:
             x = wx;
             y = wy;
         }
+        if (lie_ == Lie::UpsideDown || lie_ == Lie::MirroredAcross)
+            x = page_.width - 1 - x;
+        if (lie_ == Lie::UpsideDown || lie_ == Lie::MirroredDown)
+            y = page_.length - 1 - y;
     }
 
     // Display level of a page pixel's channel (1-bit: 0 ink, 255 paper).
@@ -145,89 +156,109 @@ private:
     }
 
     // Where window pixel wx / line wy was sampled, in 1/1200 inch.
-    double glassX(double wx) const { return request_.left + std::floor(wx * 1200 / request_.xResolution) + offsetX_; }
-    double glassY(double wy) const { return request_.top + std::floor(wy * 1200 / request_.yResolution) + offsetY_; }
+    double glassX(double wx) const { return request_.left + std::floor(wx * 1200 / request_.xResolution); }
+    double glassY(double wy) const { return request_.top + std::floor(wy * 1200 / request_.yResolution); }
     // The first window pixel / line sampled at or after a glass place.
-    long pixelAtX(double gx) const
-    {
-        return long(std::ceil((gx - request_.left - offsetX_) * request_.xResolution / 1200));
-    }
-    long pixelAtY(double gy) const { return long(std::ceil((gy - request_.top - offsetY_) * request_.yResolution / 1200)); }
+    long pixelAtX(double gx) const { return long(std::ceil((gx - request_.left) * request_.xResolution / 1200)); }
+    long pixelAtY(double gy) const { return long(std::ceil((gy - request_.top) * request_.yResolution / 1200)); }
 
     // The one level the design holds for a point, for this page's kind.
     int designedMono(const Colour& c) const { return request_.mode == Mode::Gray ? grayOf(c) : displayLumaOf(c); }
 
-    // A straightened page: where its paper lies, found as the shift of the
-    // design that the most points of the page agree with (points of the
-    // paper whose surroundings are one colour, their luma within 30), first
-    // in steps of 1/20 inch with every fourth point, then pixel by pixel,
-    // up to kDeskewReachInches each way.
-    bool findPage()
+    // Whether the scene shows one colour within (reachX, reachY) of a point:
+    // looked at every kAcross across and kDown down, finer than the design's
+    // thinnest features (a barcode module 16 wide, the block's frame 36, a
+    // text line 120 high).
+    static constexpr double kAcross = 8, kDown = 32;
+    bool settled(const Point& centre, double gx, double gy, double reachX, double reachY) const
     {
-        struct Sample {
-            double x, y;
-            int luma;
-        };
-        std::vector<Sample> samples;
-        for (double y = 400; y < PageDesign::kPaperLength - 200; y += 160)
-            for (double x = 400; x < PageDesign::kPaperWidth - 200; x += 160) {
-                const Point p = design_.at(x, y);
-                if (p.region == Region::InkOrPaper || !settled(p, x, y, 12, 12))
-                    continue;
-                samples.push_back({x, y, displayLumaOf(p.colour)});
+        const int across = reachX > 0 ? std::max(2, int(std::ceil(2 * reachX / kAcross))) : 0;
+        const int down = reachY > 0 ? std::max(2, int(std::ceil(2 * reachY / kDown))) : 0;
+        for (int j = 0; j <= down; ++j)
+            for (int i = 0; i <= across; ++i) {
+                const Point p = scene_.at(across ? gx - reachX + 2 * reachX * i / across : gx,
+                                          down ? gy - reachY + 2 * reachY * j / down : gy);
+                if (p.region != centre.region || std::abs(p.colour.r - centre.colour.r) > 2
+                    || std::abs(p.colour.g - centre.colour.g) > 2 || std::abs(p.colour.b - centre.colour.b) > 2)
+                    return false;
             }
-        const double stepX = 1200.0 / request_.xResolution, stepY = 1200.0 / request_.yResolution;
-        auto agreement = [&](long dx, long dy, std::size_t every) {
-            int agree = 0;
-            for (std::size_t i = 0; i < samples.size(); i += every) {
-                const Sample& s = samples[i];
-                const long wx = long(std::floor((s.x - request_.left) / stepX)) + dx;
-                const long wy = long(std::floor((s.y - request_.top) / stepY)) + dy;
-                if (wx < 0 || wy < 0 || wx >= long(windowWidth_) || wy >= long(windowLength_))
-                    continue;
-                agree += std::abs(windowLuma(std::uint32_t(wx), std::uint32_t(wy)) - s.luma) <= 30;
-            }
-            return agree;
-        };
-        const long reachX = kDeskewReachInches * long(request_.xResolution);
-        const long reachY = kDeskewReachInches * long(request_.yResolution);
-        const long coarseX = std::max(1L, long(request_.xResolution) / 20);
-        const long coarseY = std::max(1L, long(request_.yResolution) / 20);
-        long bestX = 0, bestY = 0;
-        int best = -1;
-        for (long dy = -reachY; dy <= reachY; dy += coarseY)
-            for (long dx = -reachX; dx <= reachX; dx += coarseX)
-                if (const int a = agreement(dx, dy, 4); a > best) {
-                    best = a;
-                    bestX = dx;
-                    bestY = dy;
-                }
-        best = -1;
-        const long aroundX = bestX, aroundY = bestY;
-        for (long dy = aroundY - coarseY; dy <= aroundY + coarseY; ++dy)
-            for (long dx = aroundX - coarseX; dx <= aroundX + coarseX; ++dx)
-                if (const int a = agreement(dx, dy, 1); a > best) {
-                    best = a;
-                    bestX = dx;
-                    bestY = dy;
-                }
-        if (best * 4 < int(samples.size()) * 3) {
-            fault("no shift of the design fits the straightened page (" + std::to_string(best) + " of "
-                  + std::to_string(samples.size()) + " points)");
-            return false;
-        }
-        // Window pixel w now shows design point glass(w - shift).
-        offsetX_ = -bestX * stepX;
-        offsetY_ = -bestY * stepY;
         return true;
     }
 
-    // Every grid point whose surroundings the design holds to one colour.
+    // A 1-bit page's designed point: surely ink, surely paper, or the threshold's own choice.
+    enum class Sureness { Ink, Paper, Open };
+    static Sureness surely(const Colour& c)
+    {
+        const int display = displayLumaOf(c), gray = grayOf(c);
+        if (std::max(display, gray) < kSurelyDark)
+            return Sureness::Ink;
+        return std::min(display, gray) > kSurelyLight ? Sureness::Paper : Sureness::Open;
+    }
+
+    // The page the right way up: the points of a coarse grid whose luma lies
+    // within 40 of the designed one, the page taken as asked, upside down and
+    // mirrored either way. A page that fits another way nine times in ten,
+    // and by a twentieth of the points better than as asked, lies that way.
+    bool checkOrientation()
+    {
+        struct Sample {
+            std::uint32_t wx, wy;
+            int luma;
+        };
+        std::vector<Sample> samples;
+        const std::uint32_t stepX = std::max(1u, windowWidth_ / 48), stepY = std::max(1u, windowLength_ / 64);
+        const double reachX = 4 * 1200.0 / request_.xResolution, reachY = 4 * 1200.0 / request_.yResolution;
+        for (std::uint32_t wy = stepY / 2; wy < windowLength_; wy += stepY)
+            for (std::uint32_t wx = stepX / 2; wx < windowWidth_; wx += stepX) {
+                const double gx = glassX(wx), gy = glassY(wy);
+                const Point p = scene_.at(gx, gy);
+                if (!settled(p, gx, gy, reachX, reachY))
+                    continue;
+                int luma = designedMono(p.colour);
+                if (request_.mode == Mode::BlackWhite) {
+                    const Sureness sure = surely(p.colour);
+                    if (sure == Sureness::Open)
+                        continue;
+                    luma = sure == Sureness::Ink ? 0 : 255;
+                }
+                samples.push_back({wx, wy, luma});
+            }
+        auto agreeing = [&](Lie lie) {
+            lie_ = lie;
+            std::size_t agree = 0;
+            for (const Sample& s : samples)
+                agree += std::abs(windowLuma(s.wx, s.wy) - s.luma) <= 40;
+            lie_ = Lie::Asked;
+            return agree;
+        };
+        const std::size_t asked = agreeing(Lie::Asked);
+        static const struct {
+            Lie lie;
+            const char* text;
+        } others[] = {{Lie::UpsideDown, "the page is upside down (turned by 180 degrees against the page asked for)"},
+                      {Lie::MirroredAcross, "the page is mirrored left to right"},
+                      {Lie::MirroredDown, "the page is mirrored top to bottom"}};
+        for (const auto& other : others) {
+            const std::size_t agree = agreeing(other.lie);
+            // Clearly more of the page fits another way round than the asked one.
+            if (samples.size() >= 20 && agree > asked && agree * 10 >= samples.size() * 9
+                && (agree - asked) * 20 >= samples.size()) {
+                fault(other.text + (" (" + std::to_string(agree) + " of " + std::to_string(samples.size())
+                                    + " points fit it, " + std::to_string(asked) + " the page asked for)"));
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Every grid point whose surroundings the scene holds to one colour.
     void checkGrid()
     {
         const std::uint32_t stepX = std::max(1u, request_.xResolution / 30);
         const std::uint32_t stepY = std::max(1u, request_.yResolution / 30);
-        const int reach = std::max(request_.deskew ? kDeskewPositionTolerance + 3 : 2, page_.lossy ? kJpegReach : 2);
+        // Settled this far around: 2 pixels (the edge emphasis reaches 1), a
+        // straightened page 3 (its resampling reaches 1 more), JPEG pages kJpegReach.
+        const int reach = page_.lossy ? kJpegReach : request_.deskew ? 3 : 2;
         const double reachX = std::max(2.0, reach * 1200.0 / request_.xResolution);
         const double reachY = std::max(2.0, reach * 1200.0 / request_.yResolution);
         std::size_t grid = 0;
@@ -236,21 +267,15 @@ private:
             for (std::uint32_t wx = stepX / 2; wx < windowWidth_; wx += stepX) {
                 ++grid;
                 const double gx = glassX(wx), gy = glassY(wy);
-                const Point centre = design_.at(gx, gy);
+                const Point centre = scene_.at(gx, gy);
                 if (!settled(centre, gx, gy, reachX, reachY))
                     continue;
-                if (request_.deskew && (centre.region == Region::Lid || gx < 400 || gy < 400))
-                    continue;  // the turned paper's corners left the glass; the fill is the deskew's
-                if (page_.lossy && centre.region == Region::InkOrPaper)
-                    continue;
-                const int error = pointError(centre, wx, wy);
-                if (error < 0)
+                const Judged judged = judge(centre, wx, wy);
+                if (judged.error < 0)
                     continue;
                 ++verdict_.pointsChecked;
-                verdict_.levelError = std::max(verdict_.levelError, error);
-                const int tolerance = (centre.region == Region::Block ? kColourBlockTolerance : kLevelTolerance)
-                                      + (page_.lossy ? kJpegAllowance : 0);
-                if (error > tolerance) {
+                verdict_.levelError = std::max(verdict_.levelError, judged.error);
+                if (judged.excess > 0) {
                     ++verdict_.pointsWrong;
                     const int kind = int(centre.region);
                     if (!reported[kind]) {
@@ -271,46 +296,57 @@ private:
                   + " grid points could be checked");
     }
 
-    bool settled(const Point& centre, double gx, double gy, double reachX, double reachY) const
-    {
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                const Point p = design_.at(gx + dx * reachX, gy + dy * reachY);
-                if (p.region != centre.region || std::abs(p.colour.r - centre.colour.r) > 2
-                    || std::abs(p.colour.g - centre.colour.g) > 2 || std::abs(p.colour.b - centre.colour.b) > 2)
-                    return false;
-            }
-        return true;
-    }
+    // A point's largest difference from its designed levels (dark levels:
+    // how far above the dark limit) and by how much the worst channel lies
+    // beyond its tolerance; error -1: the design leaves the point open.
+    struct Judged {
+        int error = -1, excess = 0;
+    };
 
-    // How far a point lies from what the design allows (-1: the design
-    // leaves it open).
-    int pointError(const Point& p, std::uint32_t wx, std::uint32_t wy) const
+    Judged judge(const Point& p, std::uint32_t wx, std::uint32_t wy) const
     {
+        Judged judged;
         if (request_.mode == Mode::BlackWhite) {
-            if (p.region == Region::InkOrPaper)
-                return -1;
-            const int display = displayLumaOf(p.colour), gray = grayOf(p.colour);
-            const bool dark = std::max(display, gray) < kSurelyDark, light = std::min(display, gray) > kSurelyLight;
-            if (!dark && !light)
-                return -1;
-            const int delivered = windowLevel(wx, wy, 0);
-            return (delivered == 0) == dark ? 0 : 255;
+            const Sureness sure = surely(p.colour);
+            if (sure == Sureness::Open)
+                return judged;
+            const bool ink = windowLevel(wx, wy, 0) == 0;
+            judged.error = judged.excess = ink == (sure == Sureness::Ink) ? 0 : 255;
+            return judged;
         }
-        auto error = [&](const Colour& c) {
-            if (request_.mode == Mode::Gray)
-                return levelError(grayOf(c), windowLevel(wx, wy, 0));
-            return std::max({levelError(c.r, windowLevel(wx, wy, 0)), levelError(c.g, windowLevel(wx, wy, 1)),
-                             levelError(c.b, windowLevel(wx, wy, 2))});
+        const int darkLimit = kDarkLimit + (page_.lossy ? kJpegNeutralAllowance : 0);
+        // The block: the mean of the point's 3 x 3 pixels (those on the
+        // page), which the edge emphasis keeps (the grid's points lie 2
+        // pixels clear of any edge of the design).
+        const std::uint32_t around = p.region == Region::Block ? 1 : 0;
+        const std::uint32_t x0 = wx - std::min(wx, around), x1 = std::min(windowWidth_ - 1, wx + around);
+        const std::uint32_t y0 = wy - std::min(wy, around), y1 = std::min(windowLength_ - 1, wy + around);
+        auto channel = [&](int designed, int c) {
+            int sum = 0;
+            for (std::uint32_t y = y0; y <= y1; ++y)
+                for (std::uint32_t x = x0; x <= x1; ++x)
+                    sum += windowLevel(x, y, c);
+            const int n = int((x1 - x0 + 1) * (y1 - y0 + 1));
+            const int delivered = (sum + n / 2) / n;
+            // The sensor tells no level below kDarkLimit from black: any
+            // level up to it is right there.
+            const int error = designed < kDarkLimit && delivered <= darkLimit ? 0 : std::abs(delivered - designed);
+            judged.error = std::max(judged.error, error);
+            judged.excess = std::max(judged.excess, error - tolerance(p.region, designed, page_.lossy));
         };
-        if (p.region == Region::InkOrPaper)
-            return std::min(error(kInk), error(kPaper));
-        return error(p.colour);
+        if (request_.mode == Mode::Gray) {
+            channel(grayOf(p.colour), 0);
+        } else {
+            channel(p.colour.r, 0);
+            channel(p.colour.g, 1);
+            channel(p.colour.b, 2);
+        }
+        return judged;
     }
 
     static const char* regionName(Region region)
     {
-        static const char* const names[] = {"lid", "paper", "ink", "ramp", "colour block", "text or barcode", "sheet mark"};
+        static const char* const names[] = {"lid", "paper", "ink", "ramp", "colour block", "sheet mark", "fill"};
         return names[int(region)];
     }
     std::string colourText(const Colour& c) const
@@ -329,6 +365,69 @@ private:
             return std::to_string(windowLevel(wx, wy, 0));
         return std::to_string(windowLevel(wx, wy, 0)) + "/" + std::to_string(windowLevel(wx, wy, 1)) + "/"
                + std::to_string(windowLevel(wx, wy, 2));
+    }
+
+    // Every text line along its middle and the barcode every 1/30 inch down,
+    // pixel by pixel: each pixel clear of the design's edges by `clear` is
+    // ink (luma below the middle) where the design has ink, paper where it
+    // has paper. A word or bar wiped, moved or added shows here, however
+    // little of the line the grid's points hit.
+    void checkRows()
+    {
+        struct Row {
+            const char* what;
+            int index;
+            double y;  // on the design, 1/1200 inch
+        };
+        std::vector<Row> rows;
+        for (int line = 0; line < PageDesign::kTextLines; ++line)
+            rows.push_back({"text line", line + 1,
+                            PageDesign::kTextTop + line * PageDesign::kTextPitch + PageDesign::kTextHeight / 2.0});
+        for (int y = PageDesign::kBarcodeTop + 20; y < PageDesign::kBarcodeBottom; y += 40)
+            rows.push_back({"barcode row", (y - PageDesign::kBarcodeTop) / 40 + 1, double(y)});
+        // An uncompressed page is sampled where the design says: half a pixel
+        // clear of an edge is clear of it; but a run of one pixel, whose two
+        // neighbours agree, the low-level driver's reads may smooth (the
+        // older interface's road does). JPEG and straightened pages blur an
+        // edge over a pixel or two.
+        const double pixel = 1200.0 / request_.xResolution;
+        const bool blurred = page_.lossy || request_.deskew;
+        const double clear = (blurred ? 2 : 0.5) * pixel;
+        std::size_t looked = 0, wrong = 0, wrongRows = 0;
+        std::string first;
+        for (const Row& row : rows) {
+            const long wy = pixelAtY(row.y - scene_.shiftY());
+            if (wy < 0 || wy >= long(windowLength_))
+                continue;
+            const double gy = glassY(double(wy));
+            std::size_t wrongHere = 0;
+            for (std::uint32_t wx = 0; wx < windowWidth_; ++wx) {
+                const double gx = glassX(wx);
+                const Point p = scene_.at(gx, gy);
+                if (p.region != Region::Ink && p.region != Region::Paper)
+                    continue;
+                if (!settled(p, gx, gy, clear, 0))
+                    continue;
+                if (!blurred && scene_.at(glassX(wx - 1.0), gy).region != p.region
+                    && scene_.at(glassX(wx + 1.0), gy).region != p.region)
+                    continue;
+                ++looked;
+                const bool ink = windowLuma(wx, std::uint32_t(wy)) < 128;
+                if (ink != (p.region == Region::Ink) && wrongHere++ == 0 && first.empty()) {
+                    std::uint32_t x, y;
+                    toPage(wx, std::uint32_t(wy), x, y);
+                    first = place(row.what, x, y) + " (" + std::to_string(row.index) + "): designed "
+                            + (ink ? "paper" : "ink");
+                }
+            }
+            wrong += wrongHere;
+            wrongRows += wrongHere > 0;
+        }
+        if (wrong > 0)
+            fault(std::to_string(wrong) + " pixels in " + std::to_string(wrongRows)
+                  + " rows through the text lines and the barcode are not the design's words and bars; the first: "
+                  + first);
+        verdict_.pointsChecked += looked;
     }
 
     // A mark: an edge the design has along one row (across) or column,
@@ -359,19 +458,30 @@ private:
             {"the barcode's left edge", true, 10800, 600, 1500},
             {"the barcode's top", false, 1204, 10000, 10400},
         };
-        if (request_.deskew)  // what lay beyond the paper's scanned part is the straightening's fill
-            marks.erase(marks.begin(), marks.begin() + 4);
         if (request_.sheet > 0) {
             marks.push_back({"the first sheet mark's left edge", true, 180, 40, 300});
             marks.push_back({"the first sheet mark's top", false, 180, 40, 300});
         }
+        // On the window: where the scene shows the design's places.
+        for (Mark& m : marks) {
+            const double along = m.across ? scene_.shiftY() : scene_.shiftX();
+            const double over = m.across ? scene_.shiftX() : scene_.shiftY();
+            m.at -= along;
+            m.from -= over;
+            m.to -= over;
+        }
         return marks;
     }
 
-    // Where a mark lies in the design and on the page, in window pixels.
+    // Where a mark lies in the design and on the page, in window pixels: the
+    // first pixel that samples the design past the edge, and the first that
+    // crosses the middle of the two levels. A straightened page was
+    // resampled, its edges lie between pixels: there the design's edge
+    // between the samples around it, and the page's crossing between the
+    // pixels around it.
     struct Found {
         bool inWindow = false, missing = false;
-        long designed = 0, delivered = 0;
+        double designed = 0, delivered = 0;
         std::uint32_t x = 0, y = 0;  // page pixel of the designed edge
     };
 
@@ -389,18 +499,17 @@ private:
         const long to = std::min(size, mark.across ? pixelAtX(mark.to) : pixelAtY(mark.to));
         if (to - from < 4)
             return found;
-        auto designAt = [&](long i) {
-            return mark.across ? design_.at(glassX(double(i)), glassY(double(line)))
-                               : design_.at(glassX(double(line)), glassY(double(i)));
+        auto glassAlong = [&](long i) { return mark.across ? glassX(double(i)) : glassY(double(i)); };
+        auto sceneAt = [&](double along) {
+            return mark.across ? scene_.at(along, glassY(double(line))) : scene_.at(glassX(double(line)), along);
         };
         // The design's edge: the first pixel whose level differs by more than
-        // 60 from the one before; the delivered edge: where the page first
-        // crosses the middle of the two.
-        int before = designedMono(designAt(from).colour);
+        // 60 from the one before, and where between the two it lies.
+        int before = designedMono(sceneAt(glassAlong(from)).colour);
         long designed = -1;
         int after = before;
         for (long i = from + 1; i < to; ++i) {
-            const int here = designedMono(designAt(i).colour);
+            const int here = designedMono(sceneAt(glassAlong(i)).colour);
             if (std::abs(here - before) > 60) {
                 designed = i;
                 after = here;
@@ -411,59 +520,54 @@ private:
         if (designed < 0 || designed + 2 >= to || designed - 2 <= from)
             return found;  // the window holds no such edge
         found.inWindow = true;
-        found.designed = designed;
+        double lastBefore = glassAlong(designed - 1), firstAfter = glassAlong(designed);
+        const double step = firstAfter - lastBefore;
+        while (firstAfter - lastBefore > 0.05) {
+            const double middle = (lastBefore + firstAfter) / 2;
+            (std::abs(designedMono(sceneAt(middle).colour) - before) > 60 ? firstAfter : lastBefore) = middle;
+        }
+        found.designed = request_.deskew ? double(designed - 1) + (firstAfter - glassAlong(designed - 1)) / step
+                                         : double(designed);
         const std::uint32_t wx = std::uint32_t(mark.across ? designed : line);
         const std::uint32_t wy = std::uint32_t(mark.across ? line : designed);
         toPage(wx, wy, found.x, found.y);
         const int middle = (before + after) / 2;
         const bool falling = after < before;
+        auto lumaAt = [&](long i) {
+            return mark.across ? windowLuma(std::uint32_t(i), std::uint32_t(line))
+                               : windowLuma(std::uint32_t(line), std::uint32_t(i));
+        };
+        int previous = lumaAt(from);
         for (long i = from; i < to; ++i) {
-            const int luma = mark.across ? windowLuma(std::uint32_t(i), std::uint32_t(line))
-                                         : windowLuma(std::uint32_t(line), std::uint32_t(i));
+            const int luma = lumaAt(i);
             if (falling ? luma < middle : luma > middle) {
-                found.delivered = i;
+                found.delivered = i == from || !request_.deskew
+                                      ? double(i)
+                                      : double(i - 1) + double(previous - middle) / (previous - luma);
                 return found;
             }
+            previous = luma;
         }
         found.missing = true;
-        found.delivered = designed + (to - from);
+        found.delivered = double(designed + (to - from));
         return found;
-    }
-
-    // A straightened page found by the design's shift may still lie a few
-    // pixels off as a whole: the marks' middle difference each way moves it.
-    void alignByMarks()
-    {
-        std::vector<long> across, down;
-        for (const Mark& mark : marks()) {
-            const Found f = findMark(mark);
-            if (f.inWindow && !f.missing)
-                (mark.across ? across : down).push_back(f.delivered - f.designed);
-        }
-        auto middle = [](std::vector<long>& v) {
-            std::sort(v.begin(), v.end());
-            return v.size() < 2 ? 0L : v[v.size() / 2];
-        };
-        offsetX_ -= middle(across) * 1200.0 / request_.xResolution;
-        offsetY_ -= middle(down) * 1200.0 / request_.yResolution;
     }
 
     void checkMarks()
     {
-        const double tolerance = request_.deskew ? kDeskewPositionTolerance : kPositionTolerance;
         for (const Mark& mark : marks()) {
             const Found f = findMark(mark);
             if (!f.inWindow)
                 continue;
             ++verdict_.marksChecked;
             const double resolution = mark.across ? request_.xResolution : request_.yResolution;
-            const double error = std::fabs(double(f.delivered - f.designed)) * 300 / resolution;
+            const double error = std::fabs(f.delivered - f.designed) * 300 / resolution;
             verdict_.positionError = std::max(verdict_.positionError, error);
             if (f.missing) {
                 fault(place(mark.what, f.x, f.y) + " is missing");
-            } else if (error > tolerance) {
+            } else if (error > kPositionTolerance) {
                 char text[80];
-                std::snprintf(text, sizeof text, " lies %+ld pixel(s) off", f.delivered - f.designed);
+                std::snprintf(text, sizeof text, " lies %+.1f pixel(s) off", f.delivered - f.designed);  // page pixels
                 fault(place(mark.what, f.x, f.y) + text);
             }
         }
@@ -472,9 +576,10 @@ private:
     const Page& page_;
     const Request& request_;
     PageDesign design_;
+    PageScene scene_;
     std::uint32_t windowWidth_ = 0, windowLength_ = 0;
     std::size_t lineBytes_ = 0;
-    double offsetX_ = 0, offsetY_ = 0;
+    Lie lie_ = Lie::Asked;
     Verdict verdict_;
 };
 
@@ -490,6 +595,19 @@ std::string Verdict::summary() const
     for (const std::string& f : faults)
         out += "\n  " + f;
     return out;
+}
+
+Request askedWindow(std::int32_t left, std::int32_t top, std::uint32_t width, std::uint32_t length, std::uint32_t dpi,
+                    Mode mode)
+{
+    Request r;
+    r.left = left;
+    r.top = top;
+    r.xResolution = r.yResolution = dpi;
+    r.width = width;
+    r.length = length;
+    r.mode = mode;
+    return r;
 }
 
 Verdict checkPage(const Page& page, const Request& request)

@@ -1,15 +1,15 @@
 // The page check: a delivered page held against the unit's test page as
-// designed (PageDesign), given what the road asked for. It compares, over a
-// grid that covers the whole page, every point whose surroundings the design
-// holds to one colour: levels within kLevelTolerance of the designed ones
-// (the colour block within kColourBlockTolerance; JPEG pages further from
-// edges and a little wider)
-// (from kDarkLimit up; darker designed levels come back at most kDarkLimit:
-// the sensor's raw levels 0 to 2 hold everything below it, one raw level
-// there spanning more than 10 display levels), 1-bit points as ink or paper;
-// and the marks' positions (paper edges, the block's frame, the text lines,
-// the ramp, the barcode, the host's sheet marks) within one pixel at 300 dpi;
-// and the page's size, bits, photometric interpretation and resolution.
+// designed (PageDesign), given what the road asked for (PageScene: the page
+// as designed, or laid turned and straightened). It judges the page's size,
+// bits, photometric interpretation and resolution; that it is the right way
+// up and not mirrored; the levels over a grid that covers the whole page (the
+// lid, the paper to its edges, the block, the ramp, every text line, the
+// barcode, the host's sheet marks and a straightened page's fill), at every
+// point whose surroundings the design holds to one colour; every text line
+// and the barcode pixel by pixel along rows through them (ink or paper as
+// designed, wherever a pixel is clear of an edge); and the marks' positions
+// (paper edges, the block's frame, the text lines, the ramp, the barcode, the
+// sheet marks) within one pixel at 300 dpi.
 #pragma once
 
 #include <cstdint>
@@ -18,22 +18,38 @@
 
 namespace pagecheck {
 
+// A delivered level lies within kSensorLevels of the unit's sensor levels
+// at its designed level (PageDesign's sensorStep: 10.3 display levels at 40,
+// 8.3 at 48, 2.4 at 128, 1.1 at 250) and the tone table's rounding: 4 on
+// paper, 8 at 128, 32 at 40. A road without edge emphasis (robinscan: the
+// driver's default matrix and tone curve) keeps within 2: the curve's bend
+// from the sensor's own, and on colour the three sensor levels each channel
+// is mixed from, rounded. The page list's default edge emphasis (level 3: p +
+// 3 x (9p - sum) / 16) moves a level by up to 27/16 of its difference to its
+// 3 x 3 neighbours, which on the colour block, whose levels step by up to
+// three sensor levels between neighbours (one of each sensor, mixed by the
+// matrix), is judged by each point's 3 x 3 mean: the emphasis keeps a 3 x 3
+// mean but for 27/16 of its difference to the 5 x 5 around it weighted 1 2 3
+// 2 1, at most 3/16 of such a step: one sensor level more.
+constexpr double kSensorLevels = 3;
+// Neutral levels (paper, lid, ramp) at most this far: the ramp steps one
+// level every 7.6 pixels at 300 dpi, so its points lie beside a sensor
+// level's step, which the emphasis lifts by 9/16 of a step, 8.3 levels at 48.
 constexpr int kLevelTolerance = 10;
-// The colour block: a colour page's channel is mixed by the driver's matrix
-// with its neighbours' rounded 8-bit sensor levels (green loses 8 per cent of
-// red), a gray page's level is the luma of three rounded sensor levels, and a
-// sensor level there spans 5 to 11 display levels: the block comes back
-// within this.
-constexpr int kColourBlockTolerance = 18;
-// JPEG pages: points this far from any edge (the 16-pixel blocks of the
-// colour planes ring), levels within the tolerance and this much more.
-constexpr int kJpegReach = 8;
-constexpr int kJpegAllowance = 8;
+// Designed levels below this (the ink, the ramp's dark end) come back at it
+// or darker: the sensor's raw levels 0 to 2 hold everything darker than 46.8
+// (raw 2.5), and the driver's tone curve takes them to 0, 31 and 42.
 constexpr int kDarkLimit = 48;
+// JPEG pages: levels looked at this many pixels from any edge (the 16-pixel
+// blocks of the colour planes ring), within their tolerance and these more.
+// At quality 80 a flat block's mean is quantised in steps of 6 (luma) and 7
+// (colour planes): neutral levels, whose colour planes stay at their middle,
+// within 3 and one more for what rings from 8 pixels away; colours within
+// 3 + 1.772 x 3.5 (blue takes the most of a colour plane), 9.
+constexpr int kJpegReach = 8;
+constexpr int kJpegNeutralAllowance = 4;
+constexpr int kJpegColourAllowance = 9;
 constexpr double kPositionTolerance = 1.0;  // pixels at 300 dpi
-// A straightened page is a turned page resampled: its marks within this, its
-// levels checked a little further from every edge.
-constexpr int kDeskewPositionTolerance = 3;
 
 enum class Mode { Colour, Gray, BlackWhite };
 
@@ -45,11 +61,17 @@ struct Request {
     // The page's size in pixels as asked (before any turn).
     std::uint32_t width = 0, length = 0;
     Mode mode = Mode::Colour;
-    int turn = 0;         // degrees clockwise the page comes out turned by: 0, 90, 180, 270
-    bool deskew = false;  // the page was laid turned and is straightened: found by its edges, size free
+    int turn = 0;         // degrees clockwise the road was asked to turn the page by: 0, 90, 180, 270
+    bool deskew = false;  // the page was laid turned by `laidDegrees` and is straightened (PageScene)
+    double laidDegrees = 0;
     bool rear = false;
     int sheet = 0;        // the host scanner's sheet marks on it (0: none)
 };
+
+// The window from (left, top) in 1/1200 inch, width x length pixels at dpi,
+// asked for upright in the mode.
+Request askedWindow(std::int32_t left, std::int32_t top, std::uint32_t width, std::uint32_t length, std::uint32_t dpi,
+                    Mode mode);
 
 // A decoded page as its file holds it.
 struct Page {

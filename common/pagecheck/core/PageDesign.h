@@ -1,12 +1,14 @@
 // The unit's test page as it is designed (the simulated unit's README and its
 // page's geometry), written out here on its own so that a delivered page is
 // held against the design and not against the code that draws it. What a
-// point of the glass shows: lid, paper, ink, a ramp level, a colour of the
-// block, or "ink or paper" where text words and barcode bars lie (their
-// pattern is left to the marks: their left edges and tops).
+// point of the glass shows: lid, paper, ink (the block's frame, every word of
+// the text lines, every bar of the barcode, the host's sheet marks), a ramp
+// level or a colour of the block.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 namespace pagecheck {
 
@@ -15,11 +17,12 @@ struct Colour {
     bool operator==(const Colour& o) const { return r == o.r && g == o.g && b == o.b; }
 };
 
-enum class Region { Lid, Paper, Ink, Ramp, Block, InkOrPaper, Mark };
+// Fill: what a straightened page shows where nothing was scanned (PageScene).
+enum class Region { Lid, Paper, Ink, Ramp, Block, Mark, Fill };
 
 struct Point {
     Region region = Region::Lid;
-    Colour colour;  // the designed display levels (InkOrPaper: the ink's)
+    Colour colour;  // the designed display levels
 };
 
 // Designed levels of the page (display levels).
@@ -36,24 +39,28 @@ public:
     static constexpr int kBlockLow = 40, kBlockSpan = 180, kBlockBlue = 128;
     static constexpr int kTextLeft = 1200, kTextRight = 9000, kTextTop = 5400, kTextPitch = 300, kTextHeight = 120;
     static constexpr int kTextLines = 12;
-    static constexpr int kFirstWord = 180;  // every text line starts with a word at least this long
     static constexpr int kRampLeft = 1200, kRampRight = 9000, kRampTop = 9480, kRampBottom = 9840;
     static constexpr int kBarcodeLeft = 1200, kBarcodeTop = 10200, kBarcodeBottom = 11400;
     static constexpr int kBarcodeNarrow = 16;
     // The host scanner's sheet marks: squares of this size, as far apart, from (size, size).
     static constexpr int kSheetMark = 120;
 
-    // rear: the page's back (block turned -1 degree, "*BACK*"); sheet: the
-    // host scanner's sheet number marks (0: none).
+    // rear: the page's back (block turned -1 degree, its own words, "*BACK*");
+    // sheet: the host scanner's sheet number marks (0: none).
     PageDesign(bool rear, int sheet);
 
     // What the page shows at (x, y), in 1/1200 inch from the glass corner.
     Point at(double x, double y) const;
 
+    // The barcode's right end (1/1200 inch).
+    int barcodeRight() const { return kBarcodeLeft + int(bars_.size()); }
+
 private:
     double blockCosine_, blockSine_;
-    int barcodeRight_;
     int sheet_;
+    // Ink per 1/1200 inch from kTextLeft of each text line, and from kBarcodeLeft of the barcode.
+    std::array<std::vector<std::uint8_t>, kTextLines> words_;
+    std::vector<std::uint8_t> bars_;
 };
 
 // Gray level of a designed colour as a sensor sees it: the luma of the
@@ -62,5 +69,12 @@ private:
 int grayOf(Colour c);
 // The luma of the display levels themselves, as a 1-bit threshold may take it.
 int displayLumaOf(Colour c);
+
+// The unit's sensor reads light, linear, in whole levels: paper white (the
+// design's 255) at kSensorWhite. How many display levels one sensor level
+// spans at a designed display level (the levels it cannot tell apart there):
+// 10.3 at 40, 8.3 at 48, 2.4 at 128, 1.5 at 200.
+constexpr double kSensorWhite = 105;
+double sensorStep(int displayLevel);
 
 }  // namespace pagecheck

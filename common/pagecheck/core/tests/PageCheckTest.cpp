@@ -1,22 +1,32 @@
-// The page check against pages the simulated unit draws (its own drawing,
-// not the check's design) brought to display levels by a tone table computed
-// here from the sensor's curve, and against those pages spoiled as the faults
-// of the roads spoil them: each spoiling must be named.
+// The page check against pages of every kind a road delivers, drawn by the
+// simulated unit (its own drawing, not the check's design) and brought to
+// display levels here as each road brings them (the sensor's curve undone,
+// the driver's default matrix on colour, the host's calibrated camera, a JPEG
+// encoder, a page laid turned and straightened), and against each of them
+// spoiled as faults of the roads spoil pages: every spoiled page is wrong.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 #include "CheckOptions.h"
+#include "JpegWriter.h"
 #include "PageCheck.h"
 #include "PageReader.h"
 #include "PageRenderer.h"
 #include "TestPage.h"
+#include "TurnedPage.h"
+#include "orv/OrvJpegApi.h"
 
 namespace {
 
 using pagecheck::Mode;
+using plt470sim::TestPage;
+
+constexpr double kPi = 3.14159265358979323846;
 
 // The sensor's raw levels back to display levels: 255 x (raw / 105)^(1/2.2).
 plt470sim::Tone DisplayTone()
@@ -30,57 +40,282 @@ plt470sim::Tone DisplayTone()
     return tone;
 }
 
+// A page as a road's file holds it, what the road asked for, and where a
+// point of the design (1/1200 inch) lies on the page, in pixels.
 struct Drawn {
     pagecheck::Page page;
     pagecheck::Request request;
+    std::function<std::array<double, 2>(double x, double y)> toPixel;
 };
 
-// The unit's page of a window (pixels at `dpi` from (x, y) pixels), as a
-// file of that road would hold it.
-Drawn Draw(Mode mode, unsigned dpi, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t length)
+// How a kind's page is drawn: its window at dpi, and the unit's lineart
+// threshold (a "level off" of 1-bit pages draws at another).
+struct Window {
+    unsigned dpi = 150;
+    std::uint32_t left = 0, top = 0, width = 1240, length = 1754;  // pixels
+    int threshold = 128;
+};
+
+plt470sim::ScanWindow ScanWindowOf(const Window& w, Mode mode)
 {
     plt470sim::ScanWindow window;
-    window.xResolution = window.yResolution = std::uint16_t(dpi);
-    window.left = x * 1200 / dpi;
-    window.top = y * 1200 / dpi;
-    window.width = width * 1200 / dpi;
-    window.length = length * 1200 / dpi;
+    window.xResolution = window.yResolution = std::uint16_t(w.dpi);
+    window.left = w.left * 1200 / w.dpi;
+    window.top = w.top * 1200 / w.dpi;
+    window.width = w.width * 1200 / w.dpi;
+    window.length = w.length * 1200 / w.dpi;
     window.composition = mode == Mode::Colour ? plt470sim::Composition::Colour
                          : mode == Mode::Gray ? plt470sim::Composition::Gray
                                               : plt470sim::Composition::Lineart;
     window.bitDepth = mode == Mode::BlackWhite ? 1 : 8;
-    window.bytesPerLine = (width * window.bitsPerPixel() + 7) / 8;
-    window.lineCount = length;
-    const plt470sim::Tone tone = DisplayTone();
+    window.bytesPerLine = (w.width * window.bitsPerPixel() + 7) / 8;
+    window.lineCount = w.length;
+    window.threshold = std::uint8_t(w.threshold);
+    return window;
+}
+
+Drawn Frame(const Window& w, Mode mode)
+{
     Drawn d;
-    d.page.width = width;
-    d.page.length = length;
+    d.page.width = w.width;
+    d.page.length = w.length;
     d.page.samples = mode == Mode::Colour ? 3 : 1;
     d.page.bits = mode == Mode::BlackWhite ? 1 : 8;
     d.page.photometric = mode == Mode::Colour ? 2 : mode == Mode::Gray ? 1 : 0;
-    d.page.xResolution = d.page.yResolution = dpi;
-    d.page.pixels = plt470sim::renderLines(plt470sim::TestPage::instance(), window, plt470sim::Side::Front, 0, length,
-                                           mode == Mode::BlackWhite ? nullptr : &tone);
-    d.request.left = std::int32_t(window.left);
-    d.request.top = std::int32_t(window.top);
-    d.request.xResolution = d.request.yResolution = dpi;
-    d.request.width = width;
-    d.request.length = length;
-    d.request.mode = mode;
+    d.page.xResolution = d.page.yResolution = w.dpi;
+    d.request = pagecheck::askedWindow(std::int32_t(w.left * 1200 / w.dpi), std::int32_t(w.top * 1200 / w.dpi), w.width,
+                                       w.length, w.dpi, mode);
+    const double left = d.request.left, top = d.request.top, pixel = 1200.0 / w.dpi;
+    d.toPixel = [=](double x, double y) { return std::array<double, 2>{(x - left) / pixel, (y - top) / pixel}; };
     return d;
 }
 
-// Turns a page by 180 degrees, as the ISIS road delivers it.
-void Turn180(pagecheck::Page& page)
+// The flatbed roads: the unit's sensor levels (linear in light, paper near
+// 105), colour mixed by the inverse of the driver's default matrix, brought
+// back by that matrix (1015 14 -6 / -80 1098 4 / 119 -473 1377 in 1/1024,
+// the unit's README) and the sensor's curve undone; 1-bit as the unit
+// thresholds the page.
+Drawn Flatbed(Mode mode, const Window& w = {})
 {
-    const std::size_t bytes = page.samples;
-    const std::size_t line = std::size_t(page.width) * bytes;
-    std::vector<std::uint8_t> out(page.pixels.size());
-    for (std::uint32_t y = 0; y < page.length; ++y)
-        for (std::uint32_t x = 0; x < page.width; ++x)
-            std::memcpy(&out[(page.length - 1 - y) * line + (page.width - 1 - x) * bytes], &page.pixels[y * line + x * bytes],
-                        bytes);
-    page.pixels.swap(out);
+    Drawn d = Frame(w, mode);
+    const plt470sim::ScanWindow window = ScanWindowOf(w, mode);
+    const plt470sim::Tone tone = DisplayTone();
+    d.page.pixels = plt470sim::renderLines(TestPage::instance(), window, plt470sim::Side::Front, 0, w.length,
+                                           mode == Mode::Gray ? &tone : nullptr);
+    if (mode == Mode::Colour) {
+        const std::vector<std::uint8_t>& display = tone.gamma[0];
+        const int m[9] = {1015, 14, -6, -80, 1098, 4, 119, -473, 1377};
+        std::vector<std::uint8_t>& p = d.page.pixels;
+        for (std::size_t i = 0; i < p.size(); i += 3) {
+            const int in[3] = {p[i], p[i + 1], p[i + 2]};
+            for (int c = 0; c < 3; ++c)
+                p[i + c] = display[std::clamp((m[3 * c] * in[0] + m[3 * c + 1] * in[1] + m[3 * c + 2] * in[2] + 512) / 1024, 0, 255)];
+        }
+    }
+    return d;
+}
+
+// The host scanner's calibrated camera: the page's own levels, marked with
+// its sheet (0.1 inch squares of ink from (0.1, 0.1) inch, 0.1 inch apart).
+class SheetMarked : public plt470sim::PageSource {
+public:
+    explicit SheetMarked(int sheet) : sheet_(sheet) {}
+    plt470sim::Rgb at(plt470sim::Side side, std::int32_t x, std::int32_t y) const override
+    {
+        if (y >= 120 && y < 240 && x >= 120 && (x - 120) / 240 < sheet_ && (x - 120) % 240 < 120)
+            return TestPage::kInk;
+        return TestPage::instance().at(side, x, y);
+    }
+
+private:
+    int sheet_;
+};
+
+Drawn Feeder(bool rear, int sheet)
+{
+    const Window w;
+    Drawn d = Frame(w, Mode::Gray);
+    plt470sim::Tone camera;
+    camera.calibrated = true;
+    d.page.pixels = plt470sim::renderLines(SheetMarked(sheet), ScanWindowOf(w, Mode::Gray),
+                                           rear ? plt470sim::Side::Rear : plt470sim::Side::Front, 0, w.length, &camera);
+    d.request.rear = rear;
+    d.request.sheet = sheet;
+    return d;
+}
+
+// A page's pixels through the JPEG encoder the roads use (quality 80) and the
+// check's reader.
+void ThroughJpeg(Drawn& d)
+{
+    std::vector<std::uint8_t> bgr(d.page.pixels);
+    for (std::size_t i = 0; i < bgr.size(); i += 3)
+        std::swap(bgr[i], bgr[i + 2]);
+    orv::jpegcore::JpegLines lines;
+    lines.data = bgr.data();
+    lines.width = std::int32_t(d.page.width);
+    lines.length = std::int32_t(d.page.length);
+    lines.sync = std::int32_t(d.page.width * 3);
+    lines.colour = orv::jpeg::kColourBgr;
+    orv::jpegcore::JpegStream stream;
+    ASSERT_EQ(orv::jpeg::kOk, orv::jpegcore::EncodeLines(lines, std::int32_t(d.page.xResolution), 80, stream));
+    std::string error;
+    ASSERT_TRUE(pagecheck::readPage(std::vector<std::uint8_t>(stream.data(), stream.data() + stream.size()), d.page, error))
+        << error;
+    ASSERT_TRUE(d.page.lossy);
+}
+
+// The page laid turned by 3 degrees on the glass, scanned at 300 dpi across
+// the glass's width in whole blocks, from 5 inches down to the glass's end
+// (the text's lower lines, the ramp, the barcode, the paper's bottom edge and
+// the lid), and straightened here: turned back about the window's middle,
+// its levels taken between the four nearest pixels, the corners it uncovers
+// white; then a JPEG, as the deskew road writes it. (A resampled edge lies
+// anywhere within its pixel: at 150 dpi that is 2 pixels at 300 dpi.)
+constexpr double kLaidDegrees = 3;
+Drawn Straightened()
+{
+    Window w;
+    w.dpi = 300;
+    w.top = 1500;
+    w.width = 2544;
+    w.length = 2008;
+    const Drawn scanned = [&] {
+        Drawn d = Frame(w, Mode::Colour);
+        plt470sim::Tone camera;
+        camera.calibrated = true;
+        const plt470sim::TurnedPage laid(std::shared_ptr<const plt470sim::PageSource>(&TestPage::instance(),
+                                                                                      [](const plt470sim::PageSource*) {}),
+                                         kLaidDegrees);
+        d.page.pixels = plt470sim::renderLines(laid, ScanWindowOf(w, Mode::Colour), plt470sim::Side::Front, 0,
+                                               w.length, &camera);
+        return d;
+    }();
+    Drawn d = scanned;
+    d.request.deskew = true;
+    d.request.laidDegrees = kLaidDegrees;
+    const double c = std::cos(kLaidDegrees * kPi / 180), s = std::sin(kLaidDegrees * kPi / 180);
+    const double mx = w.width / 2.0, my = w.length / 2.0;
+    const double left = d.request.left, top = d.request.top;
+    for (std::uint32_t y = 0; y < w.length; ++y)
+        for (std::uint32_t x = 0; x < w.width; ++x) {
+            const double sx = mx + c * (x - mx) - s * (y - my), sy = my + s * (x - mx) + c * (y - my);
+            std::uint8_t* out = &d.page.pixels[(std::size_t(y) * w.width + x) * 3];
+            const double fx = std::floor(sx), fy = std::floor(sy);
+            if (fx < 0 || fy < 0 || fx + 1 >= w.width || fy + 1 >= w.length) {
+                std::memset(out, 255, 3);
+                continue;
+            }
+            const double ax = sx - fx, ay = sy - fy;
+            for (int k = 0; k < 3; ++k) {
+                auto in = [&](double px, double py) {
+                    return scanned.page.pixels[(std::size_t(py) * w.width + std::size_t(px)) * 3 + k];
+                };
+                const double v = (1 - ay) * ((1 - ax) * in(fx, fy) + ax * in(fx + 1, fy))
+                                 + ay * ((1 - ax) * in(fx, fy + 1) + ax * in(fx + 1, fy + 1));
+                out[k] = std::uint8_t(std::lround(v));
+            }
+        }
+    // A design point: laid turned about the paper's middle, then turned back about the window's.
+    const double pixel = 1200.0 / w.dpi;
+    d.toPixel = [=](double x, double y) {
+        const double px = TestPage::kPaperWidth / 2.0, py = TestPage::kPaperLength / 2.0;
+        const double gx = (px + c * (x - px) - s * (y - py) - left) / pixel;
+        const double gy = (py + s * (x - px) + c * (y - py) - top) / pixel;
+        return std::array<double, 2>{mx + c * (gx - mx) + s * (gy - my), my - s * (gx - mx) + c * (gy - my)};
+    };
+    ThroughJpeg(d);
+    return d;
+}
+
+// Display levels of a page by pixel, whatever its bits and photometric.
+class Raster {
+public:
+    explicit Raster(pagecheck::Page& page) : p_(page), line_((page.width * page.samples * page.bits + 7) / 8) {}
+    std::array<int, 3> get(std::uint32_t x, std::uint32_t y) const
+    {
+        const std::uint8_t* l = p_.pixels.data() + std::size_t(y) * line_;
+        std::array<int, 3> v{};
+        for (unsigned c = 0; c < p_.samples; ++c)
+            v[c] = p_.bits == 1 ? ((l[x / 8] >> (7 - x % 8)) & 1) * 255 : l[std::size_t(x) * p_.samples + c];
+        if (p_.photometric == 0)
+            v[0] = 255 - v[0];
+        return v;
+    }
+    void set(std::uint32_t x, std::uint32_t y, std::array<int, 3> v)
+    {
+        std::uint8_t* l = p_.pixels.data() + std::size_t(y) * line_;
+        if (p_.photometric == 0)
+            v[0] = 255 - v[0];
+        if (p_.bits == 1) {
+            const std::uint8_t bit = std::uint8_t(0x80 >> (x % 8));
+            l[x / 8] = std::uint8_t(v[0] >= 128 ? l[x / 8] | bit : l[x / 8] & ~bit);
+            return;
+        }
+        for (unsigned c = 0; c < p_.samples; ++c)
+            l[std::size_t(x) * p_.samples + c] = std::uint8_t(std::clamp(v[c], 0, 255));
+    }
+    std::size_t line() const { return line_; }
+
+private:
+    pagecheck::Page& p_;
+    std::size_t line_;
+};
+
+// A rectangle of the design (1/1200 inch) on the page, in whole pixels.
+struct Pixels {
+    long x0, y0, x1, y1;
+};
+Pixels OnPage(const Drawn& d, double x0, double y0, double x1, double y1)
+{
+    const auto a = d.toPixel(x0, y0), b = d.toPixel(x1, y1);
+    auto clampTo = [](double v, std::uint32_t size) { return std::clamp(long(std::lround(v)), 0L, long(size)); };
+    return {clampTo(std::min(a[0], b[0]), d.page.width), clampTo(std::min(a[1], b[1]), d.page.length),
+            clampTo(std::max(a[0], b[0]), d.page.width), clampTo(std::max(a[1], b[1]), d.page.length)};
+}
+
+// Paints a rectangle of the design with the page's own paper (taken right of the text).
+void Wipe(Drawn& d, double x0, double y0, double x1, double y1)
+{
+    Raster r(d.page);
+    const auto paperAt = d.toPixel(9600, 7000);
+    const auto paper = r.get(std::uint32_t(paperAt[0]), std::uint32_t(paperAt[1]));
+    const Pixels p = OnPage(d, x0, y0, x1, y1);
+    for (long y = p.y0; y < p.y1; ++y)
+        for (long x = p.x0; x < p.x1; ++x)
+            r.set(std::uint32_t(x), std::uint32_t(y), paper);
+}
+
+// Rows [from, to) of the page at one display level.
+void Band(Drawn& d, std::uint32_t from, std::uint32_t to, int level)
+{
+    Raster r(d.page);
+    for (std::uint32_t y = from; y < to && y < d.page.length; ++y)
+        for (std::uint32_t x = 0; x < d.page.width; ++x)
+            r.set(x, y, {level, level, level});
+}
+
+// Every pixel moved by (dx, dy); what comes in is the page's edge repeated.
+void Shift(Drawn& d, long dx, long dy)
+{
+    const pagecheck::Page before = d.page;
+    pagecheck::Page copy = before;
+    Raster from(copy), to(d.page);
+    for (long y = 0; y < long(d.page.length); ++y)
+        for (long x = 0; x < long(d.page.width); ++x)
+            to.set(std::uint32_t(x), std::uint32_t(y),
+                   from.get(std::uint32_t(std::clamp(x - dx, 0L, long(d.page.width) - 1)),
+                            std::uint32_t(std::clamp(y - dy, 0L, long(d.page.length) - 1))));
+}
+
+// Every pixel taken from its mirror across (and down).
+void Mirror(Drawn& d, bool across, bool down)
+{
+    pagecheck::Page copy = d.page;
+    Raster from(copy), to(d.page);
+    for (std::uint32_t y = 0; y < d.page.length; ++y)
+        for (std::uint32_t x = 0; x < d.page.width; ++x)
+            to.set(x, y, from.get(across ? d.page.width - 1 - x : x, down ? d.page.length - 1 - y : y));
 }
 
 bool Names(const pagecheck::Verdict& v, const std::string& text)
@@ -91,79 +326,183 @@ bool Names(const pagecheck::Verdict& v, const std::string& text)
     return false;
 }
 
-TEST(PageCheck, TheUnitsGrayAndOneBitPagesAreRight)
+struct Kind {
+    const char* name;
+    std::function<Drawn(const Window&)> draw;
+};
+
+const std::vector<Kind>& Kinds()
 {
-    for (Mode mode : {Mode::Gray, Mode::BlackWhite}) {
-        SCOPED_TRACE(int(mode));
-        const Drawn d = Draw(mode, 150, 0, 0, 1275, 1754);
+    static const std::vector<Kind> kinds = {
+        {"colour", [](const Window& w) { return Flatbed(Mode::Colour, w); }},
+        {"gray", [](const Window& w) { return Flatbed(Mode::Gray, w); }},
+        {"1-bit", [](const Window& w) { return Flatbed(Mode::BlackWhite, w); }},
+        {"JPEG",
+         [](const Window& w) {
+             Drawn d = Flatbed(Mode::Colour, w);
+             ThroughJpeg(d);
+             return d;
+         }},
+        {"deskew", [](const Window&) { return Straightened(); }},
+        {"feeder", [](const Window&) { return Feeder(false, 2); }},
+        {"feeder rear", [](const Window&) { return Feeder(true, 1); }},
+    };
+    return kinds;
+}
+
+// Each kind's page as its road delivers it is right, to the pixel: every
+// mark where the design has it.
+TEST(PageCheck, EveryKindOfPageAsItsRoadDeliversItIsRight)
+{
+    for (const Kind& kind : Kinds()) {
+        SCOPED_TRACE(kind.name);
+        const Drawn d = kind.draw({});
         const pagecheck::Verdict v = pagecheck::checkPage(d.page, d.request);
         EXPECT_TRUE(v.right) << v.summary();
-        EXPECT_GT(v.pointsChecked, 1000u);
-        EXPECT_GE(v.marksChecked, 14u) << v.summary();
-        EXPECT_LE(v.positionError, 0.0) << v.summary();
+        EXPECT_GT(v.pointsChecked, 20000u) << v.summary();
+        EXPECT_GE(v.marksChecked, 10u) << v.summary();
+        // A straightened page is resampled: an edge lies anywhere within its pixel.
+        EXPECT_LE(v.positionError, d.request.deskew ? 1.0 : 0.0) << v.summary();
     }
 }
 
-// A window off the corner, at 300 dpi, and the same page turned as the ISIS
-// road turns it: right only when the check is told of the turn.
+// Each way a road spoils a page, on every kind of page: each is wrong, and
+// where the spoiling has one name the check says it.
+TEST(PageCheck, EverySpoiledPageIsWrong)
+{
+    using Spoil = std::function<void(Drawn&, const Kind&)>;
+    const struct {
+        const char* what;
+        Spoil spoil;
+        const char* named;  // nullptr: any fault will do
+    } spoilings[] = {
+        {"a negative: every level turned over", [](Drawn& d, const Kind&) { for (auto& v : d.page.pixels) v = std::uint8_t(255 - v); },
+         nullptr},
+        {"shifted 2 pixels at 300 dpi to the right", [](Drawn& d, const Kind&) { Shift(d, long(d.page.xResolution) / 150, 0); },
+         nullptr},
+        {"shifted 2 pixels at 300 dpi down", [](Drawn& d, const Kind&) { Shift(d, 0, long(d.page.yResolution) / 150); },
+         nullptr},
+        {"turned by 180 degrees", [](Drawn& d, const Kind&) { Mirror(d, true, true); }, "upside down"},
+        {"mirrored left to right", [](Drawn& d, const Kind&) { Mirror(d, true, false); }, nullptr},
+        {"levels off: 12 darker (1-bit: thresholded at 60)",
+         [](Drawn& d, const Kind& kind) {
+             if (d.page.bits == 1) {
+                 Window w;
+                 w.threshold = 60;
+                 d = kind.draw(w);
+                 return;
+             }
+             for (auto& v : d.page.pixels) v = std::uint8_t(std::max(0, v - 12));
+         },
+         "points off"},
+        {"the text wiped but each line's first word",
+         [](Drawn& d, const Kind&) {
+             for (int line = 0; line < TestPage::kTextLines; ++line) {
+                 const int top = TestPage::kTextTop + line * TestPage::kTextLinePitch;
+                 int end = TestPage::kTextLeft;
+                 while (TestPage::instance().at(plt470sim::Side(d.request.rear), end, top + 60) == TestPage::kInk) ++end;
+                 Wipe(d, end + 48, top, TestPage::kTextRight, top + TestPage::kTextHeight);
+             }
+         },
+         nullptr},
+        {"the barcode wiped but its first bar",
+         [](Drawn& d, const Kind&) {
+             Wipe(d, TestPage::kBarcodeLeft + 24, TestPage::kBarcodeTop, TestPage::kBarcodeLeft + 2100, TestPage::kBarcodeBottom);
+         },
+         nullptr},
+        {"a white band of 60 lines at 300 dpi across the barcode",
+         [](Drawn& d, const Kind&) { Wipe(d, 0, 10700, TestPage::kPaperWidth, 10940); }, nullptr},
+        {"the text moved 40 pixels at 300 dpi to the right",
+         [](Drawn& d, const Kind&) {
+             pagecheck::Page copy = d.page;
+             Raster from(copy), to(d.page);
+             const Pixels p = OnPage(d, TestPage::kTextLeft - 60, TestPage::kTextTop - 60, TestPage::kTextRight + 200,
+                                     TestPage::kTextTop + TestPage::kTextLines * TestPage::kTextLinePitch);
+             const long by = long(d.page.xResolution) * 40 / 300;
+             for (long y = p.y0; y < p.y1; ++y)
+                 for (long x = p.x0 + by; x < p.x1; ++x)
+                     to.set(std::uint32_t(x), std::uint32_t(y), from.get(std::uint32_t(x - by), std::uint32_t(y)));
+         },
+         nullptr},
+        {"a black band across the middle", [](Drawn& d, const Kind&) { Band(d, d.page.length / 2, d.page.length / 2 + d.page.length / 10, 0); },
+         nullptr},
+        {"black rows at the bottom (lines not read)",
+         [](Drawn& d, const Kind&) { Band(d, d.page.length * 4 / 5, d.page.length, 0); }, nullptr},
+        {"its pixels cut short", [](Drawn& d, const Kind&) { d.page.pixels.resize(d.page.pixels.size() - Raster(d.page).line()); },
+         "cut short"},
+        {"cut to 80 per cent of its length",
+         [](Drawn& d, const Kind&) {
+             d.page.length = d.page.length * 4 / 5;
+             d.page.pixels.resize(d.page.length * Raster(d.page).line());
+         },
+         "the page is"},
+        {"a line longer",
+         [](Drawn& d, const Kind&) {
+             const std::size_t line = Raster(d.page).line();
+             d.page.pixels.insert(d.page.pixels.end(), d.page.pixels.end() - std::ptrdiff_t(line), d.page.pixels.end());
+             ++d.page.length;
+         },
+         "the page is"},
+        {"another resolution given", [](Drawn& d, const Kind&) { d.page.xResolution = 200; }, "resolution"},
+        {"the photometric interpretation of another mode",
+         [](Drawn& d, const Kind&) { d.page.photometric = d.page.samples == 3 ? 1 : 2; }, "photometric"},
+    };
+    for (const Kind& kind : Kinds()) {
+        const Drawn drawn = kind.draw({});
+        for (const auto& s : spoilings) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + s.what);
+            Drawn d = drawn;
+            s.spoil(d, kind);
+            const pagecheck::Verdict v = pagecheck::checkPage(d.page, d.request);
+            EXPECT_FALSE(v.right) << v.summary();
+            if (s.named) {
+                EXPECT_TRUE(Names(v, s.named)) << v.summary();
+            }
+        }
+    }
+}
+
+// A window off the corner, and the same page turned as a road asked it to
+// turn: right only when the check is told of the turn, and the other way
+// round it is named upside down.
 TEST(PageCheck, AWindowOffTheCornerAndTurned)
 {
-    Drawn d = Draw(Mode::Gray, 300, 200, 1400, 1800, 1600);
+    Window w;
+    w.dpi = 300;
+    w.left = 200;
+    w.top = 1400;
+    w.width = 1800;
+    w.length = 1600;
+    Drawn d = Flatbed(Mode::Gray, w);
     EXPECT_TRUE(pagecheck::checkPage(d.page, d.request).right) << pagecheck::checkPage(d.page, d.request).summary();
-    Turn180(d.page);
+    Mirror(d, true, true);
     const pagecheck::Verdict unturned = pagecheck::checkPage(d.page, d.request);
     EXPECT_FALSE(unturned.right);
+    EXPECT_TRUE(Names(unturned, "upside down")) << unturned.summary();
     d.request.turn = 180;
     const pagecheck::Verdict v = pagecheck::checkPage(d.page, d.request);
     EXPECT_TRUE(v.right) << v.summary();
     EXPECT_EQ(7u, v.marksChecked) << "the text lines, the ramp and the barcode" << v.summary();
 }
 
-// Each way a road spoils a page, and what the check says of it.
-TEST(PageCheck, SpoiledPagesAreWrong)
+// Windows whose edges cut the colour block, its points judged by their
+// 3 x 3 means: a mean takes only the page's own pixels (the next line's
+// first pixel is paper, a line past the last is no page at all).
+TEST(PageCheck, WindowsThatCutTheBlock)
 {
-    const struct {
-        const char* what;
-        std::function<void(Drawn&)> spoil;
-        const char* named;
-    } cases[] = {
-        {"a negative: the levels sent, 0 is white claimed", [](Drawn& d) { d.page.photometric = 0; }, "points off"},
-        {"no photometric interpretation", [](Drawn& d) { d.page.photometric = -1; }, "photometric"},
-        {"raw sensor levels",
-         [](Drawn& d) {
-             for (auto& p : d.page.pixels) p = std::uint8_t(std::lround(105 * std::pow(p / 255.0, 2.2)));
-         },
-         "points off"},
-        {"black rows at the bottom (lines not read)",
-         [](Drawn& d) {
-             std::fill(d.page.pixels.begin() + d.page.pixels.size() * 3 / 4, d.page.pixels.end(), 0);
-         },
-         "points off"},
-        {"shifted two pixels right",
-         [](Drawn& d) {
-             const std::size_t w = d.page.width;
-             for (std::size_t y = 0; y < d.page.length; ++y) {
-                 auto line = d.page.pixels.begin() + y * w;
-                 std::copy_backward(line, line + w - 2, line + w);
-             }
-         },
-         "pixel(s) off"},
-        {"another resolution given", [](Drawn& d) { d.page.xResolution = 200; }, "resolution"},
-        {"a line short", [](Drawn& d) { d.page.length -= 1; }, "the page is"},
-        {"a colour page", [](Drawn& d) { d.page.samples = 3; }, "sample(s)"},
-        {"levels 12 too dark",
-         [](Drawn& d) {
-             for (auto& p : d.page.pixels) p = std::uint8_t(std::max(0, p - 12));
-         },
-         "points off"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        Drawn d = Draw(Mode::Gray, 150, 0, 0, 1275, 1754);
-        c.spoil(d);
+    for (Mode mode : {Mode::Colour, Mode::Gray}) {
+        SCOPED_TRACE(int(mode));
+        Window w;
+        // Paper left of the block, which the right and bottom edges cut
+        // through the grid's last points (every fifth pixel from the third).
+        w.left = 100;
+        w.top = 300;
+        w.width = 403;
+        w.length = 203;
+        const Drawn d = Flatbed(mode, w);
         const pagecheck::Verdict v = pagecheck::checkPage(d.page, d.request);
-        EXPECT_FALSE(v.right);
-        EXPECT_TRUE(Names(v, c.named)) << v.summary();
+        EXPECT_TRUE(v.right) << v.summary();
+        EXPECT_GT(v.pointsChecked, 2000u) << v.summary();
     }
 }
 
@@ -171,16 +510,22 @@ TEST(PageCheck, SpoiledPagesAreWrong)
 // sheet 2, wrong as sheet 3 (a square missing) and as no sheet (ink on paper).
 TEST(PageCheck, SheetMarks)
 {
-    Drawn d = Draw(Mode::Gray, 150, 0, 0, 1275, 1754);
-    // Two squares of ink, 0.1 inch (15 pixels) from (15, 15), 30 apart.
-    for (int square = 0; square < 2; ++square)
-        for (std::uint32_t y = 15; y < 30; ++y)
-            for (int x = 15 + 30 * square; x < 30 + 30 * square; ++x) d.page.pixels[y * 1275 + x] = 16;
-    d.request.sheet = 2;
+    Drawn d = Feeder(false, 2);
     EXPECT_TRUE(pagecheck::checkPage(d.page, d.request).right) << pagecheck::checkPage(d.page, d.request).summary();
     for (int sheet : {0, 3}) {
         d.request.sheet = sheet;
         EXPECT_FALSE(pagecheck::checkPage(d.page, d.request).right) << sheet;
+    }
+}
+
+// The front is not the rear: each side's words, block and barcode are its own.
+TEST(PageCheck, EachSideIsItsOwn)
+{
+    for (bool rear : {false, true}) {
+        SCOPED_TRACE(rear ? "the rear asked for the front" : "the front asked for the rear");
+        Drawn d = Feeder(rear, 1);
+        d.request.rear = !rear;
+        EXPECT_FALSE(pagecheck::checkPage(d.page, d.request).right);
     }
 }
 
@@ -247,7 +592,7 @@ TEST(CheckOptions, TheCommandLine)
     pagecheck::CheckOptions o;
     std::string error;
     ASSERT_TRUE(pagecheck::parseCheckOptions({"page.tif", "--resolution", "150", "--area", "10,20,1240,1754", "--mode",
-                                              "gray", "--turn", "180", "--sheet", "2", "--rear"},
+                                              "gray", "--turn", "180", "--sheet", "2", "--rear", "--deskew", "-2.5"},
                                              o, error))
         << error;
     EXPECT_EQ("page.tif", o.file);
@@ -259,6 +604,8 @@ TEST(CheckOptions, TheCommandLine)
     EXPECT_EQ(180, o.request.turn);
     EXPECT_EQ(2, o.request.sheet);
     EXPECT_TRUE(o.request.rear);
+    EXPECT_TRUE(o.request.deskew);
+    EXPECT_EQ(-2.5, o.request.laidDegrees);
     for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
              {"p.tif", "--area", "0,0,1,1"},
              {"p.tif", "--resolution", "300"},
@@ -266,6 +613,9 @@ TEST(CheckOptions, TheCommandLine)
              {"p.tif", "--resolution", "300", "--area", "0,0,1,1", "--turn", "45"},
              {"p.tif", "--resolution", "300", "--area", "0,0,1,1", "--mode", "sepia"},
              {"p.tif", "--resolution", "300", "--area", "0,0,1,1", "--mode"},
+             {"p.tif", "--resolution", "300", "--area", "0,0,1,1", "--deskew"},
+             {"p.tif", "--resolution", "300", "--area", "0,0,1,1", "--deskew", "3x"},
+             {"p.tif", "--resolution", "300", "--area", "0,0,1,1", "--deskew", "60"},
              {"p.tif", "q.tif", "--resolution", "300", "--area", "0,0,1,1"}}) {
         EXPECT_FALSE(pagecheck::parseCheckOptions(bad, o, error)) << bad.size();
     }
