@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "VectorLevel.h"
 
@@ -104,12 +105,13 @@ inline std::string PathsNote() {
 }
 
 // "| a | b |" and its rule line.
-inline void TableHead(std::initializer_list<const char*> columns) {
+inline void TableHead(const std::vector<const char*>& columns) {
     std::printf("|");
     for (const char* c : columns) std::printf(" %s |", c);
     std::printf("\n|");
     for (size_t i = 0; i < columns.size(); ++i) std::printf("---|");
     std::printf("\n");
 }
+inline void TableHead(std::initializer_list<const char*> columns) { TableHead(std::vector<const char*>(columns)); }
 
 }  // namespace benchtools
