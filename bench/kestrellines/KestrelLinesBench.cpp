@@ -500,12 +500,57 @@ uint32_t Deliver(const Slot& slot, std::vector<uint8_t>& out) {
     return produced;
 }
 
+// The caller's lines of the slot as the plain rules make them: the stagger
+// repaired, each pixel and line repeated k x k (gray repeats the byte after
+// the pixel's own), averaged across (colour sums from the second pixel) and
+// down sample by sample (ReductionReference.h).
+std::vector<uint8_t> Rule(const Slot& slot) {
+    const kestrel::ScanPathPlan& plan = slot.plan;
+    const uint32_t bpl = plan.deviceBytesPerLine, channels = slot.channels;
+    const uint32_t k = kestrel::EnlargeFactor(plan.areaFactor);
+    const uint32_t callerBpl = uint32_t(plan.callerPixels) * channels;
+    const uint32_t firstStaggered = channels == 3 ? kestrel::kStaggerFirstColourPixel : kestrel::kStaggerFirstGrayPixel;
+    std::vector<std::vector<uint8_t>> across;
+    for (uint32_t m = 0; m < slot.lines; ++m) {
+        if (plan.stagger && m + kestrel::kStaggerDistance >= slot.lines) break;
+        std::vector<uint8_t> line(&slot.data[size_t(m) * bpl], &slot.data[size_t(m + 1) * bpl]);
+        if (plan.stagger)
+            for (uint32_t j = firstStaggered; j < plan.window.PixelNum; j += 2)
+                for (uint32_t c = 0; c < channels; ++c)
+                    line[size_t(j) * channels + c] = slot.data[size_t(m + kestrel::kStaggerDistance) * bpl + j * channels + c];
+        uint32_t pixels = plan.rescale ? plan.resampleInputPixels() : plan.window.PixelNum;
+        std::vector<uint8_t> wide(line.begin() + size_t(plan.leftCut) * channels, line.end());
+        if (k) {
+            pixels = plan.enlarge.Pixels;
+            wide.assign(size_t(pixels) * channels, 0);
+            for (uint32_t px = 0; px < pixels; ++px)
+                for (uint32_t c = 0; c < channels; ++c)
+                    wide[size_t(px) * channels + c] = channels == 3 ? line[size_t(px / k) * 3 + c] : line[px / k + 1];
+        }
+        for (uint32_t i = 0; i < std::max(k, 1u); ++i) {
+            std::vector<uint8_t> out(callerBpl);
+            if (!plan.rescale)
+                std::copy_n(wide.begin(), std::min<size_t>(callerBpl, size_t(pixels) * channels), out.begin());
+            else
+                for (uint32_t c = 0; c < channels; ++c)
+                    kestrel::reference::ReferenceX(wide.data(), out.data(), pixels, plan.callerPixels, channels, c,
+                                                   channels == 3 ? 1 : 0);
+            across.push_back(std::move(out));
+        }
+    }
+    if (plan.rescale) across = kestrel::reference::ReferenceY(across, plan.resampleInputLines(), plan.callerLines);
+    if (across.size() > plan.callerLines) across.resize(plan.callerLines);
+    std::vector<uint8_t> bytes;
+    for (const std::vector<uint8_t>& line : across) bytes.insert(bytes.end(), line.begin(), line.end());
+    return bytes;
+}
+
 // False when a row misses its goal.
 bool Run(int repeat, std::vector<std::string>& goals) {
     std::printf("\nthe second family's delivery of one slot of its 8 MiB ring (a letter page's window), "
                 "processor time, fastest of %d runs\n\n",
                 repeat);
-    benchtools::TableHead({"window", "unit's slot", "caller's lines", "time", "unit's MB/s", "MB/s delivered"});
+    benchtools::TableHead({"window", "unit's slot", "caller's lines", "time", "unit's MB/s", "MB/s delivered", "as the rules"});
     bool met = true;
     for (const Row& r : kRows) {
         Slot slot;
@@ -522,13 +567,16 @@ bool Run(int repeat, std::vector<std::string>& goals) {
         const double best = FastestMs(repeat, [&] { lines = Deliver(slot, out); }) / 1e3;
         const double unitBytes = double(slot.lines) * slot.plan.deviceBytesPerLine;
         const double unitRate = unitBytes / best / 1e6, rate = double(lines) * callerBpl / best / 1e6;
-        std::printf("| %s | %u x %u at %u dpi | %u x %u | %.2f ms | %.0f | %.0f |\n", r.name,
+        const std::vector<uint8_t> expected = Rule(slot);
+        const bool asRule = lines > 0 && expected.size() == size_t(lines) * callerBpl &&
+                            std::equal(expected.begin(), expected.end(), out.begin());
+        std::printf("| %s | %u x %u at %u dpi | %u x %u | %.2f ms | %.0f | %.0f | %s |\n", r.name,
                     unsigned(slot.plan.window.PixelNum), slot.lines, unsigned(slot.plan.window.XRes),
-                    unsigned(slot.plan.callerPixels), lines, best * 1e3, unitRate, rate);
-        const bool rowMet = unitRate >= kGoalFactor * kUsbMBps && lines > 0;
+                    unsigned(slot.plan.callerPixels), lines, best * 1e3, unitRate, rate, asRule ? "yes" : "NO");
+        const bool rowMet = unitRate >= kGoalFactor * kUsbMBps && asRule;
         char line[200];
-        std::snprintf(line, sizeof line, "- second family, %s: the unit's bytes at %.0f MB/s, %s", r.name, unitRate,
-                      rowMet ? "goal met" : "GOAL MISSED");
+        std::snprintf(line, sizeof line, "- second family, %s: the unit's bytes at %.0f MB/s%s, %s", r.name, unitRate,
+                      asRule ? "" : ", NOT AS THE RULES", rowMet ? "goal met" : "GOAL MISSED");
         goals.push_back(line);
         met = met && rowMet;
     }
