@@ -21,6 +21,30 @@ constexpr int32_t kNarrowStrength = 14;
 
 uint8_t* LineOf(const IPImageDesc& d, int32_t y) { return d.data + static_cast<size_t>(y) * d.sync; }
 
+#if defined(__SSE2__)
+// Sixteen samples at a time in 16-bit lanes, their low and high eight apart,
+// each row's three neighbours read once (plain functions: GCC, which builds
+// orvip.dll, kept a lambda's two calls a sample block out of line).
+inline void AddRow(const uint8_t* q, size_t spp, __m128i& low, __m128i& high) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q - spp));
+    const __m128i middle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + spp));
+    low = _mm_add_epi16(low, _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(left, zero), _mm_unpacklo_epi8(middle, zero)),
+                                           _mm_unpacklo_epi8(right, zero)));
+    high = _mm_add_epi16(high, _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(left, zero), _mm_unpackhi_epi8(middle, zero)),
+                                             _mm_unpackhi_epi8(right, zero)));
+}
+
+// p + (strength x (9p - sum) rounded half away from 0) / 16, as the plain loop.
+inline __m128i Emphasised(__m128i p, __m128i sum, __m128i factor) {
+    const __m128i d = _mm_sub_epi16(_mm_add_epi16(_mm_slli_epi16(p, 3), p), sum);
+    const __m128i scaled = _mm_mullo_epi16(d, factor);
+    const __m128i q = _mm_srai_epi16(_mm_add_epi16(_mm_add_epi16(scaled, _mm_set1_epi16(8)), _mm_srai_epi16(scaled, 15)), 4);
+    return _mm_add_epi16(p, q);
+}
+#endif
+
 // The original lines around the one a stream gives next: each pushed line
 // gives the line before it, with the pushed one below; the last line of an
 // image is given against itself.
@@ -81,31 +105,18 @@ private:
             const uint8_t* __restrict low = below;
             size_t i = inner;
 #if defined(__SSE2__)
-            const __m128i zero = _mm_setzero_si128();
             const __m128i factor = _mm_set1_epi16(k);
-            const __m128i eight = _mm_set1_epi16(8);
-            auto nine = [&](size_t at, bool high) {
-                auto widen = [&](const uint8_t* q) {
-                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-                    return high ? _mm_unpackhi_epi8(v, zero) : _mm_unpacklo_epi8(v, zero);
-                };
-                __m128i sum = _mm_add_epi16(widen(above + at - spp), widen(above + at));
-                sum = _mm_add_epi16(sum, widen(above + at + spp));
-                sum = _mm_add_epi16(sum, widen(current + at - spp));
-                sum = _mm_add_epi16(sum, widen(current + at + spp));
-                sum = _mm_add_epi16(sum, widen(low + at - spp));
-                sum = _mm_add_epi16(sum, widen(low + at));
-                sum = _mm_add_epi16(sum, widen(low + at + spp));
-                const __m128i p = widen(current + at);
-                sum = _mm_add_epi16(sum, p);
-                const __m128i d = _mm_sub_epi16(_mm_add_epi16(_mm_slli_epi16(p, 3), p), sum);
-                const __m128i scaled = _mm_mullo_epi16(d, factor);
-                const __m128i q = _mm_srai_epi16(
-                    _mm_add_epi16(_mm_add_epi16(scaled, eight), _mm_srai_epi16(scaled, 15)), 4);
-                return _mm_add_epi16(p, q);
-            };
-            for (; i + 16 <= end; i += 16)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(result + i), _mm_packus_epi16(nine(i, false), nine(i, true)));
+            for (; i + 16 <= end; i += 16) {
+                __m128i sumLow = _mm_setzero_si128(), sumHigh = _mm_setzero_si128();
+                AddRow(above + i, spp, sumLow, sumHigh);
+                AddRow(current + i, spp, sumLow, sumHigh);
+                AddRow(low + i, spp, sumLow, sumHigh);
+                const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(current + i));
+                const __m128i zero = _mm_setzero_si128();
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(result + i),
+                                 _mm_packus_epi16(Emphasised(_mm_unpacklo_epi8(p, zero), sumLow, factor),
+                                                  Emphasised(_mm_unpackhi_epi8(p, zero), sumHigh, factor)));
+            }
 #endif
             for (; i < end; ++i) {
                 const int16_t p = current[i];
