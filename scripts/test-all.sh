@@ -76,12 +76,18 @@ cpu_mark
 t=$(date +%s) c=$cpu_now
 bash "$here/test.sh" || wine_rc=$?
 took "$t" "$c" "Wine tests"
-soak_rc=0
+soak_rc=0 sessions_rc=0
 if [ "$wine_rc" -eq 0 ]; then
   cpu_mark
   t=$(date +%s) c=$cpu_now
   bash "$here/soak.sh" || soak_rc=$?
   took "$t" "$c" "short soak"
+  # Two more sessions of their own at the same moment, beside this one:
+  # runs of two clones on one machine must not share a display.
+  cpu_mark
+  t=$(date +%s) c=$cpu_now
+  bash "$here/two-sessions.sh" || sessions_rc=$?
+  took "$t" "$c" "two sessions at once"
 else
   echo "[test] the Wine tests failed (exit $wine_rc): the short soak is not run"
 fi
@@ -95,4 +101,4 @@ cat "$native_log"
 took "$start" "$start_cpu" "all tests"
 rm -f "$logs"/.times.*
 
-[ "$wine_rc" -eq 0 ] && [ "$soak_rc" -eq 0 ] && [ "$native_rc" -eq 0 ]
+[ "$wine_rc" -eq 0 ] && [ "$soak_rc" -eq 0 ] && [ "$sessions_rc" -eq 0 ] && [ "$native_rc" -eq 0 ]

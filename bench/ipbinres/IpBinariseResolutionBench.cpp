@@ -6,15 +6,15 @@
 // converters (300 to 200 dpi, whole page and in bands of 100 mm). The page
 // is a seeded text-like page: lines of dark glyph blocks on light paper with
 // noise; the 1-bit page also has specks, notches, bumps, dots and pinholes
-// for the clean-up entries to take. Every entry's output is compared with
-// its plain rule before its time is reported. The fastest of BENCH_REPEAT
-// runs (default 5) counts, on the vector path orvip.dll takes on this
-// processor and on the host's widest. Beside each entry, the peer
-// operations of the open libraries on the same page in the same run, one
-// thread, each called its fast way (outputs kept from run to run, the
-// library's fast variant); the program exits non-zero when an entry's output
-// differs from its rule, or on the DLL's path it is slower than its fastest
-// peer or above 40 ms (1-bit, gray) or 100 ms (colour).
+// for the clean-up entries to take. The fastest of BENCH_REPEAT runs
+// (default 5) counts, on the vector path orvip.dll takes on this processor
+// and on the host's widest; the output of each path's last run is compared
+// with the entry's plain rule. Beside each entry, the peer operations of the
+// open libraries on the same page in the same run, one thread, each called
+// its fast way (outputs kept from run to run, the library's fast variant);
+// the program exits non-zero when an entry's output on either path differs
+// from its rule, or on the DLL's path it is slower than its fastest peer or
+// above 40 ms (1-bit, gray) or 100 ms (colour).
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -319,16 +319,31 @@ bool Report(const Entry& e) {
     return met;
 }
 
-// The fastest of the runs on the DLL's path and on the host's widest.
-template <typename Prepare, typename Work>
-std::pair<double, double> Ours(int repeat, Prepare&& prepare, Work&& work) {
-    const double dll = benchtools::OnPath(benchtools::DllPath(), [&] { return benchtools::FastestPreparedMs(repeat, prepare, work); });
-    if (benchtools::WidestPath() == benchtools::DllPath()) return {dll, dll};
-    return {dll, benchtools::OnPath(benchtools::WidestPath(), [&] { return benchtools::FastestPreparedMs(repeat, prepare, work); })};
+// The fastest of the runs on the DLL's path and on the host's widest, and
+// the output of each path's last run against the rule (`verify`): the
+// DLL's path's check, or the widest's where only that one differs.
+struct Timed {
+    double dll = 0, widest = 0;
+    Check check;
+};
+template <typename Prepare, typename Work, typename Verify>
+Timed Ours(int repeat, Prepare&& prepare, Work&& work, Verify&& verify) {
+    Timed t;
+    auto on = [&](orv::vectors::Level path) {
+        return benchtools::OnPath(path, [&] { return benchtools::FastestPreparedMs(repeat, prepare, work); });
+    };
+    t.dll = t.widest = on(benchtools::DllPath());
+    t.check = verify();
+    if (benchtools::WidestPath() == benchtools::DllPath()) return t;
+    t.widest = on(benchtools::WidestPath());
+    const Check wide = verify();
+    if (t.check.same && !wide.same)
+        t.check = {false, wide.text + " on " + orv::vectors::Name(benchtools::WidestPath())};
+    return t;
 }
-template <typename Work>
-std::pair<double, double> Ours(int repeat, Work&& work) {
-    return Ours(repeat, [] {}, work);
+template <typename Work, typename Verify>
+Timed Ours(int repeat, Work&& work, Verify&& verify) {
+    return Ours(repeat, [] {}, work, verify);
 }
 
 }  // namespace
@@ -351,14 +366,16 @@ int main() {
     for (int32_t mode : {ip::kBinalizeFixed, ip::kBinalizeDither, ip::kBinalizeText}) {
         BinalizeParams params{ip::kBinalizeSize, mode, kSlice, 3, {0, 0}};
         ipcore::CreateBinalizeHandle(&params);
-        const auto [ms, wide] = Ours(repeat, [&] { result = ipcore::BinalizeRectEx(&bits.desc, &gray.desc, &params); });
         const ipref::BitPage expected =
             mode == ip::kBinalizeFixed    ? ipref::Threshold(graySamples, kWidth, kLength, kSlice)
             : mode == ip::kBinalizeDither ? ipref::Diffusion(graySamples, kWidth, kLength, kSlice)
                                           : ipref::Text(graySamples, kWidth, kLength, kSlice, params.library[0],
                                                         params.library[1]);
+        const Timed t = Ours(
+            repeat, [&] { result = ipcore::BinalizeRectEx(&bits.desc, &gray.desc, &params); },
+            [&] { return Compare(expected, bits, nullptr); });
         ipcore::ReleaseBinalizeHandle(&params);
-        Entry e{"BinalizeRectEx", "gray", "", ms, wide, kOneBitOrGray, Compare(expected, bits, nullptr), {}};
+        Entry e{"BinalizeRectEx", "gray", "", t.dll, t.widest, kOneBitOrGray, t.check, {}};
         cv::Mat out;
         if (mode == ip::kBinalizeFixed) {
             e.work = "mode 0, threshold";
@@ -397,9 +414,11 @@ int main() {
     const cv::Mat cvBits = CvPage(bits);
     {
         const BinFilterParams notch{ip::kBinFilterSize, ip::kBinFilterNotch, {}};
-        const auto [ms, wide] = Ours(repeat, [&] { result = ipcore::BinFilter(&filtered.desc, &bits.desc, &notch); });
-        Entry e{"BinFilter", "1-bit", "notches and bumps", ms, wide, kOneBitOrGray,
-                Compare(ipref::Notches(plainBits), filtered, &plainBits), {}};
+        const ipref::BitPage expected = ipref::Notches(plainBits);
+        const Timed t = Ours(
+            repeat, [&] { result = ipcore::BinFilter(&filtered.desc, &bits.desc, &notch); },
+            [&] { return Compare(expected, filtered, &plainBits); });
+        Entry e{"BinFilter", "1-bit", "notches and bumps", t.dll, t.widest, kOneBitOrGray, t.check, {}};
         const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3));
         cv::Mat out;
         e.peers.push_back({"OpenCV morphologyEx open 3 x 3", FastestMs(repeat, [&] {
@@ -444,15 +463,21 @@ int main() {
     speckPeers.push_back({"unpaper --noisefilter (one process)", UnpaperNoiseFilter(bits, repeat)});
     for (int32_t level : {1, 6}) {
         const BinFilterParams kindle{ip::kBinFilterSize, ip::kBinFilterKindle + level, {}};
-        const auto [ms, wide] = Ours(repeat, [&] { result = ipcore::BinFilter(&filtered.desc, &bits.desc, &kindle); });
-        entries.push_back({"BinFilter", "1-bit", level == 1 ? "specks, level 1" : "specks, level 6", ms, wide,
-                           kOneBitOrGray, Compare(ipref::Specks(plainBits, level), filtered, &plainBits), speckPeers});
+        const ipref::BitPage expected = ipref::Specks(plainBits, level);
+        const Timed t = Ours(
+            repeat, [&] { result = ipcore::BinFilter(&filtered.desc, &bits.desc, &kindle); },
+            [&] { return Compare(expected, filtered, &plainBits); });
+        entries.push_back({"BinFilter", "1-bit", level == 1 ? "specks, level 1" : "specks, level 6", t.dll, t.widest,
+                           kOneBitOrGray, t.check, speckPeers});
     }
     {
         const EraseDotParams dot{ip::kEraseDotSize, 1, 0};
-        const auto [ms, wide] = Ours(repeat, [&] { result = ipcore::EraseDot(&filtered.desc, &bits.desc, &dot); });
-        entries.push_back({"EraseDot", "1-bit", "dots and pinholes", ms, wide, kOneBitOrGray,
-                           Compare(ipref::Dots(plainBits), filtered, &plainBits), speckPeers});
+        const ipref::BitPage expected = ipref::Dots(plainBits);
+        const Timed t = Ours(
+            repeat, [&] { result = ipcore::EraseDot(&filtered.desc, &bits.desc, &dot); },
+            [&] { return Compare(expected, filtered, &plainBits); });
+        entries.push_back({"EraseDot", "1-bit", "dots and pinholes", t.dll, t.widest, kOneBitOrGray, t.check,
+                           speckPeers});
     }
     pixDestroy(&leptBits);
 
@@ -466,10 +491,10 @@ int main() {
         ReduceMoireInfo info{};
         info.size = ip::kReduceMoireSize;
         info.command = ip::kMoireWholePage;
-        const auto [whole, wholeWide] =
-            Ours(repeat, [&] { result = ipcore::ReduceMoire(&dest.desc, &page->desc, &info); });
         const std::vector<uint8_t> moire = ipref::Moire(samples, kWidth, kLength, spp, dw, dl);
-        const Check wholeCheck = CompareSamples(moire, Samples(dest));
+        const Timed whole = Ours(
+            repeat, [&] { result = ipcore::ReduceMoire(&dest.desc, &page->desc, &info); },
+            [&] { return CompareSamples(moire, Samples(dest)); });
         std::vector<std::pair<std::string, double>> peers;
         const cv::Mat cvPage = CvPage(*page);
         cv::Mat out, blurred;
@@ -499,11 +524,12 @@ int main() {
         });
         peers.push_back({"Leptonica pixScaleAreaMap 2/3", areaMap});
         pixDestroy(&leptPage);
-        entries.push_back({"ReduceMoire", kind, "whole page, 300 to 200 dpi", whole, wholeWide, bound, wholeCheck, peers});
+        entries.push_back(
+            {"ReduceMoire", kind, "whole page, 300 to 200 dpi", whole.dll, whole.widest, bound, whole.check, peers});
         // Bands of 1181 lines (100 mm), as the band list cuts them.
         // The bands' lines follow each other in the destination.
         size_t banded = 0;
-        const auto [bands, bandsWide] = Ours(repeat, [&] {
+        const Timed bands = Ours(repeat, [&] {
             banded = 0;
             ReduceMoireInfo b{};
             b.size = ip::kReduceMoireSize;
@@ -542,11 +568,12 @@ int main() {
             keep(out);
             b.command = ip::kMoireRelease;
             ipcore::ReduceMoire(nullptr, nullptr, &b);
+        }, [&] {
+            if (banded != dest.bytes.size()) return Check{false, "DIFFERS from its rule in its length"};
+            return CompareSamples(moire, Samples(dest));
         });
-        Check bandCheck = CompareSamples(moire, Samples(dest));
-        if (banded != dest.bytes.size()) bandCheck = {false, "DIFFERS from its rule in its length"};
-        entries.push_back({"ReduceMoire", kind, "bands of 100 mm, 300 to 200 dpi", bands, bandsWide, bound, bandCheck,
-                           peers});
+        entries.push_back({"ReduceMoire", kind, "bands of 100 mm, 300 to 200 dpi", bands.dll, bands.widest, bound,
+                           bands.check, peers});
 
         // Retouch's index-table converter, as CResolutionConvert runs it on
         // the page: the source lines are averaged in place, so each run
@@ -556,7 +583,12 @@ int main() {
         std::vector<uint8_t> converted(static_cast<size_t>(dw) * spp * (dl + 5));
         COrvResCon con;
         int32_t lines = 0;
-        const auto [rescon, resconWide] = Ours(
+        std::vector<uint8_t> plainSource = samples, plainOut(converted.size(), 0);
+        resconref::PlainReduction plain{COrvResCon::MakeTable(kWidth, dw), COrvResCon::MakeTable(kLength, dl),
+                                        std::vector<int16_t>(static_cast<size_t>(kWidth) * spp, 0)};
+        const int32_t plainLines = plain.reduce(plainSource, kWidth, kLength, spp, plainOut, dw);
+        plainOut.resize(static_cast<size_t>(plainLines) * dw * spp);
+        const Timed rescon = Ours(
             repeat,
             [&] {
                 source = samples;
@@ -565,26 +597,28 @@ int main() {
             [&] {
                 lines = con.reduce({source.data(), kWidth, kLength, kWidth * spp}, spp,
                                    {converted.data(), dw, dl + 5, dw * spp});
+            },
+            [&] {
+                const auto end = converted.begin() + static_cast<std::ptrdiff_t>(lines) * dw * spp;
+                return CompareSamples(plainOut, std::vector<uint8_t>(converted.begin(), end));
             });
-        std::vector<uint8_t> plainSource = samples, plainOut(converted.size(), 0);
-        resconref::PlainReduction plain{COrvResCon::MakeTable(kWidth, dw), COrvResCon::MakeTable(kLength, dl),
-                                        std::vector<int16_t>(static_cast<size_t>(kWidth) * spp, 0)};
-        const int32_t plainLines = plain.reduce(plainSource, kWidth, kLength, spp, plainOut, dw);
-        converted.resize(static_cast<size_t>(lines) * dw * spp);
-        plainOut.resize(static_cast<size_t>(plainLines) * dw * spp);
-        entries.push_back({"COrvResCon (Retouch)", kind, "index tables, 300 to 200 dpi", rescon, resconWide, bound,
-                           CompareSamples(plainOut, converted),
+        entries.push_back({"COrvResCon (Retouch)", kind, "index tables, 300 to 200 dpi", rescon.dll, rescon.widest,
+                           bound, rescon.check,
                            {{"OpenCV resize INTER_AREA", interArea}, {"Leptonica pixScaleAreaMap 2/3", areaMap}}});
     }
     {
         DetectResolutionParams params{};
         params.size = ip::kDetectResolutionSize;
-        const auto [ms, wide] = Ours(repeat, [&] { result = ipcore::DetectResolution(&gray.desc, &params); });
-        // The page's text lines are 30 pixels (2.5 mm) high at 300 dpi.
-        Check c;
-        c.same = result == ip::kOk && params.detected > 0;
-        c.text = "text height: " + std::to_string(params.detected) + " dpi";
-        entries.push_back({"DetectResolution", "gray", "resolution for the text", ms, wide, kOneBitOrGray, c, {}});
+        // The page's text lines are 30 pixels (2.54 mm) high at 300 dpi:
+        // between 2.5 and 4 mm, which asks for 200 dpi.
+        const Timed t = Ours(
+            repeat, [&] { result = ipcore::DetectResolution(&gray.desc, &params); },
+            [&] {
+                return Check{result == ip::kOk && params.detected == 200,
+                             "text height: " + std::to_string(params.detected) + " dpi"};
+            });
+        entries.push_back({"DetectResolution", "gray", "resolution for the text", t.dll, t.widest, kOneBitOrGray,
+                           t.check, {}});
     }
 
     std::printf("orvip.dll's binarisation, 1-bit clean-up, moire and resolution entries and Retouch's resolution "

@@ -1,18 +1,19 @@
 // orvip.dll's page clean-up entries on A4 pages at 300 dpi (2480 x 3508),
-// natively: edge emphasis (whole page and in bands of 100 lines), show-
-// through erasing, background smoothing, border removal (outline and mask)
-// and lamp-shadow flattening, each on the kind of page its step gets. The
-// pages are made before the clock starts (paper with a light shade, print
-// blocks and a dark border); each entry runs BENCH_REPEAT times (default 5)
-// on a fresh copy and the fastest run counts. Beside edge emphasis, background
-// smoothing and gamma, the open library's operation of the same kind on the
-// same page in the same run, one thread (OpenCV filter2D 3 x 3, a cvtColor
-// round trip through HSV, LUT); the program exits non-zero when an entry is
-// slower than its peer or above 40 ms (gray) or 100 ms (colour), timed on
-// the vector path orvip.dll takes on this processor (the host's widest is
-// shown beside it), or when background smoothing's bytes on either path
-// differ from its rule's. The peers' outputs are kept from run to run, as
-// ours.
+// natively: edge emphasis (whole page and in bands of 100 lines), gamma,
+// show-through erasing, background smoothing, border removal (outline and
+// mask) and lamp-shadow flattening, each on the kind of page its step gets.
+// The pages are made before the clock starts (paper with a light shade,
+// print blocks and a dark border); each entry runs BENCH_REPEAT times
+// (default 5) on a fresh copy and the fastest run counts. The page of an
+// entry's last run, on each path timed, is compared with the entry's plain
+// rule (PixelReference.h). Beside edge emphasis, background smoothing and
+// gamma, the open library's operation of the same kind on the same page in
+// the same run, one thread (OpenCV filter2D 3 x 3, a cvtColor round trip
+// through HSV, LUT); the program exits non-zero when an entry's output on
+// either path differs from its rule, or it is slower than its peer or above
+// 40 ms (gray) or 100 ms (colour), timed on the vector path orvip.dll takes
+// on this processor (the host's widest is shown beside it). The peers'
+// outputs are kept from run to run, as ours.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -44,7 +45,19 @@ constexpr int32_t kBand = 100;
 struct Page {
     IPImageDesc desc{};
     std::vector<uint8_t> pixels;
+    std::vector<uint8_t> held;  // the line the band protocol hands out last
 };
+
+// The page's samples without padding, as the plain rules take them.
+std::vector<uint8_t> Samples(const Page& page) {
+    const IPImageDesc& d = page.desc;
+    std::vector<uint8_t> samples;
+    for (int32_t y = 0; y < d.length; ++y) {
+        const uint8_t* line = page.pixels.data() + static_cast<size_t>(y) * d.sync;
+        samples.insert(samples.end(), line, line + d.width * d.spp);
+    }
+    return samples;
+}
 
 Page MakePage(int32_t spp) {
     Page page;
@@ -73,9 +86,8 @@ Page MakePage(int32_t spp) {
 }
 
 // The fastest of the runs, each on a fresh copy of the page (made outside
-// the clock), on the vector path given.
-double Fastest(const Page& original, const std::function<int32_t(Page&)>& work, orv::vectors::Level path) {
-    Page page;
+// the clock), on the vector path given; `page` is the last run's.
+double Fastest(const Page& original, const std::function<int32_t(Page&)>& work, orv::vectors::Level path, Page& page) {
     int32_t result = 0;
     const double ms = benchtools::OnPath(path, [&] {
         return benchtools::FastestPreparedMs(
@@ -106,7 +118,8 @@ int32_t EdgeBands(Page& page) {
     EdgeParams params{};
     params.size = ip::kEdgeSize;
     params.level = ip::kEdgeColourLevel + 3;
-    std::vector<uint8_t> last(static_cast<size_t>(page.desc.sync));
+    std::vector<uint8_t>& last = page.held;
+    last.assign(static_cast<size_t>(page.desc.sync), 0);
     for (int32_t first = 0; first < kLength; first += kBand) {
         IPImageDesc band = page.desc;
         band.data = page.desc.data + static_cast<size_t>(first) * page.desc.sync;
@@ -124,6 +137,24 @@ int32_t EdgeBands(Page& page) {
     held.length = 1;
     held.data_size = held.sync;
     return ipcore::EdgeFuncFinishEx(&held, &none, &params);
+}
+
+// The banded page's lines in the order they were given: each band's lines
+// (the first band's but its last) are those of the page one line earlier
+// from the second band on, the held line is the page's last.
+std::vector<uint8_t> GivenInOrder(const Page& page) {
+    const IPImageDesc& d = page.desc;
+    const size_t bytes = static_cast<size_t>(d.width) * d.spp;
+    std::vector<uint8_t> given;
+    for (int32_t first = 0; first < kLength; first += kBand) {
+        const int32_t lines = std::min(kBand, kLength - first) - (first == 0 ? 1 : 0);
+        for (int32_t y = first; y < first + lines; ++y) {
+            const uint8_t* line = page.pixels.data() + static_cast<size_t>(y) * d.sync;
+            given.insert(given.end(), line, line + bytes);
+        }
+    }
+    given.insert(given.end(), page.held.begin(), page.held.begin() + static_cast<std::ptrdiff_t>(bytes));
+    return given;
 }
 
 // A rising gamma (about 1 / 2.2) for each channel.
@@ -171,30 +202,6 @@ SmoothingParams SmoothingRecord() {
 int32_t Smooth(Page& page) {
     SmoothingParams p = SmoothingRecord();
     return ipcore::ColorSaturation(&page.desc, &p);
-}
-
-// Background smoothing's bytes on the path given against its rule written
-// pixel by pixel (its tests' own).
-bool SmoothingFollowsItsRule(const Page& original, orv::vectors::Level path) {
-    const IPImageDesc& d = original.desc;
-    std::vector<uint8_t> expected;
-    for (int32_t y = 0; y < d.length; ++y) {
-        const uint8_t* line = original.pixels.data() + static_cast<size_t>(y) * d.sync;
-        expected.insert(expected.end(), line, line + d.width * d.spp);
-    }
-    const SmoothingParams p = SmoothingRecord();
-    const int32_t px[4] = {p.left_x, p.top_x, p.bottom_x, p.right_x}, py[4] = {p.left_y, p.top_y, p.bottom_y, p.right_y};
-    ipref::EvenBackground(expected, d.width, d.length, d.spp, px, py, p.value16);
-    Page page = original;
-    page.desc.data = page.pixels.data();
-    const orv::vectors::ScopedLimit limit(path);
-    if (Smooth(page) != 0) return false;
-    for (int32_t y = 0; y < d.length; ++y)
-        if (!std::equal(expected.begin() + static_cast<size_t>(y) * d.width * d.spp,
-                        expected.begin() + static_cast<size_t>(y + 1) * d.width * d.spp,
-                        page.pixels.begin() + static_cast<size_t>(y) * d.sync))
-            return false;
-    return true;
 }
 
 int32_t RemoveBorder(Page& page) {
@@ -262,58 +269,110 @@ int main() {
     auto lutOf = [&](const cv::Mat& page) { return FastestPeer([&] { cv::LUT(page, lut, out); }); };
     const double lutGray = lutOf(cvGray), lutColour = lutOf(cvColour);
 
-    // What is timed must be right: smoothing's bytes on both paths.
-    for (const orv::vectors::Level path : {benchtools::DllPath(), benchtools::WidestPath()})
-        if (!SmoothingFollowsItsRule(colour, path)) {
-            std::fprintf(stderr, "ColorSaturation on %s differs from its rule\n", orv::vectors::Name(path));
-            return 1;
-        }
+    // Each entry's plain rule: the page's samples after the entry, from
+    // the page before it.
+    using Rule = std::function<std::vector<uint8_t>(const Page&)>;
+    auto edges = [](const Page& p) {
+        return ipref::Edges(Samples(p), p.desc.width, p.desc.length, p.desc.spp, 3);
+    };
+    auto gammaRule = [](const Page& p) {
+        std::vector<uint8_t> samples = Samples(p);
+        const uint8_t* table = GammaTable();
+        for (uint8_t& s : samples) s = table[s];
+        return samples;
+    };
+    auto eraseRule = [](const Page& p) {
+        std::vector<uint8_t> samples = Samples(p);
+        ipref::ShowThrough(samples, 2);
+        return samples;
+    };
+    auto smoothingRule = [](const Page& p) {
+        std::vector<uint8_t> samples = Samples(p);
+        const SmoothingParams r = SmoothingRecord();
+        const int32_t px[4] = {r.left_x, r.top_x, r.bottom_x, r.right_x};
+        const int32_t py[4] = {r.left_y, r.top_y, r.bottom_y, r.right_y};
+        ipref::EvenBackground(samples, p.desc.width, p.desc.length, p.desc.spp, px, py, r.value16);
+        return samples;
+    };
+    auto outlineRule = [](const Page& p) {
+        std::vector<uint8_t> samples = Samples(p);
+        ipref::Outline(samples, p.desc.width, p.desc.length, p.desc.spp, 128, 1000, 1000, 800);
+        return samples;
+    };
+    auto lampRule = [&back](const Page& p) {
+        std::vector<uint8_t> samples = Samples(p);
+        ipref::LampShadow(samples, p.desc.width, p.desc.length, p.desc.spp, Samples(back), back.desc.width,
+                          back.desc.length, back.desc.spp);
+        return samples;
+    };
 
     struct Row {
         const char* entry;
         const char* page;
         const Page* source;
         std::function<int32_t(Page&)> work;
+        Rule rule;
         const char* peer;
         double peerMs;
+        // The samples the entry gave, in page order (by default the page's).
+        std::function<std::vector<uint8_t>(const Page&)> given = Samples;
     };
     const Row rows[] = {
-        {"EdgeFuncEx (level 3)", "gray", &gray, [](Page& p) { return EdgeWhole(p, 1); }, "OpenCV filter2D 3 x 3",
-         filterGray},
-        {"EdgeFuncEx (level 3 + 0x200)", "colour", &colour, [](Page& p) { return EdgeWhole(p, 3); },
+        {"EdgeFuncEx (level 3)", "gray", &gray, [](Page& p) { return EdgeWhole(p, 1); }, edges,
+         "OpenCV filter2D 3 x 3", filterGray},
+        {"EdgeFuncEx (level 3 + 0x200)", "colour", &colour, [](Page& p) { return EdgeWhole(p, 3); }, edges,
          "OpenCV filter2D 3 x 3", filterColour},
-        {"EdgeFuncStartEx/ContEx/FinishEx, bands of 100", "colour", &colour, EdgeBands, "OpenCV filter2D 3 x 3",
-         filterColour},
-        {"GammaFuncEx", "gray", &gray, Gamma, "OpenCV LUT", lutGray},
-        {"GammaFuncEx", "colour", &colour, Gamma, "OpenCV LUT", lutColour},
-        {"EraseBackPage (level 2)", "colour", &colour, Erase, "", 0},
-        {"ColorSaturation", "colour", &colour, Smooth, "OpenCV cvtColor BGR to HSV and back", hsv},
-        {"DetectOutline + ImageMask + ReleaseOutline", "gray", &gray, RemoveBorder, "", 0},
-        {"DetectSlantAndSizeEx (mode 5)", "colour", &colour, [&back](Page& p) { return Lamp(p, back.desc); }, "", 0},
+        {"EdgeFuncStartEx/ContEx/FinishEx, bands of 100", "colour", &colour, EdgeBands, edges,
+         "OpenCV filter2D 3 x 3", filterColour, GivenInOrder},
+        {"GammaFuncEx", "gray", &gray, Gamma, gammaRule, "OpenCV LUT", lutGray},
+        {"GammaFuncEx", "colour", &colour, Gamma, gammaRule, "OpenCV LUT", lutColour},
+        {"EraseBackPage (level 2)", "colour", &colour, Erase, eraseRule, "", 0},
+        {"ColorSaturation", "colour", &colour, Smooth, smoothingRule, "OpenCV cvtColor BGR to HSV and back", hsv},
+        {"DetectOutline + ImageMask + ReleaseOutline", "gray", &gray, RemoveBorder, outlineRule, "", 0},
+        {"DetectSlantAndSizeEx (mode 5)", "colour", &colour, [&back](Page& p) { return Lamp(p, back.desc); },
+         lampRule, "", 0},
     };
     std::printf("orvip_cleanup: page clean-up entries, A4 300 dpi (%d x %d), processor time, fastest of %d runs; "
                 "%s\n\n",
                 kWidth, kLength, benchtools::Repeat(), benchtools::PathsNote().c_str());
     const std::string dllColumn = std::string("time, DLL's path (") + orv::vectors::Name(benchtools::DllPath()) + ")";
     const std::string widestColumn = std::string("host's widest (") + orv::vectors::Name(benchtools::WidestPath()) + ")";
-    benchtools::TableHead({"entry", "page", dllColumn.c_str(), "MB/s", widestColumn.c_str(), "peer operation, same page",
-                           "peer", "ours / peer", "goal"});
+    benchtools::TableHead({"entry", "page", "output", dllColumn.c_str(), "MB/s", widestColumn.c_str(),
+                           "peer operation, same page", "peer", "ours / peer", "goal"});
     bool allMet = true;
     for (const Row& row : rows) {
-        const double ms = Fastest(*row.source, row.work, benchtools::DllPath());
-        const double wide = benchtools::WidestPath() == benchtools::DllPath()
-                                ? ms
-                                : Fastest(*row.source, row.work, benchtools::WidestPath());
+        const std::vector<uint8_t> expected = row.rule(*row.source);
+        // The output of the last timed run on a path, against the rule.
+        std::string output = "as its rule";
+        auto check = [&](const Page& done, orv::vectors::Level path) {
+            const std::vector<uint8_t> given = row.given(done);
+            if (given == expected) return true;
+            if (output != "as its rule") return false;  // the first path that differs is named
+            size_t differ = given.size() == expected.size() ? 0 : std::max(given.size(), expected.size());
+            for (size_t i = 0; i < std::min(given.size(), expected.size()); ++i) differ += given[i] != expected[i];
+            output = std::string("DIFFERS from its rule in ") + std::to_string(differ) + " samples on " +
+                     orv::vectors::Name(path);
+            return false;
+        };
+        Page done;
+        const double ms = Fastest(*row.source, row.work, benchtools::DllPath(), done);
+        bool same = check(done, benchtools::DllPath());
+        double wide = ms;
+        if (benchtools::WidestPath() != benchtools::DllPath()) {
+            wide = Fastest(*row.source, row.work, benchtools::WidestPath(), done);
+            same = check(done, benchtools::WidestPath()) && same;
+        }
         const double mb = static_cast<double>(row.source->desc.data_size) / 1e6;
         const double bound = row.source->desc.spp == 3 ? 100 : 40;
-        const bool met = ms <= bound && (row.peerMs <= 0 || ms <= row.peerMs);
+        const bool met = same && ms <= bound && (row.peerMs <= 0 || ms <= row.peerMs);
         allMet = allMet && met;
         if (row.peerMs > 0)
-            std::printf("| %s | %s | %.2f ms | %.0f | %.2f ms | %s | %.2f ms | %.2f | %s |\n", row.entry, row.page, ms,
-                        mb / (ms / 1000.0), wide, row.peer, row.peerMs, ms / row.peerMs, met ? "met" : "MISSED");
+            std::printf("| %s | %s | %s | %.2f ms | %.0f | %.2f ms | %s | %.2f ms | %.2f | %s |\n", row.entry, row.page,
+                        output.c_str(), ms, mb / (ms / 1000.0), wide, row.peer, row.peerMs, ms / row.peerMs,
+                        met ? "met" : "MISSED");
         else
-            std::printf("| %s | %s | %.2f ms | %.0f | %.2f ms | | | | %s |\n", row.entry, row.page, ms,
-                        mb / (ms / 1000.0), wide, met ? "met" : "MISSED");
+            std::printf("| %s | %s | %s | %.2f ms | %.0f | %.2f ms | | | | %s |\n", row.entry, row.page, output.c_str(),
+                        ms, mb / (ms / 1000.0), wide, met ? "met" : "MISSED");
     }
     return allMet ? 0 : 1;
 }

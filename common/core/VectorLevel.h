@@ -53,6 +53,17 @@ inline bool Uses(Level level) { return static_cast<int>(Active()) >= static_cast
 #else
 #define ORV_ALIGNED_ENTRY
 #endif
+// Inlined whatever the compiler's own weighing: a path's small helpers
+// (a lambda over lanes, a vector step) must become part of the path's loop,
+// or the vectors pass through memory at every call (GCC at -O2 keeps some
+// lambdas apart that clang inlines).
+#if defined(__GNUC__) || defined(__clang__)
+#define ORV_INLINE inline __attribute__((always_inline))
+#define ORV_INLINE_LAMBDA __attribute__((always_inline))
+#else
+#define ORV_INLINE inline
+#define ORV_INLINE_LAMBDA
+#endif
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define ORV_HAS_AVX2_PATHS 1
 #define ORV_AVX2 __attribute__((target("avx2")))

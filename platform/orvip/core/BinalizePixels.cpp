@@ -6,14 +6,7 @@
 #endif
 #include "VectorLevel.h"
 // x86 builds (the i686 DLL as the native ones) also compile the threshold
-// for AVX2 and pick it at run time.
-#if defined(__GNUC__) || defined(__clang__)
-#define ORVIP_INLINE inline __attribute__((always_inline))
-#define ORVIP_INLINE_LAMBDA __attribute__((always_inline))
-#else
-#define ORVIP_INLINE inline
-#define ORVIP_INLINE_LAMBDA
-#endif
+// and the text enhancement for AVX2 and pick them at run time.
 #if ORV_HAS_AVX2_PATHS
 #define ORVIP_WIDE_THRESHOLD 1
 #include <immintrin.h>
@@ -212,14 +205,15 @@ int32_t Diffuse(const IPImageDesc& dest, const IPImageDesc& source, int32_t slic
     return ip::kOk;
 }
 
-// One 1-bit line from flags of 0 or 1 a pixel: eight flags read as a word,
-// one multiplication gathers them into a byte, first pixel in the top bit
-// (flag k, at bit 8 k of the word, meets bit 9 (7 - k) of the factor at bit
-// 63 - k; no other products reach the top byte or carry into it).
-ORVIP_INLINE void PackFlags(const IPImageDesc& dest, int32_t y, const uint8_t* flags) {
+// One 1-bit line from flags of 0 or 1 a pixel, from byte `k` of the line on:
+// eight flags read as a word, one multiplication gathers them into a byte,
+// first pixel in the top bit (flag k, at bit 8 k of the word, meets bit
+// 9 (7 - k) of the factor at bit 63 - k; no other products reach the top
+// byte or carry into it).
+ORV_INLINE void PackFlags(const IPImageDesc& dest, int32_t y, const uint8_t* flags, int32_t k = 0) {
     uint8_t* out = LineOf(dest, y);
     const int32_t full = dest.width / 8;
-    for (int32_t k = 0; k < full; ++k) {
+    for (; k < full; ++k) {
         uint64_t word = 0;
         for (int32_t j = 0; j < 8; ++j) word |= uint64_t{flags[8 * k + j]} << (8 * j);
         out[k] = static_cast<uint8_t>((word * 0x8040201008040201ull) >> 56);
@@ -234,28 +228,162 @@ ORVIP_INLINE void PackFlags(const IPImageDesc& dest, int32_t y, const uint8_t* f
     std::memset(out + used, 0, static_cast<size_t>(dest.sync - used));
 }
 
-// pre[x + 1] = col[0] + ... + col[x] (modulo 2^32, as the differences need):
-// the line's quarters summed side by side, four chains of additions at once
-// instead of one, then each quarter raised by the sums of those before it.
-ORVIP_INLINE void RunningSums(const int32_t* col, uint32_t* pre, int32_t w) {
-    const int32_t q = w / 4;
-    uint32_t a = 0, b = 0, c = 0, d = 0;
-    pre[0] = 0;
-    for (int32_t i = 0; i < q; ++i) {
-        a += static_cast<uint32_t>(col[i]);
-        b += static_cast<uint32_t>(col[q + i]);
-        c += static_cast<uint32_t>(col[2 * q + i]);
-        d += static_cast<uint32_t>(col[3 * q + i]);
-        pre[i + 1] = a;
-        pre[q + i + 1] = b;
-        pre[2 * q + i + 1] = c;
-        pre[3 * q + i + 1] = d;
+// What decides a pixel of the text enhancement: black below the slice, or
+// when the window's sum reaches (value + step) x area (unless the contrast
+// decides alone: never, or always).
+struct TextRule {
+    int32_t slice;
+    int32_t step;
+    bool never;
+    bool always;
+    ORV_INLINE bool black(int32_t value, int32_t sum, int32_t area) const {
+        return (value < slice) | ((!never) & (always | (sum >= (value + step) * area)));
     }
-    for (int32_t i = 4 * q; i < w; ++i) pre[i + 1] = d += static_cast<uint32_t>(col[i]);
-    for (int32_t i = q + 1; i <= 2 * q; ++i) pre[i] += a;
-    for (int32_t i = 2 * q + 1; i <= 3 * q; ++i) pre[i] += a + b;
-    for (int32_t i = 3 * q + 1; i <= w; ++i) pre[i] += a + b + c;
-}
+};
+
+// The steps of a line in plain loops (the baseline's).
+struct PlainSteps {
+    // col += add - take, either line may be missing.
+    static ORV_INLINE void Slide(int32_t* col, const uint8_t* add, const uint8_t* take, int32_t w) {
+        if (add)
+            for (int32_t x = 0; x < w; ++x) col[x] += add[x];
+        if (take)
+            for (int32_t x = 0; x < w; ++x) col[x] -= take[x];
+    }
+
+    // pre[x + 1] = col[0] + ... + col[x] (modulo 2^32, as the differences
+    // need): the line's quarters summed side by side, four chains of
+    // additions at once instead of one, then each quarter raised by the sums
+    // of those before it.
+    static ORV_INLINE void RunningSums(const int32_t* col, uint32_t* pre, int32_t w) {
+        const int32_t q = w / 4;
+        uint32_t a = 0, b = 0, c = 0, d = 0;
+        pre[0] = 0;
+        for (int32_t i = 0; i < q; ++i) {
+            a += static_cast<uint32_t>(col[i]);
+            b += static_cast<uint32_t>(col[q + i]);
+            c += static_cast<uint32_t>(col[2 * q + i]);
+            d += static_cast<uint32_t>(col[3 * q + i]);
+            pre[i + 1] = a;
+            pre[q + i + 1] = b;
+            pre[2 * q + i + 1] = c;
+            pre[3 * q + i + 1] = d;
+        }
+        for (int32_t i = 4 * q; i < w; ++i) pre[i + 1] = d += static_cast<uint32_t>(col[i]);
+        for (int32_t i = q + 1; i <= 2 * q; ++i) pre[i] += a;
+        for (int32_t i = 2 * q + 1; i <= 3 * q; ++i) pre[i] += a + b;
+        for (int32_t i = 3 * q + 1; i <= w; ++i) pre[i] += a + b + c;
+    }
+
+    // The flags of the pixels x0..end - 1, whose windows lie inside the
+    // line: every one has the same area. Answers the first pixel not done.
+    static ORV_INLINE int32_t Inner(uint8_t* dark, const uint8_t* in, const uint32_t* pre, int32_t x0, int32_t end,
+                                    int32_t half, int32_t area, const TextRule& rule) {
+        for (int32_t x = x0; x < end; ++x) {
+            const int32_t sum = static_cast<int32_t>(pre[x + half + 1] - pre[x - half]);
+            dark[x] = rule.black(in[x], sum, area);
+        }
+        return end;
+    }
+
+    static ORV_INLINE void Pack(const IPImageDesc& dest, int32_t y, const uint8_t* flags) { PackFlags(dest, y, flags); }
+};
+
+#if ORVIP_WIDE_THRESHOLD
+// The same steps eight or thirty-two pixels a vector (AVX2), the same
+// integer work; each leaves the line's last pixels to the plain loops.
+struct WideSteps {
+    static ORV_AVX2 inline __m256i Widened(const uint8_t* p) {
+        return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    }
+
+    static ORV_AVX2 inline void Slide(int32_t* col, const uint8_t* add, const uint8_t* take, int32_t w) {
+        int32_t x = 0;
+        __m256i* c = reinterpret_cast<__m256i*>(col);
+        if (add && take)
+            for (; x + 8 <= w; x += 8, ++c)
+                _mm256_storeu_si256(c, _mm256_add_epi32(_mm256_loadu_si256(c),
+                                                        _mm256_sub_epi32(Widened(add + x), Widened(take + x))));
+        else if (add)
+            for (; x + 8 <= w; x += 8, ++c)
+                _mm256_storeu_si256(c, _mm256_add_epi32(_mm256_loadu_si256(c), Widened(add + x)));
+        else if (take)
+            for (; x + 8 <= w; x += 8, ++c)
+                _mm256_storeu_si256(c, _mm256_sub_epi32(_mm256_loadu_si256(c), Widened(take + x)));
+        PlainSteps::Slide(col + x, add ? add + x : nullptr, take ? take + x : nullptr, w - x);
+    }
+
+    // Eight sums at once: each lane's prefix within its half, the low half's
+    // total added to the high half, then the total of the pixels before.
+    static ORV_AVX2 inline void RunningSums(const int32_t* col, uint32_t* pre, int32_t w) {
+        __m256i before = _mm256_setzero_si256();
+        const __m256i last = _mm256_set1_epi32(7);
+        pre[0] = 0;
+        int32_t x = 0;
+        for (; x + 8 <= w; x += 8) {
+            __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(col + x));
+            v = _mm256_add_epi32(v, _mm256_slli_si256(v, 4));
+            v = _mm256_add_epi32(v, _mm256_slli_si256(v, 8));
+            v = _mm256_add_epi32(v, _mm256_shuffle_epi32(_mm256_permute2x128_si256(v, v, 0x08), 0xFF));
+            v = _mm256_add_epi32(v, before);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(pre + x + 1), v);
+            before = _mm256_permutevar8x32_epi32(v, last);
+        }
+        uint32_t sum = pre[x];
+        for (; x < w; ++x) pre[x + 1] = sum += static_cast<uint32_t>(col[x]);
+    }
+
+    // Eight pixels' decisions as lanes of all ones (black) or 0.
+    static ORV_AVX2 inline __m256i Black8(const uint8_t* in, const uint32_t* ahead, const uint32_t* behind,
+                                          __m256i slice, __m256i step, __m256i area, __m256i always, __m256i test) {
+        const __m256i value = Widened(in);
+        const __m256i sum = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(ahead)),
+                                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(behind)));
+        const __m256i few = _mm256_cmpgt_epi32(_mm256_mullo_epi32(_mm256_add_epi32(value, step), area), sum);
+        return _mm256_or_si256(_mm256_or_si256(_mm256_cmpgt_epi32(slice, value), always),
+                               _mm256_andnot_si256(few, test));
+    }
+
+    static ORV_AVX2 inline int32_t Inner(uint8_t* dark, const uint8_t* in, const uint32_t* pre, int32_t x0,
+                                         int32_t end, int32_t half, int32_t area, const TextRule& rule) {
+        const __m256i slice = _mm256_set1_epi32(rule.slice), step = _mm256_set1_epi32(rule.step);
+        const __m256i areas = _mm256_set1_epi32(area);
+        const __m256i always = _mm256_set1_epi32(rule.always ? -1 : 0), test = _mm256_set1_epi32(rule.never ? 0 : -1);
+        // The packs interleave the halves: lanes back in order, then 0 or 1.
+        const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+        const __m256i one = _mm256_set1_epi8(1);
+        int32_t x = x0;
+        for (; x + 32 <= end; x += 32) {
+            __m256i m[4];
+            for (int32_t k = 0; k < 4; ++k) {
+                const int32_t at = x + 8 * k;
+                m[k] = Black8(in + at, pre + at + half + 1, pre + at - half, slice, step, areas, always, test);
+            }
+            const __m256i packed = _mm256_packs_epi16(_mm256_packs_epi32(m[0], m[1]), _mm256_packs_epi32(m[2], m[3]));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dark + x),
+                                _mm256_and_si256(_mm256_permutevar8x32_epi32(packed, order), one));
+        }
+        return PlainSteps::Inner(dark, in, pre, x, end, half, area, rule);
+    }
+
+    // Thirty-two flags a step: each eight turned round by a byte shuffle,
+    // their bits moved to the top of their bytes, the tops gathered as four
+    // packed bytes (first pixel in the top bit).
+    static ORV_AVX2 inline void Pack(const IPImageDesc& dest, int32_t y, const uint8_t* flags) {
+        const __m256i turn = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2,
+                                              1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+        uint8_t* out = LineOf(dest, y);
+        int32_t x = 0;
+        for (; x + 32 <= dest.width; x += 32) {
+            const __m256i v =
+                _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(flags + x)), turn);
+            const uint32_t bits = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi16(v, 7)));
+            std::memcpy(out + x / 8, &bits, 4);  // little-endian: the first pixels' byte first
+        }
+        PackFlags(dest, y, flags, x / 8);
+    }
+};
+#endif
 
 // Black below the slice, or darker than the mean of the window around the
 // pixel by more than the contrast. Column sums over the window's lines slide
@@ -264,10 +392,9 @@ ORVIP_INLINE void RunningSums(const int32_t* col, uint32_t* pre, int32_t w) {
 // x area": no division per pixel. Sums run in 32 bits (a window holds at
 // most 511 x 511 samples); the line's running sum may wrap, its differences
 // are exact.
-// The lines' loops are compiled for the baseline and for AVX2 (picked at run
-// time): the same integer work.
-ORVIP_INLINE int32_t EnhanceLines(const IPImageDesc& dest, const IPImageDesc& source, int32_t slice, int32_t half,
-                                  int32_t contrast) {
+template <typename Steps>
+ORV_INLINE int32_t EnhanceLines(const IPImageDesc& dest, const IPImageDesc& source, int32_t slice, int32_t half,
+                                int32_t contrast) {
     const int32_t w = source.width;
     std::vector<int32_t> columns;
     std::vector<uint32_t> prefix;
@@ -282,52 +409,40 @@ ORVIP_INLINE int32_t EnhanceLines(const IPImageDesc& dest, const IPImageDesc& so
     int32_t* col = columns.data();
     uint32_t* pre = prefix.data();
     uint8_t* dark = black.data();
-    auto addLine = [&](int32_t y, int32_t sign) ORVIP_INLINE_LAMBDA {
-        const uint8_t* in = LineOf(source, y);
-        if (sign > 0)
-            for (int32_t x = 0; x < w; ++x) col[x] += in[x];
-        else
-            for (int32_t x = 0; x < w; ++x) col[x] -= in[x];
-    };
     // A contrast beyond any sample difference decides alone.
     const int64_t above = int64_t{contrast} + 1;
-    const bool never = above > 255, always = above <= -255;
-    const int32_t step = static_cast<int32_t>(std::max<int64_t>(-255, std::min<int64_t>(255, above)));
-    for (int32_t y = 0; y < std::min(half, source.length); ++y) addLine(y, 1);
+    const TextRule rule{slice, static_cast<int32_t>(std::max<int64_t>(-255, std::min<int64_t>(255, above))),
+                        above > 255, above <= -255};
+    for (int32_t y = 0; y < std::min(half, source.length); ++y) Steps::Slide(col, LineOf(source, y), nullptr, w);
     for (int32_t y = 0; y < source.length; ++y) {
-        if (y + half < source.length) addLine(y + half, 1);
-        if (y - half - 1 >= 0) addLine(y - half - 1, -1);
+        Steps::Slide(col, y + half < source.length ? LineOf(source, y + half) : nullptr,
+                     y - half - 1 >= 0 ? LineOf(source, y - half - 1) : nullptr, w);
         const int32_t lines = std::min(source.length - 1, y + half) - std::max(0, y - half) + 1;
-        RunningSums(col, pre, w);
+        Steps::RunningSums(col, pre, w);
         const uint8_t* in = LineOf(source, y);
-        auto edge = [&](int32_t x) ORVIP_INLINE_LAMBDA {
+        auto edge = [&](int32_t x) ORV_INLINE_LAMBDA {
             const int32_t left = std::max(0, x - half);
             const int32_t right = std::min(w - 1, x + half);
             const int32_t sum = static_cast<int32_t>(pre[right + 1] - pre[left]);
-            const int32_t area = (right - left + 1) * lines;
-            dark[x] = in[x] < slice || (!never && (always || sum >= (in[x] + step) * area));
+            dark[x] = rule.black(in[x], sum, (right - left + 1) * lines);
         };
         const int32_t inner = std::min(half, w);
         for (int32_t x = 0; x < inner; ++x) edge(x);
-        const int32_t area = (2 * half + 1) * lines;
         const int32_t end = w - half;
-        for (int32_t x = inner; x < end; ++x) {
-            const int32_t sum = static_cast<int32_t>(pre[x + half + 1] - pre[x - half]);
-            dark[x] = static_cast<uint8_t>((in[x] < slice) | ((!never) & (always | (sum >= (in[x] + step) * area))));
-        }
+        if (inner < end) Steps::Inner(dark, in, pre, inner, end, half, (2 * half + 1) * lines, rule);
         for (int32_t x = std::max(inner, end); x < w; ++x) edge(x);
-        PackFlags(dest, y, dark);
+        Steps::Pack(dest, y, dark);
     }
     return ip::kOk;
 }
 
 int32_t EnhanceBase(const IPImageDesc& dest, const IPImageDesc& source, int32_t slice, int32_t half, int32_t contrast) {
-    return EnhanceLines(dest, source, slice, half, contrast);
+    return EnhanceLines<PlainSteps>(dest, source, slice, half, contrast);
 }
 #if ORVIP_WIDE_THRESHOLD
 ORV_AVX2_ENTRY int32_t EnhanceWide(const IPImageDesc& dest, const IPImageDesc& source, int32_t slice, int32_t half,
                                    int32_t contrast) {
-    return EnhanceLines(dest, source, slice, half, contrast);
+    return EnhanceLines<WideSteps>(dest, source, slice, half, contrast);
 }
 #endif
 

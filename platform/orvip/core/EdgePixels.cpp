@@ -11,6 +11,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include "VectorLevel.h"
 
 namespace orv::ipcore {
 
@@ -20,30 +21,6 @@ namespace {
 constexpr int32_t kNarrowStrength = 14;
 
 uint8_t* LineOf(const IPImageDesc& d, int32_t y) { return d.data + static_cast<size_t>(y) * d.sync; }
-
-#if defined(__SSE2__)
-// Sixteen samples at a time in 16-bit lanes, their low and high eight apart,
-// each row's three neighbours read once (plain functions: GCC, which builds
-// orvip.dll, kept a lambda's two calls a sample block out of line).
-inline void AddRow(const uint8_t* q, size_t spp, __m128i& low, __m128i& high) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q - spp));
-    const __m128i middle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-    const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + spp));
-    low = _mm_add_epi16(low, _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(left, zero), _mm_unpacklo_epi8(middle, zero)),
-                                           _mm_unpacklo_epi8(right, zero)));
-    high = _mm_add_epi16(high, _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(left, zero), _mm_unpackhi_epi8(middle, zero)),
-                                             _mm_unpackhi_epi8(right, zero)));
-}
-
-// p + (strength x (9p - sum) rounded half away from 0) / 16, as the plain loop.
-inline __m128i Emphasised(__m128i p, __m128i sum, __m128i factor) {
-    const __m128i d = _mm_sub_epi16(_mm_add_epi16(_mm_slli_epi16(p, 3), p), sum);
-    const __m128i scaled = _mm_mullo_epi16(d, factor);
-    const __m128i q = _mm_srai_epi16(_mm_add_epi16(_mm_add_epi16(scaled, _mm_set1_epi16(8)), _mm_srai_epi16(scaled, 15)), 4);
-    return _mm_add_epi16(p, q);
-}
-#endif
 
 // The original lines around the one a stream gives next: each pushed line
 // gives the line before it, with the pushed one below; the last line of an
@@ -88,6 +65,35 @@ public:
     }
 
 private:
+#if defined(__SSE2__)
+    // Eight samples' emphasis in 16-bit lanes, from the low or high half of
+    // the sixteen at each pointer.
+    template <bool High>
+    static ORV_INLINE __m128i Widened(const uint8_t* q) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        return High ? _mm_unpackhi_epi8(v, _mm_setzero_si128()) : _mm_unpacklo_epi8(v, _mm_setzero_si128());
+    }
+    template <bool High>
+    static ORV_INLINE __m128i Emphasis8(const uint8_t* above, const uint8_t* current, const uint8_t* low, size_t spp,
+                                        __m128i factor) {
+        __m128i sum = _mm_add_epi16(Widened<High>(above - spp), Widened<High>(above));
+        sum = _mm_add_epi16(sum, Widened<High>(above + spp));
+        sum = _mm_add_epi16(sum, Widened<High>(current - spp));
+        sum = _mm_add_epi16(sum, Widened<High>(current + spp));
+        sum = _mm_add_epi16(sum, Widened<High>(low - spp));
+        sum = _mm_add_epi16(sum, Widened<High>(low));
+        sum = _mm_add_epi16(sum, Widened<High>(low + spp));
+        const __m128i p = Widened<High>(current);
+        sum = _mm_add_epi16(sum, p);
+        const __m128i d = _mm_sub_epi16(_mm_add_epi16(_mm_slli_epi16(p, 3), p), sum);
+        const __m128i scaled = _mm_mullo_epi16(d, factor);
+        // (scaled +- 8) / 16 towards 0, as the samples after the last sixteen.
+        const __m128i q = _mm_srai_epi16(
+            _mm_add_epi16(_mm_add_epi16(scaled, _mm_set1_epi16(8)), _mm_srai_epi16(scaled, 15)), 4);
+        return _mm_add_epi16(p, q);
+    }
+#endif
+
     // result = p + strength x (9p - sum of the 3 x 3) / 16, per channel.
     void emphasise(const uint8_t* below, uint8_t* out) {
         const uint8_t* __restrict above = m_above.data();
@@ -106,17 +112,10 @@ private:
             size_t i = inner;
 #if defined(__SSE2__)
             const __m128i factor = _mm_set1_epi16(k);
-            for (; i + 16 <= end; i += 16) {
-                __m128i sumLow = _mm_setzero_si128(), sumHigh = _mm_setzero_si128();
-                AddRow(above + i, spp, sumLow, sumHigh);
-                AddRow(current + i, spp, sumLow, sumHigh);
-                AddRow(low + i, spp, sumLow, sumHigh);
-                const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(current + i));
-                const __m128i zero = _mm_setzero_si128();
+            for (; i + 16 <= end; i += 16)
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(result + i),
-                                 _mm_packus_epi16(Emphasised(_mm_unpacklo_epi8(p, zero), sumLow, factor),
-                                                  Emphasised(_mm_unpackhi_epi8(p, zero), sumHigh, factor)));
-            }
+                                 _mm_packus_epi16(Emphasis8<false>(above + i, current + i, low + i, spp, factor),
+                                                  Emphasis8<true>(above + i, current + i, low + i, spp, factor)));
 #endif
             for (; i < end; ++i) {
                 const int16_t p = current[i];

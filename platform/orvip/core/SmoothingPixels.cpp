@@ -10,6 +10,9 @@
 #include "SmoothingCells.h"
 #include "SmoothingRuns.h"
 #include "VectorLevel.h"
+#if ORV_HAS_AVX2_PATHS
+#include <immintrin.h>
+#endif
 
 namespace orv::ipcore {
 
@@ -97,17 +100,18 @@ void EvenLine(uint8_t* line, int32_t width, const Plane (&planes)[3], const doub
     }
 }
 
-// The same a line at a time in passes the compiler vectorises, with the
-// same doubles: the plane's values across the line first (each the one
-// before plus the slope, as above), for kTogether lines at once so that
-// their additions overlap; then every sample's test and move at once; then
-// the pixels whose every channel passed take their moved samples.
+// The same a line at a time in passes over the whole line, with the same
+// doubles: the plane's values across the line first (each the one before
+// plus the slope, as above), for kTogether lines at once so that their
+// additions overlap; then every sample's test and move (on the AVX2 path
+// four doubles an instruction); then the pixels whose every channel passed
+// take their moved samples.
 constexpr int32_t kTogether = 4;
 constexpr double kSafeRounding = 1073741824.0;  // 2^30: the quick rounding below holds well inside 2^31
 
-inline __attribute__((always_inline)) void TestAndMove(const uint8_t* __restrict line, const double* __restrict expected,
-                                                      const double* __restrict target, uint8_t* __restrict fits,
-                                                      uint8_t* __restrict moved, int32_t samples, double limit) {
+ORV_INLINE void TestAndMove(const uint8_t* __restrict line, const double* __restrict expected,
+                            const double* __restrict target, uint8_t* __restrict fits, uint8_t* __restrict moved,
+                            int32_t samples, double limit) {
     for (int32_t i = 0; i < samples; ++i) {
         const double value = line[i];
         fits[i] = std::fabs(value - expected[i]) <= limit;
@@ -125,9 +129,38 @@ void TestAndMoveBase(const uint8_t* line, const double* expected, const double* 
     TestAndMove(line, expected, target, fits, moved, samples, limit);
 }
 #if ORV_HAS_AVX2_PATHS
+// Four samples' test and move in doubles as above: the flag and the moved
+// sample as doubles of whole numbers, then as 32-bit lanes.
+ORV_AVX2 inline void TestAndMove4(__m256d value, const double* expected, const double* target, __m256d limit,
+                                  __m128i& fit, __m128i& move) {
+    const __m256d e = _mm256_loadu_pd(expected);
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d off = _mm256_andnot_pd(_mm256_set1_pd(-0.0), _mm256_sub_pd(value, e));
+    fit = _mm256_cvttpd_epi32(_mm256_and_pd(_mm256_cmp_pd(off, limit, _CMP_LE_OQ), one));
+    const __m256d v = _mm256_sub_pd(_mm256_loadu_pd(target), e);
+    const __m256d whole = _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(v));
+    const __m256d rest = _mm256_sub_pd(v, whole);
+    const __m256d up = _mm256_and_pd(_mm256_cmp_pd(rest, _mm256_set1_pd(0.5), _CMP_GE_OQ), one);
+    const __m256d down = _mm256_and_pd(_mm256_cmp_pd(rest, _mm256_set1_pd(-0.5), _CMP_LE_OQ), one);
+    const __m256d sum = _mm256_add_pd(value, _mm256_sub_pd(_mm256_add_pd(whole, up), down));
+    move = _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(sum, _mm256_setzero_pd()), _mm256_set1_pd(255.0)));
+}
+
 ORV_AVX2_ENTRY void TestAndMoveWide(const uint8_t* line, const double* expected, const double* target, uint8_t* fits,
                                     uint8_t* moved, int32_t samples, double limit) {
-    TestAndMove(line, expected, target, fits, moved, samples, limit);
+    const __m256d limits = _mm256_set1_pd(limit);
+    int32_t i = 0;
+    for (; i + 8 <= samples; i += 8) {
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + i));
+        __m128i fit[2], move[2];
+        TestAndMove4(_mm256_cvtepi32_pd(_mm_cvtepu8_epi32(bytes)), expected + i, target + i, limits, fit[0], move[0]);
+        TestAndMove4(_mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_srli_si128(bytes, 4))), expected + i + 4, target + i + 4,
+                     limits, fit[1], move[1]);
+        const __m128i f = _mm_packs_epi32(fit[0], fit[1]), m = _mm_packs_epi32(move[0], move[1]);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(fits + i), _mm_packus_epi16(f, f));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(moved + i), _mm_packus_epi16(m, m));
+    }
+    TestAndMove(line + i, expected + i, target + i, fits + i, moved + i, samples - i, limit);
 }
 #endif
 

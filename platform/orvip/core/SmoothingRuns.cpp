@@ -11,11 +11,6 @@
 #if ORV_HAS_AVX2_PATHS
 #include <immintrin.h>
 #endif
-#if defined(__GNUC__) || defined(__clang__)
-#define ORVIP_INLINE inline __attribute__((always_inline))
-#else
-#define ORVIP_INLINE inline
-#endif
 
 namespace orv::ipcore {
 
@@ -43,18 +38,18 @@ struct Cycle {
     }
 };
 
-ORVIP_INLINE Pattern Spread(const Cycle& c) {
+ORV_INLINE Pattern Spread(const Cycle& c) {
     const int w0 = static_cast<int>(c.w[0]), w1 = static_cast<int>(c.w[1]), w2 = static_cast<int>(c.w[2]);
     return {{_mm_setr_epi32(w0, w1, w2, w0), _mm_setr_epi32(w1, w2, w0, w1), _mm_setr_epi32(w2, w0, w1, w2)}};
 }
 
 template <typename Field>
-ORVIP_INLINE Cycle CycleOf(const EvenRun& run, int32_t spp, Field field) {
+ORV_INLINE Cycle CycleOf(const EvenRun& run, int32_t spp, Field field) {
     const int32_t k = spp == 3 ? 1 : 0;
     return Cycle(field(run.move[0]), field(run.move[k]), field(run.move[2 * k]));
 }
 
-ORVIP_INLINE Patterns PatternsOf(const EvenRun& run, int32_t spp) {
+ORV_INLINE Patterns PatternsOf(const EvenRun& run, int32_t spp) {
     return {Spread(CycleOf(run, spp, [](const SampleMove& m) { return m.low; })),
             Spread(CycleOf(run, spp, [](const SampleMove& m) { return m.span; })),
             Spread(CycleOf(run, spp, [](const SampleMove& m) { return m.up; })),
@@ -62,21 +57,21 @@ ORVIP_INLINE Patterns PatternsOf(const EvenRun& run, int32_t spp) {
 }
 
 // Samples taking part: (v - low) mod 256 <= span.
-ORVIP_INLINE __m128i Takes(__m128i v, __m128i low, __m128i span) {
+ORV_INLINE __m128i Takes(__m128i v, __m128i low, __m128i span) {
     const __m128i d = _mm_sub_epi8(v, low);
     return _mm_cmpeq_epi8(_mm_min_epu8(d, span), d);
 }
 
-ORVIP_INLINE __m128i Moved(__m128i v, __m128i up, __m128i down) {
+ORV_INLINE __m128i Moved(__m128i v, __m128i up, __m128i down) {
     return _mm_adds_epu8(_mm_subs_epu8(v, down), up);
 }
 
-ORVIP_INLINE __m128i Blend(__m128i v, __m128i moved, __m128i mask) {
+ORV_INLINE __m128i Blend(__m128i v, __m128i moved, __m128i mask) {
     return _mm_or_si128(_mm_and_si128(mask, moved), _mm_andnot_si128(mask, v));
 }
 
 // Sixteen mask bits to sixteen bytes (bit i to byte i).
-ORVIP_INLINE __m128i Expand16(uint32_t bits) {
+ORV_INLINE __m128i Expand16(uint32_t bits) {
     __m128i x = _mm_cvtsi32_si128(static_cast<int>(bits));
     x = _mm_unpacklo_epi8(x, x);
     x = _mm_unpacklo_epi16(x, x);
@@ -88,13 +83,13 @@ ORVIP_INLINE __m128i Expand16(uint32_t bits) {
 // Sixteen colour pixels as 48 mask bits, a bit a sample: a pixel takes part
 // when its three samples do, and then all its three bits are set.
 constexpr uint64_t kAll48 = (uint64_t{1} << 48) - 1;
-ORVIP_INLINE uint64_t WholePixels(uint64_t samples) {
+ORV_INLINE uint64_t WholePixels(uint64_t samples) {
     const uint64_t first = samples & samples >> 1 & samples >> 2 & 0x249249249249ull;  // bits 0, 3, ..., 45
     return first * 7;
 }
 
 // Sixteen colour pixels at p, those whose bits `keep` holds.
-ORVIP_INLINE void Colour16(uint8_t* p, const Patterns& t, uint64_t keep) {
+ORV_INLINE void Colour16(uint8_t* p, const Patterns& t, uint64_t keep) {
     __m128i v[3];
     uint64_t samples = 0;
     for (int j = 0; j < 3; ++j) {
@@ -113,7 +108,7 @@ ORVIP_INLINE void Colour16(uint8_t* p, const Patterns& t, uint64_t keep) {
 }
 
 // Sixteen gray pixels at p, those of `keep` (a byte a pixel).
-ORVIP_INLINE void Gray16(uint8_t* p, const Patterns& t, __m128i keep) {
+ORV_INLINE void Gray16(uint8_t* p, const Patterns& t, __m128i keep) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i takes = _mm_and_si128(Takes(v, t.low.r[0], t.span.r[0]), keep);
     if (!_mm_movemask_epi8(takes)) return;
@@ -126,7 +121,7 @@ alignas(16) constexpr uint8_t kFirstBytes[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0
 
 // Pixels x..end - 1 (fewer than 16 apart from whole blocks), 16 at a time;
 // the last block of a line through a copy, so no byte past it is read.
-ORVIP_INLINE void Run16(uint8_t* line, int32_t width, int32_t spp, int32_t x, int32_t end, const Patterns& t) {
+ORV_INLINE void Run16(uint8_t* line, int32_t width, int32_t spp, int32_t x, int32_t end, const Patterns& t) {
     const __m128i all = _mm_set1_epi8(-1);
     for (; x + 16 <= end; x += 16) {
         if (spp == 3)

@@ -70,24 +70,9 @@ EdgeParams Edge(int32_t level) {
     return params;
 }
 
-// The unsharp mask written out per sample: p + level x (9p - 3 x 3 sum) / 16,
-// rounded half away from zero, the page's border repeated.
+// The page's unsharp mask by the plain rule.
 std::vector<uint8_t> ReferenceEdges(Page page, int32_t level) {
-    const int32_t w = page.desc.width, h = page.desc.length, spp = page.desc.spp;
-    std::vector<uint8_t> out;
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x)
-            for (int32_t c = 0; c < spp; ++c) {
-                int32_t sum = 0;
-                for (int32_t dy = -1; dy <= 1; ++dy)
-                    for (int32_t dx = -1; dx <= 1; ++dx)
-                        sum += page.at(std::clamp(x + dx, 0, w - 1), std::clamp(y + dy, 0, h - 1), c);
-                const int32_t p = page.at(x, y, c);
-                const double v = p + level * (9.0 * p - sum) / 16.0;
-                const double rounded = v >= p ? std::floor(v + 0.5) : std::ceil(v - 0.5);
-                out.push_back(static_cast<uint8_t>(std::clamp(rounded, 0.0, 255.0)));
-            }
-    return out;
+    return ipref::Edges(page.samples(), page.desc.width, page.desc.length, page.desc.spp, level);
 }
 
 TEST(EdgeEmphasis, FlatPagesStayFlatAtEveryLevel) {
@@ -381,6 +366,57 @@ TEST_P(ColorSaturationPaths, FollowsThePlainRuleOnShadedPagesWithPrint) {
         params.value16 = c.tolerance;
         ASSERT_EQ(ip::kOk, ColorSaturation(&page.desc, &params));
         EXPECT_EQ(expected, page.samples()) << c.width << " x " << c.length << ", " << c.bpp << " bits";
+    }
+}
+
+// A shade of whole values (40 + 2x + y, the four points sampled on it, so
+// the fitted plane's values are whole too): samples exactly at the
+// tolerance from it take the move, one further does not. Steep across, so
+// each sample is tested on its own.
+TEST_P(ColorSaturationPaths, SamplesJustAtTheToleranceMove) {
+    const int32_t px[4] = {2, 40, 40, 77}, py[4] = {4, 2, 6, 4};
+    const int32_t tolerance = 10;
+    const int32_t offsets[] = {0, tolerance, -tolerance, tolerance + 1, -tolerance - 1, 3};
+    auto sampled = [&](int32_t x, int32_t y) {
+        for (int i = 0; i < 4; ++i)
+            if (std::abs(x - px[i]) <= 2 && std::abs(y - py[i]) <= 2) return true;
+        return false;
+    };
+    auto offset = [&](int32_t x, int32_t y, int32_t ch) { return sampled(x, y) ? 0 : offsets[(x + y + ch) % 6]; };
+    for (int32_t bpp : {8, 24}) {
+        Page page(80, 9, bpp);
+        const int32_t spp = page.desc.spp;
+        for (int32_t y = 0; y < 9; ++y)
+            for (int32_t x = 0; x < 80; ++x)
+                for (int32_t ch = 0; ch < spp; ++ch)
+                    page.at(x, y, ch) = static_cast<uint8_t>(40 + 2 * x + y + ch + offset(x, y, ch));
+        const std::vector<uint8_t> before = page.samples();
+        std::vector<uint8_t> expected = before;
+        ipref::EvenBackground(expected, 80, 9, spp, px, py, tolerance);
+        // The page has pixels with a sample right at the tolerance that move.
+        int32_t movedAtTolerance = 0;
+        for (int32_t y = 0; y < 9; ++y)
+            for (int32_t x = 0; x < 80; ++x) {
+                bool within = true, atTolerance = false;
+                for (int32_t ch = 0; ch < spp; ++ch) {
+                    within = within && std::abs(offset(x, y, ch)) <= tolerance;
+                    atTolerance = atTolerance || std::abs(offset(x, y, ch)) == tolerance;
+                }
+                const size_t at = (static_cast<size_t>(y) * 80 + x) * spp;
+                movedAtTolerance += within && atTolerance && expected[at] != before[at];
+            }
+        EXPECT_GT(movedAtTolerance, 0) << bpp << " bits";
+        SmoothingParams params = Smoothing(px[0], py[0], px[1], py[1], px[2], py[2], px[3], py[3]);
+        params.value16 = tolerance;
+        // From callers whose stacks lie each way (i686).
+        for (unsigned offset : {0u, 4u, 8u, 12u}) {
+            Page work = page;
+            int32_t result = -1;
+            auto smooth = [&] { result = ColorSaturation(&work.desc, &params); };
+            orvtest::RunWithStackOffset(offset, smooth);
+            ASSERT_EQ(ip::kOk, result);
+            EXPECT_EQ(expected, work.samples()) << bpp << " bits, stack offset " << offset;
+        }
     }
 }
 

@@ -224,6 +224,7 @@ ORV_EVERY_VECTOR_PATH(BinalizePaths);
 
 TEST_P(BinalizePaths, EveryModeAsThePlainReferenceOnAwkwardPages) {
     const std::vector<GrayCase> pages = AwkwardGrayPages();
+    unsigned offset = 0;  // of the caller's stack (i686), window after window
     for (size_t i = 0; i < pages.size(); ++i) {
         const GrayCase& g = pages[i];
         Page gray(g.width, g.length, 8, 1, 0x5A);
@@ -255,7 +256,11 @@ TEST_P(BinalizePaths, EveryModeAsThePlainReferenceOnAwkwardPages) {
             BinalizeParams text = Binalize(ip::kBinalizeText, 60);
             text.library[0] = w.half;
             text.library[1] = w.contrast;
-            ASSERT_EQ(ip::kOk, ipcore::BinalizeRectEx(&bits.desc, &gray.desc, &text));
+            // The wide path from callers whose stacks lie each way (i686).
+            int32_t result = -1;
+            auto binalize = [&] { result = ipcore::BinalizeRectEx(&bits.desc, &gray.desc, &text); };
+            orvtest::RunWithStackOffset(offset = (offset + 4) % 16, binalize);
+            ASSERT_EQ(ip::kOk, result);
             ExpectSame(ipref::Text(g.samples, g.width, g.length, 60, w.half, w.contrast), bits,
                        what + ", text, window " + std::to_string(w.half) + ", contrast " + std::to_string(w.contrast));
         }
@@ -415,14 +420,24 @@ std::vector<uint8_t> ReferenceMoire(Page& source, int32_t dw, int32_t dl) {
     return ipref::Moire(samples, source.desc.width, source.desc.length, source.desc.spp, dw, dl);
 }
 
-TEST(MoirePixels, WholePagesAsThePlainReferenceOnAwkwardSizes) {
+// Each vector path the processor offers gives the plain rule's bytes.
+class MoirePaths : public orvtest::EveryVectorPath {};
+ORV_EVERY_VECTOR_PATH(MoirePaths);
+
+TEST_P(MoirePaths, WholePagesAsThePlainReferenceOnAwkwardSizes) {
     struct Case {
         int32_t sw, sl, dw, dl;
     } cases[] = {{1, 1, 1, 1}, {3, 1, 2, 1}, {1, 5, 1, 3}, {7, 5, 5, 3}, {17, 9, 11, 6},
                  {33, 12, 22, 8}, {40, 7, 13, 7}, {16, 16, 16, 16}, {9, 4, 6, 3},
                  // Up to two source pixels a destination pixel (enlarging), up to
                  // three (300 to 200 dpi, not an exact ratio), one column, one row.
-                 {5, 4, 13, 9}, {62, 6, 41, 4}, {1, 9, 1, 4}, {29, 1, 19, 1}};
+                 {5, 4, 13, 9}, {62, 6, 41, 4}, {1, 9, 1, 4}, {29, 1, 19, 1},
+                 // Lines long enough for several of the vector steps and their
+                 // ends: 3 to 2 exactly and not, 2 to 1, about 3 to 1 and 5 to 1
+                 // (wider taps), enlarging.
+                 {300, 7, 200, 5}, {251, 5, 167, 4}, {130, 4, 65, 3}, {97, 3, 31, 2}, {200, 3, 39, 2},
+                 {40, 3, 97, 5}};
+    unsigned offset = 0;  // of the caller's stack (i686), case after case
     for (int32_t spp : {1, 3})
         for (const Case& c : cases) {
             Page source(c.sw, c.sl, 8, spp);
@@ -436,7 +451,10 @@ TEST(MoirePixels, WholePagesAsThePlainReferenceOnAwkwardSizes) {
             ReduceMoireInfo info{};
             info.size = ip::kReduceMoireSize;
             info.command = ip::kMoireWholePage;
-            ASSERT_EQ(ip::kOk, ipcore::ReduceMoire(&dest.desc, &source.desc, &info));
+            int32_t result = -1;
+            auto reduce = [&] { result = ipcore::ReduceMoire(&dest.desc, &source.desc, &info); };
+            orvtest::RunWithStackOffset(offset = (offset + 4) % 16, reduce);
+            ASSERT_EQ(ip::kOk, result);
             std::vector<uint8_t> got;
             for (int32_t y = 0; y < c.dl; ++y) got.insert(got.end(), dest.line(y), dest.line(y) + c.dw * spp);
             EXPECT_EQ(ReferenceMoire(source, c.dw, c.dl), got)
@@ -490,7 +508,7 @@ Page Pattern(int32_t width, int32_t length) {
     return p;
 }
 
-TEST(MoirePixels, BandsGiveTheWholePageResult) {
+TEST_P(MoirePaths, BandsGiveTheWholePageResult) {
     const int32_t sw = 37, sl = 50, dw = 25, dl = 33;
     Page page = Pattern(sw, sl);
     Page whole(dw, dl, 8, 3);

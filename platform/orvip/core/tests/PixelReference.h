@@ -1,8 +1,10 @@
-// orvip's binarisation and 1-bit clean-up rules written one pixel at a
-// time, straight from their definitions, to hold the fast cores against (the
-// tables in IpPixelsTest.cpp and the ip_pixels fuzz target). A 1-bit page
-// here is one byte per pixel, row after row (1 = black); outside it
-// everything is white. A gray page is its samples, row after row.
+// orvip's binarisation, 1-bit clean-up, moire and page clean-up rules
+// written one pixel at a time, straight from their definitions, to hold the
+// fast cores against (the tables in IpPixelsTest.cpp and
+// CleanupPixelsTest.cpp, the ip_pixels fuzz target, and the benches'
+// outputs). A 1-bit page here is one byte per pixel, row after row
+// (1 = black); outside it everything is white. A gray or colour page is its
+// samples, row after row, without padding.
 #pragma once
 
 #include <algorithm>
@@ -253,6 +255,103 @@ inline void EvenBackground(std::vector<uint8_t>& samples, int32_t width, int32_t
             for (int32_t c = 0; c < spp; ++c)
                 at(x, y, c) = static_cast<uint8_t>(std::clamp(at(x, y, c) + static_cast<int32_t>(shift[c]), 0, 255));
         }
+    }
+}
+
+// EdgeFuncEx's unsharp mask per sample: p + strength x (9p - 3 x 3 sum) / 16,
+// rounded half away from zero, the page's border repeated.
+inline std::vector<uint8_t> Edges(const std::vector<uint8_t>& samples, int32_t width, int32_t length, int32_t spp,
+                                  int32_t strength) {
+    auto at = [&](int32_t x, int32_t y, int32_t c) {
+        return samples[(static_cast<size_t>(std::clamp(y, 0, length - 1)) * width + std::clamp(x, 0, width - 1)) *
+                           spp + c];
+    };
+    std::vector<uint8_t> out;
+    for (int32_t y = 0; y < length; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            for (int32_t c = 0; c < spp; ++c) {
+                int32_t sum = 0;
+                for (int32_t dy = -1; dy <= 1; ++dy)
+                    for (int32_t dx = -1; dx <= 1; ++dx) sum += at(x + dx, y + dy, c);
+                const int32_t p = at(x, y, c);
+                const double v = p + strength * (9.0 * p - sum) / 16.0;
+                const double rounded = v >= p ? std::floor(v + 0.5) : std::ceil(v - 0.5);
+                out.push_back(static_cast<uint8_t>(std::clamp(rounded, 0.0, 255.0)));
+            }
+    return out;
+}
+
+// EraseBackPage on a colour page: a pixel at least 224 - 10 x level bright
+// in every channel, whose channels lie within 24 + 4 x level of each other,
+// is show-through and turns white. Changed in place.
+inline void ShowThrough(std::vector<uint8_t>& samples, int32_t level) {
+    for (size_t i = 0; i + 3 <= samples.size(); i += 3) {
+        const int32_t low = std::min({samples[i], samples[i + 1], samples[i + 2]});
+        const int32_t high = std::max({samples[i], samples[i + 1], samples[i + 2]});
+        if (low >= 224 - 10 * level && high - low <= 24 + 4 * level)
+            samples[i] = samples[i + 1] = samples[i + 2] = 255;
+    }
+}
+
+// DetectOutline and ImageMask on a gray or colour page: the columns from the
+// left and right edges inward, and the lines from the top and bottom, are
+// border while at least `darkPerMille` of their pixels are darker than the
+// slice (colour: the middle sample), at most `columnsPerMille` of the width
+// and `linesPerMille` of the length from each edge (and never past the
+// other side's border); all outside the rest turns white, unless the border
+// took the whole page. Changed in place.
+inline void Outline(std::vector<uint8_t>& samples, int32_t width, int32_t length, int32_t spp, int32_t slice,
+                    int32_t columnsPerMille, int32_t linesPerMille, int32_t darkPerMille) {
+    auto dark = [&](int32_t x, int32_t y) {
+        return samples[(static_cast<size_t>(y) * width + x) * spp + (spp == 3 ? 1 : 0)] < slice;
+    };
+    auto borderColumn = [&](int32_t x) {
+        int64_t n = 0;
+        for (int32_t y = 0; y < length; ++y) n += dark(x, y);
+        return n * 1000 >= int64_t{darkPerMille} * length;
+    };
+    auto borderLine = [&](int32_t y) {
+        int64_t n = 0;
+        for (int32_t x = 0; x < width; ++x) n += dark(x, y);
+        return n * 1000 >= int64_t{darkPerMille} * width;
+    };
+    const int32_t columns = static_cast<int32_t>(int64_t{width} * columnsPerMille / 1000);
+    const int32_t lines = static_cast<int32_t>(int64_t{length} * linesPerMille / 1000);
+    int32_t left = 0, right = width, top = 0, bottom = length;
+    while (left < columns && left < right && borderColumn(left)) ++left;
+    while (width - right < columns && right > left && borderColumn(right - 1)) --right;
+    while (top < lines && top < bottom && borderLine(top)) ++top;
+    while (length - bottom < lines && bottom > top && borderLine(bottom - 1)) --bottom;
+    if (left >= right || top >= bottom) return;
+    for (int32_t y = 0; y < length; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            if (x < left || x >= right || y < top || y >= bottom)
+                for (int32_t c = 0; c < spp; ++c) samples[(static_cast<size_t>(y) * width + x) * spp + c] = 255;
+}
+
+// DetectSlantAndSizeEx mode 5: each column of the back image has its mean
+// (of every sample, at least 16); a page column takes the back column at its
+// share of the width and is raised by the brightest mean over that column's,
+// a gain in 1/65536ths rounded down; each sample times the gain, rounded, at
+// most 255. Changed in place.
+inline void LampShadow(std::vector<uint8_t>& samples, int32_t width, int32_t length, int32_t spp,
+                       const std::vector<uint8_t>& back, int32_t backWidth, int32_t backLength, int32_t backSpp) {
+    // Means as sums over the column's backLength x backSpp samples.
+    auto column = [&](int32_t bx) {
+        int64_t sum = 0;
+        for (int32_t y = 0; y < backLength; ++y)
+            for (int32_t c = 0; c < backSpp; ++c) sum += back[(static_cast<size_t>(y) * backWidth + bx) * backSpp + c];
+        return std::max<int64_t>(sum, int64_t{16} * backLength * backSpp);
+    };
+    int64_t brightest = 0;
+    for (int32_t bx = 0; bx < backWidth; ++bx) brightest = std::max(brightest, column(bx));
+    for (int32_t x = 0; x < width; ++x) {
+        const int64_t gain = brightest * 65536 / column(static_cast<int32_t>(int64_t{x} * backWidth / width));
+        for (int32_t y = 0; y < length; ++y)
+            for (int32_t c = 0; c < spp; ++c) {
+                uint8_t& s = samples[(static_cast<size_t>(y) * width + x) * spp + c];
+                s = static_cast<uint8_t>(std::min<int64_t>(255, (s * gain + 32768) / 65536));
+            }
     }
 }
 
