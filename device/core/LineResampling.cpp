@@ -17,11 +17,9 @@ namespace kestrel {
 // time). Elsewhere the plain loops serve, as the compiler makes them.
 #if ORV_HAS_AVX2_PATHS
 #define KESTREL_WIDE_VECTORS 1
-#define KESTREL_INLINE inline __attribute__((always_inline))
 #include <immintrin.h>
 #else
 #define KESTREL_WIDE_VECTORS 0
-#define KESTREL_INLINE inline
 #endif
 
 namespace {
@@ -59,7 +57,7 @@ inline uint64_t ExactMagic(uint64_t d, uint32_t shift) { return ((uint64_t(1) <<
 constexpr uint32_t kBlock = 256;  // samples worked at once through a local line
 
 // sums[i] += in[i] * unit over a block (no pointer may alias another).
-KESTREL_INLINE void GatherBlock(uint32_t* __restrict sums, const uint8_t* __restrict in, uint32_t n, uint32_t unit) {
+ORV_INLINE void GatherBlock(uint32_t* __restrict sums, const uint8_t* __restrict in, uint32_t n, uint32_t unit) {
     for (uint32_t i = 0; i < n; ++i) sums[i] += uint32_t(in[i]) * unit;
 }
 
@@ -74,7 +72,7 @@ void FinishBlock(uint32_t* __restrict sums, const uint8_t* __restrict in, uint8_
 }
 
 // The same with the exact reciprocal of ExactMagic: no correction step.
-KESTREL_INLINE void FinishBlockExact(uint32_t* __restrict sums, const uint8_t* __restrict in,
+ORV_INLINE void FinishBlockExact(uint32_t* __restrict sums, const uint8_t* __restrict in,
                                      uint8_t* __restrict quotients, uint32_t n, uint32_t share, uint32_t carry,
                                      uint32_t magic, uint32_t shift) {
     for (uint32_t i = 0; i < n; ++i) {
@@ -86,10 +84,10 @@ KESTREL_INLINE void FinishBlockExact(uint32_t* __restrict sums, const uint8_t* _
 
 // The lines of an output line gathered, or the output line finished (in
 // blocks read whole before their quotients are written: in place is allowed).
-KESTREL_INLINE void GatherLine(uint32_t* sums, const uint8_t* in, uint32_t n, uint32_t unit) {
+ORV_INLINE void GatherLine(uint32_t* sums, const uint8_t* in, uint32_t n, uint32_t unit) {
     for (uint32_t i = 0; i < n; i += kBlock) GatherBlock(sums + i, in + i, std::min(kBlock, n - i), unit);
 }
-KESTREL_INLINE void FinishLineExact(uint32_t* sums, const uint8_t* in, uint8_t* out, uint32_t n, uint32_t share,
+ORV_INLINE void FinishLineExact(uint32_t* sums, const uint8_t* in, uint8_t* out, uint32_t n, uint32_t share,
                                     uint32_t carry, uint32_t magic, uint32_t shift) {
     uint8_t quotients[kBlock];
     for (uint32_t i = 0; i < n; i += kBlock) {
@@ -476,7 +474,7 @@ constexpr uint32_t kOutBlock = 64;  // output pixels worked at once through loca
 // to n, the division by the exact reciprocal magic[j] / 2^shift (no pointer
 // may alias another).
 template <uint32_t Taps>
-KESTREL_INLINE void CombineBlock(const uint32_t (&g)[Taps][kOutBlock], const uint32_t* const (&w)[Taps],
+ORV_INLINE void CombineBlock(const uint32_t (&g)[Taps][kOutBlock], const uint32_t* const (&w)[Taps],
                                  const uint32_t* __restrict magic, uint32_t shift, uint8_t* __restrict q,
                                  uint32_t from, uint32_t n) {
     for (uint32_t j = from; j < n; ++j) {
@@ -490,7 +488,7 @@ KESTREL_INLINE void CombineBlock(const uint32_t (&g)[Taps][kOutBlock], const uin
 // outputs a step with AVX2 or 16 with SSE4.1, the block's rest by the loop.
 struct PlainCombine {
     template <uint32_t Taps>
-    static KESTREL_INLINE void Block(const uint32_t (&g)[Taps][kOutBlock], const uint32_t* const (&w)[Taps],
+    static ORV_INLINE void Block(const uint32_t (&g)[Taps][kOutBlock], const uint32_t* const (&w)[Taps],
                                      const uint32_t* magic, uint32_t shift, uint8_t* q, uint32_t n) {
         CombineBlock<Taps>(g, w, magic, shift, q, 0, n);
     }
@@ -536,14 +534,14 @@ ORV_SSE41 void CombineBlockNarrow(const uint32_t (&g)[Taps][kOutBlock], const ui
 }
 struct WideCombine {
     template <uint32_t Taps>
-    static KESTREL_INLINE void Block(const uint32_t (&g)[Taps][kOutBlock], const uint32_t* const (&w)[Taps],
+    static ORV_INLINE void Block(const uint32_t (&g)[Taps][kOutBlock], const uint32_t* const (&w)[Taps],
                                      const uint32_t* magic, uint32_t shift, uint8_t* q, uint32_t n) {
         CombineBlockWide<Taps>(g, w, magic, shift, q, n);
     }
 };
 struct NarrowCombine {
     template <uint32_t Taps>
-    static KESTREL_INLINE void Block(const uint32_t (&g)[Taps][kOutBlock], const uint32_t* const (&w)[Taps],
+    static ORV_INLINE void Block(const uint32_t (&g)[Taps][kOutBlock], const uint32_t* const (&w)[Taps],
                                      const uint32_t* magic, uint32_t shift, uint8_t* q, uint32_t n) {
         CombineBlockNarrow<Taps>(g, w, magic, shift, q, n);
     }
@@ -560,7 +558,7 @@ template <uint32_t Stride>
 constexpr uint32_t kTapsPerWord = Stride == 0 || Stride > 3 ? 0 : 3 / Stride + 1;
 
 template <uint32_t Taps, uint32_t Stride>
-KESTREL_INLINE void SplitWords(const uint32_t (&words)[2][kOutBlock], uint32_t (&g)[Taps][kOutBlock], uint32_t n) {
+ORV_INLINE void SplitWords(const uint32_t (&words)[2][kOutBlock], uint32_t (&g)[Taps][kOutBlock], uint32_t n) {
     for (uint32_t t = 0; t < Taps; ++t) {
         const uint32_t which = t < kTapsPerWord<Stride> ? 0 : 1;
         const uint32_t at = 8 * Stride * (which == 0 ? t : t - kTapsPerWord<Stride>);
@@ -583,7 +581,7 @@ inline Word LoadLittle(const uint8_t* p) {
 }
 
 template <typename Combine, uint32_t Taps, uint32_t Stride>
-KESTREL_INLINE void ApplyWeights(const uint8_t* in, uint8_t* out, uint32_t runStride, uint32_t inPixels,
+ORV_INLINE void ApplyWeights(const uint8_t* in, uint8_t* out, uint32_t runStride, uint32_t inPixels,
                                  uint32_t outPixels, const uint32_t* first, const uint32_t* const* weights,
                                  const uint32_t* magic, uint32_t shift) {
     constexpr uint32_t perWord = kTapsPerWord<Stride>;
@@ -658,7 +656,7 @@ KESTREL_INLINE void ApplyWeights(const uint8_t* in, uint8_t* out, uint32_t runSt
 }
 
 template <typename Combine, uint32_t Taps>
-KESTREL_INLINE void ApplyWeightsOf(const uint8_t* in, uint8_t* out, uint32_t stride, uint32_t inPixels, uint32_t outPixels,
+ORV_INLINE void ApplyWeightsOf(const uint8_t* in, uint8_t* out, uint32_t stride, uint32_t inPixels, uint32_t outPixels,
                                    const uint32_t* first, const uint32_t* const* weights, const uint32_t* magic,
                                    uint32_t shift) {
     if (stride == 1)
@@ -670,7 +668,7 @@ KESTREL_INLINE void ApplyWeightsOf(const uint8_t* in, uint8_t* out, uint32_t str
 }
 
 template <typename Combine>
-KESTREL_INLINE void ApplyTaps(uint32_t taps, const uint8_t* in, uint8_t* out, uint32_t stride, uint32_t inPixels, uint32_t outPixels,
+ORV_INLINE void ApplyTaps(uint32_t taps, const uint8_t* in, uint8_t* out, uint32_t stride, uint32_t inPixels, uint32_t outPixels,
                               const uint32_t* first, const uint32_t* const* weights, const uint32_t* magic,
                               uint32_t shift) {
     switch (taps) {
