@@ -90,7 +90,7 @@ functions=$("$objdump" -d -C --no-show-raw-insn "$dll" | awk -v sse41="^($sse41)
 while read -r level fn; do
   rows=$(awk -F'\t' -v fn="$fn" '$2 == fn' <<<"$functions")
   if [ -z "$rows" ]; then
-    echo "$name: $fn ($level path) is not in the DLL's symbol table"
+    echo "$name: $fn (${level/SSE41/SSE4.1} path) is not in the DLL's symbol table"
     failed=1
     continue
   fi
@@ -105,11 +105,12 @@ while read -r level fn; do
         print (ok ? "ok" : "FAIL") "\t" f "\t" why
       }
     }' <<<"$rows" | sort -k2)
+  shown=${level/SSE41/SSE4.1}
   while IFS=$'\t' read -r verdict f why; do
     if [ "$verdict" = ok ]; then
-      echo "$name: $level path $f: ok"
+      echo "$name: $shown path $f: ok"
     else
-      echo "$name: $level path $f holds $why"
+      echo "$name: $shown path $f holds $why"
       failed=1
     fi
   done <<<"$verdicts"
