@@ -325,6 +325,18 @@ function(orv_core_test name)
   orv_test(${name} PORTABLE ${extra} SOURCES ${A_SOURCES} LIBS ${A_LIBS})
 endfunction()
 
+# orv_vector_paths_test(<DLL target> <name>...): every vector path that the
+# DLL's core (core/ of this folder) offers its dispatch, ORV_AVX2_ENTRY or
+# ORV_SSE41_ENTRY, holds the instructions it is named for in the built DLL
+# (scripts/check-vector-paths.sh reads its disassembly); the names given are
+# paths the dispatch is known to offer, which the scan of the sources must
+# find.
+function(orv_vector_paths_test target)
+  add_test(NAME ${target}_vector_paths
+    COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check-vector-paths.sh $<TARGET_FILE:${target}>
+      ${CMAKE_CURRENT_SOURCE_DIR}/core -- ${ARGN})
+endfunction()
+
 # Fuzz targets and native benchmarks exist only in the native trees.
 function(orv_fuzz_target name)
 endfunction()

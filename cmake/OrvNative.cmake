@@ -6,7 +6,12 @@
 #   instrumented for libFuzzer's coverage, so the fuzz targets link the very
 #   libraries the tests run.
 # ORV_NATIVE=bench (build/native-bench): the cores and the benchmarks, no
-#   sanitizers, no tests.
+#   sanitizers, no tests. With ORV_AS_SHIPPED (build/native-bench-gcc) the
+#   cores are built as the i686 DLLs are: by GCC of mingw-w64's version at the
+#   Windows tree's flags (-O2 -DNDEBUG; the sources' own -m options apply to
+#   both), with the DLLs' vector paths only (no AVX-512, which no i686 build
+#   has), so that the benchmarks time the code that ships, on the path the
+#   DLL takes. x86_64 still: twice the registers of i686 and 64-bit words.
 #
 # The helpers below have Windows-tree twins in OrvHelpers.cmake (orv_core_test
 # runs there under Wine), so a core's CMakeLists.txt serves both trees.
@@ -21,6 +26,22 @@ endif()
 set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "" FORCE)
 set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g")
 set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g")
+
+option(ORV_AS_SHIPPED "bench tree: the cores as the DLLs are built (GCC of mingw's version, their flags and paths)" OFF)
+set(ORV_SHIPPED_GCC_MAJOR "12" CACHE STRING "mingw-w64's GCC major version, which ORV_AS_SHIPPED builds with")
+if(ORV_AS_SHIPPED)
+  if(NOT ORV_NATIVE STREQUAL "bench")
+    message(FATAL_ERROR "ORV_AS_SHIPPED is for the bench tree (ORV_NATIVE=bench)")
+  endif()
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR NOT CMAKE_CXX_COMPILER_VERSION MATCHES "^${ORV_SHIPPED_GCC_MAJOR}\\.")
+    message(FATAL_ERROR "ORV_AS_SHIPPED builds with GCC ${ORV_SHIPPED_GCC_MAJOR} as the DLLs are, not "
+      "${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION}: configure with CMAKE_CXX_COMPILER=g++-${ORV_SHIPPED_GCC_MAJOR}")
+  endif()
+  # The Windows tree's RelWithDebInfo (CMake's own for GCC); -g changes no code.
+  set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g -DNDEBUG")
+  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g -DNDEBUG")
+  add_compile_definitions(ORV_DLL_PATHS_ONLY)
+endif()
 
 # With a warm compiler cache the tree's ~80 links are most of its build:
 # LLVM's linker takes about a third less CPU than the default one for a

@@ -48,6 +48,9 @@ PACKAGES=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-i686-dev
           # The native builds of the portable cores: clang with its sanitizer
           # and libFuzzer runtimes, and the symbolizer for readable reports.
           clang-14 libclang-rt-14-dev llvm-14
+          # The benchmarks' cores as the DLLs are built: the host's GCC of
+          # mingw-w64's version (bench/README.md).
+          g++-12
           # LLVM's linker: the native trees link faster with it.
           lld-14
           # orvjpeg.dll's encoder is built from Debian's libjpeg-turbo source

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "VectorLevel.h"
 
@@ -70,7 +71,22 @@ inline orv::vectors::Level DllPath() {
     const orv::vectors::Level offered = orv::vectors::Offered();
     return offered < orv::vectors::Level::Avx2 ? offered : orv::vectors::Level::Avx2;
 }
+// The widest path of this build: the DLL's own where the cores are built as
+// the DLLs are (no AVX-512 there).
 inline orv::vectors::Level WidestPath() { return orv::vectors::Offered(); }
+
+// Which build this program times: the goals are judged on the cores built
+// as the DLLs are (scripts/bench.sh: GCC of mingw's version, their flags and
+// vector paths); the clang build is beside it for comparison.
+inline std::string BuildNote() {
+#if defined(ORV_DLL_PATHS_ONLY) && defined(__GNUC__) && !defined(__clang__)
+    return "built as the DLLs (GCC " + std::to_string(__GNUC__) + " -O2)";
+#elif defined(__clang__)
+    return "clang " + std::to_string(__clang_major__) + " build (not the DLLs' compiler)";
+#else
+    return "not the DLLs' build";
+#endif
+}
 
 // Runs `work` with the vector path held at `path`.
 template <typename Work>
@@ -79,20 +95,23 @@ auto OnPath(orv::vectors::Level path, Work&& work) {
     return work();
 }
 
-// "the DLL's path here: AVX2; the host's widest: AVX-512" for a table's title.
+// "built as the DLLs (GCC 12 -O2); the DLL's path on this processor: AVX2"
+// for a table's title, and "the host's widest: AVX-512" where this build has
+// a wider one.
 inline std::string PathsNote() {
-    std::string note = std::string("the DLL's path on this processor: ") + orv::vectors::Name(DllPath());
-    note += std::string(", the host's widest: ") + orv::vectors::Name(WidestPath());
+    std::string note = BuildNote() + "; the DLL's path on this processor: " + orv::vectors::Name(DllPath());
+    if (WidestPath() != DllPath()) note += std::string(", the host's widest: ") + orv::vectors::Name(WidestPath());
     return note;
 }
 
 // "| a | b |" and its rule line.
-inline void TableHead(std::initializer_list<const char*> columns) {
+inline void TableHead(const std::vector<const char*>& columns) {
     std::printf("|");
     for (const char* c : columns) std::printf(" %s |", c);
     std::printf("\n|");
     for (size_t i = 0; i < columns.size(); ++i) std::printf("---|");
     std::printf("\n");
 }
+inline void TableHead(std::initializer_list<const char*> columns) { TableHead(std::vector<const char*>(columns)); }
 
 }  // namespace benchtools

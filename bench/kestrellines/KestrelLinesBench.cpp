@@ -7,9 +7,9 @@
 // (default 5) and the fastest run counts, on the vector path kestrel.dll
 // takes on this processor, the host's widest, SSE4.1 (processors without
 // AVX2) and SSE2 (every processor the DLL runs on); the goals are judged on
-// the DLL's path. Times are this
-// thread's processor time, so that they stay those of the work while other
-// programs share the machine's cores.
+// the DLL's path. Each path's output is held to the page as the plain rules
+// make it. Times are this thread's processor time, so that they stay those
+// of the work while other programs share the machine's cores.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -89,8 +89,16 @@ std::vector<uint8_t> DeviceLines(const Page& p) {
     return plt470sim::renderLines(plt470sim::TestPage::instance(), window, plt470sim::Side::Front, 0, p.deviceLines);
 }
 
+// Where a call's reduced lines stay in the ring (ReduceOnly): their first
+// byte and count.
+struct Kept {
+    size_t at;
+    uint32_t lines;
+};
+
 // One page from the unit's lines to the caller's buffer; the lines are worked in place.
-void ReadPage(const Page& p, std::vector<uint8_t>& ring, std::vector<uint8_t>& out) {
+void ReadPage(const Page& p, std::vector<uint8_t>& ring, std::vector<uint8_t>& out, std::vector<Kept>& kept) {
+    kept.clear();
     const bool reduce = p.pixels != p.devicePixels;
     const uint32_t deviceBpl = DeviceBytesPerLine(p), callerBpl = CallerBytesPerLine(p);
     const uint32_t deliveredBpl = DeliveredBytesPerLine(p);
@@ -113,6 +121,7 @@ void ReadPage(const Page& p, std::vector<uint8_t>& ring, std::vector<uint8_t>& o
         uint8_t* target = out.data() + size_t(delivered) * deliveredBpl;
         if (p.output == Page::ReduceOnly) {
             // The reduced lines stay in the ring, where ReadScan copies them from.
+            kept.push_back({size_t(line) * deviceBpl, count});
         } else if (p.output == Page::Copy) {
             std::memcpy(target, chunk, size_t(count) * callerBpl);
             if (p.depth == 8)
@@ -131,6 +140,87 @@ void ReadPage(const Page& p, std::vector<uint8_t>& ring, std::vector<uint8_t>& o
     scaleY.Free();
     if (delivered != p.lines) std::fprintf(stderr, "%s: %u lines delivered of %u\n", p.name, delivered, p.lines);
 }
+
+// The page as the plain rules make it, to hold each path's output to:
+// every line reduced across sample by sample and the lines averaged down
+// (ReductionReference.h: 64-bit sums and a division), then smoothed,
+// binarised or packed as the rules of LineFunctions.h say, each from an
+// untouched copy of the line.
+namespace rule {
+
+template <typename Sample>
+std::vector<std::vector<Sample>> Lines(const Page& p, const std::vector<uint8_t>& device) {
+    const uint32_t samples = Samples(p), inSamples = p.devicePixels * samples, outSamples = p.pixels * samples;
+    std::vector<std::vector<Sample>> lines(p.deviceLines);
+    for (uint32_t y = 0; y < p.deviceLines; ++y) {
+        std::vector<Sample> line(inSamples);
+        std::memcpy(line.data(), &device[size_t(y) * DeviceBytesPerLine(p)], size_t(inSamples) * sizeof(Sample));
+        if (p.pixels == p.devicePixels) {
+            lines[y] = std::move(line);
+            continue;
+        }
+        lines[y].resize(outSamples);
+        for (uint32_t c = 0; c < samples; ++c)
+            kestrel::reference::ReferenceX(line.data(), lines[y].data(), p.devicePixels, p.pixels, samples, c, 0);
+    }
+    if (p.lines == p.deviceLines) return lines;
+    auto reduced = kestrel::reference::ReferenceY(lines, p.deviceLines, p.lines,
+                                                  sizeof(Sample) == 2 ? kestrel::reference::kUnit16 : kestrel::reference::kUnit);
+    reduced.resize(std::min<size_t>(reduced.size(), p.lines));
+    return reduced;
+}
+
+// Gray: a sample from the second to the third from the end takes 1-6-1 of
+// its neighbours and itself (/ 8) when its neighbours differ by less than
+// 10; colour: each channel of a pixel from the second to the third from the
+// end alike, when the neighbours' 3R + 6G + B differ by less than 100.
+void Smooth(std::vector<uint8_t>& line, bool colour) {
+    const std::vector<uint8_t> o = line;
+    if (!colour) {
+        for (size_t k = 1; k + 3 <= o.size(); ++k)
+            if (std::abs(int(o[k - 1]) - int(o[k + 1])) < 10) line[k] = uint8_t((o[k - 1] + o[k + 1] + 6 * o[k]) / 8);
+        return;
+    }
+    const size_t pixels = o.size() / 3;
+    auto weight = [&](size_t px) { return 3 * o[3 * px] + 6 * o[3 * px + 1] + o[3 * px + 2]; };
+    for (size_t k = 1; pixels >= 3 && k + 3 <= pixels; ++k)
+        if (std::abs(weight(k - 1) - weight(k + 1)) < 100)
+            for (size_t c = 0; c < 3; ++c)
+                line[3 * k + c] = uint8_t((o[3 * (k - 1) + c] + o[3 * (k + 1) + c] + 6 * o[3 * k + c]) / 8);
+}
+
+// The bytes the caller gets (ReduceOnly: those the ring holds).
+std::vector<uint8_t> Delivered(const Page& p, const std::vector<uint8_t>& device) {
+    std::vector<uint8_t> bytes;
+    if (p.depth > 8) {
+        for (const std::vector<uint16_t>& line : Lines<uint16_t>(p, device)) {
+            const size_t at = bytes.size();
+            bytes.resize(at + line.size() * 2);
+            std::memcpy(&bytes[at], line.data(), line.size() * 2);
+        }
+        return bytes;
+    }
+    for (std::vector<uint8_t>& line : Lines<uint8_t>(p, device)) {
+        if (p.output == Page::Copy) Smooth(line, p.composition == Composition::Colour);
+        if (p.output == Page::Copy || p.output == Page::ReduceOnly) {
+            bytes.insert(bytes.end(), line.begin(), line.end());
+        } else if (p.output == Page::Binarise) {
+            // One bit a pixel, the first in the top bit, set below the threshold.
+            std::vector<uint8_t> bits(DeliveredBytesPerLine(p), 0);
+            for (uint32_t x = 0; x < p.pixels; ++x)
+                if (line[x] < kBinariseThreshold) bits[x / 8] |= uint8_t(0x80 >> (x % 8));
+            bytes.insert(bytes.end(), bits.begin(), bits.end());
+        } else {
+            // Two pixels a byte, the first in the high nibble: each value's top four bits.
+            std::vector<uint8_t> nibbles(DeliveredBytesPerLine(p), 0);
+            for (uint32_t x = 0; x < p.pixels; ++x) nibbles[x / 2] |= uint8_t(x % 2 ? line[x] >> 4 : line[x] & 0xF0);
+            bytes.insert(bytes.end(), nibbles.begin(), nibbles.end());
+        }
+    }
+    return bytes;
+}
+
+}  // namespace rule
 
 // The other device models' line work, each beside a plain 64-bit reference
 // written from the rules alone (the averaging's is the core tests' own,
@@ -410,12 +500,57 @@ uint32_t Deliver(const Slot& slot, std::vector<uint8_t>& out) {
     return produced;
 }
 
+// The caller's lines of the slot as the plain rules make them: the stagger
+// repaired, each pixel and line repeated k x k (gray repeats the byte after
+// the pixel's own), averaged across (colour sums from the second pixel) and
+// down sample by sample (ReductionReference.h).
+std::vector<uint8_t> Rule(const Slot& slot) {
+    const kestrel::ScanPathPlan& plan = slot.plan;
+    const uint32_t bpl = plan.deviceBytesPerLine, channels = slot.channels;
+    const uint32_t k = kestrel::EnlargeFactor(plan.areaFactor);
+    const uint32_t callerBpl = uint32_t(plan.callerPixels) * channels;
+    const uint32_t firstStaggered = channels == 3 ? kestrel::kStaggerFirstColourPixel : kestrel::kStaggerFirstGrayPixel;
+    std::vector<std::vector<uint8_t>> across;
+    for (uint32_t m = 0; m < slot.lines; ++m) {
+        if (plan.stagger && m + kestrel::kStaggerDistance >= slot.lines) break;
+        std::vector<uint8_t> line(&slot.data[size_t(m) * bpl], &slot.data[size_t(m + 1) * bpl]);
+        if (plan.stagger)
+            for (uint32_t j = firstStaggered; j < plan.window.PixelNum; j += 2)
+                for (uint32_t c = 0; c < channels; ++c)
+                    line[size_t(j) * channels + c] = slot.data[size_t(m + kestrel::kStaggerDistance) * bpl + j * channels + c];
+        uint32_t pixels = plan.rescale ? plan.resampleInputPixels() : plan.window.PixelNum;
+        std::vector<uint8_t> wide(line.begin() + size_t(plan.leftCut) * channels, line.end());
+        if (k) {
+            pixels = plan.enlarge.Pixels;
+            wide.assign(size_t(pixels) * channels, 0);
+            for (uint32_t px = 0; px < pixels; ++px)
+                for (uint32_t c = 0; c < channels; ++c)
+                    wide[size_t(px) * channels + c] = channels == 3 ? line[size_t(px / k) * 3 + c] : line[px / k + 1];
+        }
+        for (uint32_t i = 0; i < std::max(k, 1u); ++i) {
+            std::vector<uint8_t> out(callerBpl);
+            if (!plan.rescale)
+                std::copy_n(wide.begin(), std::min<size_t>(callerBpl, size_t(pixels) * channels), out.begin());
+            else
+                for (uint32_t c = 0; c < channels; ++c)
+                    kestrel::reference::ReferenceX(wide.data(), out.data(), pixels, plan.callerPixels, channels, c,
+                                                   channels == 3 ? 1 : 0);
+            across.push_back(std::move(out));
+        }
+    }
+    if (plan.rescale) across = kestrel::reference::ReferenceY(across, plan.resampleInputLines(), plan.callerLines);
+    if (across.size() > plan.callerLines) across.resize(plan.callerLines);
+    std::vector<uint8_t> bytes;
+    for (const std::vector<uint8_t>& line : across) bytes.insert(bytes.end(), line.begin(), line.end());
+    return bytes;
+}
+
 // False when a row misses its goal.
 bool Run(int repeat, std::vector<std::string>& goals) {
     std::printf("\nthe second family's delivery of one slot of its 8 MiB ring (a letter page's window), "
                 "processor time, fastest of %d runs\n\n",
                 repeat);
-    benchtools::TableHead({"window", "unit's slot", "caller's lines", "time", "unit's MB/s", "MB/s delivered"});
+    benchtools::TableHead({"window", "unit's slot", "caller's lines", "time", "unit's MB/s", "MB/s delivered", "as the rules"});
     bool met = true;
     for (const Row& r : kRows) {
         Slot slot;
@@ -432,13 +567,16 @@ bool Run(int repeat, std::vector<std::string>& goals) {
         const double best = FastestMs(repeat, [&] { lines = Deliver(slot, out); }) / 1e3;
         const double unitBytes = double(slot.lines) * slot.plan.deviceBytesPerLine;
         const double unitRate = unitBytes / best / 1e6, rate = double(lines) * callerBpl / best / 1e6;
-        std::printf("| %s | %u x %u at %u dpi | %u x %u | %.2f ms | %.0f | %.0f |\n", r.name,
+        const std::vector<uint8_t> expected = Rule(slot);
+        const bool asRule = lines > 0 && expected.size() == size_t(lines) * callerBpl &&
+                            std::equal(expected.begin(), expected.end(), out.begin());
+        std::printf("| %s | %u x %u at %u dpi | %u x %u | %.2f ms | %.0f | %.0f | %s |\n", r.name,
                     unsigned(slot.plan.window.PixelNum), slot.lines, unsigned(slot.plan.window.XRes),
-                    unsigned(slot.plan.callerPixels), lines, best * 1e3, unitRate, rate);
-        const bool rowMet = unitRate >= kGoalFactor * kUsbMBps && lines > 0;
+                    unsigned(slot.plan.callerPixels), lines, best * 1e3, unitRate, rate, asRule ? "yes" : "NO");
+        const bool rowMet = unitRate >= kGoalFactor * kUsbMBps && asRule;
         char line[200];
-        std::snprintf(line, sizeof line, "- second family, %s: the unit's bytes at %.0f MB/s, %s", r.name, unitRate,
-                      rowMet ? "goal met" : "GOAL MISSED");
+        std::snprintf(line, sizeof line, "- second family, %s: the unit's bytes at %.0f MB/s%s, %s", r.name, unitRate,
+                      asRule ? "" : ", NOT AS THE RULES", rowMet ? "goal met" : "GOAL MISSED");
         goals.push_back(line);
         met = met && rowMet;
     }
@@ -459,18 +597,38 @@ int main() {
                 kLinesPerCall, repeat, benchtools::PathsNote().c_str());
     const std::string dllColumn = std::string("time, DLL's path (") + orv::vectors::Name(dll) + ")";
     const std::string widestColumn = std::string("host's widest (") + orv::vectors::Name(widest) + ")";
-    benchtools::TableHead({"page", "work", "unit's lines", "bytes delivered", dllColumn.c_str(), "MB/s delivered",
-                           widestColumn.c_str(), "SSE4.1 (no AVX2)", "SSE2 (any i686 processor)"});
+    std::vector<const char*> columns = {"page", "work", "unit's lines", "bytes delivered", dllColumn.c_str(),
+                                        "MB/s delivered"};
+    if (widest != dll) columns.push_back(widestColumn.c_str());
+    columns.insert(columns.end(), {"SSE4.1 (no AVX2)", "SSE2 (any i686 processor)", "as the rules"});
+    benchtools::TableHead(columns);
     std::vector<std::string> goals;
+    bool asRules = true;
     for (const Page& p : kPages) {
         const std::vector<uint8_t> device = DeviceLines(p);
+        const std::vector<uint8_t> expected = rule::Delivered(p, device);
         std::vector<uint8_t> ring(device.size());
         std::vector<uint8_t> out(size_t(p.lines) * DeliveredBytesPerLine(p));
         // The unit's READs into the ring, not timed.
         auto fill = [&] { std::memcpy(ring.data(), device.data(), device.size()); };
-        auto read = [&] { ReadPage(p, ring, out); };
+        std::vector<Kept> kept;
+        kept.reserve(p.deviceLines / kLinesPerCall + 1);
+        auto read = [&] { ReadPage(p, ring, out, kept); };
+        // The paths that differ from the rules' bytes.
+        std::string differ;
         auto on = [&](orv::vectors::Level path) {
-            return benchtools::OnPath(path, [&] { return benchtools::FastestPreparedMs(repeat, fill, read) / 1e3; });
+            std::fill(out.begin(), out.end(), 0x5A);
+            const double ms =
+                benchtools::OnPath(path, [&] { return benchtools::FastestPreparedMs(repeat, fill, read) / 1e3; });
+            // ReduceOnly: the lines each call left in the ring, one after the other.
+            for (size_t i = 0, at = 0; p.output == Page::ReduceOnly && i < kept.size(); ++i) {
+                const size_t bytes = size_t(kept[i].lines) * DeliveredBytesPerLine(p);
+                std::memcpy(&out[at], &ring[kept[i].at], std::min(bytes, out.size() - at));
+                at += bytes;
+            }
+            if (expected != out)
+                differ += std::string(differ.empty() ? "" : ", ") + orv::vectors::Name(path);
+            return ms;
         };
         const double best = on(dll), wide = widest == dll ? best : on(widest);
         const bool narrowOffered = orv::vectors::Offered() >= orv::vectors::Level::Sse41;
@@ -480,9 +638,14 @@ int main() {
         if (narrowOffered) std::snprintf(narrowTime, sizeof narrowTime, "%.2f ms", narrow * 1e3);
         char unitLines[48];
         std::snprintf(unitLines, sizeof unitLines, "%u x %u", p.devicePixels, p.deviceLines);
+        char wideTime[32] = "";
+        if (widest != dll) std::snprintf(wideTime, sizeof wideTime, " %.2f ms |", wide * 1e3);
         const double rate = out.size() / best / 1e6;
-        std::printf("| %s | %s | %s | %zu | %.2f ms | %.0f | %.2f ms | %s | %.2f ms |\n", p.name, p.work, unitLines,
-                    out.size(), best * 1e3, rate, wide * 1e3, narrowTime, base * 1e3);
+        const std::string verdict = differ.empty() ? "yes" : "NO: " + differ;
+        std::printf("| %s | %s | %s | %zu | %.2f ms | %.0f |%s %s | %.2f ms | %s |\n", p.name, p.work, unitLines,
+                    out.size(), best * 1e3, rate, wideTime, narrowTime, base * 1e3, verdict.c_str());
+        if (!differ.empty()) std::fprintf(stderr, "%s, %s: differs from the rules on %s\n", p.name, p.work, differ.c_str());
+        asRules = asRules && differ.empty();
         if (p.output == Page::ReduceOnly && p.depth == 8) {
             char line[200];
             std::snprintf(line, sizeof line, "- %s, reduce x and y: %.0f MB/s delivered on the DLL's path (%s), %s",
@@ -492,15 +655,17 @@ int main() {
     }
     const bool same = other::Run(repeat);
     const bool familyMet = family::Run(repeat, goals);
-    std::printf("\nGoal (300 dpi lines reduced to 200 dpi at %.0f MB/s delivered or more; the other models' work "
+    std::printf("\nGoal (300 dpi lines reduced to 200 dpi at %.0f MB/s delivered or more; every page's bytes on "
+                "every path as the rules make them; the other models' work "
                 "the same bytes as its reference; the second family's slot worked at %.0f MB/s of the unit's bytes "
                 "or more, %.0f times USB 2.0):\n\n",
                 kGoalMBps, family::kGoalFactor * family::kUsbMBps, family::kGoalFactor);
-    bool met = same && familyMet;
+    bool met = same && familyMet && asRules;
     for (const std::string& g : goals) {
         std::printf("%s\n", g.c_str());
         met = met && g.find("goal met") != std::string::npos;
     }
+    std::printf("- the pages' line work on every path: %s\n", asRules ? "as the rules, goal met" : "NOT AS THE RULES");
     std::printf("- the other models' line work: %s\n", same ? "the same bytes, goal met" : "BYTES DIFFER");
     return met ? 0 : 1;
 }

@@ -12,7 +12,8 @@
 #                "CScanProcess::post_scan() end" (the page and, when lamp removal asks for it, the back pass);
 #   latency:     the end of that read to isisscan's last byte.
 # The emulation factor: pagelatency_steps (the deskew and JPEG steps on the
-# unit's page) natively and as the i686 build under Wine; the smaller of the
+# unit's page) natively (the build made as the DLLs are, GCC) and as the
+# i686 build under Wine; the smaller of the
 # two steps' ratios counts. Goal: median latency / factor below
 # PAGELATENCY_GOAL_SECONDS (default 0.5, "well under a second").
 # Run by scripts/bench.sh after the native benchmarks; needs `make build`.
@@ -26,7 +27,7 @@ source "$ORV_ROOT/scripts/session.sh"
 runs="${PAGELATENCY_RUNS:-3}"
 goal="${PAGELATENCY_GOAL_SECONDS:-0.5}"
 repeat="${BENCH_REPEAT:-5}"
-native_steps="$ORV_BENCH_BUILD/bench-bin/pagelatency_steps"
+native_steps="$ORV_SHIPPED_BUILD/bench-bin/pagelatency_steps"
 wine_steps="$ORV_BUILD/bin/pagelatency_steps.exe"
 out="$ORV_BUILD/bench-output/pagelatency"
 logs="$WINEPREFIX/drive_c/NorviLogs"

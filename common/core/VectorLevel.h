@@ -73,7 +73,9 @@ inline bool Uses(Level level) { return static_cast<int>(Active()) >= static_cast
 #else
 #define ORV_HAS_AVX2_PATHS 0
 #endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// ORV_DLL_PATHS_ONLY: a 64-bit build that takes only the i686 DLLs' paths
+// (the benchmarks' tree built as the DLLs are).
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(ORV_DLL_PATHS_ONLY)
 #define ORV_HAS_AVX512_PATHS 1
 #define ORV_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 #else

@@ -9,20 +9,17 @@
 
 namespace kestrel {
 
-// x86 builds (the i686 DLL as the native benchmarks and tests) also compile
-// the block loops for AVX2 and for SSE4.1 (processors without AVX2: 32-bit
-// products in one instruction) and pick them at run time; elsewhere the same
-// loops serve as the compiler vectorises them for the baseline (SSE2 on x86:
-// the i686 build compiles this file with it).
+// x86 builds (the i686 DLL as the native benchmarks and tests) also have
+// AVX2 and SSE4.1 forms (processors without AVX2: 32-bit products in one
+// instruction) of the line loops, picked at run time and written with the
+// processor's own vector operations: GCC, which builds the DLL, vectorises
+// none of these loops at -O2 (64-bit products, counts known only at run
+// time). Elsewhere the plain loops serve, as the compiler makes them.
 #if ORV_HAS_AVX2_PATHS
 #define KESTREL_WIDE_VECTORS 1
-#define KESTREL_INLINE inline __attribute__((always_inline))
-#define KESTREL_WIDE ORV_AVX2_ENTRY
-#define KESTREL_NARROW ORV_SSE41_ENTRY
 #include <immintrin.h>
 #else
 #define KESTREL_WIDE_VECTORS 0
-#define KESTREL_INLINE inline
 #endif
 
 namespace {
@@ -60,7 +57,7 @@ inline uint64_t ExactMagic(uint64_t d, uint32_t shift) { return ((uint64_t(1) <<
 constexpr uint32_t kBlock = 256;  // samples worked at once through a local line
 
 // sums[i] += in[i] * unit over a block (no pointer may alias another).
-KESTREL_INLINE void GatherBlock(uint32_t* __restrict sums, const uint8_t* __restrict in, uint32_t n, uint32_t unit) {
+ORV_INLINE void GatherBlock(uint32_t* __restrict sums, const uint8_t* __restrict in, uint32_t n, uint32_t unit) {
     for (uint32_t i = 0; i < n; ++i) sums[i] += uint32_t(in[i]) * unit;
 }
 
@@ -75,7 +72,7 @@ void FinishBlock(uint32_t* __restrict sums, const uint8_t* __restrict in, uint8_
 }
 
 // The same with the exact reciprocal of ExactMagic: no correction step.
-KESTREL_INLINE void FinishBlockExact(uint32_t* __restrict sums, const uint8_t* __restrict in,
+ORV_INLINE void FinishBlockExact(uint32_t* __restrict sums, const uint8_t* __restrict in,
                                      uint8_t* __restrict quotients, uint32_t n, uint32_t share, uint32_t carry,
                                      uint32_t magic, uint32_t shift) {
     for (uint32_t i = 0; i < n; ++i) {
@@ -87,10 +84,10 @@ KESTREL_INLINE void FinishBlockExact(uint32_t* __restrict sums, const uint8_t* _
 
 // The lines of an output line gathered, or the output line finished (in
 // blocks read whole before their quotients are written: in place is allowed).
-KESTREL_INLINE void GatherLine(uint32_t* sums, const uint8_t* in, uint32_t n, uint32_t unit) {
+ORV_INLINE void GatherLine(uint32_t* sums, const uint8_t* in, uint32_t n, uint32_t unit) {
     for (uint32_t i = 0; i < n; i += kBlock) GatherBlock(sums + i, in + i, std::min(kBlock, n - i), unit);
 }
-KESTREL_INLINE void FinishLineExact(uint32_t* sums, const uint8_t* in, uint8_t* out, uint32_t n, uint32_t share,
+ORV_INLINE void FinishLineExact(uint32_t* sums, const uint8_t* in, uint8_t* out, uint32_t n, uint32_t share,
                                     uint32_t carry, uint32_t magic, uint32_t shift) {
     uint8_t quotients[kBlock];
     for (uint32_t i = 0; i < n; i += kBlock) {
@@ -100,43 +97,115 @@ KESTREL_INLINE void FinishLineExact(uint32_t* sums, const uint8_t* in, uint8_t* 
     }
 }
 #if KESTREL_WIDE_VECTORS
-KESTREL_WIDE void GatherLineWide(uint32_t* sums, const uint8_t* in, uint32_t n, uint32_t unit) {
-    GatherLine(sums, in, n, unit);
+// Four bytes from `p` widened to 32-bit lanes.
+ORV_SSE41 inline __m128i WidenFour(const uint8_t* p) {
+    uint32_t word;
+    std::memcpy(&word, p, sizeof word);
+    return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(word)));
 }
-// The same 32 samples at a time: the 64-bit products of the even lanes and
-// of the odd lanes (shifted 32 less) put together by a blend, the quotients
-// packed to bytes; each block is read whole before it is written.
-KESTREL_WIDE void FinishLineExactWide(uint32_t* sums, const uint8_t* in, uint8_t* out, uint32_t n, uint32_t share,
-                                      uint32_t carry, uint32_t magic, uint32_t shift) {
+ORV_AVX2 inline __m256i WidenEight(const uint8_t* p) {
+    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+}
+
+ORV_AVX2 inline __m256i LoadEight(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+ORV_SSE41 inline __m128i LoadFour(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// The quotients (sum * magic) >> shift of 32-bit lanes by 64-bit products:
+// the even lanes' land in their low halves, the odd lanes' (shifted 32 less)
+// in their high halves, and a blend puts them together. Every quotient is
+// below 256 (sums at most 255 times the divisor).
+struct ExactShifts {
+    __m128i even, odd;
+    explicit ExactShifts(uint32_t shift)
+        : even(_mm_cvtsi32_si128(int(shift))), odd(_mm_cvtsi32_si128(int(shift - 32))) {}
+};
+ORV_AVX2 inline __m256i QuotientsWide(__m256i sum, __m256i magic, const ExactShifts& s) {
+    const __m256i even = _mm256_srl_epi64(_mm256_mul_epu32(sum, magic), s.even);
+    const __m256i odd =
+        _mm256_srl_epi64(_mm256_mul_epu32(_mm256_srli_epi64(sum, 32), _mm256_srli_epi64(magic, 32)), s.odd);
+    return _mm256_blend_epi32(even, odd, 0xAA);
+}
+ORV_SSE41 inline __m128i QuotientsNarrow(__m128i sum, __m128i magic, const ExactShifts& s) {
+    const __m128i even = _mm_srl_epi64(_mm_mul_epu32(sum, magic), s.even);
+    const __m128i odd = _mm_srl_epi64(_mm_mul_epu32(_mm_srli_epi64(sum, 32), _mm_srli_epi64(magic, 32)), s.odd);
+    return _mm_blend_epi16(even, odd, 0xCC);
+}
+// Four vectors of quotients to bytes in their order.
+ORV_AVX2 inline __m256i PackWide(const __m256i (&q)[4]) {
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(q[0], q[1]), _mm256_packus_epi32(q[2], q[3]));
+    return _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+}
+ORV_SSE41 inline __m128i PackNarrow(const __m128i (&q)[4]) {
+    return _mm_packus_epi16(_mm_packus_epi32(q[0], q[1]), _mm_packus_epi32(q[2], q[3]));
+}
+
+// GatherLine 32 samples a step (the products fit: 255 x the unit < 2^28).
+ORV_AVX2_ENTRY void GatherLineWide(uint32_t* sums, const uint8_t* in, uint32_t n, uint32_t unit) {
+    const __m256i vUnit = _mm256_set1_epi32(int(unit));
+    uint32_t i = 0;
+    for (; i + 32 <= n; i += 32)
+#pragma GCC unroll 4
+        for (uint32_t j = 0; j < 32; j += 8) {
+            __m256i* at = reinterpret_cast<__m256i*>(sums + i + j);
+            const __m256i product = _mm256_mullo_epi32(WidenEight(in + i + j), vUnit);
+            _mm256_storeu_si256(at, _mm256_add_epi32(_mm256_loadu_si256(at), product));
+        }
+    if (i < n) GatherLine(sums + i, in + i, n - i, unit);
+}
+// FinishLineExact 32 samples a step; each block is read whole before it is written.
+ORV_AVX2_ENTRY void FinishLineExactWide(uint32_t* sums, const uint8_t* in, uint8_t* out, uint32_t n,
+                                        uint32_t share, uint32_t carry, uint32_t magic, uint32_t shift) {
     const __m256i vShare = _mm256_set1_epi32(int(share)), vCarry = _mm256_set1_epi32(int(carry));
     const __m256i vMagic = _mm256_set1_epi32(int(magic));
-    const __m128i evenShift = _mm_cvtsi32_si128(int(shift)), oddShift = _mm_cvtsi32_si128(int(shift - 32));
-    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const ExactShifts shifts(shift);
     uint32_t i = 0;
     for (; i + 32 <= n; i += 32) {
         __m256i q[4];
+#pragma GCC unroll 4
         for (uint32_t j = 0; j < 4; ++j) {
-            const __m256i value = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i + 8 * j)));
+            const __m256i value = WidenEight(in + i + 8 * j);
             __m256i* at = reinterpret_cast<__m256i*>(sums + i + 8 * j);
             const __m256i sum = _mm256_add_epi32(_mm256_loadu_si256(at), _mm256_mullo_epi32(value, vShare));
-            const __m256i even = _mm256_srl_epi64(_mm256_mul_epu32(sum, vMagic), evenShift);
-            const __m256i odd = _mm256_srl_epi64(_mm256_mul_epu32(_mm256_srli_epi64(sum, 32), vMagic), oddShift);
-            q[j] = _mm256_blend_epi32(even, odd, 0xAA);
+            q[j] = QuotientsWide(sum, vMagic, shifts);
             _mm256_storeu_si256(at, _mm256_mullo_epi32(value, vCarry));
         }
-        const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(q[0], q[1]), _mm256_packus_epi32(q[2], q[3]));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permutevar8x32_epi32(bytes, order));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), PackWide(q));
     }
     if (i < n) FinishLineExact(sums + i, in + i, out + i, n - i, share, carry, magic, shift);
 }
 
-KESTREL_NARROW void GatherLineNarrow(uint32_t* sums, const uint8_t* in, uint32_t n, uint32_t unit) {
-    GatherLine(sums, in, n, unit);
+// The same 16 samples a step with SSE4.1.
+ORV_SSE41_ENTRY void GatherLineNarrow(uint32_t* sums, const uint8_t* in, uint32_t n, uint32_t unit) {
+    const __m128i vUnit = _mm_set1_epi32(int(unit));
+    uint32_t i = 0;
+    for (; i + 16 <= n; i += 16)
+#pragma GCC unroll 4
+        for (uint32_t j = 0; j < 16; j += 4) {
+            __m128i* at = reinterpret_cast<__m128i*>(sums + i + j);
+            const __m128i product = _mm_mullo_epi32(WidenFour(in + i + j), vUnit);
+            _mm_storeu_si128(at, _mm_add_epi32(_mm_loadu_si128(at), product));
+        }
+    if (i < n) GatherLine(sums + i, in + i, n - i, unit);
 }
-// The plain loops with SSE4.1's 32-bit and 64-bit products.
-KESTREL_NARROW void FinishLineExactNarrow(uint32_t* sums, const uint8_t* in, uint8_t* out, uint32_t n, uint32_t share,
-                                          uint32_t carry, uint32_t magic, uint32_t shift) {
-    FinishLineExact(sums, in, out, n, share, carry, magic, shift);
+ORV_SSE41_ENTRY void FinishLineExactNarrow(uint32_t* sums, const uint8_t* in, uint8_t* out, uint32_t n,
+                                           uint32_t share, uint32_t carry, uint32_t magic, uint32_t shift) {
+    const __m128i vShare = _mm_set1_epi32(int(share)), vCarry = _mm_set1_epi32(int(carry));
+    const __m128i vMagic = _mm_set1_epi32(int(magic));
+    const ExactShifts shifts(shift);
+    uint32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m128i q[4];
+#pragma GCC unroll 4
+        for (uint32_t j = 0; j < 4; ++j) {
+            const __m128i value = WidenFour(in + i + 4 * j);
+            __m128i* at = reinterpret_cast<__m128i*>(sums + i + 4 * j);
+            const __m128i sum = _mm_add_epi32(_mm_loadu_si128(at), _mm_mullo_epi32(value, vShare));
+            q[j] = QuotientsNarrow(sum, vMagic, shifts);
+            _mm_storeu_si128(at, _mm_mullo_epi32(value, vCarry));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), PackNarrow(q));
+    }
+    if (i < n) FinishLineExact(sums + i, in + i, out + i, n - i, share, carry, magic, shift);
 }
 #endif
 
@@ -401,17 +470,83 @@ namespace {
 
 constexpr uint32_t kOutBlock = 64;  // output pixels worked at once through local lines
 
-// q[j] = floor(sum over taps of w[t][j] * g[t][j] / d_j), the division by the
-// exact reciprocal magic[j] / 2^shift (no pointer may alias another).
+// q[j] = floor(sum over taps of w[t][j] * g[t][j] / d_j) for j from `from`
+// to n, the division by the exact reciprocal magic[j] / 2^shift (no pointer
+// may alias another).
 template <uint32_t Taps>
-KESTREL_INLINE void CombineBlock(const uint32_t (&g)[Taps][kOutBlock], const uint32_t* const (&w)[Taps],
-                  const uint32_t* __restrict magic, uint32_t shift, uint8_t* __restrict q, uint32_t n) {
-    for (uint32_t j = 0; j < n; ++j) {
+ORV_INLINE void CombineBlock(const uint32_t (&g)[Taps][kOutBlock], const uint32_t* const (&w)[Taps],
+                                 const uint32_t* __restrict magic, uint32_t shift, uint8_t* __restrict q,
+                                 uint32_t from, uint32_t n) {
+    for (uint32_t j = from; j < n; ++j) {
         uint32_t sum = 0;
         for (uint32_t t = 0; t < Taps; ++t) sum += w[t][j] * g[t][j];
         q[j] = static_cast<uint8_t>((uint64_t(sum) * magic[j]) >> shift);
     }
 }
+
+// How a block's quotients are made: the plain loop above, or (x86) 32
+// outputs a step with AVX2 or 16 with SSE4.1, the block's rest by the loop.
+struct PlainCombine {
+    template <uint32_t Taps>
+    static ORV_INLINE void Block(const uint32_t (&g)[Taps][kOutBlock], const uint32_t* const (&w)[Taps],
+                                     const uint32_t* magic, uint32_t shift, uint8_t* q, uint32_t n) {
+        CombineBlock<Taps>(g, w, magic, shift, q, 0, n);
+    }
+};
+#if KESTREL_WIDE_VECTORS
+template <uint32_t Taps>
+ORV_AVX2 void CombineBlockWide(const uint32_t (&g)[Taps][kOutBlock], const uint32_t* const (&w)[Taps],
+                               const uint32_t* magic, uint32_t shift, uint8_t* q, uint32_t n) {
+    const ExactShifts shifts(shift);
+    uint32_t j = 0;
+    for (; j + 32 <= n; j += 32) {
+        __m256i quotients[4];
+#pragma GCC unroll 4
+        for (uint32_t k = 0; k < 4; ++k) {
+            const uint32_t at = j + 8 * k;
+            __m256i sum = _mm256_mullo_epi32(LoadEight(&g[0][at]), LoadEight(w[0] + at));
+            for (uint32_t t = 1; t < Taps; ++t)
+                sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(LoadEight(&g[t][at]), LoadEight(w[t] + at)));
+            quotients[k] = QuotientsWide(sum, LoadEight(magic + at), shifts);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(q + j), PackWide(quotients));
+    }
+    CombineBlock<Taps>(g, w, magic, shift, q, j, n);
+}
+template <uint32_t Taps>
+ORV_SSE41 void CombineBlockNarrow(const uint32_t (&g)[Taps][kOutBlock], const uint32_t* const (&w)[Taps],
+                                  const uint32_t* magic, uint32_t shift, uint8_t* q, uint32_t n) {
+    const ExactShifts shifts(shift);
+    uint32_t j = 0;
+    for (; j + 16 <= n; j += 16) {
+        __m128i quotients[4];
+#pragma GCC unroll 4
+        for (uint32_t k = 0; k < 4; ++k) {
+            const uint32_t at = j + 4 * k;
+            __m128i sum = _mm_mullo_epi32(LoadFour(&g[0][at]), LoadFour(w[0] + at));
+            for (uint32_t t = 1; t < Taps; ++t)
+                sum = _mm_add_epi32(sum, _mm_mullo_epi32(LoadFour(&g[t][at]), LoadFour(w[t] + at)));
+            quotients[k] = QuotientsNarrow(sum, LoadFour(magic + at), shifts);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(q + j), PackNarrow(quotients));
+    }
+    CombineBlock<Taps>(g, w, magic, shift, q, j, n);
+}
+struct WideCombine {
+    template <uint32_t Taps>
+    static ORV_INLINE void Block(const uint32_t (&g)[Taps][kOutBlock], const uint32_t* const (&w)[Taps],
+                                     const uint32_t* magic, uint32_t shift, uint8_t* q, uint32_t n) {
+        CombineBlockWide<Taps>(g, w, magic, shift, q, n);
+    }
+};
+struct NarrowCombine {
+    template <uint32_t Taps>
+    static ORV_INLINE void Block(const uint32_t (&g)[Taps][kOutBlock], const uint32_t* const (&w)[Taps],
+                                     const uint32_t* magic, uint32_t shift, uint8_t* q, uint32_t n) {
+        CombineBlockNarrow<Taps>(g, w, magic, shift, q, n);
+    }
+};
+#endif
 
 // Output pixels 1 on of a line, `Taps` weights each; `Stride` samples a pixel
 // (0: the stride given at run time). Each block's inputs are all read before
@@ -423,7 +558,7 @@ template <uint32_t Stride>
 constexpr uint32_t kTapsPerWord = Stride == 0 || Stride > 3 ? 0 : 3 / Stride + 1;
 
 template <uint32_t Taps, uint32_t Stride>
-KESTREL_INLINE void SplitWords(const uint32_t (&words)[2][kOutBlock], uint32_t (&g)[Taps][kOutBlock], uint32_t n) {
+ORV_INLINE void SplitWords(const uint32_t (&words)[2][kOutBlock], uint32_t (&g)[Taps][kOutBlock], uint32_t n) {
     for (uint32_t t = 0; t < Taps; ++t) {
         const uint32_t which = t < kTapsPerWord<Stride> ? 0 : 1;
         const uint32_t at = 8 * Stride * (which == 0 ? t : t - kTapsPerWord<Stride>);
@@ -445,8 +580,8 @@ inline Word LoadLittle(const uint8_t* p) {
     return v;
 }
 
-template <uint32_t Taps, uint32_t Stride>
-KESTREL_INLINE void ApplyWeights(const uint8_t* in, uint8_t* out, uint32_t runStride, uint32_t inPixels,
+template <typename Combine, uint32_t Taps, uint32_t Stride>
+ORV_INLINE void ApplyWeights(const uint8_t* in, uint8_t* out, uint32_t runStride, uint32_t inPixels,
                                  uint32_t outPixels, const uint32_t* first, const uint32_t* const* weights,
                                  const uint32_t* magic, uint32_t shift) {
     constexpr uint32_t perWord = kTapsPerWord<Stride>;
@@ -474,7 +609,7 @@ KESTREL_INLINE void ApplyWeights(const uint8_t* in, uint8_t* out, uint32_t runSt
                         const uint32_t byte = 3 * t + c;
                         for (uint32_t j = 0; j < n; ++j) g[t][j] = (words[byte / 4][j] >> (8 * (byte % 4))) & 0xFF;
                     }
-                    CombineBlock<Taps>(g, w, magic + k0, shift, q[c], n);
+                    Combine::template Block<Taps>(g, w, magic + k0, shift, q[c], n);
                 }
                 uint8_t* o = out + size_t(k0) * 3;
                 for (uint32_t j = 0; j < n; ++j) {
@@ -509,7 +644,7 @@ KESTREL_INLINE void ApplyWeights(const uint8_t* in, uint8_t* out, uint32_t runSt
                 }
             }
             uint8_t q[kOutBlock];
-            CombineBlock<Taps>(g, w, magic + k0, shift, q, n);
+            Combine::template Block<Taps>(g, w, magic + k0, shift, q, n);
             if (stride == 1) {
                 std::memcpy(out + k0, q, n);
             } else {
@@ -520,42 +655,45 @@ KESTREL_INLINE void ApplyWeights(const uint8_t* in, uint8_t* out, uint32_t runSt
     }
 }
 
-template <uint32_t Taps>
-KESTREL_INLINE void ApplyWeightsOf(const uint8_t* in, uint8_t* out, uint32_t stride, uint32_t inPixels, uint32_t outPixels,
+template <typename Combine, uint32_t Taps>
+ORV_INLINE void ApplyWeightsOf(const uint8_t* in, uint8_t* out, uint32_t stride, uint32_t inPixels, uint32_t outPixels,
                                    const uint32_t* first, const uint32_t* const* weights, const uint32_t* magic,
                                    uint32_t shift) {
     if (stride == 1)
-        ApplyWeights<Taps, 1>(in, out, stride, inPixels, outPixels, first, weights, magic, shift);
+        ApplyWeights<Combine, Taps, 1>(in, out, stride, inPixels, outPixels, first, weights, magic, shift);
     else if (stride == 3)
-        ApplyWeights<Taps, 3>(in, out, stride, inPixels, outPixels, first, weights, magic, shift);
+        ApplyWeights<Combine, Taps, 3>(in, out, stride, inPixels, outPixels, first, weights, magic, shift);
     else
-        ApplyWeights<Taps, 0>(in, out, stride, inPixels, outPixels, first, weights, magic, shift);
+        ApplyWeights<Combine, Taps, 0>(in, out, stride, inPixels, outPixels, first, weights, magic, shift);
 }
 
-KESTREL_INLINE void ApplyTaps(uint32_t taps, const uint8_t* in, uint8_t* out, uint32_t stride, uint32_t inPixels, uint32_t outPixels,
+template <typename Combine>
+ORV_INLINE void ApplyTaps(uint32_t taps, const uint8_t* in, uint8_t* out, uint32_t stride, uint32_t inPixels, uint32_t outPixels,
                               const uint32_t* first, const uint32_t* const* weights, const uint32_t* magic,
                               uint32_t shift) {
     switch (taps) {
-        case 1: ApplyWeightsOf<1>(in, out, stride, inPixels, outPixels, first, weights, magic, shift); break;
-        case 2: ApplyWeightsOf<2>(in, out, stride, inPixels, outPixels, first, weights, magic, shift); break;
-        case 3: ApplyWeightsOf<3>(in, out, stride, inPixels, outPixels, first, weights, magic, shift); break;
-        default: ApplyWeightsOf<4>(in, out, stride, inPixels, outPixels, first, weights, magic, shift); break;
+        case 1: ApplyWeightsOf<Combine, 1>(in, out, stride, inPixels, outPixels, first, weights, magic, shift); break;
+        case 2: ApplyWeightsOf<Combine, 2>(in, out, stride, inPixels, outPixels, first, weights, magic, shift); break;
+        case 3: ApplyWeightsOf<Combine, 3>(in, out, stride, inPixels, outPixels, first, weights, magic, shift); break;
+        default: ApplyWeightsOf<Combine, 4>(in, out, stride, inPixels, outPixels, first, weights, magic, shift); break;
     }
 }
 void ApplyTapsBase(uint32_t taps, const uint8_t* in, uint8_t* out, uint32_t stride, uint32_t inPixels, uint32_t outPixels,
                    const uint32_t* first, const uint32_t* const* weights, const uint32_t* magic, uint32_t shift) {
-    ApplyTaps(taps, in, out, stride, inPixels, outPixels, first, weights, magic, shift);
+    ApplyTaps<PlainCombine>(taps, in, out, stride, inPixels, outPixels, first, weights, magic, shift);
 }
 #if KESTREL_WIDE_VECTORS
-KESTREL_WIDE void ApplyTapsWide(uint32_t taps, const uint8_t* in, uint8_t* out, uint32_t stride, uint32_t inPixels, uint32_t outPixels,
-                                const uint32_t* first, const uint32_t* const* weights, const uint32_t* magic,
-                                uint32_t shift) {
-    ApplyTaps(taps, in, out, stride, inPixels, outPixels, first, weights, magic, shift);
+// The block loops and their vector quotients in one function each (flatten:
+// every call inlined), the path holding the instructions it is named for.
+ORV_AVX2_ENTRY __attribute__((flatten)) void ApplyTapsWide(uint32_t taps, const uint8_t* in, uint8_t* out, uint32_t stride, uint32_t inPixels,
+                                  uint32_t outPixels, const uint32_t* first, const uint32_t* const* weights,
+                                  const uint32_t* magic, uint32_t shift) {
+    ApplyTaps<WideCombine>(taps, in, out, stride, inPixels, outPixels, first, weights, magic, shift);
 }
-KESTREL_NARROW void ApplyTapsNarrow(uint32_t taps, const uint8_t* in, uint8_t* out, uint32_t stride, uint32_t inPixels,
-                                    uint32_t outPixels, const uint32_t* first, const uint32_t* const* weights,
-                                    const uint32_t* magic, uint32_t shift) {
-    ApplyTaps(taps, in, out, stride, inPixels, outPixels, first, weights, magic, shift);
+ORV_SSE41_ENTRY __attribute__((flatten)) void ApplyTapsNarrow(uint32_t taps, const uint8_t* in, uint8_t* out, uint32_t stride, uint32_t inPixels,
+                                     uint32_t outPixels, const uint32_t* first, const uint32_t* const* weights,
+                                     const uint32_t* magic, uint32_t shift) {
+    ApplyTaps<NarrowCombine>(taps, in, out, stride, inPixels, outPixels, first, weights, magic, shift);
 }
 #endif
 

@@ -9,7 +9,6 @@
 #if ORV_HAS_AVX2_PATHS
 #define KESTREL_LANES 1
 #include <immintrin.h>
-#define KESTREL_LANES_TARGET ORV_AVX2
 #else
 #define KESTREL_LANES 0
 #endif
@@ -47,48 +46,71 @@ inline uint8_t OneSample(const uint8_t* in, uint32_t s, uint32_t stride, uint32_
 struct LaneView {
     const uint8_t* control;
     const uint32_t* base;
-    const uint32_t* weights;  // kMaxTaps rows of `samples`
+    const uint32_t* weights;  // kMaxTaps rows of `row`
     const uint32_t* magic;
     const uint8_t* whole;
-    uint32_t samples, stride, taps, shift;
+    uint32_t samples, row, stride, taps, shift;
     const uint32_t* first;
     const uint32_t* const* pixelWeights;
     const uint32_t* pixelMagic;
 };
 
-#if KESTREL_LANES
-KESTREL_LANES_TARGET inline __m256i load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
-
-// 32-bit lanes of either width in the compiler's vectors: their products
-// are one instruction with SSE4.1 and with AVX2 (the caller's target).
-typedef uint32_t Lanes4 __attribute__((vector_size(16)));
-typedef uint32_t Lanes8 __attribute__((vector_size(32)));
-
-// Tap t of each sample in byte t of its lane: the weighted sum of the taps.
-template <uint32_t Taps, typename Lanes>
-inline __attribute__((always_inline)) void TapSums(const Lanes& x, const LaneView& v, uint32_t r, Lanes& sum) {
-    Lanes w[Taps];
-    for (uint32_t t = 0; t < Taps; ++t) std::memcpy(&w[t], v.weights + size_t(t) * v.samples + r, sizeof w[t]);
-    sum = (x & 0xFF) * w[0];
-    if constexpr (Taps > 1) sum += (x >> 8 & 0xFF) * w[1];
-    if constexpr (Taps > 2) sum += (x >> 16 & 0xFF) * w[2];
-    if constexpr (Taps > 3) sum += (x >> 24) * w[3];
+// Samples r0 to `end` one at a time, from the plan's own tables.
+inline void SamplesOneByOne(const uint8_t* in, uint8_t* o, uint32_t r0, uint32_t end, const LaneView& v) {
+    for (uint32_t r = r0; r < end; ++r)
+        o[r] = OneSample(in, v.stride + r, v.stride, v.taps, v.first, v.pixelWeights, v.pixelMagic, v.shift);
 }
 
+#if KESTREL_LANES
+ORV_AVX2 inline __m256i load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+
+// Tap t of each sample in byte t of its lane: the weighted sum of the taps,
+// each tap's weights (from sample r of its row) loaded straight into a
+// register.
 template <uint32_t Taps>
-ORV_AVX2_ENTRY void ApplyWide(const uint8_t* in, uint8_t* out, const LaneView& v) {
+ORV_AVX2 inline __m256i TapSumsWide(__m256i x, const LaneView& v, uint32_t r) {
+    const uint32_t* w = v.weights + r;
+    const size_t row = v.row;
+    const __m256i byte = _mm256_set1_epi32(0xFF);
+    __m256i sum = _mm256_mullo_epi32(_mm256_and_si256(x, byte), load(w));
+    if constexpr (Taps > 1)
+        sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(x, 8), byte), load(w + row)));
+    if constexpr (Taps > 2)
+        sum = _mm256_add_epi32(sum,
+                               _mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(x, 16), byte), load(w + 2 * row)));
+    if constexpr (Taps > 3) sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(_mm256_srli_epi32(x, 24), load(w + 3 * row)));
+    return sum;
+}
+template <uint32_t Taps>
+ORV_SSE41 inline __m128i TapSumsNarrow(__m128i x, const LaneView& v, uint32_t r) {
+    const uint32_t* w = v.weights + r;
+    const size_t row = v.row;
+    auto weights = [&](size_t t) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + t * row)); };
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    __m128i sum = _mm_mullo_epi32(_mm_and_si128(x, byte), weights(0));
+    if constexpr (Taps > 1) sum = _mm_add_epi32(sum, _mm_mullo_epi32(_mm_and_si128(_mm_srli_epi32(x, 8), byte), weights(1)));
+    if constexpr (Taps > 2) sum = _mm_add_epi32(sum, _mm_mullo_epi32(_mm_and_si128(_mm_srli_epi32(x, 16), byte), weights(2)));
+    if constexpr (Taps > 3) sum = _mm_add_epi32(sum, _mm_mullo_epi32(_mm_srli_epi32(x, 24), weights(3)));
+    return sum;
+}
+
+// 32 samples a block, written after all their inputs were read (the line's
+// last block may have fewer).
+template <uint32_t Taps>
+ORV_AVX2_ENTRY void ApplyWide(const uint8_t* in, uint8_t* out, const LaneView& view) {
+    // A copy the compiler need not read again after each store of bytes.
+    const LaneView v = view;
     const __m128i evenShift = _mm_cvtsi32_si128(int(v.shift)), oddShift = _mm_cvtsi32_si128(int(v.shift - 32));
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     uint8_t* o = out + v.stride;
-    const uint32_t blocks = v.samples / kBlockSamples;
-    for (uint32_t b = 0; b < blocks; ++b) {
-        const uint32_t r0 = b * kBlockSamples;
+    for (uint32_t b = 0, r0 = 0; r0 < v.samples; ++b, r0 += kBlockSamples) {
+        const uint32_t count = std::min(kBlockSamples, v.samples - r0);
         if (!v.whole[b]) {
-            for (uint32_t r = r0; r < r0 + kBlockSamples; ++r)
-                o[r] = OneSample(in, v.stride + r, v.stride, Taps, v.first, v.pixelWeights, v.pixelMagic, v.shift);
+            SamplesOneByOne(in, o, r0, r0 + count, v);
             continue;
         }
         __m256i q[4];
+#pragma GCC unroll 4
         for (uint32_t j = 0; j < 4; ++j) {
             const uint32_t vector = b * 4 + j, r = r0 + 8 * j;
             const __m128i lowHalf = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + v.base[2 * vector]));
@@ -96,9 +118,7 @@ ORV_AVX2_ENTRY void ApplyWide(const uint8_t* in, uint8_t* out, const LaneView& v
             const __m256i data = _mm256_inserti128_si256(_mm256_castsi128_si256(lowHalf), highHalf, 1);
             // Tap t of sample i in byte t of 32-bit lane i.
             const __m256i x = _mm256_shuffle_epi8(data, load(v.control + size_t(32) * vector));
-            Lanes8 lanes;
-            TapSums<Taps>(Lanes8(x), v, r, lanes);
-            const __m256i sum = __m256i(lanes);
+            const __m256i sum = TapSumsWide<Taps>(x, v, r);
             // (sum * magic) >> shift in 64 bits: even lanes' quotients land in
             // their low halves, odd lanes' (shifted 32 less) in their high.
             const __m256i m = load(v.magic + r);
@@ -107,48 +127,52 @@ ORV_AVX2_ENTRY void ApplyWide(const uint8_t* in, uint8_t* out, const LaneView& v
                 _mm256_srl_epi64(_mm256_mul_epu32(_mm256_srli_epi64(sum, 32), _mm256_srli_epi64(m, 32)), oddShift);
             q[j] = _mm256_blend_epi32(even, odd, 0xAA);
         }
-        const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(q[0], q[1]), _mm256_packus_epi32(q[2], q[3]));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + r0), _mm256_permutevar8x32_epi32(bytes, order));
+        const __m256i bytes = _mm256_permutevar8x32_epi32(
+            _mm256_packus_epi16(_mm256_packus_epi32(q[0], q[1]), _mm256_packus_epi32(q[2], q[3])), order);
+        if (count == kBlockSamples) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + r0), bytes);
+        } else {
+            uint8_t last[kBlockSamples];
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(last), bytes);
+            std::memcpy(o + r0, last, count);
+        }
     }
-    for (uint32_t r = blocks * kBlockSamples; r < v.samples; ++r)
-        o[r] = OneSample(in, v.stride + r, v.stride, Taps, v.first, v.pixelWeights, v.pixelMagic, v.shift);
 }
 
 // The same a 16-byte half at a time (four samples), for processors with
 // SSE4.1 but not AVX2: the halves' tables are the wide path's.
 template <uint32_t Taps>
-ORV_SSE41_ENTRY void ApplyNarrow(const uint8_t* in, uint8_t* out, const LaneView& v) {
+ORV_SSE41_ENTRY void ApplyNarrow(const uint8_t* in, uint8_t* out, const LaneView& view) {
+    const LaneView v = view;
     const __m128i evenShift = _mm_cvtsi32_si128(int(v.shift)), oddShift = _mm_cvtsi32_si128(int(v.shift - 32));
     auto load = [](const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); };
     uint8_t* o = out + v.stride;
-    const uint32_t blocks = v.samples / kBlockSamples;
     constexpr uint32_t kHalves = kBlockSamples / kHalfSamples;
-    for (uint32_t b = 0; b < blocks; ++b) {
-        const uint32_t r0 = b * kBlockSamples;
+    for (uint32_t b = 0, r0 = 0; r0 < v.samples; ++b, r0 += kBlockSamples) {
+        const uint32_t count = std::min(kBlockSamples, v.samples - r0);
         if (!v.whole[b]) {
-            for (uint32_t r = r0; r < r0 + kBlockSamples; ++r)
-                o[r] = OneSample(in, v.stride + r, v.stride, Taps, v.first, v.pixelWeights, v.pixelMagic, v.shift);
+            SamplesOneByOne(in, o, r0, r0 + count, v);
             continue;
         }
         __m128i q[kHalves];
+#pragma GCC unroll 8
         for (uint32_t h = 0; h < kHalves; ++h) {
             const uint32_t half = b * kHalves + h, r = r0 + kHalfSamples * h;
             const __m128i x = _mm_shuffle_epi8(load(in + v.base[half]), load(v.control + size_t(16) * half));
-            Lanes4 lanes;
-            TapSums<Taps>(Lanes4(x), v, r, lanes);
-            const __m128i sum = __m128i(lanes);
+            const __m128i sum = TapSumsNarrow<Taps>(x, v, r);
             const __m128i m = load(v.magic + r);
             const __m128i even = _mm_srl_epi64(_mm_mul_epu32(sum, m), evenShift);
             const __m128i odd = _mm_srl_epi64(_mm_mul_epu32(_mm_srli_epi64(sum, 32), _mm_srli_epi64(m, 32)), oddShift);
             q[h] = _mm_blend_epi16(even, odd, 0xCC);
         }
+        uint8_t last[kBlockSamples];
+        uint8_t* target = count == kBlockSamples ? o + r0 : last;
         for (uint32_t k = 0; k < 2; ++k)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + r0 + 16 * k),
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 16 * k),
                              _mm_packus_epi16(_mm_packus_epi32(q[4 * k], q[4 * k + 1]),
                                               _mm_packus_epi32(q[4 * k + 2], q[4 * k + 3])));
+        if (target == last) std::memcpy(o + r0, last, count);
     }
-    for (uint32_t r = blocks * kBlockSamples; r < v.samples; ++r)
-        o[r] = OneSample(in, v.stride + r, v.stride, Taps, v.first, v.pixelWeights, v.pixelMagic, v.shift);
 }
 #endif
 
@@ -161,37 +185,42 @@ bool ReduceLanes::Prepare(uint32_t stride, uint32_t inPixels, uint32_t outPixels
                           uint32_t shift) {
     m_ready = false;
     if (!HostHasLanes() || stride == 0 || taps == 0 || taps > kMaxTaps || outPixels < 2 || shift < 32) return false;
+    const size_t lineBytes = size_t(inPixels) * stride;
     m_stride = stride;
     m_taps = taps;
     m_shift = shift;
     m_samples = stride * (outPixels - 1);
-    const uint32_t blocks = m_samples / kBlockSamples;
-    if (blocks == 0) return false;
-    const uint32_t halves = blocks * (kBlockSamples / kHalfSamples);
-    const size_t lineBytes = size_t(inPixels) * stride;
+    // Lines shorter than a block or a half's read are left to the plan's loops.
+    if (m_samples < kBlockSamples || lineBytes < 16) return false;
+    // The line's last block may be partial: its missing samples weigh nothing.
+    const uint32_t blocks = (m_samples + kBlockSamples - 1) / kBlockSamples;
+    m_row = blocks * kBlockSamples;
+    const uint32_t halves = m_row / kHalfSamples;
     m_control.assign(size_t(halves) * 16, 0x80);  // 0x80: a zero byte
     m_base.assign(halves, 0);
-    m_weights.assign(size_t(kMaxTaps) * m_samples, 0);
-    m_magic.assign(m_samples, 0);
+    m_weights.assign(size_t(kMaxTaps) * m_row, 0);
+    m_magic.assign(m_row, 0);
     m_whole.assign(blocks, 1);
     for (uint32_t r = 0; r < m_samples; ++r) {
         const uint32_t k = (stride + r) / stride;
-        for (uint32_t t = 0; t < kMaxTaps; ++t) m_weights[size_t(t) * m_samples + r] = weights[t][k];
+        for (uint32_t t = 0; t < kMaxTaps; ++t) m_weights[size_t(t) * m_row + r] = weights[t][k];
         m_magic[r] = magic[k];
     }
-    // Each half reads 16 bytes from the first byte one of its samples
-    // weighs; taps that weigh nothing read a zero.
+    // Each half reads the 16 bytes from the first byte one of its samples
+    // weighs, or the line's last 16 where those would pass its end; taps that
+    // weigh nothing read a zero.
     auto byteOf = [&](uint32_t r, uint32_t t) {
         const uint32_t s = stride + r;
         return (size_t(first[s / stride]) + t) * stride + s % stride;
     };
-    auto weighs = [&](uint32_t r, uint32_t t) { return weights[t][(stride + r) / stride] != 0; };
+    auto weighs = [&](uint32_t r, uint32_t t) { return r < m_samples && weights[t][(stride + r) / stride] != 0; };
     for (uint32_t h = 0; h < halves; ++h) {
-        size_t base = lineBytes;
+        size_t low = lineBytes;
         for (uint32_t i = 0; i < kHalfSamples; ++i)
             for (uint32_t t = 0; t < taps; ++t)
-                if (weighs(h * kHalfSamples + i, t)) base = std::min(base, byteOf(h * kHalfSamples + i, t));
-        bool fits = base + 16 <= lineBytes;
+                if (weighs(h * kHalfSamples + i, t)) low = std::min(low, byteOf(h * kHalfSamples + i, t));
+        const size_t base = std::min(low, lineBytes - 16);
+        bool fits = true;
         for (uint32_t i = 0; i < kHalfSamples && fits; ++i)
             for (uint32_t t = 0; t < taps; ++t) {
                 const uint32_t r = h * kHalfSamples + i;
@@ -212,10 +241,10 @@ bool ReduceLanes::Prepare(uint32_t stride, uint32_t inPixels, uint32_t outPixels
 
 void ReduceLanes::Apply(const uint8_t* in, uint8_t* out, const uint32_t* first, const uint32_t* const* weights,
                         const uint32_t* magic) const {
-#if KESTREL_LANES
     const LaneView v{m_control.data(), m_base.data(), m_weights.data(), m_magic.data(), m_whole.data(),
-                     m_samples,        m_stride,      m_taps,           m_shift,         first,
-                     weights,          magic};
+                     m_samples,        m_row,         m_stride,         m_taps,          m_shift,
+                     first,            weights,       magic};
+#if KESTREL_LANES
     if (vectors::Uses(vectors::Level::Avx2)) {
         switch (m_taps) {
             case 1: ApplyWide<1>(in, out, v); break;
@@ -232,8 +261,7 @@ void ReduceLanes::Apply(const uint8_t* in, uint8_t* out, const uint32_t* first, 
         default: ApplyNarrow<4>(in, out, v); break;
     }
 #else
-    for (uint32_t r = 0; r < m_samples; ++r)
-        out[m_stride + r] = OneSample(in, m_stride + r, m_stride, m_taps, first, weights, magic, m_shift);
+    SamplesOneByOne(in, out + m_stride, 0, m_samples, v);
 #endif
 }
 
