@@ -41,5 +41,10 @@ failed|kill|137
 child_then_more|kill|137
 passed|3|3
 ROWS
+# Each program passed so is on the run's record.
+if [ "$(grep -c 'prog.exe: its tests passed' "$work/build/run/wine-run-killed.log" 2>/dev/null)" != 2 ]; then
+  echo "FAILED: build/run/wine-run-killed.log does not name the two programs passed so"
+  bad=1
+fi
 [ "$bad" -eq 0 ] && echo "wine-run gives each program's own status"
 exit "$bad"
