@@ -124,11 +124,21 @@ set(ORV_UNITY_BATCH 8)
 set(ORV_UNITY_TEST_BATCH 16 CACHE STRING "sources a joined file of a test program takes at most")
 set(ORV_NO_UNITY isiskit)
 
-# orv_test_pch(<kind>): the target whose precompiled header the test programs
-# of that kind (win32 or portable) reuse; made at the first test's call, when
-# GoogleTest's targets exist.
+# orv_test_pch(<kind> <out> [DEFINITIONS ...] [OPTIONS ...]): the target whose
+# precompiled header the test programs of that kind (win32 or portable)
+# reuse; made at the first test's call, when GoogleTest's targets exist.
+# With definitions or options it is the header of the test programs that
+# compile with them (orv_fit_test_pch).
 function(orv_test_pch kind out)
+  cmake_parse_arguments(A "" "" "DEFINITIONS;OPTIONS" ${ARGN})
   set(pch orv_test_pch_${kind})
+  if(A_DEFINITIONS OR A_OPTIONS)
+    string(MAKE_C_IDENTIFIER "${A_DEFINITIONS};${A_OPTIONS}" suffix)
+    string(TOLOWER "${suffix}" suffix)
+    string(REGEX REPLACE "_+" "_" suffix "${suffix}")
+    string(REGEX REPLACE "^_|_$" "" suffix "${suffix}")
+    set(pch ${pch}_${suffix})
+  endif()
   set(${out} ${pch} PARENT_SCOPE)
   if(TARGET ${pch})
     return()
@@ -136,15 +146,87 @@ function(orv_test_pch kind out)
   set(source ${CMAKE_BINARY_DIR}/orv_pch/${pch}.cpp)
   file(CONFIGURE OUTPUT ${source} CONTENT "// The precompiled header's own object.\n")
   add_library(${pch} STATIC ${source})
+  set_property(TARGET ${pch} PROPERTY ORV_PCH_KIND ${kind})
   target_link_libraries(${pch} PRIVATE gtest orv_contracts)
   # The same level as the test sources that reuse it (precompiled at -O2,
   # the header broke a test source at -Og: an asm's registers ran out).
-  target_compile_options(${pch} PRIVATE ${ORV_TEST_DEBUG} ${ORV_TEST_OPTIMIZE})
+  target_compile_options(${pch} PRIVATE ${ORV_TEST_DEBUG} ${ORV_TEST_OPTIMIZE} ${A_OPTIONS})
+  if(A_DEFINITIONS)
+    target_compile_definitions(${pch} PRIVATE ${A_DEFINITIONS})
+  endif()
   set(headers <gtest/gtest.h> <cstdint> <cstring> <memory> <string> <vector>)
   if(kind STREQUAL "win32")
     list(PREPEND headers <windows.h>)
   endif()
   target_precompile_headers(${pch} PRIVATE ${headers})
+endfunction()
+
+# What a precompiled header must share with the sources that use it, else
+# GCC refuses it (-Winvalid-pch) and the source is compiled without: windows.h
+# reads UNICODE, and the header's compile fixes the floating-point unit.
+# The UNICODE test programs (orvmfcw's and heron's users) and the tests of
+# orvip's core (SSE arithmetic) get headers of their own made with them.
+set(ORV_PCH_SETTINGS "^(UNICODE|_UNICODE|-msse[0-9.]*|-mfpmath=.*)(=.*)?$")
+
+# The compile definitions and options that reach the sources of `target`
+# from itself and, over every level, from the libraries it links.
+function(orv_usage_settings target out_definitions out_options)
+  get_target_property(definitions ${target} COMPILE_DEFINITIONS)
+  get_target_property(options ${target} COMPILE_OPTIONS)
+  get_target_property(queue ${target} LINK_LIBRARIES)
+  foreach(list definitions options queue)
+    if(NOT ${list})
+      set(${list} "")
+    endif()
+  endforeach()
+  set(seen "")
+  while(queue)
+    list(POP_FRONT queue library)
+    # (a static library's private links reach only the link)
+    if(library MATCHES "^\\$<LINK_ONLY:" OR NOT TARGET ${library} OR library IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${library})
+    get_target_property(more ${library} INTERFACE_COMPILE_DEFINITIONS)
+    if(more)
+      list(APPEND definitions ${more})
+    endif()
+    get_target_property(more ${library} INTERFACE_COMPILE_OPTIONS)
+    if(more)
+      list(APPEND options ${more})
+    endif()
+    get_target_property(more ${library} INTERFACE_LINK_LIBRARIES)
+    if(more)
+      list(APPEND queue ${more})
+    endif()
+  endwhile()
+  set(${out_definitions} "${definitions}" PARENT_SCOPE)
+  set(${out_options} "${options}" PARENT_SCOPE)
+endfunction()
+
+# orv_fit_test_pch(<targets>): every target that reuses a test header and
+# compiles with settings of ORV_PCH_SETTINGS reuses one made with them
+# instead. Called once all folders are read (orv_compile_less), when every
+# target's libraries are known.
+function(orv_fit_test_pch targets)
+  foreach(target IN LISTS targets)
+    get_target_property(pch ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+    if(NOT pch)
+      continue()
+    endif()
+    get_target_property(kind ${pch} ORV_PCH_KIND)
+    orv_usage_settings(${target} definitions options)
+    list(FILTER definitions INCLUDE REGEX "${ORV_PCH_SETTINGS}")
+    list(FILTER options INCLUDE REGEX "${ORV_PCH_SETTINGS}")
+    list(REMOVE_DUPLICATES definitions)
+    list(REMOVE_DUPLICATES options)
+    list(SORT definitions)
+    list(SORT options)
+    if(definitions OR options)
+      orv_test_pch(${kind} fitted DEFINITIONS ${definitions} OPTIONS ${options})
+      set_property(TARGET ${target} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM ${fitted})
+    endif()
+  endforeach()
 endfunction()
 
 # orv_test_lean(<target> [PCH kind]): what every test program, test DLL and

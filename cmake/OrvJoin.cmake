@@ -149,6 +149,8 @@ endfunction()
 
 function(orv_compile_less)
   orv_all_targets(targets)
+  # (before sources are grouped by their targets' settings, the header among them)
+  orv_fit_test_pch("${targets}")
   # No target defines <name>_EXPORTS for its sources (no code reads it):
   # with it, a source shared by two DLLs would compile differently in each.
   foreach(target IN LISTS targets)

@@ -115,7 +115,11 @@ public:
     // and keeps each channel's mean of the first half inch as the background.
     BOOL GetBackgroundRaster(uint8_t* buffer, uint32_t length) override;
 
-    // Scan reading: the reading thread fills a ring of segments, ReadScan empties it.
+    // Scan reading: the reading thread fills a ring of segments that each
+    // model's own ReadScan empties. This ReadScan is for a scan without the
+    // thread (deferred and never started): whole lines straight from the unit
+    // into the scan buffer. Once the scan's reading thread has started it
+    // fails, logged: a page has one reader.
     BOOL ReadScan(uint32_t first, uint8_t* buffer, uint32_t count) override;
     BOOL StartScan() override;
     BOOL StopScan() override;

@@ -378,6 +378,13 @@ void CGenericScanner::ReleaseSegment(ScanSegment& segment) {
 
 /* ReadScan of models that read without the thread: whole lines straight into the scan buffer. */
 BOOL CGenericScanner::ReadScan(uint32_t, uint8_t* buffer, uint32_t count) {
+    if (m_thread) {
+        // The scan's reading thread reads the page into the ring: READs of ours
+        // would take lines it reads too, and which of the two got which lines
+        // would follow the timing. Two readers fail here, every time.
+        orv::LogError("CGenericScanner::ReadScan() refused: the reading thread of this scan reads the page");
+        return FALSE;
+    }
     if (!m_scanBuffer || m_callerBytesPerLine == 0 || m_deviceBytesPerLine == 0) return FALSE;
     uint32_t lines = count / m_callerBytesPerLine;
     while (lines > 0) {

@@ -86,7 +86,7 @@ protected:
 }  // namespace
 
 TEST_P(NetworkScan, IdentifiesTheUnitReadsAPageAndRoundTripsTheNvm) {
-    CGenericScanner scanner(MakeTransport());
+    kestreltest::OneReaderScanner scanner(MakeTransport());
     m_unit.clearCommandLog();
     ASSERT_TRUE(scanner.InitializeScanner());
     EXPECT_TRUE(Has(m_net->events(), "probe"));

@@ -47,6 +47,26 @@ inline void ExpectIdentifies(plt470sim::SimulatedUnit& unit, kestrel::CGenericSc
     EXPECT_STREQ(interfaceName, reinterpret_cast<const char*>(ability.InterfaceName));
 }
 
+// The generic model read as a model that reads the page itself: its reading
+// thread deferred and never started, so ReadScan is the page's one reader.
+// StartScan returns only once a reading thread, had one started, has ended:
+// a second reader then finds the page taken every time, not in one loaded
+// run of five.
+class OneReaderScanner : public kestrel::CGenericScanner {
+public:
+    using CGenericScanner::CGenericScanner;
+
+    BOOL StartScan() override {
+        const BOOL started = CGenericScanner::StartScan();
+        constexpr DWORD kThreadEndMs = 60000;  // a page of 96 lines under emulation, far above
+        if (m_thread) WaitForSingleObject(m_thread, kThreadEndMs);
+        return started;
+    }
+
+protected:
+    bool DefersReadingThread() const override { return true; }
+};
+
 // A 300 dpi colour page of the scanner read whole, compared with the unit's rendering.
 inline void ExpectColourPage(plt470sim::SimulatedUnit& unit, kestrel::CGenericScanner& scanner) {
     orv::LldScanParameter p = Param(4, 24, 300, 600, 96);

@@ -15,6 +15,7 @@
 #include "GenericScanner.h"
 #include "OtherModelChecks.h"
 #include "PageRenderer.h"
+#include "ProcessLog.h"
 #include "ScanParameters.h"
 #include "ScannerModel1.h"
 #include "SimulatedUnitFixture.h"
@@ -77,7 +78,7 @@ protected:
 TEST_F(OtherModelsOnUnit, TheSecondSetsUsbTransportIdentifiesTheUnitAndReadsAPage) {
     // Interface type 5 without "NETWORKSCAN": the second set's USB transport.
     unit().configure([](plt470sim::UnitConfig& c) { c.secondSetFraming = true; });
-    CGenericScanner scanner("", kVendor, kProduct, 5);
+    kestreltest::OneReaderScanner scanner("", kVendor, kProduct, 5);
     ASSERT_NE(nullptr, dynamic_cast<CUsbScanTransport2*>(scanner.Transport()));
     ExpectIdentifies(scanner, "USB");
     if (HasFatalFailure()) return;
@@ -125,7 +126,7 @@ TEST_F(OtherModelsOnUnit, TheAspiTransportFindsTheUnitByItsProductAndReadsAPage)
     auto transport = std::make_unique<CAspiTransport>("plt-47");
     EXPECT_EQ(0, transport->HostAdapter());
     EXPECT_EQ(kUnitNumber, transport->Target());
-    CGenericScanner scanner(std::move(transport));
+    kestreltest::OneReaderScanner scanner(std::move(transport));
     ExpectIdentifies(scanner, "ASPI");
     if (HasFatalFailure()) return;
     ExpectColourPage(scanner);
@@ -191,6 +192,64 @@ TEST_F(RampsOnUnit, NoTablesLoadsNothingAndATableOf1000Fails) {
     EXPECT_TRUE(Logged(unit(), op::kSend10, 0x6C).empty());
     unit().configure([](plt470sim::UnitConfig& c) { c.rampRecords.clear(); });
     EXPECT_FALSE(scanner.LoadRampTables());  // 5/20: the unit knows no records
+}
+
+namespace {
+// The bare generic model, its reading thread held before its first READ until
+// the test lets it go.
+class HeldThreadScanner : public CGenericScanner {
+public:
+    using CGenericScanner::CGenericScanner;
+    ~HeldThreadScanner() override {
+        // A check that failed half-way left the thread held: it ends before its event.
+        LetThreadGo();
+        if (m_thread) CGenericScanner::StopScan();
+        CloseHandle(m_go);
+    }
+    void LetThreadGo() { SetEvent(m_go); }
+    bool WaitForThreadEnd() { return m_thread && WaitForSingleObject(m_thread, kThreadEndMs) == WAIT_OBJECT_0; }
+
+protected:
+    void ReadingThread() override {
+        WaitForSingleObject(m_go, kThreadEndMs);
+        CGenericScanner::ReadingThread();
+    }
+
+private:
+    static constexpr DWORD kThreadEndMs = 60000;  // a page of 96 lines under emulation, far above
+    HANDLE m_go = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+};
+}  // namespace
+
+// The generic model starts its reading thread with the scan, and the thread
+// is the page's reader: a ReadScan of the generic model's own beside it fails
+// at once, logged, and reads nothing, whether the thread has not read yet or
+// has read the whole page.
+TEST_F(OtherModelsOnUnit, TheGenericReadScanBesideTheReadingThreadFailsLoggedEveryTime) {
+    orvtest::ProcessLog log;
+    const uint32_t bpl = 600 * 3;
+    for (const bool threadDone : {false, true}) {
+        SCOPED_TRACE(threadDone ? "the thread has read the page" : "the thread has not read yet");
+        HeldThreadScanner scanner(std::make_unique<CUsbScanTransport>(kVendor, kProduct));
+        kestreltest::ExpectReadyToScan(scanner, kestreltest::Param(4, 24, 300, 600, 96));
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(scanner.StartScan());
+        if (threadDone) {
+            scanner.LetThreadGo();
+            ASSERT_TRUE(scanner.WaitForThreadEnd());
+        }
+        unit().clearCommandLog();
+        const size_t mark = log.Size();
+        std::vector<uint8_t> lines(size_t(32) * bpl, 0xEE);
+        EXPECT_FALSE(scanner.ReadScan(0, lines.data(), 32 * bpl));
+        EXPECT_TRUE(unit().commandLog().empty()) << "the refused ReadScan sent a command";
+        EXPECT_EQ(lines.size(), size_t(std::count(lines.begin(), lines.end(), 0xEE))) << "it wrote lines";
+        EXPECT_NE(std::string::npos,
+                  log.TextSince(mark).find("CGenericScanner::ReadScan() refused: the reading thread of this scan "
+                                           "reads the page"));
+        scanner.LetThreadGo();
+        EXPECT_TRUE(scanner.StopScan());
+    }
 }
 
 TEST_F(OtherModelsOnUnit, BackgroundRasterIsReadForGrayAndColourButNotForLineArt) {

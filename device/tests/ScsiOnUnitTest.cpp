@@ -105,7 +105,7 @@ protected:
 
 TEST_F(ScsiOnUnit, AScannerObjectOnScanner0IdentifiesTheUnitReadsAPageAndTheNvm) {
     // Interface type 1: the SCSI pass-through transport, found by its search.
-    CGenericScanner scanner("", kVendor, kProduct, 1);
+    kestreltest::OneReaderScanner scanner("", kVendor, kProduct, 1);
     auto* transport = dynamic_cast<CScsiScanTransport*>(scanner.Transport());
     ASSERT_NE(nullptr, transport);
     EXPECT_EQ(0, transport->DeviceNumber());

@@ -328,7 +328,9 @@ TEST_F(DeskewSteps, ToolFileAndFailures) {
         EXPECT_EQ(-4500, rm_slant_outprocess(page, &none));
         EXPECT_EQ(nullptr, none);
         EXPECT_EQ(before, TempFilesOf("rm")) << "no rm file left";
-        if (std::string(c.exit) == "5") EXPECT_NE(std::string::npos, NewLogText().find("pipit error 0x5"));
+        if (std::string(c.exit) == "5") {
+            EXPECT_NE(std::string::npos, NewLogText().find("pipit error 0x5"));
+        }
     }
     page->Release();
 }

@@ -75,7 +75,9 @@ TEST(SettingsText, WholeValuesOnly) {
         std::vector<Rational> values{{9, 9}};
         const bool whole = ParseTagValuesWhole(c.text, &values);
         EXPECT_EQ(whole, c.values != nullptr) << c.text;
-        if (c.values) EXPECT_EQ(Show(values), c.values) << c.text;
+        if (c.values) {
+            EXPECT_EQ(Show(values), c.values) << c.text;
+        }
     }
 }
 

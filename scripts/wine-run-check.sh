@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# CTest's test of scripts/wine-run's status: a stand-in `wine` on the PATH
+# prints a GoogleTest output and ends as each row says, and wine-run's status
+# must be what CTest is to see. Needs no Wine.
+set -uo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/bin"
+cat >"$work/bin/wine" <<'FAKE'
+#!/usr/bin/env bash
+printf '%b' "$FAKE_OUTPUT"
+case "$FAKE_END" in
+  kill) kill -KILL $$ ;;
+  *) exit "$FAKE_END" ;;
+esac
+FAKE
+chmod +x "$work/bin/wine"
+
+passed='[==========] 2 tests from 1 test suite ran. (5 ms total)\n[  PASSED  ] 2 tests.\n'
+failed='[==========] 2 tests from 1 test suite ran. (5 ms total)\n[  PASSED  ] 1 test.\n[  FAILED  ] 1 test, listed below:\n'
+child_then_more='[==========] 1 test from 1 test suite ran. (5 ms total)\n[  PASSED  ] 1 test.\n[ RUN      ] Parent.GoesOn\n'
+after="${passed}err:a line of Wine's after the summary\n"
+bad=0
+# output | end of the program | status wine-run must give
+while IFS='|' read -r output end want; do
+  got=0
+  FAKE_OUTPUT="${!output}" FAKE_END="$end" PATH="$work/bin:$PATH" ORV_BUILD="$work/build" \
+    bash "$here/wine-run" "$work/prog.exe" >"$work/out" 2>&1 || got=$?
+  if [ "$got" != "$want" ]; then
+    echo "FAILED: output '$output', end '$end': status $got, expected $want"
+    sed 's/^/    /' "$work/out"
+    bad=1
+  fi
+done <<'ROWS'
+passed|0|0
+passed|kill|0
+after|kill|0
+failed|1|1
+failed|kill|137
+child_then_more|kill|137
+passed|3|3
+ROWS
+# Each program passed so is on the run's record.
+if [ "$(grep -c 'prog.exe: its tests passed' "$work/build/run/wine-run-killed.log" 2>/dev/null)" != 2 ]; then
+  echo "FAILED: build/run/wine-run-killed.log does not name the two programs passed so"
+  bad=1
+fi
+[ "$bad" -eq 0 ] && echo "wine-run gives each program's own status"
+exit "$bad"
