@@ -144,8 +144,9 @@ TEST(ReadOrder, EachWindowComesAsTheCarriageAndTheSensorRun)
             }
         }
         EXPECT_EQ(0, wrong) << first;
-        if (window.bitsPerPixel() == 1)
+        if (window.bitsPerPixel() == 1) {
             EXPECT_GT(dark, 100u) << "the window holds dark and light pixels";
+        }
     }
 }
 
