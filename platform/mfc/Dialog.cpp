@@ -6,6 +6,7 @@
 #include "DataRules.h"
 #include "mfc/Controls.h"
 #include "mfc/ModuleState.h"
+#include "mfc/WinApp.h"
 
 namespace mfc {
 
@@ -49,6 +50,7 @@ void CDialogEx::SetBackgroundColor(COLORREF, BOOL) {}
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
     ON_COMMAND(IDOK, OnOK)
     ON_COMMAND(IDCANCEL, OnCancel)
+    ON_MESSAGE(WM_COMMANDHELP, OnCommandHelp)
 END_MESSAGE_MAP()
 
 CDialog::CDialog() = default;
@@ -63,6 +65,20 @@ CDialog::~CDialog() {
 }
 
 HWND CDialog::OwnerHandle() const { return m_pParentWnd ? m_pParentWnd->m_hWnd : m_hWndOwner; }
+
+BOOL CDialog::OnCmdMsg(UINT id, int code) {
+    if (CWnd::OnCmdMsg(id, code)) return TRUE;
+    CWinApp* app = AfxGetApp();
+    return app ? app->OnCmdMsg(id, code) : FALSE;
+}
+
+LRESULT CDialog::OnCommandHelp(WPARAM, LPARAM context) {
+    if (context == 0 && m_nIDHelp != 0) context = LPARAM(HID_BASE_RESOURCE + m_nIDHelp);
+    CWinApp* app = AfxGetApp();
+    if (context == 0 || !app) return FALSE;
+    app->WinHelp(DWORD_PTR(context));
+    return TRUE;
+}
 
 BOOL CDialog::CreateDlgIndirect(LPCDLGTEMPLATE dialogTemplate, HWND owner, HINSTANCE instance) {
     if (!dialogTemplate || m_hWnd) return FALSE;

@@ -50,6 +50,9 @@ int GuardedExit(CWinApp& app) {
 
 }  // namespace
 
+BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
+END_MESSAGE_MAP()
+
 CWinApp::CWinApp(LPCTSTR appName) : m_pszAppName(appName) { g_app = this; }
 
 CWinApp::~CWinApp() {
@@ -120,6 +123,31 @@ void CWinApp::BeginWaitCursor() { DoWaitCursor(1); }
 void CWinApp::EndWaitCursor() { DoWaitCursor(-1); }
 void CWinApp::RestoreWaitCursor() { DoWaitCursor(0); }
 void CWinApp::DoWaitCursor(int code) { AfxDoWaitCursor(code); }
+
+void CWinApp::OnHelp() {
+    for (HWND window = ::GetFocus(); window != nullptr; window = ::GetParent(window)) {
+        if (::SendMessage(window, WM_COMMANDHELP, 0, 0)) return;
+    }
+    if (m_pMainWnd && m_pMainWnd->m_hWnd && ::SendMessage(m_pMainWnd->m_hWnd, WM_COMMANDHELP, 0, 0)) return;
+    WinHelp(0, HELP_FINDER);
+}
+
+void CWinApp::WinHelp(DWORD_PTR data, UINT command) {
+    const tstring file = GetHelpFilePath();
+    HWND owner = m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr;
+    ::WinHelp(owner, file.c_str(), command, data);
+}
+
+tstring CWinApp::GetHelpFilePath() const {
+    if (m_pszHelpFilePath) return m_pszHelpFilePath;
+    TCHAR path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileName(AfxGetModuleState()->m_hCurrentInstanceHandle, path, MAX_PATH);
+    tstring file(path, length < MAX_PATH ? length : 0);
+    const size_t dot = file.find_last_of(_T('.'));
+    const size_t slash = file.find_last_of(_T("\\/"));
+    if (dot != tstring::npos && (slash == tstring::npos || dot > slash)) file.erase(dot);
+    return file + _T(".HLP");
+}
 
 CWinApp* AfxGetApp() { return g_app; }
 

@@ -254,6 +254,10 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     }
     const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(message, 0, 0);
     if (!entry) {
+        if (message == WM_HELP && SendHelpCommand()) {
+            *result = TRUE;
+            return TRUE;
+        }
         // Scroll notifications of a control with an object go to it.
         if ((message == WM_HSCROLL || message == WM_VSCROLL) && lParam != 0) {
             CWnd* child = FromHandlePermanent(reinterpret_cast<HWND>(lParam));
@@ -262,6 +266,18 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
         return FALSE;
     }
     *result = CallHandler(*entry, message, wParam, lParam);
+    return TRUE;
+}
+
+BOOL CWnd::SendHelpCommand() {
+    // F1 alone (Shift+F1 and the others stay the window's) in a top-level
+    // window: the program's main window gets the Help command.
+    if (GetStyle() & WS_CHILD) return FALSE;
+    if (GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return FALSE;
+    CWinApp* app = AfxGetApp();
+    CWnd* main = app ? app->m_pMainWnd : nullptr;
+    if (!main || !main->m_hWnd) return FALSE;
+    ::SendMessage(main->m_hWnd, WM_COMMAND, ID_HELP, 0);
     return TRUE;
 }
 

@@ -6,7 +6,10 @@
 // close-main (a main window closed while the loop runs), local-main (a main
 // window that ends with the start-up, which answers FALSE), profile
 // (the registry profile under "Software\OrvMfcTest"), profile-short (the same
-// key given without "Software\"), profile-none (no registry key).
+// key given without "Software\"), profile-none (no registry key), help (the
+// Help command and F1 in a dialog that is the main window, with and without
+// a help context, and in a dialog the program does not know as its main one;
+// WinHelp records its file and topic instead of starting the viewer).
 #include <windows.h>
 
 #include <cstdio>
@@ -29,6 +32,13 @@ std::string Narrow(const mfc::tstring& text) {
     const std::wstring wide = mfc::AfxToWide(text);
     return std::string(wide.begin(), wide.end());  // the modes and names are ASCII
 }
+
+// A dialog template in memory: a popup with no items.
+struct EmptyTemplate {
+    DLGTEMPLATE dialog;
+    WORD menu, windowClass, title;
+};
+const EmptyTemplate kEmptyTemplate = {{WS_POPUP, 0, 0, 0, 0, 80, 40}, 0, 0, 0};
 
 class CTestApp : public mfc::CWinApp {
 public:
@@ -66,6 +76,10 @@ public:
             PostQuitMessage(5);
             return TRUE;
         }
+        if (m_mode == "help") {
+            RunHelp();
+            return FALSE;
+        }
         if (m_mode.rfind("profile", 0) == 0) {
             RecordProfile("before the key");
             if (m_mode == "profile") SetRegistryKey(_T("Software\\OrvMfcTest"));
@@ -81,7 +95,36 @@ public:
         return m_mode == "exit7" ? 7 : code;
     }
 
+    void WinHelp(DWORD_PTR data, UINT command) override {
+        const std::string file = Narrow(GetHelpFilePath());
+        char line[64];
+        std::snprintf(line, sizeof line, " 0x%lx %u", static_cast<unsigned long>(data), command);
+        Record("help " + file.substr(file.find_last_of('\\') + 1) + line);
+    }
+
+    DECLARE_MESSAGE_MAP()
+
 private:
+    // The Help command (by WM_COMMAND and by WM_HELP) to a dialog as the main
+    // window: without a context (the help file's contents), then with its
+    // context 42; WM_HELP to a dialog while there is no main window.
+    void RunHelp() {
+        mfc::CDialog dialog;
+        dialog.CreateIndirect(&kEmptyTemplate.dialog);
+        m_pMainWnd = &dialog;
+        Record("command without a context");
+        ::SendMessage(dialog.m_hWnd, WM_COMMAND, mfc::ID_HELP, 0);
+        dialog.m_nIDHelp = 42;
+        Record("command");
+        ::SendMessage(dialog.m_hWnd, WM_COMMAND, mfc::ID_HELP, 0);
+        Record("F1");
+        ::SendMessage(dialog.m_hWnd, WM_HELP, 0, 0);
+        m_pMainWnd = nullptr;
+        Record("F1 without a main window");
+        ::SendMessage(dialog.m_hWnd, WM_HELP, 0, 0);
+        dialog.DestroyWindow();
+    }
+
     void RecordProfile(const char* when) {
         std::string line = when;
         for (const TCHAR* entry : {_T("dword"), _T("text"), _T("big"), _T("missing")}) {
@@ -93,6 +136,10 @@ private:
 
     std::string m_mode;
 };
+
+BEGIN_MESSAGE_MAP(CTestApp, mfc::CWinApp)
+    ON_COMMAND(mfc::ID_HELP, OnHelp)
+END_MESSAGE_MAP()
 
 CTestApp theApp;
 

@@ -105,6 +105,30 @@ TEST(ProgramApplication, WinMainRunsInitInstanceThenExitInstanceForItsExitCode) 
     }
 }
 
+// The Help command reaches the application object's help handler from a
+// dialog that is the main window, by WM_COMMAND or F1 (WM_HELP): the dialog's
+// topic (0x20000 plus its help id, HELP_CONTEXT 1) when it has one, else the
+// help file's contents (HELP_FINDER 11), in the program's own .HLP file.
+// Without a main window F1 asks for nothing.
+TEST(ProgramApplication, TheHelpCommandReachesTheHelpHandler) {
+    const struct {
+        const char* mode;
+    } cases[] = {{"help"}};
+    const std::vector<ProgramRun> runs = RunModes(cases);
+    ASSERT_EQ(1u, runs.size());
+    const std::string file = std::string("help ") + kProgram + ".HLP";
+    const std::vector<std::string> expected = {
+        Init("help"),
+        "command without a context", file + " 0x0 11",
+        "command", file + " 0x2002a 1",
+        "F1", file + " 0x2002a 1",
+        "F1 without a main window",
+        "exit without a main window",
+    };
+    EXPECT_EQ(0u, runs[0].exitCode);
+    EXPECT_EQ(expected, runs[0].lines);
+}
+
 // HKCU "Software\OrvMfcTest\<program>": this program's own key, removed after.
 class ProfileKey {
 public:

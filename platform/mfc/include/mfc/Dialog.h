@@ -92,6 +92,10 @@ public:
     DWORD GetDefID() const;
     void MapDialogRect(LPRECT rect) const;
 
+    // The dialog's map first, then the application object's (the program's
+    // Help command, say).
+    BOOL OnCmdMsg(UINT id, int code) override;
+
     // The owner as a handle, for callers that hold no object of it; used when
     // m_pParentWnd is null.
     HWND m_hWndOwner = nullptr;
@@ -107,6 +111,9 @@ protected:
     BOOL CreateDlgIndirect(LPCDLGTEMPLATE dialogTemplate, HWND owner, HINSTANCE instance);
     int RunModalLoop();
     HWND OwnerHandle() const;
+    // WM_COMMANDHELP: the help of `context`, or of the dialog's own context
+    // (HID_BASE_RESOURCE + m_nIDHelp); FALSE when it has none.
+    LRESULT OnCommandHelp(WPARAM, LPARAM context);
 
     DECLARE_MESSAGE_MAP()
 };

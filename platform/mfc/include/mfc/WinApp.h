@@ -1,10 +1,17 @@
 // The module's application object: one per module. In a DLL it is started
 // when the module is attached to a process and ended when it is detached
 // (AfxDllMain); in a program, AfxWinMain drives it from the program's WinMain.
+// It is a command target: what a dialog's map leaves goes to its map, where a
+// program routes the standard Help command to the help handler:
+//
+//   BEGIN_MESSAGE_MAP(CMyApp, mfc::CWinApp)
+//       ON_COMMAND(mfc::ID_HELP, OnHelp)
+//   END_MESSAGE_MAP()
 #pragma once
 
 #include <windows.h>
 
+#include "mfc/MessageMap.h"
 #include "mfc/Text.h"
 
 namespace mfc {
@@ -15,13 +22,20 @@ class CWnd;
 constexpr DWORD AFX_RESTART_MANAGER_SUPPORT_RESTART = 0x02;
 constexpr DWORD AFX_RESTART_MANAGER_SUPPORT_ALL_ASPECTS = 0x2E;
 
-class CWinApp {
+// The standard Help command: a menu's or an accelerator's, and the F1 key's
+// in a top-level window (WM_HELP, sent on to the main window).
+constexpr UINT ID_HELP = 0xE146;
+// Asks a window for the help of its context (lParam: a context, 0 for the
+// window's own); TRUE when it showed it. A dialog's context is
+// HID_BASE_RESOURCE plus its template id.
+constexpr UINT WM_COMMANDHELP = 0x0365;
+constexpr DWORD HID_BASE_RESOURCE = 0x00020000;
+
+class CWinApp : public CCmdTarget {
 public:
     // The object registers itself as the module's one application object.
     explicit CWinApp(LPCTSTR appName = nullptr);
     virtual ~CWinApp();
-    CWinApp(const CWinApp&) = delete;
-    CWinApp& operator=(const CWinApp&) = delete;
 
     // Start-up. In a DLL, FALSE refuses the attach, so the module does not
     // load. In a program, FALSE ends it (ExitInstance gives the exit code);
@@ -48,6 +62,16 @@ public:
     // 1 begins, -1 ends, 0 shows it again (after a message box took it away).
     virtual void DoWaitCursor(int code);
 
+    // The help handler: the help of the window with the focus, or of the
+    // first of its parents and owners that knows its context (WM_COMMANDHELP),
+    // else of the main window; without any, the help file's contents.
+    void OnHelp();
+    // Shows the help file's topic `data` (WinHelp over the main window).
+    virtual void WinHelp(DWORD_PTR data, UINT command = HELP_CONTEXT);
+    // The help file WinHelp shows: m_pszHelpFilePath, else the module's file
+    // with ".HLP" in place of its extension.
+    tstring GetHelpFilePath() const;
+
     HINSTANCE m_hInstance = nullptr;
     LPCTSTR m_pszAppName = nullptr;
     LPTSTR m_lpCmdLine = nullptr;
@@ -58,6 +82,8 @@ public:
     // The key given to SetRegistryKey ("" without one).
     tstring m_strRegistryKey;
     DWORD m_dwRestartManagerSupportFlags = 0;
+    // A help file of the program's choice (null: see GetHelpFilePath).
+    LPCTSTR m_pszHelpFilePath = nullptr;
 
     // TRUE while Run's message loop runs.
     bool IsRunning() const { return m_bRunning; }
@@ -65,6 +91,8 @@ public:
 private:
     int m_exitCode = 0;
     bool m_bRunning = false;
+
+    DECLARE_MESSAGE_MAP()
 };
 
 // The module's application object (null when it has none).

@@ -190,6 +190,9 @@ protected:
 
     // Runs the handler `entry` for the message.
     LRESULT CallHandler(const AFX_MSGMAP_ENTRY& entry, UINT message, WPARAM wParam, LPARAM lParam);
+    // WM_HELP without a handler: the Help command to the program's main
+    // window (F1 alone in a top-level window); FALSE when it is not sent.
+    BOOL SendHelpCommand();
     // Hooks window creation on this thread so that the next window made is
     // attached to `this` and subclassed before its first message.
     HHOOK HookWindowCreate();
