@@ -16,6 +16,10 @@ constexpr const wchar_t* kAccessDenied = L"access denied.";
 
 }  // namespace
 
+BEGIN_MESSAGE_MAP(CHeronApp, mfc::CWinApp)
+    ON_COMMAND(mfc::ID_HELP, OnHelp)
+END_MESSAGE_MAP()
+
 CHeronApp::CHeronApp() : mfc::CWinApp(nullptr) {
     m_dwRestartManagerSupportFlags = mfc::AFX_RESTART_MANAGER_SUPPORT_RESTART;
 }
