@@ -245,16 +245,14 @@ int CXResolution::Init() {
     std::vector<LONG> feederValues;
     std::vector<LONG> flatbedValues;
     std::vector<LONG> automaticValues;
-    LONG count = 0;
-    DeviceGetChoiceCount(feeder, TAG_XRESOLUTION, &count);
-    if (!ChoiceCountHeld(count)) {
+    WORD choices = DeviceGetXResolutionCount(feeder);
+    if (!ChoiceCountHeld(choices)) {
         LogTagResult(kBadArgument, kTagsFile, __LINE__);
-        count = 0;
+        choices = 0;
     }
-    const WORD choices = static_cast<WORD>(count);
     try {
         for (WORD i = 0; i < choices; ++i) {
-            const Rational choice = DeviceGetRationalChoice(feeder, TAG_XRESOLUTION, i);
+            const Rational choice = DeviceGetXResolutionChoice(feeder, i);
             feederValues.push_back(RationalAsInteger(choice.numerator, choice.denominator));
         }
         std::vector<int32_t> configured = CoreConfig().ResolutionList();

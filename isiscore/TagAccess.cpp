@@ -55,14 +55,28 @@ int CTagTarget::Send(WORD msg, LONG p1, LONG p2) const {
     return kBadArgument;
 }
 
+namespace {
+
+// The answer to `msg` at the address of a value preset to `preset`; the
+// preset when the target is missing or the call fails.
+template <typename T>
+T AskOr(const CTagTarget& target, WORD msg, LONG p1, T preset) {
+    T value = preset;
+    return Ask(target, msg, p1, &value) ? value : preset;
+}
+
+// A host's text length is checked before a buffer is made for it: a length
+// past the longest text a tag holds is a bad answer, not an allocation.
+bool TextLengthHeld(LONG length) { return length > 0 && length <= kAsciiBufferChars; }
+
+}  // namespace
+
 LONG DeviceGetLong(const CTagTarget& device, WORD tag, WORD index, LONG fallback) {
-    LONG value = fallback;
-    return Ask(device, PIX_TAG_GET_LONG, MakeTagArg(tag, index), &value) ? value : fallback;
+    return AskOr(device, PIX_TAG_GET_LONG, MakeTagArg(tag, index), fallback);
 }
 
 Rational DeviceGetRational(const CTagTarget& device, WORD tag, Rational fallback) {
-    Rational value = fallback;
-    return Ask(device, PIX_TAG_GET_RATIONAL, tag, &value) ? value : fallback;
+    return AskOr(device, PIX_TAG_GET_RATIONAL, tag, fallback);
 }
 
 std::string DeviceGetAscii(const CTagTarget& device, WORD tag) {
@@ -93,64 +107,51 @@ int DeviceSetRational(const CTagTarget& device, WORD tag, Rational value) {
     return result;
 }
 
-LONG DeviceGetLongDefault(const CTagTarget& device, WORD tag, LONG fallback) {
-    LONG value = fallback;
-    return Ask(device, PIX_TAG_GET_LONG_DEF, tag, &value) ? value : fallback;
-}
-
-Rational DeviceGetRationalChoice(const CTagTarget& device, WORD tag, WORD index) {
-    Rational value{0, 1};
-    return Ask(device, PIX_CHOICE_GET_RATIONAL, MakeTagArg(tag, index), &value) ? value : Rational{0, 1};
-}
-
-bool DeviceGetChoiceCount(const CTagTarget& device, WORD tag, LONG* count) {
-    LONG value = 0;
-    const bool read = Ask(device, PIX_CHOICE_GET_COUNT, tag, &value);
-    *count = read ? value : 0;
-    return read;
-}
-
 LONG DeviceGetLargest(const CTagTarget& device, WORD tag) {
-    LONG value = 0;
-    return Ask(device, PIX_CHOICE_GET_LONG, MakeTagArg(tag, kChoiceHigh), &value) ? value : 0;
+    return AskOr<LONG>(device, PIX_CHOICE_GET_LONG, MakeTagArg(tag, kChoiceHigh), 0);
 }
 
-LONG DeviceGetTagCount(const CTagTarget& device) {
-    LONG value = 0;
-    return Ask(device, PIX_TAG_GET_LENGTH, 0, &value) ? value : 0;
-}
+LONG DeviceGetTagCount(const CTagTarget& device) { return AskOr<LONG>(device, PIX_TAG_GET_LENGTH, 0, 0); }
 
 WORD DeviceGetType(const CTagTarget& device, WORD tag) {
-    LONG value = kTypeFallback;
-    return Ask(device, PIX_TAG_GET_TYPE, tag, &value) ? static_cast<WORD>(value) : kTypeFallback;
+    return static_cast<WORD>(AskOr<LONG>(device, PIX_TAG_GET_TYPE, tag, kTypeFallback));
+}
+
+LONG DeviceGetScanAheadDefault(const CTagTarget& device) {
+    return AskOr<LONG>(device, PIX_TAG_GET_LONG_DEF, TAG_SCANAHEAD, 0);
 }
 
 Rational DeviceGetXResolutionDefault(const CTagTarget& device, Rational fallback) {
-    Rational value = fallback;
-    return Ask(device, PIX_TAG_GET_RATIONAL_DEF, TAG_XRESOLUTION, &value) ? value : fallback;
+    return AskOr(device, PIX_TAG_GET_RATIONAL_DEF, TAG_XRESOLUTION, fallback);
 }
 
-std::string DeviceGetPageSizeDefault(const CTagTarget& device) { return DeviceGetAsciiDefault(device, TAG_PAGESIZE); }
-
-namespace {
-// A host's text length is checked before a buffer is made for it: a length
-// past the longest text a tag holds is a bad answer, not an allocation.
-bool TextLengthHeld(LONG length) { return length > 0 && length <= kAsciiBufferChars; }
-}  // namespace
-
-std::string DeviceGetAsciiDefault(const CTagTarget& device, WORD tag) {
+std::string DeviceGetPageSizeDefault(const CTagTarget& device) {
     LONG length = 0;
-    if (!Ask(device, PIX_TAG_GET_LENGTH_DEF, tag, &length)) return std::string();
+    if (!Ask(device, PIX_TAG_GET_LENGTH_DEF, TAG_PAGESIZE, &length)) return std::string();
+    if (length == 0) {
+        LogError("not enough memory %s %d", ORV_SOURCE_NAME, __LINE__);
+        return std::string();
+    }
     if (!TextLengthHeld(length)) {
         LogError("error %d %s %d", kBadArgument, ORV_SOURCE_NAME, __LINE__);
         return std::string();
     }
     std::vector<char> buffer(kAsciiBufferChars, '\0');
-    if (!Ask(device, PIX_TAG_GET_ASCII_DEF, MakeTagArg(tag, static_cast<uint16_t>(length)), buffer.data())) {
+    if (!Ask(device, PIX_TAG_GET_ASCII_DEF, MakeTagArg(TAG_PAGESIZE, static_cast<uint16_t>(length)), buffer.data())) {
         return std::string();
     }
     buffer.back() = '\0';
     return buffer.data();
+}
+
+WORD DeviceGetXResolutionCount(const CTagTarget& device) {
+    LONG count = 0;
+    DeviceGetChoiceCount(device, TAG_XRESOLUTION, &count);
+    return static_cast<WORD>(count);
+}
+
+Rational DeviceGetXResolutionChoice(const CTagTarget& device, WORD index) {
+    return AskOr(device, PIX_CHOICE_GET_RATIONAL, MakeTagArg(TAG_XRESOLUTION, index), Rational{1, 0});
 }
 
 std::string DeviceGetPageSizeChoice(const CTagTarget& device, WORD index) {
@@ -168,11 +169,26 @@ std::string DeviceGetPageSizeChoice(const CTagTarget& device, WORD index) {
     return buffer.data();
 }
 
+bool DeviceGetChoiceCount(const CTagTarget& device, WORD tag, LONG* count) {
+    LONG value = 0;
+    const bool read = Ask(device, PIX_CHOICE_GET_COUNT, tag, &value);
+    *count = read ? value : 0;
+    return read;
+}
+
 bool ChoiceCountHeld(LONG count) { return count >= 0 && count <= kMostChoices; }
 
 LONG DriverGetLong(IOrvSDKDriverC* driver, WORD tag, WORD index) {
     return DeviceGetLong(CTagTarget::Driver(driver), tag, index, 0);
 }
+
+Rational DriverGetRational(IOrvSDKDriverC* driver, WORD tag, WORD index, Rational fallback) {
+    return AskOr(CTagTarget::Driver(driver), PIX_TAG_GET_RATIONAL, MakeTagArg(tag, index), fallback);
+}
+
+std::string DriverGetAscii(IOrvSDKDriverC* driver, WORD tag) { return DeviceGetAscii(CTagTarget::Driver(driver), tag); }
+
+LONG DriverGetLargest(IOrvSDKDriverC* driver, WORD tag) { return DeviceGetLargest(CTagTarget::Driver(driver), tag); }
 
 LONG GetButtonState(IOrvGlassbed* flatbed) {
     return DeviceGetLong(CTagTarget::Flatbed(flatbed), kTagUser23Buttons, 0, 0);

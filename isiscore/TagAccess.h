@@ -28,25 +28,34 @@ private:
     IOrvSDKDriverC* m_driver = nullptr;
 };
 
+// A target that answers success without writing leaves the preset: the
+// default, or the value named.
 LONG DeviceGetLong(const CTagTarget& device, WORD tag, WORD index, LONG fallback);
 isis::Rational DeviceGetRational(const CTagTarget& device, WORD tag, isis::Rational fallback);
 std::string DeviceGetAscii(const CTagTarget& device, WORD tag);
+// The device's result; -4433 without a device.
 int DeviceSetLong(const CTagTarget& device, WORD tag, LONG value);
 int DeviceSetAscii(const CTagTarget& device, WORD tag, const std::string& text);
 int DeviceSetRational(const CTagTarget& device, WORD tag, isis::Rational value);
-LONG DeviceGetLongDefault(const CTagTarget& device, WORD tag, LONG fallback);
-isis::Rational DeviceGetRationalChoice(const CTagTarget& device, WORD tag, WORD index);
-// The choice count; false (count 0) when the read fails.
-bool DeviceGetChoiceCount(const CTagTarget& device, WORD tag, LONG* count);
-// The default text (its length first); empty when a read fails or the
-// length is not one a text tag holds.
-std::string DeviceGetAsciiDefault(const CTagTarget& device, WORD tag);
+// The tag's largest choice (choice index 0xFFFE); 0.
 LONG DeviceGetLargest(const CTagTarget& device, WORD tag);
+// The number of the device's tags; 0.
 LONG DeviceGetTagCount(const CTagTarget& device);
+// The tag's type (low 16 bits); 4 (LONG).
 WORD DeviceGetType(const CTagTarget& device, WORD tag);
+// The default of TAG_SCANAHEAD (1293); 0.
+LONG DeviceGetScanAheadDefault(const CTagTarget& device);
 isis::Rational DeviceGetXResolutionDefault(const CTagTarget& device, isis::Rational fallback);
+// The default page size name (its length first); empty when a read fails or
+// the length is not one a text tag holds.
 std::string DeviceGetPageSizeDefault(const CTagTarget& device);
+// The number of X resolution choices (low 16 bits); 0.
+WORD DeviceGetXResolutionCount(const CTagTarget& device);
+// X resolution choice `index`; 1/0 when it cannot be read.
+isis::Rational DeviceGetXResolutionChoice(const CTagTarget& device, WORD index);
 std::string DeviceGetPageSizeChoice(const CTagTarget& device, WORD index);
+// The choice count of any tag; false (count 0) when the read fails.
+bool DeviceGetChoiceCount(const CTagTarget& device, WORD tag, LONG* count);
 // The most choices a host's list may report (far above any real list); a
 // count outside 0 to this is a bad answer, never a loop bound.
 constexpr LONG kMostChoices = 1024;
@@ -54,6 +63,9 @@ bool ChoiceCountHeld(LONG count);
 
 // The same through the driver adapter (the kit's tag store).
 LONG DriverGetLong(IOrvSDKDriverC* driver, WORD tag, WORD index);
+isis::Rational DriverGetRational(IOrvSDKDriverC* driver, WORD tag, WORD index, isis::Rational fallback);
+std::string DriverGetAscii(IOrvSDKDriverC* driver, WORD tag);
+LONG DriverGetLargest(IOrvSDKDriverC* driver, WORD tag);
 
 // The flatbed's button bits: bit 0 start, bit 1 stop.
 LONG GetButtonState(IOrvGlassbed* flatbed);

@@ -459,7 +459,7 @@ int CAutomaticSenseMedium::SetDefault(ORV_TAG_ARGS) {
 // --- CScanAhead --------------------------------------------------------------
 
 int CScanAhead::BuildList(IEnumLong** out) {
-    const LONG current = DeviceGetLongDefault(FeederTarget(), TAG_SCANAHEAD, 0);
+    const LONG current = DeviceGetScanAheadDefault(FeederTarget());
     CEnumLong* list = CEnumLong::Create({0, 1}, current);
     *out = list;
     if (list == nullptr) return kOutOfMemory;
