@@ -11,6 +11,7 @@
 #include <commctrl.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -544,12 +545,61 @@ TEST_F(DialogRoad, AnApplicationCannotSetTheHostsCallBackSlot) {
     EXPECT_EQ(before, Long(2176)) << "the slot keeps what it held";
 }
 
+// The host driver's message log ("0x<msg> 0x<p1> 0x<p2> <result>" a line),
+// read or emptied through the exports of KS3482V.pxn once it is loaded.
+constexpr const char* kHostModule = "KS3482V.pxn";
+std::vector<std::string> HostLogLines() {
+    std::vector<std::string> lines;
+    HMODULE host = GetModuleHandleA(kHostModule);
+    auto log = host ? reinterpret_cast<const char*(__stdcall*)()>(
+                          reinterpret_cast<void*>(GetProcAddress(host, "HostDriverLog")))
+                    : nullptr;
+    if (!log) return lines;
+    const std::string text = log();
+    for (size_t at = 0, end; at < text.size(); at = end + 1) {
+        end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(at, end - at));
+    }
+    return lines;
+}
+void ResetHostLog() {
+    if (HMODULE host = GetModuleHandleA(kHostModule)) {
+        if (auto reset = reinterpret_cast<void(__stdcall*)()>(
+                reinterpret_cast<void*>(GetProcAddress(host, "HostDriverLogReset")))) {
+            reset();
+        }
+    }
+}
+
 // The feeder's page-size default as the host driver's kit answers it (its
 // text's real length): the core's page-size default for the feeder side is
 // the host's "A4", and a start writes no page size into the host's 1538.
+// The host's table holds "A4" both as the default of 1294 and as the value of
+// 1538, and lists "A4" among its page sizes, so the start finds the default
+// in the automatic list and has nothing to write (a write of the first "A4"
+// entry would leave the same text: only the host's log tells).
 TEST_F(DialogRoad, TheFeedersPageSizeDefaultIsTheHosts) {
+    ResetHostLog();  // a host driver still loaded from an earlier case
     StartDriver();
     ASSERT_FALSE(HasFatalFailure());
+    const std::vector<std::string> started = HostLogLines();
+    ASSERT_FALSE(started.empty()) << kHostModule << " and its log";
+    // The start asked the host for 1294's default: its length, 3 ("A4" and
+    // its end), then the text at that length (3 << 16 | 1294).
+    const auto asked = [&](const std::string& head) {
+        return std::any_of(started.begin(), started.end(),
+                           [&](const std::string& line) { return line.rfind(head, 0) == 0 && EndsWith(line, " 0"); });
+    };
+    EXPECT_TRUE(asked("0x333 0x50e ")) << "the length of the host's page-size default";
+    EXPECT_TRUE(asked("0x332 0x3050e ")) << "the host's page-size default at its length";
+    for (const std::string& line : started) {
+        unsigned msg = 0, p1 = 0;
+        if (std::sscanf(line.c_str(), "0x%x 0x%x", &msg, &p1) != 2) continue;
+        const bool set = msg == PIX_TAG_SET_ASCII || msg == PIX_TAG_SET_LONG || msg == PIX_TAG_SET_RATIONAL ||
+                         msg == PIX_TAG_SET_LENGTH || msg == PIX_TAG_SET_DEFAULT;
+        EXPECT_FALSE(set && (p1 & 0xFFFF) == TAG_CONFIG_2) << "the start wrote the host's 1538: " << line;
+    }
     ASSERT_EQ(0, Send(PIX_TAG_SET_LONG, TAG_DOCUMENT_PLACE, 2));
     char text[600] = "";
     ASSERT_EQ(0, Send(PIX_TAG_SET_ASCII, TAG_PAGESIZE, orvtest::Ptr("Letter")));
