@@ -129,6 +129,48 @@ TEST_F(NoMemory, APageThatCannotBeKeptFailsWithLowMemory) {
     EXPECT_GT(failedWhileKeepingStrips, 0) << "no failure came while strips were kept";
 }
 
+// Strips asked for without the image information go on to the source
+// through a forward transfer object. Every allocation of that request in
+// turn fails: the application gets the source's own strip in its own record
+// (also when the forward object itself could not be made) or TWRC_FAILURE
+// with TWCC_LOWMEMORY, never a success with nothing passed on.
+TEST_F(NoMemory, AStripWithoutRoomForItsForwardObjectStillReachesTheSource) {
+    LoadFailingCopy();
+    int passedOnDespiteAFailure = 0;
+    for (long n = 0;; ++n) {
+        ASSERT_LT(n, 2000) << "the request never got through";
+        ScriptPage();
+        TW_IMAGEMEMXFER xfer;
+        std::vector<uint8_t> buffer;
+        const int before = Source().callCount;
+        m_failAfter(n);
+        const TW_UINT16 rc = Strip(&xfer, &buffer);
+        const long failed = m_failed();
+        m_failAfter(-1);
+        const std::string when = "allocation " + std::to_string(n);
+        std::vector<CallRecord> strips;
+        for (const CallRecord& r : CallsSince(before)) {
+            if (r.dat == DAT_IMAGEMEMXFER) strips.push_back(r);
+        }
+        if (rc == TWRC_SUCCESS) {
+            ASSERT_EQ(1u, strips.size()) << when << ": the strip came from the source";
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(&xfer), strips[0].data) << when << ": in the application's record";
+            EXPECT_EQ(kThreeStrips[0].rows, xfer.Rows) << when;
+            EXPECT_EQ(kThreeStrips[0].fill, buffer[0]) << when;
+            if (failed > 0) ++passedOnDespiteAFailure;
+        } else {
+            EXPECT_EQ(TWRC_FAILURE, rc) << when;
+            EXPECT_EQ(TWCC_LOWMEMORY, Condition()) << when;
+            EXPECT_GT(failed, 0) << when;
+        }
+        // Disabling ends the transfer object, so the next request makes its own.
+        TW_USERINTERFACE ui{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
+        if (failed == 0) break;
+    }
+    EXPECT_GT(passedOnDespiteAFailure, 0) << "no strip went on while an allocation failed";
+}
+
 // The condition belongs to the call that failed: any later call clears it,
 // and a status request without one reaches the wrapped data source.
 TEST_F(NoMemory, TheConditionIsTheFailedCallsOnly) {

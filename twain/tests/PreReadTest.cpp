@@ -330,6 +330,49 @@ TEST_F(PreRead, AFailingStripEndsThePageWithItsCode) {
     EXPECT_EQ(60u, xfer.Rows);
 }
 
+// The width is the columns of the strips that report them: a strip that
+// says nothing of its columns (0), the page's last or failing one above all,
+// leaves the width the earlier strips gave. A page none of whose strips
+// reports columns has the width 0 the pre-read starts from, not the source's
+// provisional 999.
+TEST_F(PreRead, AStripWithoutColumnsLeavesTheWidth) {
+    const struct {
+        const char* name;
+        std::vector<StripAnswer> strips;
+        TW_INT32 width;
+        TW_INT32 length;
+    } cases[] = {
+        {"every strip with its columns", kThreeStrips, 40, 237},
+        {"the last strip without",
+         {{100, kColumns, kRowBytes, TWRC_SUCCESS, 0x11, 0}, {37, 0, kRowBytes, TWRC_XFERDONE, 0x22, 0}}, 40, 137},
+        {"a failing strip without",
+         {{100, kColumns, kRowBytes, TWRC_SUCCESS, 0x11, 0}, {20, 0, kRowBytes, TWRC_CANCEL, 0x22, 0}}, 40, 120},
+        {"a middle strip without",
+         {{100, 32, kRowBytes, TWRC_SUCCESS, 0x11, 0},
+          {100, 0, kRowBytes, TWRC_SUCCESS, 0x22, 0},
+          {37, kColumns, kRowBytes, TWRC_XFERDONE, 0x33, 0}},
+         40, 237},
+        {"no strip with columns",
+         {{100, 0, kRowBytes, TWRC_SUCCESS, 0x11, 0}, {37, 0, kRowBytes, TWRC_XFERDONE, 0x22, 0}}, 0, 137},
+    };
+    for (const auto& c : cases) {
+        Page(c.strips);
+        TW_IMAGEINFO info;
+        ASSERT_EQ(TWRC_SUCCESS, ImageInfo(&info)) << c.name;
+        EXPECT_EQ(c.width, info.ImageWidth) << c.name;
+        EXPECT_EQ(c.length, info.ImageLength) << c.name;
+        // Each strip still reaches the application with its own columns.
+        for (const StripAnswer& strip : c.strips) {
+            TW_IMAGEMEMXFER xfer;
+            std::vector<uint8_t> buffer;
+            EXPECT_EQ(strip.rc, Strip(&xfer, &buffer)) << c.name;
+            EXPECT_EQ(strip.columns, xfer.Columns) << c.name;
+            EXPECT_EQ(strip.fill, buffer[0]) << c.name;
+        }
+        TearDown();
+    }
+}
+
 TEST_F(PreRead, APageWithoutBufferOrEndStopsWithAFailingStrip) {
     // No preferred size: nothing can be read.
     Page(kThreeStrips, 0);
