@@ -31,6 +31,7 @@
 #include "ScsiScanTransport.h"
 #include "PageRenderer.h"
 #include "SimulatedUnitFixture.h"
+#include "TempFolderOfItsOwn.h"
 #include "TestPage.h"
 #include "UsbScanTransport.h"
 #include "UsbScanTransport2.h"
@@ -523,6 +524,48 @@ TEST_F(FirstFamilyOnUnit, ModelOneAveragesThe75DpiPageToTheBlocksOfTheDesignedPa
             if (!interior(x, kPixels) || !interior(y, kLines)) continue;
             ASSERT_EQ(deviceLevel(x >= 24, y >= 24), page[y * kPixels + x]) << "pixel " << x << " line " << y;
         }
+}
+
+// Model 1's debug dump switch: on, each StartScan leaves an empty
+// "kestrel\ScanDump.raw" in the temporary folder (the test's own here),
+// emptying one a scan before left; off, nothing is made. The page is the
+// same either way.
+TEST_F(FirstFamilyOnUnit, ModelOnesDebugDumpSwitchMakesAnEmptyDumpFileAtEachStart) {
+    kestreltest::TempFolderOfItsOwn temp("orv-model1-dump");
+    ASSERT_TRUE(temp.made()) << temp.path();
+    const std::string folder = temp + "\\kestrel", file = folder + "\\ScanDump.raw";
+    auto scanner = Ready(1);
+    ASSERT_NE(nullptr, scanner);
+    auto* model = dynamic_cast<CScannerModel1*>(scanner.get());
+    ASSERT_NE(nullptr, model);
+    constexpr uint16_t kPixels = 96, kLines = 20;
+    std::vector<uint8_t> pages[2];
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "switch on" : "switch off");
+        if (on) {
+            // What a scan before left in the file.
+            CreateDirectoryA(folder.c_str(), nullptr);
+            HANDLE old = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+            ASSERT_NE(INVALID_HANDLE_VALUE, old);
+            DWORD written = 0;
+            WriteFile(old, "left over", 9, &written, nullptr);
+            CloseHandle(old);
+        }
+        model->SetDebugDump(on);
+        orv::LldScanParameter p = kestreltest::Param(2, 8, 300, kPixels, kLines);
+        ASSERT_TRUE(model->SetScanParameter(&p));
+        ASSERT_TRUE(model->StartScan());
+        if (on) {
+            EXPECT_TRUE(kestreltest::TempFolderOfItsOwn::Exists(file));
+            EXPECT_TRUE(kestreltest::TempFolderOfItsOwn::Bytes(file).empty()) << "the file was not emptied";
+        } else {
+            EXPECT_FALSE(kestreltest::TempFolderOfItsOwn::Exists(folder)) << "made with the switch off";
+        }
+        pages[on].assign(size_t(kPixels) * kLines, 0xEE);
+        EXPECT_TRUE(model->ReadScan(0, pages[on].data(), uint32_t(pages[on].size())));
+        EXPECT_TRUE(model->StopScan());
+    }
+    EXPECT_TRUE(pages[0] == pages[1]);
 }
 
 // Model 18 widens each line to a multiple of 32 bytes (1000 gray pixels go
