@@ -1,8 +1,8 @@
 // The other device models' transports and operations against the simulated
 // unit: the scanner objects built from kestrel_model (no export reaches them),
 // each transport identifying the unit and reading a page byte for byte, the
-// first model's ramp tables, the background raster and the calibration's
-// debug file.
+// first model's ramp tables, the background raster, the calibration's debug
+// file and the older systems' device search.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,10 +14,13 @@
 #include <vector>
 
 #include "AspiTransport.h"
+#include "BatchSettings.h"
+#include "DriverState.h"
 #include "GenericScanner.h"
 #include "OtherModelChecks.h"
 #include "PageRenderer.h"
 #include "ProcessLog.h"
+#include "RegistryGuard.h"
 #include "ScanParameters.h"
 #include "ScannerModel1.h"
 #include "SimulatedUnitFixture.h"
@@ -508,4 +511,53 @@ TEST_F(OtherModelsOnUnit, TheDebugFlagKeepsTheCalibrationsHeaderAndTablesInTable
         EXPECT_EQ(tables.size(), Le32(dump, 40));
         EXPECT_TRUE(std::equal(tables.begin(), tables.end(), dump.begin() + 44)) << "the tables";
     }
+}
+
+// Systems before NT 5 (the version check answering "older"): the image class
+// entries of the listed hardware identifiers of other products come first,
+// and the first whose USB still-image file opens is taken as it is (no
+// identity asked); when none opens, the numbers from 50 down by the unit's
+// identity. Newer systems never read the class key. The keys live in this
+// process's own HKLM.
+TEST_F(OtherModelsOnUnit, OlderSystemsOpenTheImageClassEntryOfAListedIdentifierFirst) {
+    orvtest::RegistryRootOfItsOwn machine(HKEY_LOCAL_MACHINE, {kBatchSettingsKey});
+    ASSERT_TRUE(machine.active());
+    const std::string list = std::string("USB\\VID_1111&PID_2222") + '\0' + "USB\\VID_3333&PID_4444" + '\0' + '\0';
+    HKEY settings = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, kBatchSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                                             nullptr, &settings, nullptr));
+    const auto entry = [](const char* subkey, const char* id, const char* file) {
+        const std::string key = std::string("System\\CurrentControlSet\\Services\\Class\\Image\\") + subkey;
+        orvtest::SetHklmString(key, "MatchingDeviceId", id);
+        orvtest::SetHklmString(key, "CreateFileName", file);
+    };
+    entry("0000", "USB\\VID_9999&PID_9999", "\\\\.\\USBSCAN5");  // not listed
+    entry("0001", "USB\\VID_3333&PID_4444", "\\\\.\\Scanner5");   // not a USB still-image file
+    entry("0002", "USB\\VID_1111&PID_2222", "\\\\.\\USBSCAN9");   // nothing there
+    entry("0003", "usb\\vid_1111&pid_2222", "\\\\.\\Usbscan5");   // listed (without case); the foreign device
+    struct Case {
+        const char* name;
+        CUsbScanTransport::SearchPath path;
+        bool listed;
+        const char* found;
+    } cases[] = {
+        {"older: the listed entry that opens", CUsbScanTransport::SearchPath::Older, true, "\\\\.\\Usbscan5"},
+        {"older, nothing listed: by number from the top", CUsbScanTransport::SearchPath::Older, false,
+         "\\\\.\\USBSCAN3"},
+        {"newer: by number, the class key unread", CUsbScanTransport::SearchPath::Newer, true, "\\\\.\\USBSCAN3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.listed)
+            RegSetValueExA(settings, kUsbMatchingIdsValue, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(list.data()),
+                           DWORD(list.size()));
+        else
+            RegDeleteValueA(settings, kUsbMatchingIdsValue);
+        g_Shared.DevicePath[0] = '\0';
+        CUsbScanTransport transport(kVendor, kProduct, c.path);
+        EXPECT_STREQ(c.found, transport.GetDeviceName());
+        EXPECT_STREQ(c.found, g_Shared.DevicePath);
+    }
+    RegCloseKey(settings);
+    g_Shared.DevicePath[0] = '\0';
 }
