@@ -23,7 +23,7 @@ struct Case {
     uint16_t dpi, pixels, lines;
 };
 
-ScanPathPlan Planned(const Case& c) {
+orv::LldScanParameter CallerOf(const Case& c) {
     orv::LldScanParameter caller{};
     caller.ScanMode = c.mode;
     caller.BitsPerPixel = c.bits;
@@ -31,8 +31,12 @@ ScanPathPlan Planned(const Case& c) {
     caller.XRes = caller.YRes = c.dpi;
     caller.PixelNum = c.pixels;
     caller.LineNum = c.lines;
+    return caller;
+}
+
+ScanPathPlan Planned(const Case& c) {
     ScanPathPlan plan;
-    PrepareScanPath(plan, caller, false);
+    PrepareScanPath(plan, CallerOf(c), false);
     ScanPathUnit unit;
     unit.alignment = kAlignment;
     EXPECT_EQ(PlanResult::Ready, PlanScanPath(plan, unit)) << c.name;
@@ -88,7 +92,12 @@ TEST(FamilySlotLines, EveryPathIsThePageOfTheRulesWhateverTheSlotSize) {
         SCOPED_TRACE(c.name);
         const ScanPathPlan plan = Planned(c);
         const std::vector<uint8_t> device = DeviceLines(plan);
-        const std::vector<uint8_t> expected = kestreltest::FamilyPage(plan, device.data());
+        kestreltest::FamilyScan scan;
+        scan.caller = CallerOf(c);
+        scan.alignment = kAlignment;
+        scan.windowPixels = plan.window.PixelNum;  // the unit's lines are made for the window
+        scan.windowLines = plan.window.LineNum;
+        const std::vector<uint8_t> expected = kestreltest::FamilyPage(scan, device.data());
         ASSERT_EQ(size_t(plan.callerLines) * plan.callerBytesPerLine, expected.size());
         for (uint32_t slot : {1u, 3u, 7u, 1000u}) {
             SCOPED_TRACE(slot);
