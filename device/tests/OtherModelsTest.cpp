@@ -496,14 +496,14 @@ TEST_F(OtherModelsOnUnit, TheDebugFlagKeepsTheCalibrationsHeaderAndTablesInTable
         DeleteFileA(file.c_str());
         unit().clearCommandLog();
         ASSERT_TRUE(scanner.DoCalibration(0, 0, 0));
-        EXPECT_FALSE(kestreltest::TempFolderOfItsOwn::Exists(file)) << "written with the flag off";
+        EXPECT_FALSE(kestreltest::FileExists(file)) << "written with the flag off";
         Bytes sent;
         for (const CommandRecord& r : Logged(unit(), op::kSend10, 0x82)) sent.insert(sent.end(), r.data.begin(), r.data.end());
         EXPECT_TRUE(sent == tables) << "the unit got other tables";
 
         scanner.SetDebugFlag(true);
         ASSERT_TRUE(scanner.DoCalibration(0, 0, 0));
-        const std::vector<uint8_t> dump = kestreltest::TempFolderOfItsOwn::Bytes(file);
+        const std::vector<uint8_t> dump = kestreltest::FileBytes(file);
         ASSERT_EQ(44 + tables.size(), dump.size());
         EXPECT_TRUE(std::equal(info.begin(), info.end(), dump.begin())) << "the calibration information";
         EXPECT_EQ(samples, Le32(dump, 32));

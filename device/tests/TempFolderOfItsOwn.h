@@ -1,7 +1,8 @@
-// For its life, this process's temporary folder (TMP and TEMP, which
-// GetTempPath reads) is an empty folder of the test's own below the real
-// one: files the driver keeps "in the temporary folder" land there and go
-// with it. The old values come back after.
+// The files the driver writes, as the tests look at them; and, for its life,
+// this process's temporary folder (TMP and TEMP, which GetTempPath reads) as
+// an empty folder of the test's own below the real one: files the driver
+// keeps "in the temporary folder" land there and go with it. The old values
+// come back after.
 #pragma once
 
 #include <windows.h>
@@ -11,6 +12,20 @@
 #include <vector>
 
 namespace kestreltest {
+
+inline bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// A file's bytes; none when it cannot be read.
+inline std::vector<uint8_t> FileBytes(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return bytes;
+    uint8_t buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0) bytes.insert(bytes.end(), buffer, buffer + got);
+    CloseHandle(file);
+    return bytes;
+}
 
 class TempFolderOfItsOwn {
 public:
@@ -37,19 +52,6 @@ public:
     const std::string& path() const { return m_path; }
     // The folder's path joined with `tail` ("\\name").
     std::string operator+(const char* tail) const { return m_path + tail; }
-
-    static bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-    static std::vector<uint8_t> Bytes(const std::string& path) {
-        std::vector<uint8_t> bytes;
-        HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (file == INVALID_HANDLE_VALUE) return bytes;
-        uint8_t buffer[4096];
-        DWORD got = 0;
-        while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0)
-            bytes.insert(bytes.end(), buffer, buffer + got);
-        CloseHandle(file);
-        return bytes;
-    }
 
 private:
     static std::string Variable(const char* name, bool& had) {
