@@ -176,7 +176,8 @@ TEST(FamilySlotLines, TheModelsEnlargementIsTheOneUsedAndOneThatFailsRefusesTheS
     ASSERT_TRUE(lines.TakeSlot(device.data(), 5, enlarger));
     EXPECT_EQ(1, asked.calls);
     EXPECT_EQ(5, asked.lines);
-    EXPECT_EQ(plan.enlarge.Pixels, asked.outPixels);
+    const uint16_t enlargedPixels = plan.enlarge.Pixels;  // a packed field: copied, not bound
+    EXPECT_EQ(enlargedPixels, asked.outPixels);
     EXPECT_EQ(4, asked.areaFactor);
     EXPECT_EQ(10u, lines.LinesLeft());
     // Every enlarged sample 77: every averaged one too.
