@@ -1,9 +1,12 @@
 #include "BatchSettings.h"
 
+#include <cstring>
+
 namespace kestrel {
 
 namespace {
 constexpr DWORD kStringBytes = 260;
+constexpr size_t kListBytes = 4096;
 }  // namespace
 
 void ReadBatchDword(const char* name, DWORD& value) {
@@ -27,6 +30,21 @@ std::string ReadBatchString(const char* name, const std::string& fallback) {
         result.assign(text, strnlen(text, kStringBytes));
     RegCloseKey(key);
     return result;
+}
+
+std::vector<std::string> ReadBatchList(const char* name) {
+    std::vector<std::string> strings;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kBatchSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return strings;
+    // Two terminators past what the value may hold: a list without its own still ends.
+    std::vector<char> list(kListBytes, '\0');
+    DWORD size = static_cast<DWORD>(list.size() - 2), type = 0;
+    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(list.data()), &size) == ERROR_SUCCESS &&
+        type == REG_MULTI_SZ) {
+        for (const char* p = list.data(); *p; p += std::strlen(p) + 1) strings.emplace_back(p);
+    }
+    RegCloseKey(key);
+    return strings;
 }
 
 std::string ReadBatchSavePath() { return ReadBatchString("SAVEPATH") + "Prnu.dat"; }

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace kestrel {
 
@@ -14,6 +15,8 @@ constexpr const char* kBatchSettingsKey = "Software\\Holmvard\\TWAIN";
 void ReadBatchDword(const char* name, DWORD& value);
 // A string value, or `fallback` when there is none.
 std::string ReadBatchString(const char* name, const std::string& fallback = std::string());
+// The strings of a REG_MULTI_SZ value; none when there is none.
+std::vector<std::string> ReadBatchList(const char* name);
 // "SAVEPATH" with "Prnu.dat" appended.
 std::string ReadBatchSavePath();
 

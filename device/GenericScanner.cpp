@@ -1,6 +1,8 @@
 #include "GenericScanner.h"
 
 #include <cstring>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "AbilityParser.h"
@@ -15,6 +17,7 @@
 #include "NvmCodec.h"
 #include "NetScanTransport.h"
 #include "ScsiScanTransport.h"
+#include "SpoolFile.h"
 #include "UsbScanTransport.h"
 #include "UsbScanTransport2.h"
 
@@ -575,12 +578,32 @@ BOOL CGenericScanner::DoCalibration(uint32_t, uint32_t, uint32_t) {
 
     const std::vector<ShadingSend> sends = ComputeShading(info, shape, dark.empty() ? nullptr : dark.data(),
                                                           white.data(), m_ability.WhiteTarget);
-    for (const ShadingSend& send : sends) {
-        if (!Send(kSendShading, send.qualifier, send.data.data(), static_cast<uint32_t>(send.data.size())))
-            return FALSE;
-    }
+    // The dark shading goes first; the debug file is written before the white.
+    const auto sendTable = [this](const ShadingSend& t) {
+        return Send(kSendShading, t.qualifier, t.data.data(), uint32_t(t.data.size()));
+    };
+    size_t next = 0;
+    for (; next < sends.size() && IsDarkShading(sends[next].qualifier); ++next)
+        if (!sendTable(sends[next])) return FALSE;
+    if (m_debugFlag) KeepCalibrationDump(raw, shape, sends);
+    for (; next < sends.size(); ++next)
+        if (!sendTable(sends[next])) return FALSE;
     orv::LogTrace("CGenericScanner::DoCalibration() end");
     return TRUE;
+}
+
+void CGenericScanner::KeepCalibrationDump(const uint8_t* info, const CalibrationShape& shape,
+                                          const std::vector<ShadingSend>& sends) {
+    const std::string path = TempFolder() + kCalibrationDumpName;
+    std::vector<uint8_t> dump;
+    try {
+        dump = CalibrationDump(info, shape, sends);
+    } catch (const std::bad_alloc&) {
+        orv::LogError("no memory for the calibration's debug file");
+        return;
+    }
+    if (!TruncateFile(path) || !AppendToFile(dump.data(), uint32_t(dump.size()), path))
+        orv::LogError("\"%s\" cannot be written (%lu)", path.c_str(), GetLastError());
 }
 
 }  // namespace kestrel

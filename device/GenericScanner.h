@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Calibration.h"
 #include "CommandBlock.h"
 #include "DeviceTransport.h"
 #include "LineFunctions.h"
@@ -151,6 +152,11 @@ public:
     const uint16_t* Background(bool rear) const { return rear ? m_backgroundRear : m_background; }
     bool BackgroundKnown() const { return m_backgroundKnown != 0; }
 
+    // The model's debug flag: when on, DoCalibration keeps its header and
+    // tables in "table.data" in the temporary folder. Off unless a developer
+    // (or a test) turns it on; the API has no way to.
+    void SetDebugFlag(bool on) { m_debugFlag = on; }
+
     // What the API layer asks of every model.
     bool IsBatchActive() const { return m_batchActive != 0; }
     bool IsCancelled() const { return m_cancel != 0; }
@@ -285,6 +291,9 @@ protected:
     // The PRNU diagnostic: the raw lines to "Prnu.dat" and the 40-byte result
     // of each colour's extremes.
     BOOL ReadPrnuRawDataInfo(uint8_t* result /* 40 bytes */);
+    // The calibration's header and tables to its debug file; a file that
+    // cannot be written is logged and the calibration goes on.
+    void KeepCalibrationDump(const uint8_t* info, const CalibrationShape& shape, const std::vector<ShadingSend>& sends);
 
     std::unique_ptr<CDeviceTransport> m_transport;
     std::unique_ptr<std::array<uint8_t, kInquiryBytes>> m_inquiry;
@@ -293,6 +302,7 @@ protected:
     volatile LONG m_lastResult = 0;
     uint32_t m_modelFlags = 0;
     uint32_t m_capabilities = 0;
+    bool m_debugFlag = false;
     orv::LldScannerAbility m_ability{};
     orv::LldScanParameter m_param{};
     orv::LldScanParameter* m_paramPointer = nullptr;

@@ -7,6 +7,7 @@
 #include "InfoLog.h"
 #include "LineFunctions.h"
 #include "ScanValues.h"
+#include "SpoolFile.h"
 
 namespace kestrel {
 
@@ -15,6 +16,9 @@ constexpr uint16_t kLowResolutionLimit = 50;
 constexpr uint16_t kLowResolutionScan = 75;
 constexpr uint32_t kCapCalibrateAfterWindow = 0x4;
 constexpr uint8_t kBinariseThreshold = 127;
+// The debug dump: a fixed folder below the temporary folder.
+constexpr char kDumpFolder[] = "\\kestrel";
+constexpr char kDumpFile[] = "\\ScanDump.raw";
 }  // namespace
 
 // The model sends its own window: the generic SetScanParameter must not.
@@ -73,7 +77,13 @@ BOOL CScannerModel1::StartScan() {
     orv::LogTrace("CScannerModel1::StartScan() start");
     if (!CGenericScanner::StartScan()) return FALSE;
     if (!LoadRampTables()) return FALSE;
+    if (m_debugDump) StartScanDump();
     return StartResampling();
+}
+
+void CScannerModel1::StartScanDump() {
+    const std::string path = TempSubfolder(kDumpFolder) + kDumpFile;
+    if (!TruncateFile(path)) orv::LogError("\"%s\" cannot be created (%lu)", path.c_str(), GetLastError());
 }
 
 BOOL CScannerModel1::StartResampling() {

@@ -26,6 +26,11 @@ public:
     // Reads each table's record and sends the tables not skipped; false when a
     // read fails or a record cannot make a table (no error number is set).
     bool LoadRampTables();
+
+    // The debug dump switch: when on, StartScan creates the empty dump file
+    // "kestrel\ScanDump.raw" in the temporary folder. Off unless a developer
+    // (or a test) turns it on; the API has no way to.
+    void SetDebugDump(bool on) { m_debugDump = on; }
     const uint8_t* BuildRampTable(const RampTableInfo& info) { return m_rampTable.Build(info); }
     uint32_t GenerateRamp(float factor) { return m_rampTable.GenerateRamp(factor); }
     uint32_t SumRamp(uint32_t entries) const { return m_rampTable.SumRamp(entries); }
@@ -37,7 +42,11 @@ protected:
     // The generic start, then the resampling state of the low-resolution path.
     BOOL StartResampling();
 
+    // Creates (or empties) the dump file; one that cannot be made is logged.
+    void StartScanDump();
+
     RampTable m_rampTable;
+    bool m_debugDump = false;
     // The low-resolution path: resampling on, and binarising after it.
     int32_t m_resampling = 0;
     int32_t m_binariseAfterResampling = 0;

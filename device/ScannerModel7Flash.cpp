@@ -13,6 +13,7 @@
 #include "FlashRecords.h"
 #include "InfoLog.h"
 #include "ScannerModel7.h"
+#include "SpoolFile.h"
 
 namespace kestrel {
 
@@ -228,13 +229,7 @@ BOOL CScannerModel7::SaveFirmDebug() {
         SetError(kErrSizeRefused, kDetailNone);
         return FALSE;
     }
-    char temp[MAX_PATH + 1] = {};
-    const DWORD n = GetTempPathA(MAX_PATH, temp);
-    std::string folder(temp, n <= MAX_PATH ? n : 0);
-    while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
-    folder += kDebugFolder;
-    CreateDirectoryA(folder.c_str(), nullptr);
-    const std::string path = folder + kDebugFile;
+    const std::string path = TempSubfolder(kDebugFolder) + kDebugFile;
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         orv::LogError("\"%s\" cannot be created (%lu)", path.c_str(), GetLastError());

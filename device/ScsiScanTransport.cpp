@@ -9,6 +9,7 @@
 #include "CriticalSectionLock.h"
 #include "DriverState.h"
 #include "ErrorNumbers.h"
+#include "ImageClassKeys.h"
 #include "InfoLog.h"
 
 namespace kestrel {
@@ -19,23 +20,11 @@ constexpr const char* kFirstScanner = "\\\\.\\Scanner0";
 constexpr const char* kScannerPrefix = "\\\\.\\Scanner";
 constexpr const char* kScannerPath = "\\\\.\\Scanner%d";
 constexpr size_t kFileNameCompared = 12;
-constexpr DWORD kFileNameBytes = 128;
-constexpr DWORD kRegistryTextBytes = 260;
 constexpr size_t kDeviceIdNumberAt = 39;
 constexpr size_t kDeviceIdNumberChars = 4;
 constexpr int kLastScannerNumber = 50;
 constexpr uint8_t kScannerDeviceType = 6;
 constexpr uint8_t kSrbStatusMask = 0x3F;
-
-std::string QueryText(HKEY key, const char* name, DWORD maxBytes) {
-    std::string text(maxBytes + 1, '\0');
-    DWORD size = maxBytes, type = 0;
-    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&text[0]), &size) != ERROR_SUCCESS ||
-        (type != REG_SZ && type != REG_EXPAND_SZ))
-        return std::string();
-    text.resize(strnlen(text.c_str(), size));
-    return text;
-}
 
 HANDLE SystemOpen(const char* path, bool olderPath) {
     return olderPath ? CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -122,68 +111,31 @@ bool CScsiScanTransport::SearchByInquiry() {
 }
 
 bool CScsiScanTransport::NumberFromClassKey(const char* classKey, const char* fileName) {
-    HKEY cls = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, classKey, 0, KEY_READ, &cls) != ERROR_SUCCESS) return false;
-    bool found = false;
-    char name[MAX_PATH];
-    for (DWORD i = 0; !found; ++i) {
-        DWORD nameChars = sizeof(name);
-        if (RegEnumKeyExA(cls, i, name, &nameChars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        HKEY sub = nullptr;
-        if (RegOpenKeyExA(cls, name, 0, KEY_READ, &sub) != ERROR_SUCCESS) continue;
-        const std::string file = QueryText(sub, "CreateFileName", kFileNameBytes);
-        if (file.size() > 1 && _strnicmp(file.c_str(), fileName, kFileNameCompared) == 0) {
-            m_deviceNumber = DeviceNumberFromId(QueryText(sub, "DeviceID", kRegistryTextBytes));
-            found = true;
-        }
-        RegCloseKey(sub);
-    }
-    RegCloseKey(cls);
-    return found;
-}
-
-std::vector<std::string> CScsiScanTransport::MatchingDeviceIds() const {
-    std::vector<std::string> ids;
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kBatchSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return ids;
-    std::vector<char> list(4096, '\0');
-    DWORD size = static_cast<DWORD>(list.size() - 2), type = 0;
-    if (RegQueryValueExA(key, kScsiMatchingIdsValue, nullptr, &type, reinterpret_cast<BYTE*>(list.data()), &size) ==
-            ERROR_SUCCESS &&
-        type == REG_MULTI_SZ) {
-        for (const char* p = list.data(); *p; p += std::strlen(p) + 1) ids.emplace_back(p);
-    }
-    RegCloseKey(key);
-    return ids;
+    return TakeClassSubkey(classKey, [&](HKEY sub) {
+        const std::string file = QueryKeyText(sub, "CreateFileName", kClassFileNameBytes);
+        if (file.size() <= 1 || _strnicmp(file.c_str(), fileName, kFileNameCompared) != 0) return false;
+        m_deviceNumber = DeviceNumberFromId(QueryKeyText(sub, "DeviceID", kClassTextBytes));
+        return true;
+    });
 }
 
 /* Older systems: the image class lists the scanners by device identifier; else the numbers from the top. */
 bool CScsiScanTransport::SearchOlderSystems() {
     m_overlapped = true;
-    const std::vector<std::string> ids = MatchingDeviceIds();
-    HKEY cls = nullptr;
-    if (!ids.empty() && RegOpenKeyExA(HKEY_LOCAL_MACHINE, kScsiOldClassKey, 0, KEY_READ, &cls) == ERROR_SUCCESS) {
-        char name[MAX_PATH];
-        for (DWORD i = 0; m_device == INVALID_HANDLE_VALUE; ++i) {
-            DWORD nameChars = sizeof(name);
-            if (RegEnumKeyExA(cls, i, name, &nameChars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-            HKEY sub = nullptr;
-            if (RegOpenKeyExA(cls, name, 0, KEY_READ, &sub) != ERROR_SUCCESS) continue;
-            const std::string matching = QueryText(sub, "MatchingDeviceId", kRegistryTextBytes);
-            bool listed = false;
-            for (const std::string& id : ids) listed = listed || _stricmp(matching.c_str(), id.c_str()) == 0;
-            const std::string file = listed ? QueryText(sub, "CreateFileName", kFileNameBytes) : std::string();
-            if (file.size() > 1 && _strnicmp(file.c_str(), kScannerPrefix, std::strlen(kScannerPrefix)) == 0) {
-                m_device = m_open(file.c_str(), true);
-                if (m_device != INVALID_HANDLE_VALUE) {
-                    m_deviceNumber = DeviceNumberFromId(QueryText(sub, "DeviceID", kRegistryTextBytes));
-                    m_path = file;
-                    m_olderPath = true;
-                }
-            }
-            RegCloseKey(sub);
-        }
-        RegCloseKey(cls);
+    const std::vector<std::string> ids = ReadBatchList(kScsiMatchingIdsValue);
+    if (!ids.empty()) {
+        TakeClassSubkey(kScsiOldClassKey, [&](HKEY sub) {
+            if (!IsListedId(QueryKeyText(sub, "MatchingDeviceId", kClassTextBytes), ids)) return false;
+            const std::string file = QueryKeyText(sub, "CreateFileName", kClassFileNameBytes);
+            if (file.size() <= 1 || _strnicmp(file.c_str(), kScannerPrefix, std::strlen(kScannerPrefix)) != 0)
+                return false;
+            m_device = m_open(file.c_str(), true);
+            if (m_device == INVALID_HANDLE_VALUE) return false;
+            m_deviceNumber = DeviceNumberFromId(QueryKeyText(sub, "DeviceID", kClassTextBytes));
+            m_path = file;
+            m_olderPath = true;
+            return true;
+        });
     }
     for (int n = kLastScannerNumber; n >= 0 && m_device == INVALID_HANDLE_VALUE; --n) {
         char path[32];

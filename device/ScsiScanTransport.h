@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DeviceTransport.h"
+#include "ImageClassKeys.h"
 
 namespace kestrel {
 
@@ -18,7 +19,7 @@ constexpr uint32_t kScsiSrbFlagsDataOut = 0x88;
 constexpr uint8_t kScsiSrbStatusSuccess = 0x01;
 constexpr const char* kScsiClassKey =
     "System\\CurrentControlSet\\Control\\Class\\{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}";
-constexpr const char* kScsiOldClassKey = "System\\CurrentControlSet\\Services\\Class\\Image";
+constexpr const char* kScsiOldClassKey = kOlderImageClassKey;
 // The device identifiers the older systems' search accepts (REG_MULTI_SZ under the batch settings key).
 constexpr const char* kScsiMatchingIdsValue = "ScsiMatchingDeviceIds";
 
@@ -83,7 +84,6 @@ private:
     bool IsScanner();
     // Finds the device number of `fileName` in the class key: false when no subkey names it.
     bool NumberFromClassKey(const char* classKey, const char* fileName);
-    std::vector<std::string> MatchingDeviceIds() const;
     // After a command given up at its bound: the device file closed and opened anew.
     void Reopen();
 

@@ -4,13 +4,21 @@
 
 namespace kestrel {
 
-std::string RearSpoolPath() {
-    char folder[MAX_PATH] = {};
+std::string TempFolder() {
+    char folder[MAX_PATH + 1] = {};
     const DWORD n = GetTempPathA(MAX_PATH, folder);
-    std::string path(folder, n);
-    if (!path.empty() && path.back() != '\\') path += '\\';
-    return path + kRearSpoolName;
+    std::string path(folder, n <= MAX_PATH ? n : 0);
+    while (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.pop_back();
+    return path;
 }
+
+std::string TempSubfolder(const char* folder) {
+    const std::string path = TempFolder() + folder;
+    CreateDirectoryA(path.c_str(), nullptr);
+    return path;
+}
+
+std::string RearSpoolPath() { return TempFolder() + '\\' + kRearSpoolName; }
 
 bool TruncateFile(const std::string& path) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

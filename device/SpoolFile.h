@@ -1,5 +1,6 @@
 // The rear-side spool: a file in the temporary folder written while the front
-// page is read and read back for the rear page.
+// page is read and read back for the rear page; and the other files the
+// models keep in the temporary folder.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,11 @@ namespace kestrel {
 constexpr const char* kRearSpoolName = "RearRaw.raw";
 
 std::string RearSpoolPath();
+// The temporary folder (GetTempPath: TMP, else TEMP), without its trailing
+// backslash; names given as "\\name" are appended to it as they stand.
+std::string TempFolder();
+// `folder` ("\\name") below the temporary folder, created when missing.
+std::string TempSubfolder(const char* folder);
 // Creates or empties the file.
 bool TruncateFile(const std::string& path);
 // Opens or creates the file and appends the data.

@@ -2,10 +2,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "BatchSettings.h"
 #include "CriticalSectionLock.h"
 #include "DriverState.h"
 #include "ErrorNumbers.h"
+#include "ImageClassKeys.h"
 #include "InfoLog.h"
 #include "orv/DeviceIdentity.h"
 
@@ -15,6 +19,7 @@ namespace {
 
 constexpr const char* kUsbPathPrefix = "\\\\.\\USB";  // a stored path must begin so
 constexpr size_t kUsbPathPrefixChars = 7;
+constexpr const char* kUsbClassFilePrefix = "\\\\.\\Usb";  // a class entry's file, compared without case
 constexpr const char* kUsbScanPath = "\\\\.\\USBSCAN%d";
 constexpr DWORD kCommandSettleMs = 1;  // after a command without data phase
 constexpr uint8_t kStatusGood = 0x00;
@@ -22,8 +27,8 @@ constexpr uint8_t kStatusCheckCondition = 0x02;
 
 }  // namespace
 
-CUsbScanTransport::CUsbScanTransport(uint16_t vendorId, uint16_t productId)
-    : VendorId(vendorId), ProductId(productId) {
+CUsbScanTransport::CUsbScanTransport(uint16_t vendorId, uint16_t productId, SearchPath path)
+    : VendorId(vendorId), ProductId(productId), m_searchPath(path) {
     DeviceName[0] = '\0';
     if (!FindDevice(VendorId, ProductId)) {
         Status->SetErrorCode(kErrNoDevice);
@@ -90,7 +95,8 @@ bool CUsbScanTransport::MatchesIdentity(HANDLE device) const {
     return descriptor.vendorId == VendorId && descriptor.productId == ProductId;
 }
 
-/* Device search: the stored path first, then \\.\USBSCAN0 .. 50 by USB identity. */
+/* Device search: the stored path first, then \\.\USBSCAN0 .. 50 by USB identity (older systems: the
+   class registry's entries, then the numbers from 50 down). */
 BOOL CUsbScanTransport::FindDevice(uint16_t vendorId, uint16_t productId) {
     VendorId = vendorId;
     ProductId = productId;
@@ -112,10 +118,41 @@ BOOL CUsbScanTransport::FindDevice(uint16_t vendorId, uint16_t productId) {
         }
         CloseSearchHandle();
     }
-    // Systems before NT 5 also list imaging devices in the class registry, but
-    // only under identities of other products; the unit is found by number,
-    // searched from the top there.
-    const bool ascending = IsNtFiveOrMillennium();
+    const bool newer =
+        m_searchPath == SearchPath::Newer || (m_searchPath == SearchPath::BySystem && IsNtFiveOrMillennium());
+    if (newer) return SearchNumbers(true);
+    // Systems before NT 5 list imaging devices in the class registry; what
+    // it names goes first, then the numbers from the top.
+    return SearchImageClass() || SearchNumbers(false);
+}
+
+void CUsbScanTransport::TakeFound(const char* path) {
+    // The shared path holds 15 characters: a longer class entry is kept only
+    // here, and the next transport searches again.
+    if (std::strlen(path) < size_t(kDevicePathChars))
+        lstrcpynA(g_Shared.DevicePath, path, kDevicePathChars);
+    else
+        g_Shared.DevicePath[0] = '\0';
+    lstrcpynA(DeviceName, path, kDeviceNameChars);
+    orv::LogDetail("CUsbScanTransport::FindDevice() found %s", path);
+    CloseSearchHandle();
+}
+
+bool CUsbScanTransport::SearchImageClass() {
+    const std::vector<std::string> ids = ReadBatchList(kUsbMatchingIdsValue);
+    if (ids.empty()) return false;
+    return TakeClassSubkey(kOlderImageClassKey, [&](HKEY sub) {
+        if (!IsListedId(QueryKeyText(sub, "MatchingDeviceId", kClassTextBytes), ids)) return false;
+        const std::string file = QueryKeyText(sub, "CreateFileName", kClassFileNameBytes);
+        if (file.size() <= 1 || _strnicmp(file.c_str(), kUsbClassFilePrefix, kUsbPathPrefixChars) != 0) return false;
+        SearchHandle = OpenPath(file.c_str(), FILE_ATTRIBUTE_SYSTEM);
+        if (!SearchHandle) return false;
+        TakeFound(file.c_str());
+        return true;
+    });
+}
+
+bool CUsbScanTransport::SearchNumbers(bool ascending) {
     for (int i = 0; i <= kDeviceNumberLast; ++i) {
         const int n = ascending ? i : kDeviceNumberLast - i;
         char path[kDevicePathChars];
@@ -123,15 +160,12 @@ BOOL CUsbScanTransport::FindDevice(uint16_t vendorId, uint16_t productId) {
         SearchHandle = OpenPath(path, FILE_ATTRIBUTE_SYSTEM);
         if (!SearchHandle) continue;
         if (MatchesIdentity(SearchHandle)) {
-            lstrcpynA(g_Shared.DevicePath, path, kDevicePathChars);
-            lstrcpynA(DeviceName, path, kDeviceNameChars);
-            orv::LogDetail("CUsbScanTransport::FindDevice() found %s", path);
-            CloseSearchHandle();
-            return TRUE;
+            TakeFound(path);
+            return true;
         }
         CloseSearchHandle();
     }
-    return FALSE;
+    return false;
 }
 
 /* Before every command: the unit may have been unplugged and come back under another number. */

@@ -9,11 +9,18 @@ namespace kestrel {
 constexpr DWORD kIoctlGetDeviceDescriptor = 0x80002018;  // the still-image driver's get-device-descriptor
 constexpr int kDeviceNumberLast = 50;  // \\.\USBSCAN0 .. \\.\USBSCAN50
 constexpr int kDeviceNameChars = 256;
+// The hardware identifiers of other products whose class entries the older
+// systems' search opens (REG_MULTI_SZ under the batch settings key); the
+// unit itself is found by its USB identity.
+constexpr const char* kUsbMatchingIdsValue = "UsbMatchingDeviceIds";
 
 class CUsbScanTransport : public CDeviceTransport {
 public:
+    // Which systems' device search runs: the running system's, or one named (tests).
+    enum class SearchPath { BySystem, Newer, Older };
+
     // Finds the unit; throws DriverError 129 when no device matches.
-    CUsbScanTransport(uint16_t vendorId, uint16_t productId);
+    CUsbScanTransport(uint16_t vendorId, uint16_t productId, SearchPath path = SearchPath::BySystem);
     ~CUsbScanTransport() override;
 
     int GetInterfaceType() override;
@@ -53,6 +60,12 @@ protected:
     virtual DWORD CommandWaitMs() const { return kCommandWaitMs; }
     bool MatchesIdentity(HANDLE device) const;
     void CloseSearchHandle();
+    // Older systems: the first class entry of a listed hardware identifier
+    // whose USB still-image file opens; it becomes the device found.
+    bool SearchImageClass();
+    // \\.\USBSCANn by number (from 0 up, or from 50 down) until one answers the identity.
+    bool SearchNumbers(bool ascending);
+    void TakeFound(const char* path);
 
     uint16_t VendorId = 0;
     uint16_t ProductId = 0;
@@ -60,6 +73,7 @@ protected:
     char DeviceName[kDeviceNameChars] = {};
     HANDLE SearchHandle = nullptr;
     HANDLE m_transferEvent = nullptr;  // of DeviceTransfer, made once
+    SearchPath m_searchPath = SearchPath::BySystem;
 };
 
 }  // namespace kestrel

@@ -1,4 +1,5 @@
-// Byte order between the host (little-endian) and the unit (big-endian).
+// Byte order between the host (little-endian) and the unit (big-endian), and
+// the little-endian fields of the files the driver writes.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,15 @@ inline void StoreBe32(uint8_t* p, uint32_t v) {
     p[1] = uint8_t(v >> 16);
     p[2] = uint8_t(v >> 8);
     p[3] = uint8_t(v);
+}
+
+inline void StoreLe16(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+inline void StoreLe32(uint8_t* p, uint32_t v) {
+    StoreLe16(p, v & 0xFFFF);
+    StoreLe16(p + 2, v >> 16);
 }
 
 }  // namespace kestrel

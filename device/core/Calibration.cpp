@@ -152,4 +152,20 @@ std::vector<ShadingSend> ComputeShading(const CalibrationInfo& info, const Calib
     return sends;
 }
 
+bool IsDarkShading(uint16_t qualifier) { return qualifier >= 3 && qualifier <= 5; }
+
+std::vector<uint8_t> CalibrationDump(const uint8_t* info, const CalibrationShape& shape,
+                                     const std::vector<ShadingSend>& sends) {
+    size_t tableBytes = 0;
+    for (const ShadingSend& send : sends) tableBytes += send.data.size();
+    std::vector<uint8_t> dump(kCalibrationDumpHeaderBytes);
+    std::copy_n(info, kCalibrationInfoBytes, dump.begin());
+    StoreLe32(&dump[32], shape.samples);
+    StoreLe32(&dump[36], shape.lines);
+    StoreLe32(&dump[40], uint32_t(tableBytes));
+    dump.reserve(dump.size() + tableBytes);
+    for (const ShadingSend& send : sends) dump.insert(dump.end(), send.data.begin(), send.data.end());
+    return dump;
+}
+
 }  // namespace kestrel

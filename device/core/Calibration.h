@@ -65,5 +65,21 @@ struct ShadingSend {
 // unit's white target (4095 when it reports 0).
 std::vector<ShadingSend> ComputeShading(const CalibrationInfo& info, const CalibrationShape& shape,
                                         const uint8_t* dark, const uint8_t* white, uint16_t abilityWhiteTarget);
+// Dark shading goes out under qualifiers 3, 4 and 5, white under 0, 1, 2, 17 and 18.
+bool IsDarkShading(uint16_t qualifier);
+
+// The calibration's debug file in the temporary folder, written when the
+// model's debug flag is on: a 44-byte header, then every shading table in
+// the order the sends carry them, as sent (big-endian 16-bit entries). The
+// header, little-endian:
+//   0-31  the unit's calibration information as READ 0x60 gave it
+//   32-35 samples per reference line
+//   36-39 reference lines (per channel in colour)
+//   40-43 bytes of the tables that follow
+constexpr const char* kCalibrationDumpName = "\\table.data";
+constexpr uint32_t kCalibrationDumpHeaderBytes = 44;
+static_assert(kCalibrationInfoBytes + 3 * 4 == kCalibrationDumpHeaderBytes, "information and three 32-bit fields");
+std::vector<uint8_t> CalibrationDump(const uint8_t* info /* 32 bytes */, const CalibrationShape& shape,
+                                     const std::vector<ShadingSend>& sends);
 
 }  // namespace kestrel

@@ -57,20 +57,25 @@ bool FamilySlotLines::StartPage() {
                         colour ? 3u * m_plan.callerPixels : m_plan.callerPixels);
 }
 
-bool FamilySlotLines::TakeSlot(const uint8_t* data, uint32_t lines) {
+bool FamilySlotLines::TakeSlot(const uint8_t* data, uint32_t lines, const Enlarger& enlarge) {
     m_index = 0;
-    if (lines > m_slotLines) {
-        m_next = nullptr;
-        m_left = 0;
-        return false;
-    }
+    m_next = nullptr;
+    m_left = 0;
+    if (lines > m_slotLines) return false;
     if (m_plan.areaFactor) {
-        EnlargeGeometry geometry;
-        geometry.ScanMode = m_plan.window.ScanMode;
-        geometry.Channels = m_channels;
-        geometry.SampleBits = 8;
-        geometry.InBytesPerLine = m_plan.deviceBytesPerLine;
-        EnlargeLines(m_enlarged.data(), data, uint16_t(lines), m_plan.enlarge.Pixels, m_plan.areaFactor, geometry);
+        bool enlarged;
+        if (enlarge) {
+            enlarged = enlarge(m_enlarged.data(), data, uint16_t(lines), m_plan.enlarge.Pixels, m_plan.areaFactor);
+        } else {
+            EnlargeGeometry geometry;
+            geometry.ScanMode = m_plan.window.ScanMode;
+            geometry.Channels = m_channels;
+            geometry.SampleBits = 8;
+            geometry.InBytesPerLine = m_plan.deviceBytesPerLine;
+            enlarged = EnlargeLines(m_enlarged.data(), data, uint16_t(lines), m_plan.enlarge.Pixels,
+                                    m_plan.areaFactor, geometry);
+        }
+        if (!enlarged) return false;
         m_next = m_enlarged.data();
         m_stride = m_plan.enlarge.BytesPerLine;
         m_left = lines * m_repeat;

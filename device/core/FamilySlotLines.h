@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "LineResampling.h"
@@ -22,12 +23,18 @@ public:
     // A page starts: the vertical averaging from its first line. False when
     // the accumulator cannot be had.
     bool StartPage();
+    // How a slot's lines are enlarged: `lines` device lines at `in` to `out`,
+    // each pixel and line repeated as `areaFactor` says, `outPixels` a line;
+    // false when they cannot be. The model's own (CGenericScanner::EnlargeLines),
+    // or without one the pixel rule of LineResampling.h on the plan's window.
+    using Enlarger = std::function<bool(uint8_t* out, const uint8_t* in, uint16_t lines, uint16_t outPixels,
+                                        uint8_t areaFactor)>;
     // `lines` device lines at `data`, the device's bytes per line apart, are
     // the slot to deliver from; with enlargement they are enlarged at once.
     // The data must stay until the slot is used up. More lines than the
-    // prepared slot's are refused whole (false, nothing taken): the page
-    // would lose them.
-    bool TakeSlot(const uint8_t* data, uint32_t lines);
+    // prepared slot's, or lines that cannot be enlarged, are refused whole
+    // (false, nothing taken): the page would lose them.
+    bool TakeSlot(const uint8_t* data, uint32_t lines, const Enlarger& enlarge = {});
     // Lines of the slot not yet worked (enlarged lines when enlarged).
     uint32_t LinesLeft() const { return m_left; }
     // Works the slot's lines until a line of the caller's (its bytes per

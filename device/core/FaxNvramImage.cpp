@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "ByteOrder.h"
 #include "DecimalText.h"
 
 namespace kestrel {
@@ -55,10 +56,6 @@ constexpr uint32_t kFaxWords = 1204;
 constexpr uint32_t kFaxDelay = 1216;
 constexpr uint32_t kFaxValues1 = 1280;   // values 1 to 69
 constexpr uint32_t kFaxValues70 = 1784;  // values 70 and 71
-
-void StoreLe32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
 }  // namespace
 
 NvmImage BuildFaxNvramImage(const FaxSettings& settings, const NvmDate& date, const uint8_t* text) {
@@ -68,10 +65,7 @@ NvmImage BuildFaxNvramImage(const FaxSettings& settings, const NvmDate& date, co
     std::memset(&image[kFaxFilledFrom], 0xFF, kFaxFilledTo - kFaxFilledFrom);
     image[kFaxUseOffset] = settings.use;
     StoreLe32(&image[kFaxValue0], uint32_t(settings.values[0]));
-    for (unsigned i = 0; i < kFaxWordCount; ++i) {
-        image[kFaxWords + 2 * i] = uint8_t(settings.words[i]);
-        image[kFaxWords + 2 * i + 1] = uint8_t(settings.words[i] >> 8);
-    }
+    for (unsigned i = 0; i < kFaxWordCount; ++i) StoreLe16(&image[kFaxWords + 2 * i], settings.words[i]);
     image[kFaxDelay] = uint8_t(settings.delayMinute);
     for (unsigned i = 1; i <= 69; ++i) StoreLe32(&image[kFaxValues1 + 4 * (i - 1)], uint32_t(settings.values[i]));
     for (unsigned i = 70; i <= 71; ++i) StoreLe32(&image[kFaxValues70 + 4 * (i - 70)], uint32_t(settings.values[i]));

@@ -12,14 +12,6 @@ constexpr uint64_t kMaxReadBytes = 0xFFFFFF;  // a READ's transfer length has 24
 constexpr uint16_t kHeaderVersion = 3;
 constexpr uint16_t kTwoChannelKind = 12, kOtherKind = 8;
 
-void StoreLe16(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-void StoreLe32(uint8_t* p, uint32_t v) {
-    StoreLe16(p, v & 0xFFFF);
-    StoreLe16(p + 2, v >> 16);
-}
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 }  // namespace
 

@@ -74,6 +74,30 @@ protected:
     }
 };
 
+std::string Mismatch(const plt470sim::Bytes& got, const plt470sim::Bytes& want) {
+    if (got.size() != want.size()) return "sizes " + std::to_string(got.size()) + " and " + std::to_string(want.size());
+    const auto at = std::mismatch(got.begin(), got.end(), want.begin());
+    if (at.first == got.end()) return "none";
+    return "byte " + std::to_string(at.first - got.begin()) + ": " + std::to_string(*at.first) + " delivered, " +
+           std::to_string(*at.second) + " expected";
+}
+
+// The family's rules (FamilyPathReference.h) worked on the unit's rendering
+// of the window it scanned, for the caller's parameters on model 7's unit.
+std::vector<uint8_t> RulesPage(const orv::LldScanParameter& caller, const plt470sim::ScanWindow& window,
+                               uint8_t glassMode = 0) {
+    kestreltest::FamilyScan scan;
+    scan.caller = caller;
+    scan.alignment = 8;  // model 7's unit: the pixel step of gray and colour
+    scan.glassMode = glassMode;
+    scan.windowPixels = window.pixelsPerLine();
+    scan.windowLines = window.linesPerSide();
+    plt470sim::Bytes device = plt470sim::renderLines(plt470sim::TestPage::instance(), window, plt470sim::Side::Front, 0,
+                                                     window.linesPerSide());
+    device.resize(device.size() + 100, 0);
+    return kestreltest::FamilyPage(scan, device.data());
+}
+
 }  // namespace
 
 TEST_F(FamilyOnUnit, TheColourMatrixGoesOutAsSignIntegerAndFractionAndComesBack) {
@@ -397,34 +421,45 @@ TEST_F(FamilyOnUnit, TheUnitGetsTheWindowOfTheResolutionTable) {
 }
 
 // At 1200 dpi the unit's odd pixels trail by four lines; the driver's page is
-// the unit's unstaggered rendering line for line, whatever the caller's pieces.
-TEST_F(FamilyOnUnit, AStaggeredPageAt1200DpiIsTheUnitsRendering) {
-    for (uint32_t piece : {1u, 7u, 60u}) {
-        SCOPED_TRACE(piece);
-        auto scanner = Ready([](plt470sim::UnitConfig& c) { c.inquiry[kInquiryGlassMode] = 1; });
-        ASSERT_NE(nullptr, scanner);
-        constexpr uint32_t kPixels = 96, kLines = 60;
-        orv::LldScanParameter p = kestreltest::Param(4, 24, 1200, kPixels, kLines);
-        p.Left = 300;  // an inch in, where the test page changes
-        p.Top = 300;
-        ASSERT_TRUE(scanner->SetScanParameter(&p));
-        ASSERT_TRUE(scanner->StartScan());
-        const uint32_t bpl = kPixels * 3;
-        plt470sim::Bytes page(size_t(kLines) * bpl, 0xEE);
-        for (uint32_t line = 0; line < kLines; line += piece) {
-            const uint32_t n = std::min(piece, kLines - line);
-            ASSERT_TRUE(scanner->ReadScan(0, page.data() + size_t(line) * bpl, n * bpl)) << line;
+// the unit's unstaggered rendering worked by the family's rules, byte for
+// byte, whatever the caller's pieces: colour copied line for line, gray
+// averaged within the cuts, lineart scanned as gray and binarised.
+TEST_F(FamilyOnUnit, AStaggeredPageAt1200DpiIsTheUnitsRenderingInEveryMode) {
+    struct Case {
+        const char* name;
+        uint8_t mode, bits;
+        uint32_t extraLines;  // the window's lines beyond the caller's
+    } cases[] = {
+        {"colour", 4, 24, 4},
+        {"gray", 2, 8, 4},
+        {"lineart", 0, 1, 8},  // 4 for lineart at 1200 dpi, 4 for the stagger
+    };
+    constexpr uint32_t kPixels = 96, kLines = 60;
+    for (const Case& c : cases)
+        for (uint32_t piece : {1u, 7u, 60u}) {
+            SCOPED_TRACE(std::string(c.name) + " in pieces of " + std::to_string(piece));
+            auto scanner = Ready([](plt470sim::UnitConfig& u) { u.inquiry[kInquiryGlassMode] = 1; });
+            ASSERT_NE(nullptr, scanner);
+            orv::LldScanParameter p = kestreltest::Param(c.mode, c.bits, 1200, kPixels, kLines);
+            p.Left = 300;  // an inch in, where the test page changes
+            p.Top = 300;
+            ASSERT_TRUE(scanner->SetScanParameter(&p));
+            ASSERT_TRUE(scanner->StartScan());
+            const uint32_t bpl = kPixels * c.bits / 8;
+            plt470sim::Bytes page(size_t(kLines) * bpl, 0xEE);
+            for (uint32_t line = 0; line < kLines; line += piece) {
+                const uint32_t n = std::min(piece, kLines - line);
+                ASSERT_TRUE(scanner->ReadScan(0, page.data() + size_t(line) * bpl, n * bpl)) << line;
+            }
+            EXPECT_TRUE(scanner->StopScan());
+            const auto window = unit().window();
+            ASSERT_TRUE(window.has_value());
+            ASSERT_EQ(kLines + c.extraLines, window->linesPerSide());
+            const std::vector<uint8_t> expected = RulesPage(p, *window, 1);
+            ASSERT_EQ(expected.size(), page.size());
+            const auto differs = std::mismatch(page.begin(), page.end(), expected.begin());
+            EXPECT_TRUE(differs.first == page.end()) << "at byte " << (differs.first - page.begin());
         }
-        EXPECT_TRUE(scanner->StopScan());
-        const auto window = unit().window();
-        ASSERT_TRUE(window.has_value());
-        ASSERT_EQ(kLines + 4, window->linesPerSide());
-        const plt470sim::Bytes expected =
-            plt470sim::renderLines(plt470sim::TestPage::instance(), *window, plt470sim::Side::Front, 0, kLines);
-        ASSERT_EQ(expected.size(), page.size());
-        const auto differs = std::mismatch(page.begin(), page.end(), expected.begin());
-        EXPECT_TRUE(differs.first == page.end()) << "at byte " << (differs.first - page.begin());
-    }
 }
 
 // A page over several slots of the ring from a unit slow to answer each READ:
@@ -455,6 +490,66 @@ TEST_F(FamilyOnUnit, AStaggeredPageOverSeveralSlotsWaitsForEachNextSlot) {
         ASSERT_EQ(expected.size(), page.size());
         const auto differs = std::mismatch(page.begin(), page.end(), expected.begin());
         EXPECT_TRUE(differs.first == page.end()) << "at line " << (differs.first - page.begin()) / kBpl;
+    }
+}
+
+// Gray and colour lines are delivered a whole slot's capacity at a time
+// until the page's last slot is in; at 1200 dpi a slot's last four lines are
+// ready only once the next slot has arrived. So the first line of a page
+// over several slots waits for the second slot: a unit that fails the second
+// slot's READ fails even a first ReadScan of one line, while one that fails
+// the third slot's READ gives that line, the unit's own.
+TEST_F(FamilyOnUnit, TheFirstLinesWaitForAWholeSlotOfReadyLines) {
+    // 14400 bytes a line: 97 lines a slot of model 7's ring (8 MiB in 6 slots of whole lines).
+    constexpr uint32_t kPixels = 4800, kLines = 200, kBpl = kPixels * 3;
+    constexpr uint32_t kSlotBytes = 8388608 / kBpl / 6 * kBpl;
+    orv::LldScanParameter p = kestreltest::Param(4, 24, 1200, kPixels, kLines);
+    p.Top = 300;
+    const auto glassMode1 = [](plt470sim::UnitConfig& c) { c.inquiry[kInquiryGlassMode] = 1; };
+
+    // The image READs each slot takes, from a whole page.
+    auto scanner = Ready(glassMode1);
+    ASSERT_NE(nullptr, scanner);
+    ASSERT_NO_FATAL_FAILURE(Start(*scanner, p));
+    plt470sim::Bytes page(size_t(kLines) * kBpl);
+    ASSERT_TRUE(scanner->ReadScan(0, page.data(), uint32_t(page.size())));
+    EXPECT_TRUE(scanner->StopScan());
+    unsigned readsOfSlots[3] = {};  // the image READs of the first one and two slots
+    uint64_t bytes = 0;
+    unsigned reads = 0;
+    for (const CommandRecord& r : Logged(op::kRead10, 0x00)) {
+        bytes += r.transferred;
+        ++reads;
+        if (bytes == kSlotBytes) readsOfSlots[1] = reads;
+        if (bytes == 2 * kSlotBytes) readsOfSlots[2] = reads;
+    }
+    ASSERT_NE(0u, readsOfSlots[1]) << "no READ ends the first slot";
+    ASSERT_NE(0u, readsOfSlots[2]) << "no READ ends the second slot";
+    const auto window = unit().window();
+    ASSERT_TRUE(window.has_value());
+    const plt470sim::Bytes firstLine =
+        plt470sim::renderLines(plt470sim::TestPage::instance(), *window, plt470sim::Side::Front, 0, 1);
+
+    for (const unsigned failedSlot : {2u, 3u}) {
+        SCOPED_TRACE("the unit fails slot " + std::to_string(failedSlot));
+        scanner = Ready(glassMode1);
+        ASSERT_NE(nullptr, scanner);
+        plt470sim::Fault fault;
+        fault.kind = plt470sim::FaultKind::Sense;
+        fault.opcode = op::kRead10;
+        fault.dataType = 0;
+        fault.sense = plt470sim::Sense{4, 0x62, 0x00, 0};  // hardware error
+        fault.skip = readsOfSlots[failedSlot - 1];
+        unit().injectFault(fault);
+        ASSERT_NO_FATAL_FAILURE(Start(*scanner, p));
+        plt470sim::Bytes line(kBpl, 0xEE);
+        const bool delivered = scanner->ReadScan(0, line.data(), kBpl) != FALSE;
+        EXPECT_EQ(failedSlot == 3, delivered);
+        if (failedSlot == 3) {
+            EXPECT_TRUE(line == firstLine) << Mismatch(line, firstLine);
+        }
+        scanner->StopScan();
+        unit().clearFaults();
     }
 }
 
@@ -595,13 +690,6 @@ plt470sim::Bytes Binarised(const plt470sim::Bytes& gray, uint32_t pixels) {
     return bits;
 }
 
-std::string Mismatch(const plt470sim::Bytes& got, const plt470sim::Bytes& want) {
-    if (got.size() != want.size()) return "sizes " + std::to_string(got.size()) + " and " + std::to_string(want.size());
-    const auto at = std::mismatch(got.begin(), got.end(), want.begin());
-    if (at.first == got.end()) return "none";
-    return "byte " + std::to_string(at.first - got.begin()) + ": " + std::to_string(*at.first) + " delivered, " +
-           std::to_string(*at.second) + " expected";
-}
 
 }  // namespace
 
@@ -630,19 +718,9 @@ TEST_F(FamilyOnUnit, AveragedPagesOverASlotBoundaryAreThePagesOfTheRules) {
         EXPECT_TRUE(scanner->StopScan());
         const auto window = unit().window();
         ASSERT_TRUE(window.has_value());
-        // The window the unit scanned is the plan's, and it fills more than one slot.
-        ScanPathPlan plan;
-        PrepareScanPath(plan, p, false);
-        ScanPathUnit family;
-        family.alignment = 8;
-        ASSERT_EQ(PlanResult::Ready, PlanScanPath(plan, family));
-        ASSERT_EQ(plan.window.PixelNum, window->pixelsPerLine());
-        ASSERT_EQ(plan.window.LineNum, window->linesPerSide());
+        // The window fills more than one slot.
         EXPECT_GT(window->linesPerSide(), 8388608u / window->bytesPerLine / 6);
-        plt470sim::Bytes device =
-            plt470sim::renderLines(plt470sim::TestPage::instance(), *window, Side::Front, 0, window->linesPerSide());
-        device.resize(device.size() + 100, 0);
-        const std::vector<uint8_t> want = kestreltest::FamilyPage(plan, device.data());
+        const std::vector<uint8_t> want = RulesPage(p, *window);
         EXPECT_TRUE(page == want) << Mismatch(page, want) << ", " << bpl << " bytes a line";
     }
 }

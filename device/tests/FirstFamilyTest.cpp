@@ -31,6 +31,7 @@
 #include "ScsiScanTransport.h"
 #include "PageRenderer.h"
 #include "SimulatedUnitFixture.h"
+#include "TempFolderOfItsOwn.h"
 #include "TestPage.h"
 #include "UsbScanTransport.h"
 #include "UsbScanTransport2.h"
@@ -525,6 +526,48 @@ TEST_F(FirstFamilyOnUnit, ModelOneAveragesThe75DpiPageToTheBlocksOfTheDesignedPa
         }
 }
 
+// Model 1's debug dump switch: on, each StartScan leaves an empty
+// "kestrel\ScanDump.raw" in the temporary folder (the test's own here),
+// emptying one a scan before left; off, nothing is made. The page is the
+// same either way.
+TEST_F(FirstFamilyOnUnit, ModelOnesDebugDumpSwitchMakesAnEmptyDumpFileAtEachStart) {
+    kestreltest::TempFolderOfItsOwn temp("orv-model1-dump");
+    ASSERT_TRUE(temp.made()) << temp.path();
+    const std::string folder = temp + "\\kestrel", file = folder + "\\ScanDump.raw";
+    auto scanner = Ready(1);
+    ASSERT_NE(nullptr, scanner);
+    auto* model = dynamic_cast<CScannerModel1*>(scanner.get());
+    ASSERT_NE(nullptr, model);
+    constexpr uint16_t kPixels = 96, kLines = 20;
+    std::vector<uint8_t> pages[2];
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "switch on" : "switch off");
+        if (on) {
+            // What a scan before left in the file.
+            CreateDirectoryA(folder.c_str(), nullptr);
+            HANDLE old = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+            ASSERT_NE(INVALID_HANDLE_VALUE, old);
+            DWORD written = 0;
+            WriteFile(old, "left over", 9, &written, nullptr);
+            CloseHandle(old);
+        }
+        model->SetDebugDump(on);
+        orv::LldScanParameter p = kestreltest::Param(2, 8, 300, kPixels, kLines);
+        ASSERT_TRUE(model->SetScanParameter(&p));
+        ASSERT_TRUE(model->StartScan());
+        if (on) {
+            EXPECT_TRUE(kestreltest::FileExists(file));
+            EXPECT_TRUE(kestreltest::FileBytes(file).empty()) << "the file was not emptied";
+        } else {
+            EXPECT_FALSE(kestreltest::FileExists(folder)) << "made with the switch off";
+        }
+        pages[on].assign(size_t(kPixels) * kLines, 0xEE);
+        EXPECT_TRUE(model->ReadScan(0, pages[on].data(), uint32_t(pages[on].size())));
+        EXPECT_TRUE(model->StopScan());
+    }
+    EXPECT_TRUE(pages[0] == pages[1]);
+}
+
 // Model 18 widens each line to a multiple of 32 bytes (1000 gray pixels go
 // out as 1024 bytes) and hands out the lines without the added pixels.
 TEST_F(FirstFamilyOnUnit, ModelEighteenWidensEachLineTo32ByteMultiplesAndDropsThePad) {
@@ -678,19 +721,6 @@ std::string TempFolder(const char* name) {
     return folder;
 }
 
-std::vector<uint8_t> FileBytes(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return bytes;
-    uint8_t buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0) bytes.insert(bytes.end(), buffer, buffer + got);
-    CloseHandle(file);
-    return bytes;
-}
-
-bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
 uint16_t RecordField(const uint8_t* record, size_t offset) { return uint16_t(record[offset] | (record[offset + 1] << 8)); }
 
 // Eight pixels of one channel, six lines (two groups of 24 bytes, both the
@@ -760,7 +790,7 @@ TEST_F(FirstFamilyOnUnit, ModelEighteenKeepsTheSensorsRawDataInPrnuDatAndFindsEa
     std::vector<uint8_t> expectedFile = header;
     expectedFile.resize(44, 0);
     expectedFile.insert(expectedFile.end(), raw.data.begin(), raw.data.end());
-    EXPECT_EQ(expectedFile, FileBytes(file));
+    EXPECT_EQ(expectedFile, kestreltest::FileBytes(file));
     DeleteFileA(file.c_str());
 
     // Without SAVEPATH the Windows folder.
@@ -770,7 +800,7 @@ TEST_F(FirstFamilyOnUnit, ModelEighteenKeepsTheSensorsRawDataInPrnuDatAndFindsEa
     const std::string windowsFile = std::string(windows) + "\\Prnu.dat";
     DeleteFileA(windowsFile.c_str());
     ASSERT_TRUE(scanner->GetRawDataInfo(&record));
-    EXPECT_EQ(expectedFile, FileBytes(windowsFile));
+    EXPECT_EQ(expectedFile, kestreltest::FileBytes(windowsFile));
     DeleteFileA(windowsFile.c_str());
 
     // A folder that is not there: no file, the record all the same.
@@ -778,7 +808,7 @@ TEST_F(FirstFamilyOnUnit, ModelEighteenKeepsTheSensorsRawDataInPrnuDatAndFindsEa
     std::memset(&record, 0, sizeof(record));
     ASSERT_TRUE(scanner->GetRawDataInfo(&record));
     EXPECT_EQ(800, RecordField(r, 4));
-    EXPECT_FALSE(FileExists(folder + "\\missing\\deeper\\Prnu.dat"));
+    EXPECT_FALSE(kestreltest::FileExists(folder + "\\missing\\deeper\\Prnu.dat"));
     RemoveDirectoryA(folder.c_str());
 }
 
@@ -806,7 +836,7 @@ TEST_F(FirstFamilyOnUnit, ModelEighteenRefusesRawDataItCannotAverageOrCarry) {
         EXPECT_FALSE(scanner->GetRawDataInfo(&record));
         EXPECT_EQ(151, LastError(*scanner));
         EXPECT_TRUE(Logged(op::kRead10, 0x71).empty());
-        EXPECT_FALSE(FileExists(folder + "\\Prnu.dat"));
+        EXPECT_FALSE(kestreltest::FileExists(folder + "\\Prnu.dat"));
         EXPECT_EQ(1, RecordField(reinterpret_cast<const uint8_t*>(&record), 0)) << "still working";
         RemoveDirectoryA(folder.c_str());
     }
@@ -830,7 +860,7 @@ TEST_F(FirstFamilyOnUnit, ModelEighteenTakesNoExtremesOfTwoChannelData) {
         EXPECT_EQ(0, RecordField(r, 4 + 2 * c));
         EXPECT_EQ(1023, RecordField(r, 10 + 2 * c));
     }
-    const auto bytes = FileBytes(folder + "\\Prnu.dat");
+    const auto bytes = kestreltest::FileBytes(folder + "\\Prnu.dat");
     ASSERT_GE(bytes.size(), 44u);
     EXPECT_EQ(12, bytes[6]);
     EXPECT_EQ(64u * 2 * 6 + 44, bytes.size());
@@ -881,7 +911,7 @@ TEST_F(FirstFamilyOnUnit, InterleavedRearSegmentsAreSpooledAndTheRearPageReadBac
         for (uint32_t line = 0; line < kLines; line += 10)
             ASSERT_TRUE(scanner->ReadScan(0, front.data() + line * kBpl, 10 * kBpl)) << line;
         // Read in pieces of 10 lines: by now the rear segments read so far are in the spool.
-        const auto spooled = FileBytes(RearSpoolFile());
+        const auto spooled = kestreltest::FileBytes(RearSpoolFile());
         EXPECT_GE(spooled.size(), 3u * 11 * kBpl) << "rear segments spooled during the front page";
         ASSERT_TRUE(scanner->StopScan());
         ASSERT_TRUE(scanner->StartScan());
@@ -897,7 +927,7 @@ TEST_F(FirstFamilyOnUnit, InterleavedRearSegmentsAreSpooledAndTheRearPageReadBac
         const plt470sim::Bytes expectedRear = plt470sim::renderLines(page, *window, plt470sim::Side::Rear, 0, kLines);
         EXPECT_TRUE(front == plt470sim::renderLines(page, *window, plt470sim::Side::Front, 0, kLines)) << "front";
         EXPECT_TRUE(rear == expectedRear) << "rear";
-        EXPECT_TRUE(FileBytes(RearSpoolFile()) == expectedRear) << "the spool holds the rear page";
+        EXPECT_TRUE(kestreltest::FileBytes(RearSpoolFile()) == expectedRear) << "the spool holds the rear page";
     }
 }
 

@@ -1,10 +1,12 @@
 // The other device models' transports and operations against the simulated
 // unit: the scanner objects built from kestrel_model (no export reaches them),
 // each transport identifying the unit and reading a page byte for byte, the
-// first model's ramp tables and the background raster.
+// first model's ramp tables, the background raster, the calibration's debug
+// file and the older systems' device search.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -12,13 +14,17 @@
 #include <vector>
 
 #include "AspiTransport.h"
+#include "BatchSettings.h"
+#include "DriverState.h"
 #include "GenericScanner.h"
 #include "OtherModelChecks.h"
 #include "PageRenderer.h"
 #include "ProcessLog.h"
+#include "RegistryGuard.h"
 #include "ScanParameters.h"
 #include "ScannerModel1.h"
 #include "SimulatedUnitFixture.h"
+#include "TempFolderOfItsOwn.h"
 #include "TestPage.h"
 #include "UsbScanTransport2.h"
 #include "orv/DeviceIdentity.h"
@@ -360,4 +366,198 @@ TEST_F(OtherModelsOnUnit, TheAspiSearchGoesByAdapterThenTargetsFromTheTop) {
         EXPECT_EQ(c.adapter, aspi.HostAdapter()) << c.unitNumber << " \"" << c.prefix << "\"";
         EXPECT_EQ(c.target, aspi.Target()) << c.unitNumber << " \"" << c.prefix << "\"";
     }
+}
+
+namespace {
+
+// A calibration the unit asks for (status 1), set up by the test.
+struct CalibrationCase {
+    const char* name;
+    uint8_t scanMode, bits;
+    uint16_t pixels;
+    uint8_t bytesPerSample, lines, flags;
+    uint16_t whiteTarget[3];
+    uint16_t darkLimit[3];
+};
+
+Bytes CalibrationInfoOf(const CalibrationCase& c) {
+    Bytes info(32, 0);
+    info[0] = uint8_t(c.pixels >> 8);
+    info[1] = uint8_t(c.pixels);
+    info[2] = c.bytesPerSample;
+    info[3] = c.lines;
+    info[4] = 1;  // calibrate
+    info[5] = c.flags;
+    for (int ch = 0; ch < 3; ++ch) {
+        info[9 + 2 * ch] = uint8_t(c.whiteTarget[ch] >> 8);
+        info[10 + 2 * ch] = uint8_t(c.whiteTarget[ch]);
+        info[15 + 2 * ch] = uint8_t(c.darkLimit[ch] >> 8);
+        info[16 + 2 * ch] = uint8_t(c.darkLimit[ch]);
+    }
+    return info;
+}
+
+constexpr uint8_t kDarkStep = 0x04, kThreeParts = 0x01, kColourSamples = 0x08, kWhiteAverages = 0x10;
+
+// The shading tables worked from the calibration rules on the unit's
+// reference lines, every line alike (the test's sizes make them so): a
+// column's reduced average is then its one value. In send order, each entry
+// big-endian.
+Bytes ExpectedShading(const CalibrationCase& c, const Bytes& darkLine, const Bytes& whiteLine) {
+    const bool colour = c.scanMode == 4 || (c.flags & kColourSamples);
+    const uint32_t samples = c.pixels * (colour ? 3u : 1u);
+    const auto sample = [&](const Bytes& line, uint32_t i) {
+        return c.bytesPerSample == 2 ? uint32_t(line[2 * i] | line[2 * i + 1] << 8) : uint32_t(line[i]) << 8;
+    };
+    const auto planar = [&](uint32_t i) { return colour ? i / 3 + c.pixels * (i % 3) : i; };
+    Bytes out;
+    const auto put = [&](const std::vector<uint32_t>& table, uint32_t entries) {
+        for (uint32_t k = 0; k < entries; ++k) {
+            out.push_back(uint8_t(table[k] >> 8));
+            out.push_back(uint8_t(table[k]));
+        }
+    };
+    const uint32_t partEntries = colour && (c.flags & kThreeParts) ? samples : c.pixels;
+    std::vector<uint32_t> dark(samples, 0), white(samples), table(samples, 0);
+    for (uint32_t i = 0; i < samples; ++i) {
+        if (c.flags & kDarkStep) {
+            const uint32_t average = sample(darkLine, i), limit = c.darkLimit[i % 3] * 256u;
+            dark[i] = average > limit ? (average - limit) % 256 : 0;
+            table[planar(i)] = dark[i];
+        }
+        white[i] = std::max(1u, sample(whiteLine, i));
+        if (c.flags & kDarkStep) white[i] = white[i] > dark[i] ? white[i] - dark[i] : 1;
+    }
+    if (c.flags & kDarkStep) put(table, partEntries);
+    for (uint32_t i = 0; i < samples; ++i) {
+        const uint32_t target = (colour ? c.whiteTarget[i % 3] : c.whiteTarget[0]) * 256u;
+        if (c.flags & kWhiteAverages) {
+            const uint32_t entry = uint32_t(std::lround(double(target) * 16384 / white[i]));
+            white[i] = white[i] < 16384 || white[i] > target ? 0 : std::min(entry, 0xFFFFu);
+        } else {
+            table[planar(i)] = std::min(0xFFFFu, std::max(16384u, uint32_t(uint64_t(16384) * target / white[i])));
+        }
+    }
+    if (c.flags & kWhiteAverages)
+        put(white, samples);
+    else
+        put(table, partEntries);
+    return out;
+}
+
+uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+}  // namespace
+
+// With the model's debug flag on, the calibration leaves "table.data" in the
+// temporary folder (the test's own here): the unit's 32 bytes of calibration
+// information, samples a line, reference lines and the tables' size, then the
+// tables as the unit got them, each worked here from the reference lines.
+// With the flag off nothing is written.
+TEST_F(OtherModelsOnUnit, TheDebugFlagKeepsTheCalibrationsHeaderAndTablesInTableData) {
+    // Sizes that make every reference line alike: the unit's white bytes
+    // repeat every 32, its dark bytes every 5.
+    const CalibrationCase cases[] = {
+        {"gray, two-byte samples, dark step, gains", 2, 8, 160, 2, 3, kDarkStep, {0x1E0, 0, 0}, {6, 0, 0}},
+        {"colour, one-byte samples, three parts of dark and of gains", 4, 24, 160, 1, 9, kDarkStep | kThreeParts,
+         {0x1C0, 0x1E0, 0x200}, {5, 6, 7}},
+        {"gray as colour samples, white averages for the unit", 2, 8, 80, 2, 9, kColourSamples | kWhiteAverages,
+         {0x1C0, 0x1E0, 0xE0}, {0, 0, 0}},  // blue's target lies within its whites: some averages give 0
+    };
+    kestreltest::TempFolderOfItsOwn temp("orv-table-data");
+    ASSERT_TRUE(temp.made()) << temp.path();
+    const std::string file = temp + "\\table.data";
+    for (const CalibrationCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes info = CalibrationInfoOf(c);
+        unit().configure([&](plt470sim::UnitConfig& u) { u.calibrationInfo = info; });
+        CGenericScanner scanner(std::make_unique<CUsbScanTransport>(kVendor, kProduct));
+        orv::LldScanParameter p = kestreltest::Param(c.scanMode, c.bits, 300, 600, 96);
+        kestreltest::ExpectReadyToScan(scanner, p);
+        if (HasFatalFailure()) return;
+
+        // The reference lines the driver reads, read here the same way.
+        const bool colour = c.scanMode == 4 || (c.flags & kColourSamples);
+        const uint32_t samples = c.pixels * (colour ? 3u : 1u), lines = colour ? c.lines / 3u : c.lines;
+        const uint32_t lineBytes = samples * c.bytesPerSample, bytes = lineBytes * lines;
+        CUsbScanTransport reader(kVendor, kProduct);
+        Bytes dark(bytes), white(bytes);
+        uint32_t length = bytes, residual = 0;
+        ASSERT_EQ(1, reader.Read10(0x66, &length, 0, dark.data(), &residual));
+        ASSERT_EQ(1, reader.Read10(colour ? 0x62 : 0x61, &length, 0, white.data(), &residual));
+        for (uint32_t line = 1; line < lines; ++line) {
+            ASSERT_TRUE(std::equal(dark.begin(), dark.begin() + lineBytes, dark.begin() + line * lineBytes));
+            ASSERT_TRUE(std::equal(white.begin(), white.begin() + lineBytes, white.begin() + line * lineBytes));
+        }
+        const Bytes tables = ExpectedShading(c, dark, white);
+
+        DeleteFileA(file.c_str());
+        unit().clearCommandLog();
+        ASSERT_TRUE(scanner.DoCalibration(0, 0, 0));
+        EXPECT_FALSE(kestreltest::FileExists(file)) << "written with the flag off";
+        Bytes sent;
+        for (const CommandRecord& r : Logged(unit(), op::kSend10, 0x82)) sent.insert(sent.end(), r.data.begin(), r.data.end());
+        EXPECT_TRUE(sent == tables) << "the unit got other tables";
+
+        scanner.SetDebugFlag(true);
+        ASSERT_TRUE(scanner.DoCalibration(0, 0, 0));
+        const std::vector<uint8_t> dump = kestreltest::FileBytes(file);
+        ASSERT_EQ(44 + tables.size(), dump.size());
+        EXPECT_TRUE(std::equal(info.begin(), info.end(), dump.begin())) << "the calibration information";
+        EXPECT_EQ(samples, Le32(dump, 32));
+        EXPECT_EQ(lines, Le32(dump, 36));
+        EXPECT_EQ(tables.size(), Le32(dump, 40));
+        EXPECT_TRUE(std::equal(tables.begin(), tables.end(), dump.begin() + 44)) << "the tables";
+    }
+}
+
+// Systems before NT 5 (the version check answering "older"): the image class
+// entries of the listed hardware identifiers of other products come first,
+// and the first whose USB still-image file opens is taken as it is (no
+// identity asked); when none opens, the numbers from 50 down by the unit's
+// identity. Newer systems never read the class key. The keys live in this
+// process's own HKLM.
+TEST_F(OtherModelsOnUnit, OlderSystemsOpenTheImageClassEntryOfAListedIdentifierFirst) {
+    orvtest::RegistryRootOfItsOwn machine(HKEY_LOCAL_MACHINE, {kBatchSettingsKey});
+    ASSERT_TRUE(machine.active());
+    const std::string list = std::string("USB\\VID_1111&PID_2222") + '\0' + "USB\\VID_3333&PID_4444" + '\0' + '\0';
+    HKEY settings = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, kBatchSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                                             nullptr, &settings, nullptr));
+    const auto entry = [](const char* subkey, const char* id, const char* file) {
+        const std::string key = std::string("System\\CurrentControlSet\\Services\\Class\\Image\\") + subkey;
+        orvtest::SetHklmString(key, "MatchingDeviceId", id);
+        orvtest::SetHklmString(key, "CreateFileName", file);
+    };
+    entry("0000", "USB\\VID_9999&PID_9999", "\\\\.\\USBSCAN5");  // not listed
+    entry("0001", "USB\\VID_3333&PID_4444", "\\\\.\\Scanner5");   // not a USB still-image file
+    entry("0002", "USB\\VID_1111&PID_2222", "\\\\.\\USBSCAN9");   // nothing there
+    entry("0003", "usb\\vid_1111&pid_2222", "\\\\.\\Usbscan5");   // listed (without case); the foreign device
+    struct Case {
+        const char* name;
+        CUsbScanTransport::SearchPath path;
+        bool listed;
+        const char* found;
+    } cases[] = {
+        {"older: the listed entry that opens", CUsbScanTransport::SearchPath::Older, true, "\\\\.\\Usbscan5"},
+        {"older, nothing listed: by number from the top", CUsbScanTransport::SearchPath::Older, false,
+         "\\\\.\\USBSCAN3"},
+        {"newer: by number, the class key unread", CUsbScanTransport::SearchPath::Newer, true, "\\\\.\\USBSCAN3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.listed)
+            RegSetValueExA(settings, kUsbMatchingIdsValue, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(list.data()),
+                           DWORD(list.size()));
+        else
+            RegDeleteValueA(settings, kUsbMatchingIdsValue);
+        g_Shared.DevicePath[0] = '\0';
+        CUsbScanTransport transport(kVendor, kProduct, c.path);
+        EXPECT_STREQ(c.found, transport.GetDeviceName());
+        EXPECT_STREQ(c.found, g_Shared.DevicePath);
+    }
+    RegCloseKey(settings);
+    g_Shared.DevicePath[0] = '\0';
 }

@@ -23,7 +23,7 @@ struct Case {
     uint16_t dpi, pixels, lines;
 };
 
-ScanPathPlan Planned(const Case& c) {
+orv::LldScanParameter CallerOf(const Case& c) {
     orv::LldScanParameter caller{};
     caller.ScanMode = c.mode;
     caller.BitsPerPixel = c.bits;
@@ -31,8 +31,12 @@ ScanPathPlan Planned(const Case& c) {
     caller.XRes = caller.YRes = c.dpi;
     caller.PixelNum = c.pixels;
     caller.LineNum = c.lines;
+    return caller;
+}
+
+ScanPathPlan Planned(const Case& c) {
     ScanPathPlan plan;
-    PrepareScanPath(plan, caller, false);
+    PrepareScanPath(plan, CallerOf(c), false);
     ScanPathUnit unit;
     unit.alignment = kAlignment;
     EXPECT_EQ(PlanResult::Ready, PlanScanPath(plan, unit)) << c.name;
@@ -88,7 +92,12 @@ TEST(FamilySlotLines, EveryPathIsThePageOfTheRulesWhateverTheSlotSize) {
         SCOPED_TRACE(c.name);
         const ScanPathPlan plan = Planned(c);
         const std::vector<uint8_t> device = DeviceLines(plan);
-        const std::vector<uint8_t> expected = kestreltest::FamilyPage(plan, device.data());
+        kestreltest::FamilyScan scan;
+        scan.caller = CallerOf(c);
+        scan.alignment = kAlignment;
+        scan.windowPixels = plan.window.PixelNum;  // the unit's lines are made for the window
+        scan.windowLines = plan.window.LineNum;
+        const std::vector<uint8_t> expected = kestreltest::FamilyPage(scan, device.data());
         ASSERT_EQ(size_t(plan.callerLines) * plan.callerBytesPerLine, expected.size());
         for (uint32_t slot : {1u, 3u, 7u, 1000u}) {
             SCOPED_TRACE(slot);
@@ -139,4 +148,46 @@ TEST(FamilySlotLines, ASlotLargerThanPreparedIsRefusedWhole) {
         EXPECT_TRUE(lines.TakeSlot(device.data(), 4));
         EXPECT_NE(0u, lines.LinesLeft());
     }
+}
+
+// The model hands its own enlargement in (the generic model's EnlargeLines):
+// it is asked once a slot, for the slot's lines at the plan's enlarged width
+// and factor, and what it writes is what the slot delivers. One that cannot
+// enlarge refuses the slot whole.
+TEST(FamilySlotLines, TheModelsEnlargementIsTheOneUsedAndOneThatFailsRefusesTheSlot) {
+    const ScanPathPlan plan = Planned({"feeder colour 300: 150 dpi, 2 x 2", 4, 24, 1, 300, 40, 30});
+    ASSERT_EQ(4, plan.areaFactor);
+    const std::vector<uint8_t> device = DeviceLines(plan);
+    struct Asked {
+        int calls = 0;
+        uint16_t lines = 0, outPixels = 0;
+        uint8_t areaFactor = 0;
+    } asked;
+    bool succeed = true;
+    const FamilySlotLines::Enlarger enlarger = [&](uint8_t* out, const uint8_t*, uint16_t lines, uint16_t outPixels,
+                                                   uint8_t areaFactor) {
+        asked = {asked.calls + 1, lines, outPixels, areaFactor};
+        std::fill(out, out + size_t(lines) * 2 * plan.enlarge.BytesPerLine, uint8_t(77));
+        return succeed;
+    };
+    FamilySlotLines lines;
+    ASSERT_TRUE(lines.Prepare(plan, 5));
+    ASSERT_TRUE(lines.StartPage());
+    ASSERT_TRUE(lines.TakeSlot(device.data(), 5, enlarger));
+    EXPECT_EQ(1, asked.calls);
+    EXPECT_EQ(5, asked.lines);
+    const uint16_t enlargedPixels = plan.enlarge.Pixels;  // a packed field: copied, not bound
+    EXPECT_EQ(enlargedPixels, asked.outPixels);
+    EXPECT_EQ(4, asked.areaFactor);
+    EXPECT_EQ(10u, lines.LinesLeft());
+    // Every enlarged sample 77: every averaged one too.
+    std::vector<uint8_t> line(plan.callerBytesPerLine + kSlack, 0);
+    ASSERT_TRUE(lines.NextLine(line.data()));
+    EXPECT_EQ(size_t(plan.callerBytesPerLine), size_t(std::count(line.begin(), line.begin() + plan.callerBytesPerLine, 77)));
+
+    succeed = false;
+    EXPECT_FALSE(lines.TakeSlot(device.data(), 5, enlarger));
+    EXPECT_EQ(2, asked.calls);
+    EXPECT_EQ(0u, lines.LinesLeft());
+    EXPECT_FALSE(lines.NextLine(line.data()));
 }
