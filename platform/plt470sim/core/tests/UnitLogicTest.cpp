@@ -785,7 +785,7 @@ TEST(BmpPage, ServesAsTheUnitsPage)
     // matrix (worked out by hand): red 200 reads 61.99, the green sensor sees
     // 4.55 of green 5 beside it, red 255 reads 105.79. The unit reads the
     // glass turned: pixel (x, y) comes as pixel 255 - x of line 19 - y.
-    auto at = [&image](int x, int y) { return ((19 - y) * 256 + (255 - x)) * 3; };
+    auto at = [](int x, int y) { return ((19 - y) * 256 + (255 - x)) * 3; };
     EXPECT_EQ(image[at(200, 5)], 62);     // red 200
     EXPECT_EQ(image[at(200, 5) + 1], 5);  // green 5
     EXPECT_EQ(image[at(255, 5)], 106);    // red 255
