@@ -12,10 +12,22 @@ cat >"$work/bin/wine" <<'FAKE'
 printf '%b' "$FAKE_OUTPUT"
 case "$FAKE_END" in
   kill) kill -KILL $$ ;;
+  left) exec "$LEFT_PROGRAM" ;;
   *) exit "$FAKE_END" ;;
 esac
 FAKE
 chmod +x "$work/bin/wine"
+# A process whose first thread ends while another stays (blocked for good).
+cat >"$work/left.c" <<'LEFT'
+#include <pthread.h>
+#include <unistd.h>
+static void* stay(void* unused) { for (;;) pause(); return unused; }
+int main(void) { pthread_t t; pthread_create(&t, 0, stay, 0); pthread_exit(0); }
+LEFT
+if ! "${CC:-cc}" -pthread -o "$work/left" "$work/left.c"; then
+  echo "FAILED: no C compiler for the stand-in of a program whose threads stay"
+  exit 1
+fi
 
 passed='[==========] 2 tests from 1 test suite ran. (5 ms total)\n[  PASSED  ] 2 tests.\n'
 failed='[==========] 2 tests from 1 test suite ran. (5 ms total)\n[  PASSED  ] 1 test.\n[  FAILED  ] 1 test, listed below:\n'
@@ -25,7 +37,7 @@ bad=0
 # output | end of the program | status wine-run must give
 while IFS='|' read -r output end want; do
   got=0
-  FAKE_OUTPUT="${!output}" FAKE_END="$end" PATH="$work/bin:$PATH" ORV_BUILD="$work/build" \
+  FAKE_OUTPUT="${!output}" FAKE_END="$end" LEFT_PROGRAM="$work/left" ORV_WINE_LEFT_SECONDS=1 PATH="$work/bin:$PATH" ORV_BUILD="$work/build" \
     bash "$here/wine-run" "$work/prog.exe" >"$work/out" 2>&1 || got=$?
   if [ "$got" != "$want" ]; then
     echo "FAILED: output '$output', end '$end': status $got, expected $want"
@@ -40,10 +52,17 @@ failed|1|1
 failed|kill|137
 child_then_more|kill|137
 passed|3|3
+passed|left|0
+child_then_more|left|137
 ROWS
 # Each program passed so is on the run's record.
-if [ "$(grep -c 'prog.exe: its tests passed' "$work/build/run/wine-run-killed.log" 2>/dev/null)" != 2 ]; then
-  echo "FAILED: build/run/wine-run-killed.log does not name the two programs passed so"
+if [ "$(grep -c 'prog.exe: its tests passed' "$work/build/run/wine-run-killed.log" 2>/dev/null)" != 3 ]; then
+  echo "FAILED: build/run/wine-run-killed.log does not name the three programs passed so"
+  bad=1
+fi
+# Each program whose threads stayed is named.
+if [ "$(grep -c 'prog.exe: its first thread ended 1 s ago and 1 threads stayed' "$work/build/run/wine-run-left.log" 2>/dev/null)" != 2 ]; then
+  echo "FAILED: build/run/wine-run-left.log does not name the two programs whose threads stayed"
   bad=1
 fi
 [ "$bad" -eq 0 ] && echo "wine-run gives each program's own status"
