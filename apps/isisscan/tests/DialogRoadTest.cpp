@@ -43,6 +43,9 @@ enum AboutControl : int {
     kFlatbedCounter = 1113,
     kFeederFirmware = 1111,
     kFeederSerial = 1114,
+    kFeederCounterLabel = 1077,
+    kHostName = 1243,
+    kHostVersion = 1245,
     kDriverName = 1242,
     kPowerOffBox = 1075,
     kLogSettingsButton = 1073,
@@ -179,7 +182,8 @@ protected:
 // number and counter as Glassbed.dll reads them from the unit, and its log
 // settings button opens the logging library's dialog. The power-off box
 // checked there and OK set the unit's power-off time (PFS.ini's, 240 minutes
-// by default).
+// by default). The host scanner reports no firmware or serial: their rows
+// are gone, the feeder's counter right under the host driver's version.
 TEST_F(DialogRoad, AboutShowsTheUnitLiveAndItsLogSettingsButtonWorks) {
     StartDriver();
     ASSERT_FALSE(HasFatalFailure());
@@ -187,10 +191,15 @@ TEST_F(DialogRoad, AboutShowsTheUnitLiveAndItsLogSettingsButtonWorks) {
     bool logBoxShown = false;
     std::string logBoxText;
     bool powerOffBefore = true, powerOffAfter = false;
+    std::vector<LONG> tops;
+    std::vector<bool> feederShown;
     About([&](DialogDriver& d, HWND about) {
         powerOffBefore = DialogDriver::Checked(DialogDriver::Item(about, kPowerOffBox));
         for (int id : {kFlatbedFirmware, kFlatbedSerial, kFlatbedCounter, kDriverName, kKitVersion})
             texts[id] = DialogDriver::Text(DialogDriver::Item(about, id));
+        for (int id : {kHostName, kHostVersion, kFeederCounterLabel})
+            tops.push_back(DialogDriver::Place(DialogDriver::Item(about, id)).top);
+        for (int id : {kFeederFirmware, kFeederSerial}) feederShown.push_back(IsWindowVisible(DialogDriver::Item(about, id)) != FALSE);
         d.Screenshot(about, "road_about_live");
         HWND button = DialogDriver::Item(about, kLogSettingsButton);
         if (button && IsWindowVisible(button) && IsWindowEnabled(button)) {
@@ -219,6 +228,9 @@ TEST_F(DialogRoad, AboutShowsTheUnitLiveAndItsLogSettingsButtonWorks) {
     EXPECT_EQ(kKitVersionText, texts[kKitVersion]);
     EXPECT_FALSE(texts[kDriverName].empty());
     EXPECT_TRUE(logBoxShown) << "1073 opens the log settings";
+    ASSERT_EQ(3u, tops.size());
+    EXPECT_EQ(tops[2] - tops[1], tops[1] - tops[0]) << "the feeder's counter a row under the host driver's version";
+    EXPECT_EQ((std::vector<bool>{false, false}), feederShown);
     EXPECT_NE(std::string::npos, logBoxText.find("Log file:")) << logBoxText;
 }
 
