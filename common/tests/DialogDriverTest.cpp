@@ -1,7 +1,8 @@
 // The dialog driver against a dialog built here: what it reads is what the
 // template says, a click ends the dialog, a trackbar move reaches the parent,
 // a capture lands as a PNG, and a dialog nobody answers is closed in bounds.
-// The layout check against dialogs laid out wrong on purpose.
+// The layout check against dialogs laid out wrong on purpose, and the font
+// the captions' buttons are drawn with.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -168,6 +169,37 @@ TEST_F(DialogDriverTest, TimeoutClosesTheDialogAndFails) {
         "No such title");
     EXPECT_FALSE(gotWindow);
     EXPECT_EQ(answer, IDCANCEL);
+}
+
+int CALLBACK NoteFamily(const LOGFONTA* font, const TEXTMETRICA*, DWORD, LPARAM found) {
+    *reinterpret_cast<std::string*>(found) = font->lfFaceName;
+    return 0;
+}
+
+// The title bars of every capture draw their buttons with Wine's symbol font
+// (the set-up installs it and puts it in the prefix's Fonts folder): the
+// font is there, it is the one a caption asks for, and it has the close
+// glyph ("r"). Without it the close box showed the letter r.
+TEST(TitleBars, DrawWithWinesSymbolFont) {
+    HDC dc = GetDC(nullptr);
+    LOGFONTA wanted{};
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    lstrcpyA(wanted.lfFaceName, "Marlett");
+    std::string listed;
+    EnumFontFamiliesExA(dc, &wanted, NoteFamily, reinterpret_cast<LPARAM>(&listed), 0);
+    HFONT font = CreateFontA(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, SYMBOL_CHARSET, 0, 0, 0, 0, "Marlett");
+    HGDIOBJ old = SelectObject(dc, font);
+    char face[LF_FACESIZE] = {};
+    GetTextFaceA(dc, sizeof face, face);
+    WORD glyph = 0;
+    const DWORD mapped = GetGlyphIndicesA(dc, "r", 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(nullptr, dc);
+    EXPECT_EQ("Marlett", listed);
+    EXPECT_STREQ("Marlett", face);
+    EXPECT_EQ(1u, mapped);
+    EXPECT_NE(0xFFFF, glyph) << "the close glyph";
 }
 
 constexpr int kPanelId = 600;
