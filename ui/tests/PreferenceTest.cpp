@@ -258,7 +258,10 @@ TEST_F(Preferences, NameLength) {
                 Type(edit, std::string(chars + 1, 'n'));
                 typed = DialogDriver::Text(edit);
                 SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(std::string(40, 'w').c_str()));
-                SendMessageA(save, WM_NEXTDLGCTL, 0, 0);  // the focus leaves the edit
+                // The focus put on the edit (another test's window on the display
+                // may have taken the activation since the dialog started), then it leaves.
+                SendMessageA(save, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(edit), TRUE);
+                SendMessageA(save, WM_NEXTDLGCTL, 0, 0);
                 cut = DialogDriver::Text(edit);
                 d.Click(save, IDCANCEL);
                 d.WaitGone(save);
