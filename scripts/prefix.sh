@@ -34,7 +34,9 @@ orv_no_joystick_bus
 # never opened. The title bars showed the letter "r" for the close glyph. The
 # prefix's own Fonts folder is read: the font goes there.
 wine_symbol_font=/usr/share/wine/fonts/marlett.ttf
-if [ -f "$wine_symbol_font" ] && ! cmp -s "$wine_symbol_font" "$WINEPREFIX/drive_c/windows/Fonts/marlett.ttf"; then
+if [ ! -f "$wine_symbol_font" ]; then
+  echo "[prefix] $wine_symbol_font is missing (fonts-wine, scripts/setup.sh): title bars draw letters" >&2
+elif ! cmp -s "$wine_symbol_font" "$WINEPREFIX/drive_c/windows/Fonts/marlett.ttf"; then
   mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
   cp --remove-destination "$wine_symbol_font" "$WINEPREFIX/drive_c/windows/Fonts/marlett.ttf"
 fi

@@ -58,6 +58,9 @@ PACKAGES=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-i686-dev
           nasm dpkg-dev
           # Fonts the direction recognition's test pages are written with.
           fonts-dejavu-core fonts-liberation
+          # Wine's own fonts: its symbol font draws the title bars' buttons
+          # (scripts/prefix.sh puts it in the prefix; wine only recommends it).
+          fonts-wine
           # The open libraries the clean-up benches link beside orvip's core
           # (bench/ipbinres, bench/orvipcleanup; never a deliverable), found
           # by pkg-config; unpaper runs as a program there.

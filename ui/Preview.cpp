@@ -312,13 +312,18 @@ void CPreview::Layout() {
     if (m_left.m_hWnd) m_left.Update();
     if (m_top.m_hWnd) m_top.Update();
     if (GetExStyle() & WS_EX_LAYOUTRTL) {
+        // Mirrored, the dialog puts the left ruler on the picture's right, but
+        // the picture and its rulers draw left to right: in the dialog's
+        // (mirrored) coordinates the picture takes the ruler's place and the
+        // ruler follows it after the same gap, within the room they had; the
+        // top ruler keeps to the picture.
         HWND dialogWindow = m_dialog.m_hWnd;
         const RECT img = InDialog(m_image.m_hWnd, dialogWindow);
-        const RECT left = m_left.m_hWnd ? InDialog(m_left.m_hWnd, dialogWindow) : RECT{};
+        const RECT left = m_left.m_hWnd ? InDialog(m_left.m_hWnd, dialogWindow) : img;
         const RECT top = m_top.m_hWnd ? InDialog(m_top.m_hWnd, dialogWindow) : RECT{};
-        MoveLeftEdge(m_image.m_hWnd, dialogWindow, left.left + img.left - left.right);
-        if (m_left.m_hWnd) MoveLeftEdge(m_left.m_hWnd, dialogWindow, img.right + left.left - img.left);
-        if (m_top.m_hWnd) MoveLeftEdge(m_top.m_hWnd, dialogWindow, top.left + left.left - left.right);
+        MoveLeftEdge(m_image.m_hWnd, dialogWindow, left.left);
+        if (m_left.m_hWnd) MoveLeftEdge(m_left.m_hWnd, dialogWindow, left.left + img.right - left.right);
+        if (m_top.m_hWnd) MoveLeftEdge(m_top.m_hWnd, dialogWindow, top.left + left.left - img.left);
     }
     m_image.Invalidate(TRUE);
 }

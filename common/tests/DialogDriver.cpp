@@ -237,6 +237,23 @@ std::vector<unsigned char> CaptureScreenRect(const RECT& rect, std::set<COLORREF
     return rgb;
 }
 
+// Whether another window lies over `window` anywhere in its rectangle (read
+// at its corners, edges' middles and centre that lie on the screen): the tests
+// run side by side on one display, and a capture reads the screen.
+bool Covered(HWND window, const RECT& rect) {
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    constexpr int kInset = 3;  // inside the frame
+    const LONG xs[] = {rect.left + kInset, (rect.left + rect.right) / 2, rect.right - 1 - kInset};
+    const LONG ys[] = {rect.top + kInset, (rect.top + rect.bottom) / 2, rect.bottom - 1 - kInset};
+    for (LONG x : xs)
+        for (LONG y : ys) {
+            if (x < 0 || y < 0 || x >= width || y >= height) continue;
+            HWND found = WindowFromPoint(POINT{x, y});
+            if (found && GetAncestor(found, GA_ROOT) != window) return true;
+        }
+    return false;
+}
+
 }  // namespace
 
 bool DialogDriver::Screenshot(HWND window, const std::string& name) {
@@ -251,25 +268,30 @@ bool DialogDriver::CaptureSystemDialog(HWND window, const std::string& name) {
     GetWindowRect(window, &rect);
     const int width = rect.right - rect.left;
     const int height = rect.bottom - rect.top;
-    bool written = false;
+    bool written = false, covered = false;
     std::set<COLORREF> colours;
     if (width > 0 && height > 0) {
-        // A dialog shows at least its face, its frame and its text. On a server that has
-        // just started, the first frames can come late: capture again, for a bounded time.
+        // Other tests' windows share the display: this one goes over them for the capture.
+        SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        // A dialog shows at least its face, its frame and its text, and nothing over it.
+        // On a server that has just started, the first frames can come late: capture
+        // again, for a bounded time.
         std::vector<unsigned char> rgb;
         const DWORD start = GetTickCount();
         do {
             RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
             Sleep(300);  // the X server shows what the owner thread painted
             rgb = CaptureScreenRect(rect, colours);
-        } while (colours.size() < 3 && GetTickCount() - start < 5000);
-        if (colours.size() >= 3) {
+            covered = Covered(window, rect);
+        } while ((colours.size() < 3 || covered) && GetTickCount() - start < 5000);
+        SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        if (colours.size() >= 3 && !covered) {
             CreateDirectoryA(ScreenshotFolder().c_str(), nullptr);
             written = WritePng(ScreenshotFolder() + "/" + name + ".png", width, height, rgb);
         }
     }
     EXPECT_TRUE(written) << "screen capture " << name << " of " << width << "x" << height << " with "
-                         << colours.size() << " colours";
+                         << colours.size() << " colours" << (covered ? ", covered by another window" : "");
     return written;
 }
 

@@ -66,9 +66,11 @@ public:
     // Puts a trackbar at `position` as a user would: it moves, and its parent
     // hears WM_HSCROLL. Answers the trackbar's position afterwards.
     int MoveTrackbar(HWND trackbar, int position);
-    // Captures `window` from the screen into build/screenshots/<name>.png; false
-    // (and a failure) when the capture is blank or cannot be written. Runs the
-    // layout check on it too: each fault it finds is a failure (LayoutCheck.h).
+    // Captures `window` from the screen into build/screenshots/<name>.png, put
+    // over the windows of other tests on the display for the capture; false
+    // (and a failure) when the capture is blank, stays covered by another
+    // window or cannot be written. Runs the layout check on it too: each fault
+    // it finds is a failure (LayoutCheck.h).
     bool Screenshot(HWND window, const std::string& name);
     // The same capture of one of the system's own dialogs (the file dialogs),
     // whose layout is the system's: no layout check.

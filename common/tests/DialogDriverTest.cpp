@@ -1,7 +1,8 @@
 // The dialog driver against a dialog built here: what it reads is what the
 // template says, a click ends the dialog, a trackbar move reaches the parent,
 // a capture lands as a PNG, and a dialog nobody answers is closed in bounds.
-// The layout check against dialogs laid out wrong on purpose.
+// The layout check against dialogs laid out wrong on purpose, and the font
+// the captions' buttons are drawn with.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -28,6 +29,7 @@ struct ControlSpec {
     const wchar_t* text;
     DWORD style;
     short x, y, cx, cy;
+    bool visible = true;
 };
 
 // A DLGTEMPLATE in memory, 200x90 dialog units; by default OK and Cancel
@@ -50,7 +52,8 @@ public:
         PutText(title);
         Put<WORD>(8);
         PutText(L"MS Shell Dlg");
-        for (const ControlSpec& c : controls) Control(c.id, c.cls, c.text, c.style, c.x, c.y, c.cx, c.cy);
+        for (const ControlSpec& c : controls)
+            Control(c.id, c.cls, c.text, c.style | (c.visible ? WS_VISIBLE : 0), c.x, c.y, c.cx, c.cy);
     }
     const DLGTEMPLATE* get() const { return reinterpret_cast<const DLGTEMPLATE*>(m_words.data()); }
 
@@ -69,7 +72,7 @@ private:
     }
     void Control(int id, const wchar_t* cls, const wchar_t* text, DWORD style, short x, short y, short cx, short cy) {
         Align();
-        Put<DWORD>(style | WS_CHILD | WS_VISIBLE);
+        Put<DWORD>(style | WS_CHILD);
         Put<DWORD>(0);
         Put<short>(x), Put<short>(y), Put<short>(cx), Put<short>(cy);
         Put<WORD>(static_cast<WORD>(id));
@@ -168,16 +171,63 @@ TEST_F(DialogDriverTest, TimeoutClosesTheDialogAndFails) {
     EXPECT_EQ(answer, IDCANCEL);
 }
 
+int CALLBACK NoteFamily(const LOGFONTA* font, const TEXTMETRICA*, DWORD, LPARAM found) {
+    *reinterpret_cast<std::string*>(found) = font->lfFaceName;
+    return 0;
+}
+
+// The title bars of every capture draw their buttons with Wine's symbol font
+// (the set-up installs it and puts it in the prefix's Fonts folder): the
+// font is there, it is the one a caption asks for, and it has the close
+// glyph ("r"). Without it the close box showed the letter r.
+TEST(TitleBars, DrawWithWinesSymbolFont) {
+    HDC dc = GetDC(nullptr);
+    LOGFONTA wanted{};
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    lstrcpyA(wanted.lfFaceName, "Marlett");
+    std::string listed;
+    EnumFontFamiliesExA(dc, &wanted, NoteFamily, reinterpret_cast<LPARAM>(&listed), 0);
+    HFONT font = CreateFontA(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, SYMBOL_CHARSET, 0, 0, 0, 0, "Marlett");
+    HGDIOBJ old = SelectObject(dc, font);
+    char face[LF_FACESIZE] = {};
+    GetTextFaceA(dc, sizeof face, face);
+    WORD glyph = 0;
+    const DWORD mapped = GetGlyphIndicesA(dc, "r", 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(nullptr, dc);
+    EXPECT_EQ("Marlett", listed);
+    EXPECT_STREQ("Marlett", face);
+    EXPECT_EQ(1u, mapped);
+    EXPECT_NE(0xFFFF, glyph) << "the close glyph";
+}
+
 constexpr int kPanelId = 600;
 constexpr int kGrandchildId = 601;
+constexpr int kMovedAwayId = 602;  // moved out of sight as the area dialog's hooks move a kit scroll control
+constexpr int kStoodInId = 603;    // the same, with a trackbar standing in for it
+constexpr int kOutOfSight = -1000;
+constexpr char kStandIn[] = "SliderWindows";
 
-// Shows a layout case; a control kPanelId gets a button child that reaches past its right edge.
+// Shows a layout case; a control kPanelId gets a button child that reaches
+// past its right edge; kMovedAwayId and kStoodInId are moved out of sight,
+// kStoodInId with a child and a stand-in named as the driver names it.
 INT_PTR CALLBACK LayoutProc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
     if (message == WM_INITDIALOG) {
         if (HWND panel = GetDlgItem(dialog, kPanelId))
             CreateWindowA("Button", "Deep", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 40, 0, 60, 20, panel,
                           reinterpret_cast<HMENU>(kGrandchildId), GetModuleHandleA(nullptr), nullptr);
+        if (HWND control = GetDlgItem(dialog, kStoodInId))  // a child of its own, as the kit's scroll control has
+            CreateWindowA("Button", "", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 60, 20, control, nullptr,
+                          GetModuleHandleA(nullptr), nullptr);
+        for (int id : {kMovedAwayId, kStoodInId})
+            if (HWND control = GetDlgItem(dialog, id)) MoveWindow(control, kOutOfSight, kOutOfSight, 10, 10, TRUE);
+        if (HWND control = GetDlgItem(dialog, kStoodInId)) SetPropA(control, kStandIn, dialog);
         return TRUE;
+    }
+    if (message == WM_DESTROY) {
+        if (HWND control = GetDlgItem(dialog, kStoodInId)) RemovePropA(control, kStandIn);
+        return FALSE;
     }
     if (message == WM_COMMAND && (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL)) {
         EndDialog(dialog, LOWORD(wparam));
@@ -195,12 +245,17 @@ struct LayoutCase {
 
 constexpr DWORD kNoWrap = SS_LEFTNOWORDWRAP;
 
+// The dialog is 200 by 90 dialog units.
 const LayoutCase kLayoutCases[] = {
     {"clean", 0,
      {{IDOK, L"Button", L"OK", BS_DEFPUSHBUTTON, 140, 70, 50, 14},
       {300, L"Button", L"Options", BS_GROUPBOX, 10, 10, 120, 40},
       {301, L"Button", L"Check", BS_AUTOCHECKBOX, 20, 25, 60, 10},
-      {302, L"Static", L"A label that wraps over lines", SS_LEFT, 140, 10, 55, 55}},
+      {302, L"Static", L"A label that wraps over lines", SS_LEFT, 140, 10, 55, 55},
+      {303, L"Static", L"", SS_ETCHEDFRAME, 10, 55, 120, 30},
+      {304, L"Button", L"Framed", BS_PUSHBUTTON, 20, 62, 50, 14},
+      {305, L"Button", L"Hidden far away", BS_PUSHBUTTON, 210, 100, 50, 14, false},
+      {kStoodInId, L"Static", L"", SS_LEFT, 80, 62, 40, 14}},
      {}},
     {"overlap", 0,
      {{200, L"Button", L"One", BS_PUSHBUTTON, 10, 10, 50, 14}, {201, L"Button", L"Two", BS_PUSHBUTTON, 40, 15, 50, 14}},
@@ -209,6 +264,37 @@ const LayoutCase kLayoutCases[] = {
      {{300, L"Button", L"Group", BS_GROUPBOX, 10, 10, 60, 40}, {301, L"Button", L"Out", BS_PUSHBUTTON, 50, 20, 50, 14}},
      {{"Button 300 \"Group\"", "overlaps", "Button 301 \"Out\""}}},
     {"outside", 0, {{400, L"Button", L"Far", BS_PUSHBUTTON, 170, 10, 50, 14}}, {{"Button 400 \"Far\"", "outside"}}},
+    // Wholly outside: below, right of, or (right to left) left of the dialog,
+    // or moved out of sight without a stand-in.
+    {"below", 0, {{401, L"Button", L"Low", BS_PUSHBUTTON, 10, 95, 50, 14}}, {{"Button 401 \"Low\"", "outside"}}},
+    {"right of", 0, {{402, L"Button", L"Right", BS_PUSHBUTTON, 205, 10, 50, 14}}, {{"Button 402 \"Right\"", "outside"}}},
+    {"off right to left", WS_EX_LAYOUTRTL,
+     {{403, L"Button", L"Off", BS_PUSHBUTTON, 205, 10, 50, 14}},
+     {{"Button 403 \"Off\"", "outside"}}},
+    {"moved out of sight", 0,
+     {{kMovedAwayId, L"Button", L"", BS_PUSHBUTTON, 10, 10, 50, 14}},
+     {{"Button 602 \"\" [-1000,-1000 10x10]", "outside"}}},
+    // Only a group box, a frame or a tab holds.
+    {"clipping siblings does not hold", 0,
+     {{300, L"Edit", L"", WS_CLIPSIBLINGS | WS_BORDER, 10, 10, 120, 50},
+      {301, L"Button", L"In", BS_PUSHBUTTON, 20, 20, 50, 14}},
+     {{"Edit 300", "overlaps", "Button 301 \"In\""}}},
+    {"filled rectangle does not hold", 0,
+     {{300, L"Static", L"", SS_GRAYRECT, 10, 10, 120, 50}, {301, L"Button", L"In", BS_PUSHBUTTON, 20, 20, 50, 14}},
+     {{"Static 300", "overlaps", "Button 301 \"In\""}}},
+    // The title of a group box, left to right and mirrored.
+    {"group title covered", 0,
+     {{300, L"Button", L"Options", BS_GROUPBOX, 10, 10, 120, 40},
+      {301, L"Button", L"Check", BS_AUTOCHECKBOX, 14, 10, 60, 10}},
+     {{"Button 301 \"Check\"", "covers the title of", "Button 300 \"Options\""}}},
+    {"group title covered right to left", WS_EX_LAYOUTRTL,
+     {{300, L"Button", L"Options", BS_GROUPBOX, 10, 10, 120, 40},
+      {301, L"Button", L"Check", BS_AUTOCHECKBOX, 14, 10, 60, 10}},
+     {{"Button 301 \"Check\"", "covers the title of", "Button 300 \"Options\""}}},
+    {"group title clear right to left", WS_EX_LAYOUTRTL,
+     {{300, L"Button", L"Options", BS_GROUPBOX, 10, 10, 120, 40},
+      {301, L"Button", L"Check", BS_AUTOCHECKBOX, 66, 10, 60, 10}},
+     {}},
     {"texts cut off", 0,
      {{500, L"Static", L"A rather long label that does not fit", kNoWrap, 10, 10, 40, 10},
       {501, L"Button", L"Log settings...", BS_PUSHBUTTON, 10, 30, 20, 14},

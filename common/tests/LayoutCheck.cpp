@@ -45,18 +45,40 @@ bool IsClass(const LaidControl& control, const char* name) { return _stricmp(con
 
 LONG Style(HWND window) { return GetWindowLongA(window, GWL_STYLE); }
 
-// A group box, a static frame or filled rectangle, a tab control, or a frame
-// that paints around its siblings (WS_CLIPSIBLINGS, as the area dialog's
-// preview container): what may hold other controls.
+// Window classes of frames the check cannot tell by their style: the scan
+// area dialog's preview container (UI.dll) lies under its picture and rulers,
+// draws only the dialog's face and clips them out of its painting.
+const char* const kFrameClasses[] = {"CPLTPrescanContainerControl"};
+
+// What may hold other controls: a group box, a frame (a static frame, or a
+// frame of a class above) or a tab control. A filled rectangle covers what
+// lies on it, and a control that clips its siblings out of its painting may
+// still hide them: neither holds.
 bool Holds(const LaidControl& control) {
-    const LONG style = Style(control.window);
-    if (style & WS_CLIPSIBLINGS) return true;
-    if (IsClass(control, "Button")) return (style & BS_TYPEMASK) == BS_GROUPBOX;
+    if (IsClass(control, "Button")) return (Style(control.window) & BS_TYPEMASK) == BS_GROUPBOX;
     if (IsClass(control, "Static")) {
-        const LONG type = style & SS_TYPEMASK;
-        return (type >= SS_BLACKRECT && type <= SS_WHITEFRAME) || type == SS_ETCHEDFRAME;
+        const LONG type = Style(control.window) & SS_TYPEMASK;
+        return (type >= SS_BLACKFRAME && type <= SS_WHITEFRAME) || type == SS_ETCHEDFRAME;
     }
+    for (const char* frame : kFrameClasses)
+        if (IsClass(control, frame)) return true;
     return IsClass(control, WC_TABCONTROLA);
+}
+
+bool IsGroupBox(const LaidControl& control) {
+    return IsClass(control, "Button") && (Style(control.window) & BS_TYPEMASK) == BS_GROUPBOX;
+}
+
+// A control the area dialog's trackbar stands in for, or a child of one, that
+// lies wholly outside the client area: the driver's hooks move such a control
+// out of sight ("SliderWindows" names the trackbar that took its place).
+bool OutOfSightUnderStandIn(HWND window, HWND dialog, const RECT& client) {
+    for (HWND up = window; up && up != dialog; up = GetParent(up)) {
+        if (!GetPropA(up, "SliderWindows")) continue;
+        RECT place = ScreenRect(up, false), seen{};
+        return !IntersectRect(&seen, &place, &client);
+    }
+    return false;
 }
 
 bool IsAncestor(HWND ancestor, HWND window) {
@@ -160,6 +182,28 @@ bool TextRoom(const LaidControl& control, Room& room) {
     }
 }
 
+// Where a group box draws its title, on the screen: after the frame's inset,
+// as wide and high as the text in the box's font (at the right edge when the
+// box is mirrored or right-aligned, in the middle when centred). False for a
+// box without a title or whose font this process cannot measure.
+bool GroupTitle(const LaidControl& box, const RECT& screen, RECT& title) {
+    if (!IsGroupBox(box) || box.text.empty()) return false;
+    HFONT font = KnownFont(box.window);
+    if (!font) return false;
+    const SIZE needs = TextNeeds(box.window, font, box.text, DT_SINGLELINE, 1 << 16);
+    const LONG align = Style(box.window) & BS_CENTER;
+    int left = screen.left + kGroupTitleInset;
+    if (align == BS_CENTER) left = (screen.left + screen.right - needs.cx) / 2;
+    else if (align == BS_RIGHT) left = screen.right - kGroupTitleInset - needs.cx;
+    HDC dc = GetDC(box.window);
+    const bool mirrored = (GetLayout(dc) & LAYOUT_RTL) != 0;
+    ReleaseDC(box.window, dc);
+    if (mirrored) left = screen.left + screen.right - left - needs.cx;
+    // The title's face reaches a pixel past its text on either side.
+    title = RECT{left - 1, screen.top, left + needs.cx + 1, screen.top + needs.cy};
+    return true;
+}
+
 std::string Rect(const RECT& r) {
     return "[" + std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right - r.left) +
            "x" + std::to_string(r.bottom - r.top) + "]";
@@ -189,9 +233,10 @@ std::vector<std::string> LayoutFaults(HWND dialog) {
         const RECT screen = ScreenRect(child, false);
         control.place = screen;
         OffsetRect(&control.place, -client.left, -client.top);
-        RECT seen{};
-        // Moved out of sight (wholly outside the client area) or drawing nothing: not shown.
-        if (!IntersectRect(&seen, &screen, &client) || DrawsNothing(control)) continue;
+        // Drawing nothing, or moved out of sight under a trackbar that stands in for it: not shown.
+        // Any other visible control counts wherever it lies, also wholly outside the client area.
+        if (DrawsNothing(control)) continue;
+        if (OutOfSightUnderStandIn(child, dialog, client)) continue;
         if (!Inside(screen, client)) faults.push_back(name + Describe(control) + " lies outside the client area " +
                                                       Rect(RECT{0, 0, client.right - client.left,
                                                                 client.bottom - client.top}));
@@ -203,9 +248,16 @@ std::vector<std::string> LayoutFaults(HWND dialog) {
             RECT common{};
             if (!IntersectRect(&common, &onScreen[a], &onScreen[b])) continue;
             if (IsAncestor(shown[a].window, shown[b].window) || IsAncestor(shown[b].window, shown[a].window)) continue;
-            if (Holds(shown[a]) && Inside(onScreen[b], onScreen[a])) continue;
-            if (Holds(shown[b]) && Inside(onScreen[a], onScreen[b])) continue;
-            faults.push_back(name + Describe(shown[a]) + " overlaps " + Describe(shown[b]));
+            const bool aHoldsB = Holds(shown[a]) && Inside(onScreen[b], onScreen[a]);
+            const bool bHoldsA = !aHoldsB && Holds(shown[b]) && Inside(onScreen[a], onScreen[b]);
+            if (!aHoldsB && !bHoldsA) {
+                faults.push_back(name + Describe(shown[a]) + " overlaps " + Describe(shown[b]));
+                continue;
+            }
+            const size_t holder = aHoldsB ? a : b, held = aHoldsB ? b : a;
+            RECT title{}, covered{};
+            if (GroupTitle(shown[holder], onScreen[holder], title) && IntersectRect(&covered, &onScreen[held], &title))
+                faults.push_back(name + Describe(shown[held]) + " covers the title of " + Describe(shown[holder]));
         }
     }
     for (const LaidControl& control : shown) {

@@ -1,12 +1,18 @@
 // Reads a dialog's layout as a user sees it: every visible control, children's
-// children included, lies inside the dialog's client area; no two visible
-// controls overlap unless one is a group box or frame that holds the other;
-// the text of a static, button, check box or group box fits its control in
-// the control's own font, measured with the control's own DC. A dialog in its
-// right-to-left form is read the same way (rectangles are compared on the screen).
-// A control moved out of sight (wholly outside the client area) or a picture
-// static without a picture is not shown; a text is measured where this process
-// knows the control's font (its own windows, a font set with WM_SETFONT).
+// children included, lies inside the dialog's client area (one wholly outside
+// it, below, right of or off a right-to-left dialog, counts as well); no two
+// visible controls overlap unless one holds the other, and what holds is a
+// group box, a frame (a static frame, the area preview's container) or a tab
+// control, never a filled rectangle or a control only because it clips its
+// siblings; nothing a group box holds covers its title; the text of a static,
+// button, check box or group box fits its control in the control's own font,
+// measured with the control's own DC. A dialog in its right-to-left form is
+// read the same way (rectangles are compared on the screen).
+// Not read: a hidden control, a picture static without a picture, and the
+// area dialog's kit scroll control that the driver moved out of sight under
+// the trackbar standing in for it; a text (and a group box's title) is
+// measured only where this process knows the control's font (its own
+// windows, a font set with WM_SETFONT).
 #pragma once
 
 #include <windows.h>

@@ -56,6 +56,7 @@ TEST(DialogHookExports, CarryTheKitsNames) {
 }
 
 constexpr int kLeftControl = 1140;  // the area dialog's SDKHScroll on XPosition
+constexpr int kPageSizeList = 1134; // its page-size list, on PageSizeUI
 
 // The lines of the core double's record that begin with `prefix`, each with its line end.
 std::string RecordLines(const std::string& record, const std::string& prefix) {
@@ -92,6 +93,9 @@ TEST_F(DialogHooks, AreaDialogGetsTrackbarsThatWriteTheTags) {
         SCOPED_TRACE(c.what);
         InstallAs(c.name, true);
         m_set("noUIHook", c.start == kStartRefused);
+        // The core's page sizes, which the dialog's list (PageSizeUI) shows.
+        for (const char* list : {"GetPageSizeEnum", "GetPageSizeEnum2"})
+            Export<CoreDoubleSetTextFn>(m_double, "CoreDoubleSetText")(list, "Letter:2550:3300,A4:2480:3508*,Legal:2550:4200");
         if (c.start == kStarted) {
             Start();
         } else {
@@ -108,6 +112,8 @@ TEST_F(DialogHooks, AreaDialogGetsTrackbarsThatWriteTheTags) {
         int32_t answer = 1;
         RECT hidden{};
         int bars = 0, barsCovering = 0, moved = -1;
+        std::vector<std::string> sizes;
+        std::string size;
         driver.Drive([&] { answer = Send(PIX_DRV_AREA_DIALOG, 0, 0); },
                      [&](DialogDriver& d) {
                          HWND dialog = d.WaitWindow("Scan Area");
@@ -120,6 +126,8 @@ TEST_F(DialogHooks, AreaDialogGetsTrackbarsThatWriteTheTags) {
                              ++bars;
                              if (GetPropA(bar, "SliderPixel")) ++barsCovering;
                          }
+                         sizes = DialogDriver::ListItems(DialogDriver::Item(dialog, kPageSizeList));
+                         size = DialogDriver::Text(DialogDriver::Item(dialog, kPageSizeList));
                          if (c.start == kStarted) d.Screenshot(dialog, "area_dialog_trackbars");
                          if (cover) moved = d.MoveTrackbar(cover, 40);
                          // Help, then OK: both clicks are posted to the dialog's
@@ -132,6 +140,10 @@ TEST_F(DialogHooks, AreaDialogGetsTrackbarsThatWriteTheTags) {
         EXPECT_EQ(hidden.left, -1000);
         EXPECT_EQ(hidden.top, -1000);
         EXPECT_EQ(hidden.right - hidden.left, 10);
+        if (c.start == kStarted) {
+            EXPECT_EQ(sizes, (std::vector<std::string>{"Letter", "A4", "Legal"}));
+            EXPECT_EQ(size, "A4");
+        }
         EXPECT_EQ(bars, 4);  // one for each of the four SDKHScroll controls
         EXPECT_EQ(barsCovering, 4);
         EXPECT_EQ(moved, 40);

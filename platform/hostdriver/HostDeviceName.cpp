@@ -33,9 +33,9 @@ bool ReadText(const std::string& keyPath, const char* value, std::string* out) {
     return true;
 }
 
-// name_on_none of one listed device when it is this driver's host scanner.
-bool NameOfDevice(const sti::STI_DEVICE_INFORMATIONW& device, const std::string& moduleBaseName,
-                  std::string* name) {
+// The names of one listed device when it is this driver's host scanner.
+bool NamesOfDevice(const sti::STI_DEVICE_INFORMATIONW& device, const std::string& moduleBaseName,
+                   core::ScannerTexts* names) {
     const std::string internalName = Narrow(device.szDeviceInternalName);
     const std::string description = Narrow(device.pszDeviceDescription);
     const std::string key = kClassRoot + internalName;
@@ -51,14 +51,15 @@ bool NameOfDevice(const sti::STI_DEVICE_INFORMATIONW& device, const std::string&
     std::string instance;
     const bool hasInstance = core::InstanceOfInternalName(internalName, &instance);
     core::DescribeConnection(base, "", hasInstance ? &instance : nullptr, &texts);
-    *name = texts.nameOnNone;
+    *names = texts;
     return true;
 }
 
-std::string NameFromSti(const std::string& moduleBaseName) {
+// The names of this driver's STI device; false without one.
+bool NamesFromSti(const std::string& moduleBaseName, core::ScannerTexts* names) {
     HMODULE library = LoadLibraryA(sti::kLibrary);
-    if (!library) return std::string();
-    std::string name;
+    if (!library) return false;
+    bool found = false;
     auto create = reinterpret_cast<sti::StiCreateInstanceWFn>(
         reinterpret_cast<void*>(GetProcAddress(library, "StiCreateInstanceW")));
     sti::IStillImageW* still = nullptr;
@@ -67,20 +68,25 @@ std::string NameFromSti(const std::string& moduleBaseName) {
         void* list = nullptr;
         if (SUCCEEDED(still->GetDeviceList(0, 0, &count, &list)) && list) {
             const auto* devices = static_cast<const sti::STI_DEVICE_INFORMATIONW*>(list);
-            for (DWORD i = 0; i < count && name.empty(); ++i) NameOfDevice(devices[i], moduleBaseName, &name);
+            for (DWORD i = 0; i < count && !found; ++i) found = NamesOfDevice(devices[i], moduleBaseName, names);
             LocalFree(list);
         }
         still->Release();
     }
     FreeLibrary(library);
-    return name;
+    return found;
+}
+
+core::ScannerTexts HostNames(const std::string& moduleBaseName) {
+    core::ScannerTexts names;
+    if (!NamesFromSti(moduleBaseName, &names) || names.nameOnNone.empty())
+        names = core::SimulatedScannerTexts(moduleBaseName, "");
+    return names;
 }
 }  // namespace
 
-std::string DeviceNameOnNone(const std::string& moduleBaseName) {
-    std::string name = NameFromSti(moduleBaseName);
-    if (name.empty()) name = orv::core::SimulatedScannerTexts(moduleBaseName, "").nameOnNone;
-    return name;
-}
+std::string DeviceNameOnNone(const std::string& moduleBaseName) { return HostNames(moduleBaseName).nameOnNone; }
+
+std::string HostScannerName(const std::string& moduleBaseName) { return HostNames(moduleBaseName).name; }
 
 }  // namespace hostdriver

@@ -18,4 +18,8 @@ constexpr const char* kFlatbedMark = "PLT-470";
 // "Norvi <model> on None".
 std::string DeviceNameOnNone(const std::string& moduleBaseName);
 
+// The host scanner's own name, the same device's ("Norvi KS-3482V"), without
+// its connection: what heads its settings dialog.
+std::string HostScannerName(const std::string& moduleBaseName);
+
 }  // namespace hostdriver

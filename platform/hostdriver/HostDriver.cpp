@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "CodeAddress.h"
+#include "HostDialog.h"
 #include "HostTagTable.h"
 #include "KitCapabilities.h"
 #include "PageRenderer.h"
@@ -143,6 +144,76 @@ private:
     ChoiceFactory m_choices;
 };
 
+// The colour mode and the sides as the host's own dialog lists them: views
+// of the tags that hold them (samples per pixel and bits per sample; the scan
+// type, 4 duplex), reached by name only, saved through those tags.
+class CViewTag : public SDKTagAsciiC {
+public:
+    struct Choice {
+        const char* text;
+        bool (*shown)(CHostDriver&);     // whether the tags hold this choice
+        void (*choose)(CHostDriver&);    // puts the tags to it
+    };
+    CViewTag(CHostDriver* driver, const char* name, std::vector<Choice> choices)
+        : SDKTagAsciiC(driver, name), m_host(*driver), m_choices(std::move(choices)) {}
+    SDKChoiceC* GetChoiceList() override {
+        std::vector<SDKChoiceItemC> items;
+        for (const Choice& c : m_choices) items.push_back(SDKChoiceItemC{c.text});
+        return new SDKChoiceListAsciiC(std::move(items), 0);
+    }
+    std::string GetAsciiValue() override {
+        for (const Choice& c : m_choices)
+            if (c.shown(m_host)) return c.text;
+        return m_choices.front().text;
+    }
+    void SetAsciiValue(const char* text) override {
+        for (const Choice& c : m_choices)
+            if (text && std::strcmp(text, c.text) == 0 && !c.shown(m_host)) c.choose(m_host);
+    }
+
+private:
+    CHostDriver& m_host;
+    std::vector<Choice> m_choices;
+};
+
+void SetTagLong(CHostDriver& host, uint16_t number, int32_t value) { host.FindTag(number)->SetLong(0, value); }
+
+// The page's kind follows the host's rule for a page (PageWindow): colour
+// with three samples, black and white with one bit, gray otherwise.
+std::vector<CViewTag::Choice> ColourModes() {
+    return {
+        {"Black and white",
+         [](CHostDriver& h) { return h.Long(isis::TAG_SAMPLESPERPIXEL) != 3 && h.Long(isis::TAG_BITSPERSAMPLE) == 1; },
+         [](CHostDriver& h) {
+             SetTagLong(h, isis::TAG_SAMPLESPERPIXEL, 1);
+             SetTagLong(h, isis::TAG_BITSPERSAMPLE, 1);
+         }},
+        {"Gray",
+         [](CHostDriver& h) { return h.Long(isis::TAG_SAMPLESPERPIXEL) != 3 && h.Long(isis::TAG_BITSPERSAMPLE) != 1; },
+         [](CHostDriver& h) {
+             SetTagLong(h, isis::TAG_SAMPLESPERPIXEL, 1);
+             SetTagLong(h, isis::TAG_BITSPERSAMPLE, 8);
+         }},
+        {"Color", [](CHostDriver& h) { return h.Long(isis::TAG_SAMPLESPERPIXEL) == 3; },
+         [](CHostDriver& h) {
+             SetTagLong(h, isis::TAG_SAMPLESPERPIXEL, 3);
+             SetTagLong(h, isis::TAG_BITSPERSAMPLE, 8);
+         }},
+    };
+}
+
+constexpr int32_t kDuplexScan = 4;   // the scan type of both sides
+constexpr int32_t kSimplexScan = 1;  // the host's default, one side
+
+std::vector<CViewTag::Choice> Sides() {
+    return {
+        {"Simplex", [](CHostDriver& h) { return h.Long(isis::TAG_SCANTYPE) != kDuplexScan; },
+         [](CHostDriver& h) { SetTagLong(h, isis::TAG_SCANTYPE, kSimplexScan); }},
+        {"Duplex", [](CHostDriver& h) { return h.Long(isis::TAG_SCANTYPE) == kDuplexScan; },
+         [](CHostDriver& h) { SetTagLong(h, isis::TAG_SCANTYPE, kDuplexScan); }},
+    };
+}
+
 // Host tags beyond the table's: the windows, the scan type, and what
 // a scan reports.
 struct ExtraTag {
@@ -250,6 +321,8 @@ CHostDriver::CHostDriver() {
         return new SDKChoiceRangeC(Rational{0, 1}, Rational{255, 1}, Rational{1, 1}, Rational{0, 1}, 256);
     }));
     m_tags.emplace_back(new CNamedTag(this, "GammaTableBufferLength", [] { return new SDKChoiceAnyLongC(0); }));
+    m_tags.emplace_back(new CViewTag(this, HOST_COLOR_MODE_TAG, ColourModes()));
+    m_tags.emplace_back(new CViewTag(this, HOST_SIDES_TAG, Sides()));
     for (uint16_t text : {uint16_t(5927)}) {  // serial number
         if (!table.Knows(text))
             m_tags.emplace_back(new CHostTag<SDKTagAsciiC>(this, text, [] { return new SDKChoiceAnyAsciiC("SIM0000001"); }));

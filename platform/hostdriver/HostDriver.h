@@ -58,9 +58,10 @@ public:
     void ScanBatchFinish(DWORD flags) override;
 
     HostSettingsKey Settings() { return HostSettingsKey(ModuleBaseName()); }
+    // Element 0 of a tag the host has.
+    int32_t Long(uint16_t tag);
 
 private:
-    int32_t Long(uint16_t tag);
     // A window's settings: as the unit's renderer takes them, and the image
     // tags a page of it reports.
     struct PageWindow {

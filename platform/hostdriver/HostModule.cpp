@@ -8,6 +8,7 @@
 #include <string>
 
 #include "HostDeviceName.h"
+#include "HostDialog.h"
 #include "HostDriver.h"
 
 using orv::kit::SDKDriverBaseC;
@@ -63,12 +64,13 @@ extern "C" void __stdcall HostDriverLogReset() {
 
 // The host's own settings dialog: "Properties for " and the device's name,
 // as the core's button watcher looks for it: its STI device's name unless the
-// settings name one.
+// settings name one. The host scanner's name heads it.
 extern "C" LONG __stdcall HOSTPROPDIALOG_start(SDKDriverBaseC* driver, HWND dialog) {
     const std::string base = driver->ModuleBaseName();
     const hostdriver::HostSettings settings = hostdriver::HostSettingsKey(base).Read();
     const std::string name = settings.name.empty() ? hostdriver::DeviceNameOnNone(base) : settings.name;
     SetWindowTextA(dialog, ("Properties for " + name).c_str());
+    SetDlgItemTextA(dialog, IDC_HOST_NAME, hostdriver::HostScannerName(base).c_str());
     return 0;
 }
 extern "C" LONG __stdcall HOSTPROPDIALOG_exit(SDKDriverBaseC*, HWND) { return 0; }

@@ -4,7 +4,10 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -103,6 +106,26 @@ std::string BeforeComma(const std::string& text) { return text.substr(0, text.fi
 
 // --- the control-update pass ---
 
+// The tick spacing an SDKHScroll control's text asks for after its tag's name
+// ("Brightness,16"); 0 when it names none.
+int TickSpacing(HWND control) {
+    char text[64] = {};
+    GetWindowTextA(control, text, sizeof text);
+    const char* comma = std::strchr(text, ',');
+    const int spacing = comma ? std::atoi(comma + 1) : 0;
+    return spacing > 0 ? spacing : 0;
+}
+
+// A tick every `spacing` positions from the low end (the trackbar draws the
+// ends itself), and a page that moves by one tick; without a spacing, only the ends.
+void PlaceTicks(HWND bar, int32_t low, int32_t high, int spacing) {
+    SendMessageA(bar, TBM_CLEARTICS, FALSE, 0);
+    if (spacing <= 0) return;
+    SendMessageA(bar, TBM_SETPAGESIZE, 0, spacing);
+    for (int64_t at = static_cast<int64_t>(low) + spacing; at < high; at += spacing)
+        SendMessageA(bar, TBM_SETTIC, 0, static_cast<LPARAM>(at));
+}
+
 void ShowTag(HWND control, SDKTagBaseC* tag) {
     const std::string cls = ClassOf(control);
     try {
@@ -143,6 +166,7 @@ void ShowTag(HWND control, SDKTagBaseC* tag) {
             int32_t low = 0, high = 0;
             if (bar && choices && choices->GetLong(0xFFFF, &low) && choices->GetLong(0xFFFE, &high)) {
                 SendMessageA(bar, TBM_SETRANGE, TRUE, MAKELPARAM(low, high));
+                PlaceTicks(bar, low, high, TickSpacing(control));
                 SendMessageA(bar, TBM_SETPOS, TRUE, tag->GetLong(0));
             }
         }
@@ -181,6 +205,80 @@ void ReadBack(HWND control, SDKTagBaseC* tag) {
     }
 }
 
+// --- rows the start hook emptied ---
+
+// A child's rectangle in the dialog's client coordinates, left < right also
+// when the dialog is mirrored.
+RECT PlaceInDialog(HWND child, HWND dialog) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    if (r.left > r.right) std::swap(r.left, r.right);
+    return r;
+}
+
+// What a user sees of a control: nothing when it is hidden or is a text
+// static without text (a value the hook had none for).
+bool ShowsNothing(HWND control) {
+    const LONG style = GetWindowLongA(control, GWL_STYLE);
+    if (!(style & WS_VISIBLE)) return true;
+    if (_stricmp(ClassOf(control).c_str(), "Static") != 0 || GetWindowTextLengthA(control) > 0) return false;
+    const LONG type = style & SS_TYPEMASK;
+    return type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT || type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP;
+}
+
+// The rows the start hook hid (the About box's feeder firmware and serial
+// without a feeder that reports them, say) would leave gaps: a band of a
+// hidden control that nothing shown reaches into closes up to the next
+// control shown below it, everything below moves up, an empty text in the
+// band is hidden, and the dialog is as much shorter. A band with nothing
+// shown below it stays.
+void CloseEmptyRows(HWND dialog) {
+    struct Child {
+        HWND window;
+        RECT place;
+        bool shows;
+    };
+    std::vector<Child> children;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        children.push_back({child, PlaceInDialog(child, dialog), !ShowsNothing(child)});
+    std::vector<std::pair<LONG, LONG>> bands;  // top, bottom
+    for (const Child& c : children) {
+        if (GetWindowLongA(c.window, GWL_STYLE) & WS_VISIBLE) continue;
+        const bool reached = std::any_of(children.begin(), children.end(), [&](const Child& o) {
+            return o.shows && o.place.top < c.place.bottom && o.place.bottom > c.place.top;
+        });
+        if (!reached) bands.push_back({c.place.top, c.place.bottom});
+    }
+    std::sort(bands.begin(), bands.end());
+    std::vector<std::pair<LONG, LONG>> closed;  // from, to: the next shown control's top
+    for (const auto& [top, bottom] : bands) {
+        if (!closed.empty() && top < closed.back().second) continue;
+        LONG next = LONG_MAX;
+        for (const Child& o : children)
+            if (o.shows && o.place.top >= bottom) next = std::min(next, o.place.top);
+        if (next != LONG_MAX) closed.push_back({top, next});
+    }
+    if (closed.empty()) return;
+    LONG total = 0;
+    for (const auto& [from, to] : closed) total += to - from;
+    for (const Child& c : children) {
+        LONG up = 0;
+        for (const auto& [from, to] : closed) {
+            if (c.place.top >= to) up += to - from;
+            // An empty text in a closed row goes with it: what moves up would lie over it.
+            if (!c.shows && c.place.top >= from && c.place.top < to) ShowWindow(c.window, SW_HIDE);
+        }
+        if (up)
+            SetWindowPos(c.window, nullptr, c.place.left, c.place.top - up, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    RECT frame{};
+    GetWindowRect(dialog, &frame);
+    SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top - total,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 OpenDialog* DialogOf(HWND dialog) { return reinterpret_cast<OpenDialog*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
 
 void BindControls(HWND dialog, OpenDialog* open) {
@@ -195,13 +293,27 @@ void BindControls(HWND dialog, OpenDialog* open) {
         open->controls.push_back(std::move(object));
         // "Name,Label": a bound button shows the label beside its tag's state (a
         // bound static shows the tag's value); where the driver has no such tag,
-        // the label, disabled: a user never sees the tag's name.
+        // the label, disabled: a user never sees the tag's name. A list or a
+        // scroll control always names a tag: without it, it is disabled (a list
+        // shows its label as its one entry; a scroll control keeps its text,
+        // which says how its ticks are spaced).
         const size_t comma = item.text.find(',');
-        const bool button = _stricmp(ClassOf(control).c_str(), "Button") == 0;
-        if ((tag && button) || (!tag && comma != std::string::npos)) {
-            SetWindowTextA(control, comma == std::string::npos ? "" : item.text.c_str() + comma + 1);
+        const std::string label = comma == std::string::npos ? std::string() : item.text.substr(comma + 1);
+        const std::string cls = ClassOf(control);
+        if (tag) {
+            if (_stricmp(cls.c_str(), "Button") == 0) SetWindowTextA(control, label.c_str());
+        } else if (_stricmp(cls.c_str(), "ComboBox") == 0) {
+            if (!label.empty()) {
+                SendMessageA(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(label.c_str()));
+                SendMessageA(control, CB_SETCURSEL, 0, 0);
+            }
+            EnableWindow(control, FALSE);
+        } else if (cls == kHScrollClass) {
+            EnableWindow(control, FALSE);
+        } else if (comma != std::string::npos) {
+            SetWindowTextA(control, label.c_str());
+            EnableWindow(control, FALSE);
         }
-        if (!tag && comma != std::string::npos) EnableWindow(control, FALSE);
     }
 }
 
@@ -233,6 +345,7 @@ INT_PTR CALLBACK KitDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
         open->driver->UpdateDialogControls(0);
         CallHook(open, "start", dialog);
         open->driver->UpdateDialogControls(1);
+        CloseEmptyRows(dialog);
         return TRUE;
     }
     case WM_COMMAND: {

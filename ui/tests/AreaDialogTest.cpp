@@ -380,15 +380,38 @@ TEST_F(AreaDialog, FailingReadsDoNotStopThePreview) {
     EXPECT_EQ(before, after);
 }
 
-// The driver's language Arabic: the dialog is laid out right to left.
+// The driver's language Arabic: the dialog is laid out right to left, and
+// the preview, whose picture and rulers keep their own left-to-right drawing,
+// is laid out as in English: the left ruler beside the picture on its left
+// with the template's gap, the top ruler over it as wide as it.
 TEST_F(AreaDialog, ArabicIsRightToLeft) {
-    driver.SetInformationLong(orv::ORV_INFO_LANGUAGE_ID, 0x401);
-    LONG exStyle = 0;
-    Run(0x8, [&](DialogDriver& d, HWND dialog) {
-        exStyle = GetWindowLongA(dialog, GWL_EXSTYLE);
-        d.Click(dialog, IDCANCEL);
-    });
-    EXPECT_NE(0, exStyle & WS_EX_LAYOUTRTL);
+    struct Seen {
+        LONG exStyle = 0;
+        RECT picture{}, left{}, top{};
+    } seen[2];
+    const LONG languages[2] = {0x409, 0x401};
+    for (int i = 0; i < 2; ++i) {
+        driver.SetInformationLong(orv::ORV_INFO_LANGUAGE_ID, languages[i]);
+        Run(0x8, [&](DialogDriver& d, HWND dialog) {
+            seen[i].exStyle = GetWindowLongA(dialog, GWL_EXSTYLE);
+            Drawn(dialog);
+            GetWindowRect(GetDlgItem(dialog, kPicture), &seen[i].picture);
+            GetWindowRect(GetDlgItem(dialog, kLeftRuler), &seen[i].left);
+            GetWindowRect(GetDlgItem(dialog, kTopRuler), &seen[i].top);
+            if (i == 1) d.Screenshot(dialog, "ui_area_right_to_left");
+            d.Click(dialog, IDCANCEL);
+        });
+    }
+    EXPECT_EQ(0, seen[0].exStyle & WS_EX_LAYOUTRTL);
+    EXPECT_NE(0, seen[1].exStyle & WS_EX_LAYOUTRTL);
+    // How the rulers lie against the picture on the screen, in pixels.
+    const auto relations = [](const Seen& s) {
+        return std::vector<LONG>{s.picture.left - s.left.right, s.left.top - s.picture.top,
+                                 s.left.bottom - s.picture.bottom, s.top.left - s.picture.left,
+                                 s.top.right - s.picture.right, s.picture.top - s.top.bottom};
+    };
+    EXPECT_GT(seen[0].picture.left, seen[0].left.right) << "a gap between the left ruler and the picture";
+    EXPECT_EQ(relations(seen[0]), relations(seen[1]));
 }
 
 }  // namespace

@@ -76,7 +76,6 @@ TEST_F(MainDialog, StartAndOk) {
         helpText = DialogDriver::Text(GetDlgItem(dialog, 5017)) == "&Help";
         for (const auto& c : DialogDriver::Controls(dialog))
             EXPECT_EQ(std::string::npos, c.text.find('~')) << c.id << " " << c.text;
-        d.Screenshot(dialog, "ui_main_modal");
         d.Click(dialog, IDOK);
     });
     EXPECT_EQ(0, answer);
@@ -407,7 +406,7 @@ TEST_F(MainDialog, AutomaticResolution) {
 }
 
 // Arabic (0x401): right-to-left layout from WM_CREATE, and the source label
-// and list moved 100 pixels, against English (1033).
+// and list moved 100 pixels, against English (1033). Both are captured.
 TEST_F(MainDialog, RightToLeftForArabic) {
     RECT label[2]{}, list[2]{};
     LONG exStyle[2]{};
@@ -417,7 +416,8 @@ TEST_F(MainDialog, RightToLeftForArabic) {
             exStyle[i] = GetWindowLongA(dialog, GWL_EXSTYLE);
             label[i] = DialogDriver::Place(GetDlgItem(dialog, 5019));
             list[i] = DialogDriver::Place(GetDlgItem(dialog, 5005));
-            if (i == 1) d.Screenshot(dialog, "ui_main_right_to_left");
+            // The modal dialog as the driver's own values leave it, in English and in Arabic.
+            d.Screenshot(dialog, i == 0 ? "ui_main_modal" : "ui_main_right_to_left");
             d.Click(dialog, IDCANCEL);
         });
     }

@@ -210,13 +210,16 @@ TEST_F(MoreDialog, DisconnectedThenScannerInformationChanged) {
     EXPECT_EQ("Norvi KS-6247V w/flatbed", caption);
 }
 
-// Arabic (primary language 1 of 0x401): right-to-left layout.
+// Arabic (primary language 1 of 0x401): right-to-left layout, captured and
+// checked with every part of the dialog (the template with the ambient light box).
 TEST_F(MoreDialog, ArabicIsRightToLeft) {
+    UiIni ini(IniKeys{{"UIModuleName", "PFSUI.dll"}});
     for (LONG language : {0x401, 0x409}) {
         driver.SetInformationLong(orv::ORV_INFO_LANGUAGE_ID, language);
         LONG exStyle = 0;
         Run(MoreBlock(), [&](DialogDriver& d, HWND dialog) {
             exStyle = GetWindowLongA(dialog, GWL_EXSTYLE);
+            if (language == 0x401) d.Screenshot(dialog, "ui_more_right_to_left");
             d.Click(dialog, IDCANCEL);
         });
         EXPECT_EQ(language == 0x401, (exStyle & WS_EX_LAYOUTRTL) != 0) << language;

@@ -168,6 +168,24 @@ TEST_F(Preferences, SaveWritesTheSection) {
                                          "[UI]Regist button end"}));
 }
 
+// Arabic: the save dialog is laid out right to left too, captured and checked.
+TEST_F(Preferences, SaveDialogRightToLeft) {
+    driver.SetInformationLong(orv::ORV_INFO_LANGUAGE_ID, 0x401);
+    LONG exStyle = 0;
+    Run(Main(), [&](DialogDriver& d, HWND dialog) {
+        d.Click(dialog, 5001);
+        if (HWND save = d.WaitWindow(kSaveCaption, "#32770")) {
+            exStyle = GetWindowLongA(save, GWL_EXSTYLE);
+            Type(GetDlgItem(save, 5000), "A");
+            d.Screenshot(save, "ui_preference_save_right_to_left");
+            d.Click(save, IDCANCEL);
+            d.WaitGone(save);
+        }
+        d.Click(dialog, IDCANCEL);
+    });
+    EXPECT_NE(0, exStyle & WS_EX_LAYOUTRTL);
+}
+
 // Without a usable "AppData" there is no store: Save says "Can't write to
 // file." and the save dialog stays open; a pick says "Can't open file." and
 // asks the core for nothing. Nothing is saved or restored.
@@ -240,7 +258,10 @@ TEST_F(Preferences, NameLength) {
                 Type(edit, std::string(chars + 1, 'n'));
                 typed = DialogDriver::Text(edit);
                 SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(std::string(40, 'w').c_str()));
-                SendMessageA(save, WM_NEXTDLGCTL, 0, 0);  // the focus leaves the edit
+                // The focus put on the edit (another test's window on the display
+                // may have taken the activation since the dialog started), then it leaves.
+                SendMessageA(save, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(edit), TRUE);
+                SendMessageA(save, WM_NEXTDLGCTL, 0, 0);
                 cut = DialogDriver::Text(edit);
                 d.Click(save, IDCANCEL);
                 d.WaitGone(save);

@@ -44,6 +44,9 @@ enum AboutControl : int {
     kFlatbedCounter = 1113,
     kFeederFirmware = 1111,
     kFeederSerial = 1114,
+    kFeederCounterLabel = 1077,
+    kHostName = 1243,
+    kHostVersion = 1245,
     kDriverName = 1242,
     kPowerOffBox = 1075,
     kLogSettingsButton = 1073,
@@ -180,7 +183,8 @@ protected:
 // number and counter as Glassbed.dll reads them from the unit, and its log
 // settings button opens the logging library's dialog. The power-off box
 // checked there and OK set the unit's power-off time (PFS.ini's, 240 minutes
-// by default).
+// by default). The host scanner reports no firmware or serial: their rows
+// are gone, the feeder's counter right under the host driver's version.
 TEST_F(DialogRoad, AboutShowsTheUnitLiveAndItsLogSettingsButtonWorks) {
     StartDriver();
     ASSERT_FALSE(HasFatalFailure());
@@ -188,10 +192,15 @@ TEST_F(DialogRoad, AboutShowsTheUnitLiveAndItsLogSettingsButtonWorks) {
     bool logBoxShown = false;
     std::string logBoxText;
     bool powerOffBefore = true, powerOffAfter = false;
+    std::vector<LONG> tops;
+    std::vector<bool> feederShown;
     About([&](DialogDriver& d, HWND about) {
         powerOffBefore = DialogDriver::Checked(DialogDriver::Item(about, kPowerOffBox));
         for (int id : {kFlatbedFirmware, kFlatbedSerial, kFlatbedCounter, kDriverName, kKitVersion})
             texts[id] = DialogDriver::Text(DialogDriver::Item(about, id));
+        for (int id : {kHostName, kHostVersion, kFeederCounterLabel})
+            tops.push_back(DialogDriver::Place(DialogDriver::Item(about, id)).top);
+        for (int id : {kFeederFirmware, kFeederSerial}) feederShown.push_back(IsWindowVisible(DialogDriver::Item(about, id)) != FALSE);
         d.Screenshot(about, "road_about_live");
         HWND button = DialogDriver::Item(about, kLogSettingsButton);
         if (button && IsWindowVisible(button) && IsWindowEnabled(button)) {
@@ -220,6 +229,9 @@ TEST_F(DialogRoad, AboutShowsTheUnitLiveAndItsLogSettingsButtonWorks) {
     EXPECT_EQ(kKitVersionText, texts[kKitVersion]);
     EXPECT_FALSE(texts[kDriverName].empty());
     EXPECT_TRUE(logBoxShown) << "1073 opens the log settings";
+    ASSERT_EQ(3u, tops.size());
+    EXPECT_EQ(tops[2] - tops[1], tops[1] - tops[0]) << "the feeder's counter a row under the host driver's version";
+    EXPECT_EQ((std::vector<bool>{false, false}), feederShown);
     EXPECT_NE(std::string::npos, logBoxText.find("Log file:")) << logBoxText;
 }
 
@@ -273,41 +285,72 @@ TEST_F(DialogRoad, ConfigureDialog) {
 }
 
 // The host scanner's own settings dialog (0x123 with 0x80000000), which the
-// core has the feeder show: the host's resolution list (100 to 600 dpi), page
-// size and tone sliders with their defaults (A4, 128); a contrast moved and
-// Scan pressed is the host's contrast, read through the stack on the main scanner.
+// core has the feeder show: headed by the host scanner's name, the host's
+// resolution list (100 to 600 dpi), colour mode and sides (as the stack left
+// them: one side), page size and tone sliders with their defaults (A4, 128)
+// and a tick every 16 ("Brightness,16"); a contrast moved, gray and duplex
+// chosen and Scan pressed are the host's: the contrast read through the stack
+// on the main scanner, the mode and sides shown by the dialog opened again.
 TEST_F(DialogRoad, HostScannerSettings) {
     constexpr uint32_t kHostDialog = 0x80000000u;
-    constexpr int kResolution = 1200, kPageSize = 1204, kBrightness = 1202, kContrast = 1203;
+    constexpr int kHostName = 1210, kResolution = 1200, kMode = 1211, kSides = 1212, kPageSize = 1204,
+                  kBrightness = 1202, kContrast = 1203;
     StartDriver();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(0, Send(PIX_TAG_SET_LONG, TAG_DOCUMENT_PLACE, 2));  // the main scanner
-    DialogDriver driver;
-    int32_t answer = 1;
-    std::string title, pageSize;
-    std::vector<std::string> resolutions;
-    int brightness = -1, moved = -1;
-    driver.Drive([&] { answer = Send(PIX_DRV_SET_MORE, 0, static_cast<int32_t>(kHostDialog)); },
-                 [&](DialogDriver& d) {
-                     HWND dialog = d.WaitWindow(nullptr, "#32770");
-                     if (!dialog) return;
-                     title = DialogDriver::Text(dialog);
-                     resolutions = DialogDriver::ListItems(DialogDriver::Item(dialog, kResolution));
-                     pageSize = DialogDriver::Text(DialogDriver::Item(dialog, kPageSize));
-                     brightness = static_cast<int>(SendMessageA(
-                         GetWindow(DialogDriver::Item(dialog, kBrightness), GW_CHILD), TBM_GETPOS, 0, 0));
-                     moved = d.MoveTrackbar(GetWindow(DialogDriver::Item(dialog, kContrast), GW_CHILD), 200);
-                     d.Screenshot(dialog, "road_host_settings");
-                     d.Click(dialog, IDOK);
-                     d.WaitGone(dialog);
-                 });
-    EXPECT_EQ(0, answer);
-    EXPECT_EQ(0u, title.rfind("Properties for Norvi KS-3482V", 0)) << title;
-    EXPECT_EQ(7u, resolutions.size());
-    EXPECT_EQ("A4", pageSize);
-    EXPECT_EQ(128, brightness);
-    EXPECT_EQ(200, moved);
+    struct Shown {
+        std::string title, heading, pageSize, mode, sides;
+        std::vector<std::string> resolutions, modes, sideList;
+        int brightness = -1, ticks = -1, moved = -1;
+    } first, again;
+    for (Shown* shown : {&first, &again}) {
+        DialogDriver driver;
+        int32_t answer = 1;
+        driver.Drive([&] { answer = Send(PIX_DRV_SET_MORE, 0, static_cast<int32_t>(kHostDialog)); },
+                     [&](DialogDriver& d) {
+                         HWND dialog = d.WaitWindow(nullptr, "#32770");
+                         if (!dialog) return;
+                         const auto text = [&](int id) { return DialogDriver::Text(DialogDriver::Item(dialog, id)); };
+                         const auto items = [&](int id) { return DialogDriver::ListItems(DialogDriver::Item(dialog, id)); };
+                         shown->title = DialogDriver::Text(dialog);
+                         shown->heading = text(kHostName);
+                         shown->resolutions = items(kResolution);
+                         shown->modes = items(kMode);
+                         shown->sideList = items(kSides);
+                         shown->pageSize = text(kPageSize);
+                         shown->mode = text(kMode);
+                         shown->sides = text(kSides);
+                         HWND brightness = GetWindow(DialogDriver::Item(dialog, kBrightness), GW_CHILD);
+                         shown->brightness = static_cast<int>(SendMessageA(brightness, TBM_GETPOS, 0, 0));
+                         shown->ticks = static_cast<int>(SendMessageA(brightness, TBM_GETNUMTICS, 0, 0));
+                         if (shown == &first) {
+                             shown->moved = d.MoveTrackbar(GetWindow(DialogDriver::Item(dialog, kContrast), GW_CHILD), 200);
+                             DialogDriver::Choose(dialog, kMode, "Gray");
+                             DialogDriver::Choose(dialog, kSides, "Duplex");
+                             d.Screenshot(dialog, "road_host_settings");
+                             d.Click(dialog, IDOK);
+                         } else {
+                             d.Click(dialog, IDCANCEL);
+                         }
+                         d.WaitGone(dialog);
+                     });
+        if (shown == &first) EXPECT_EQ(0, answer);
+        else EXPECT_EQ(kCancelled, static_cast<int16_t>(static_cast<uint32_t>(answer) >> 16)) << "composed with the host's number";
+    }
+    EXPECT_EQ(0u, first.title.rfind("Properties for Norvi KS-3482V", 0)) << first.title;
+    EXPECT_EQ("Norvi KS-3482V", first.heading);
+    EXPECT_EQ(7u, first.resolutions.size());
+    EXPECT_EQ((std::vector<std::string>{"Black and white", "Gray", "Color"}), first.modes);
+    EXPECT_EQ((std::vector<std::string>{"Simplex", "Duplex"}), first.sideList);
+    EXPECT_NE("Gray", first.mode);
+    EXPECT_EQ("Simplex", first.sides);
+    EXPECT_EQ("A4", first.pageSize);
+    EXPECT_EQ(128, first.brightness);
+    EXPECT_EQ(2 + 15, first.ticks) << "the ends and 16, 32, ... 240";
+    EXPECT_EQ(200, first.moved);
     EXPECT_EQ(200, Long(TAG_CONTRAST));
+    EXPECT_EQ("Gray", again.mode);
+    EXPECT_EQ("Duplex", again.sides);
 }
 
 // Save, save, change, restore, change, restore: the original values each

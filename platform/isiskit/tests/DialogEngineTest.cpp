@@ -35,6 +35,13 @@ constexpr int kConfigureScanner = 1205;   // static "Config_1," of the configure
 constexpr int kScanAheadBox = 1206;       // "ScanAhead,Scan ahead" of the More dialog
 constexpr int kFeederBox = 1207;          // "Feeder,Use the feeder"
 constexpr int kConfigurePageSizes = 1208; // "Page sizes..." of the configure dialog
+constexpr int kAboutName = 1242;          // the About box's rows: name,
+constexpr int kAboutVersion = 1148;       // driver version,
+constexpr int kAboutCertified = 1274;     // certificate,
+constexpr int kAboutKitVersion = 1280;    // and the kit's version line
+constexpr int kAreaPageSize = 1134;       // "PageSizeUI" list of the area dialog
+constexpr int kAreaUnits = 1133;          // "Units" list
+constexpr int kAreaWidth = 1142;          // SDKHScroll "ImageWidth"
 
 class KitDialogs : public orvtest::RuntimeApplicationTest {
 protected:
@@ -209,8 +216,8 @@ TEST_F(KitDialogs, TheDriversEndFreesItsWindowClasses) {
 }
 
 // A control's "Name,Label" text never shows the tag's name: the test driver
-// has no ScanAhead, Feeder or Config_1 tag, so the More dialog's boxes show
-// their labels, disabled, and the configure dialog's scanner line is empty.
+// has no ScanAhead or Feeder tag, so the More dialog's boxes show their
+// labels, disabled; the configure dialog's scanner line is Config_1's value.
 TEST_F(KitDialogs, ControlsWithoutTheirTagShowTheirLabels) {
     struct Shown {
         std::string text;
@@ -241,7 +248,96 @@ TEST_F(KitDialogs, ControlsWithoutTheirTagShowTheirLabels) {
     EXPECT_FALSE(more[0].enabled);
     EXPECT_FALSE(more[1].enabled);
     ASSERT_EQ(1u, configure.size());
-    EXPECT_EQ("", configure[0].text);
+    EXPECT_EQ("Kit Test Scanner", configure[0].text);
+}
+
+// A list or a scroll control whose tag the driver lacks is disabled: a list
+// empty, or with its label as its one entry; a scroll control's trackbar at
+// rest. Their tags' names never show.
+TEST_F(KitDialogs, ListsAndScrollControlsWithoutTheirTagAreDisabled) {
+    auto show = reinterpret_cast<TestDriverShowDialogFn>(
+        reinterpret_cast<void*>(GetProcAddress(m_module, "TestDriverShowDialog")));
+    ASSERT_NE(show, nullptr);
+    std::vector<std::vector<std::string>> items;
+    std::vector<bool> enabled;
+    bool barEnabled = true;
+    DialogDriver driver;
+    int answer = 1;
+    driver.Drive([&] { answer = show("UNBOUNDDIALOG"); },
+                 [&](DialogDriver& d) {
+                     HWND dialog = d.WaitWindow("Unbound");
+                     if (!dialog) return;
+                     for (int id : {1400, 1401, 1402}) enabled.push_back(IsWindowEnabled(DialogDriver::Item(dialog, id)) != FALSE);
+                     for (int id : {1400, 1401}) items.push_back(DialogDriver::ListItems(DialogDriver::Item(dialog, id)));
+                     barEnabled = IsWindowEnabled(GetWindow(DialogDriver::Item(dialog, 1402), GW_CHILD)) != FALSE;
+                     d.Screenshot(dialog, "kit_unbound_controls");
+                     d.Click(dialog, IDOK);
+                     d.WaitGone(dialog);
+                 });
+    EXPECT_EQ(answer, kOk);
+    EXPECT_EQ(enabled, (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(items, (std::vector<std::vector<std::string>>{{}, {"None"}}));
+    EXPECT_FALSE(barEnabled);
+}
+
+// The area dialog's lists show the test driver's page sizes and units, the
+// current ones selected; its scroll controls' trackbars carry the area's range.
+TEST_F(KitDialogs, TheAreaDialogShowsTheDriversListsAndRanges) {
+    std::vector<std::string> sizes, units;
+    std::string size, unit;
+    int widthMax = -1;
+    DialogDriver driver;
+    driver.Drive([&] { Send(PIX_DRV_AREA_DIALOG, 0, 0); },
+                 [&](DialogDriver& d) {
+                     HWND dialog = d.WaitWindow("Scan Area");
+                     if (!dialog) return;
+                     sizes = DialogDriver::ListItems(DialogDriver::Item(dialog, kAreaPageSize));
+                     units = DialogDriver::ListItems(DialogDriver::Item(dialog, kAreaUnits));
+                     size = DialogDriver::Text(DialogDriver::Item(dialog, kAreaPageSize));
+                     unit = DialogDriver::Text(DialogDriver::Item(dialog, kAreaUnits));
+                     widthMax = static_cast<int>(SendMessageA(GetWindow(DialogDriver::Item(dialog, kAreaWidth), GW_CHILD),
+                                                              TBM_GETRANGEMAX, 0, 0));
+                     d.Click(dialog, IDCANCEL);
+                     d.WaitGone(dialog);
+                 });
+    EXPECT_EQ(sizes, (std::vector<std::string>{"Letter", "A4", "Legal"}));
+    EXPECT_EQ(size, "A4");
+    EXPECT_EQ(units, (std::vector<std::string>{"Pixels", "Inches", "Centimeters"}));
+    EXPECT_EQ(unit, "Pixels");
+    EXPECT_EQ(widthMax, 4096);  // the test driver's ImageWidth range
+}
+
+// The rows the start hook hid close up: the test driver's About box shows its
+// name, version and "Not certified" and hides the device's rows, the notice
+// and the acknowledgement; what is shown follows row on row (the template's
+// rows lie 12 dialog units apart from 6 down), and the dialog ends as far
+// below its buttons as the template does (its OK button ends at 244 of 250).
+TEST_F(KitDialogs, RowsTheStartHookHidCloseUp) {
+    std::vector<int> tops, expected;
+    int below = -1, expectedBelow = 0;
+    DialogDriver driver;
+    driver.Drive([&] { Send(PIX_DRV_ABOUT, 0, 0); },
+                 [&](DialogDriver& d) {
+                     HWND dialog = d.WaitWindow("About");
+                     if (!dialog) return;
+                     for (int id : {kAboutName, kAboutVersion, kAboutCertified, kAboutKitVersion})
+                         tops.push_back(DialogDriver::Place(DialogDriver::Item(dialog, id)).top);
+                     for (int row = 0; row < 4; ++row) {
+                         RECT r{0, 6 + 12 * row, 0, 0};
+                         MapDialogRect(dialog, &r);
+                         expected.push_back(r.top);
+                     }
+                     RECT client{}, margin{0, 244, 0, 250};
+                     GetClientRect(dialog, &client);
+                     MapDialogRect(dialog, &margin);
+                     expectedBelow = margin.bottom - margin.top;
+                     below = client.bottom - DialogDriver::Place(DialogDriver::Item(dialog, IDOK)).bottom;
+                     d.Click(dialog, IDOK);
+                     d.WaitGone(dialog);
+                 });
+    ASSERT_EQ(tops.size(), expected.size());
+    for (size_t i = 0; i < tops.size(); ++i) EXPECT_NEAR(tops[i], expected[i], 1) << "row " << i;
+    EXPECT_EQ(below, expectedBelow);
 }
 
 // 0x121 with 3 is the certified mark the driver module places itself: the kit shows nothing.
@@ -251,11 +347,15 @@ TEST_F(KitDialogs, AboutWithThreeShowsNoDialog) {
 }
 
 // The settings dialog's SDKHScroll controls: the trackbar child carries the
-// tag's range and value; moving it writes the tag, OK keeps it.
+// tag's range and value, and the ticks its text asks for ("Brightness,16":
+// every 16 positions, a page a tick; "Contrast": the ends only); moving it
+// writes the tag, OK keeps it.
 TEST_F(KitDialogs, TrackbarOfAScrollControlWritesItsTag) {
     DialogDriver driver;
     int32_t answer = 1;
     int brightnessMax = -1, brightnessPos = -1, contrastPos = -1, moved = -1;
+    int brightnessPage = -1, contrastTicks = -1;
+    std::vector<int> brightnessTicks;
     std::string brightnessText;
     driver.Drive([&] { answer = Send(PIX_DRV_SET_DIALOG, 0, 0); },
                  [&](DialogDriver& d) {
@@ -269,6 +369,11 @@ TEST_F(KitDialogs, TrackbarOfAScrollControlWritesItsTag) {
                      brightnessMax = static_cast<int>(SendMessageA(brightnessBar, TBM_GETRANGEMAX, 0, 0));
                      brightnessPos = static_cast<int>(SendMessageA(brightnessBar, TBM_GETPOS, 0, 0));
                      contrastPos = static_cast<int>(SendMessageA(contrastBar, TBM_GETPOS, 0, 0));
+                     brightnessPage = static_cast<int>(SendMessageA(brightnessBar, TBM_GETPAGESIZE, 0, 0));
+                     const int inner = static_cast<int>(SendMessageA(brightnessBar, TBM_GETNUMTICS, 0, 0)) - 2;
+                     for (int i = 0; i < inner; ++i)
+                         brightnessTicks.push_back(static_cast<int>(SendMessageA(brightnessBar, TBM_GETTIC, i, 0)));
+                     contrastTicks = static_cast<int>(SendMessageA(contrastBar, TBM_GETNUMTICS, 0, 0));
                      moved = d.MoveTrackbar(contrastBar, 200);
                      d.Click(dialog, IDOK);
                      d.WaitGone(dialog);
@@ -278,6 +383,11 @@ TEST_F(KitDialogs, TrackbarOfAScrollControlWritesItsTag) {
     EXPECT_EQ(brightnessMax, 255);   // the stock range 0..255
     EXPECT_EQ(brightnessPos, 128);   // the stock default
     EXPECT_EQ(contrastPos, 70);      // as the start hook left it
+    std::vector<int> everySixteen;
+    for (int at = 16; at < 255; at += 16) everySixteen.push_back(at);
+    EXPECT_EQ(brightnessTicks, everySixteen);
+    EXPECT_EQ(brightnessPage, 16);
+    EXPECT_EQ(contrastTicks, 2);     // the ends
     EXPECT_EQ(moved, 200);
     EXPECT_EQ(Contrast(), 200);
     EXPECT_NE(std::string(m_log()).find("SETDIALOG exit window state 1,0 bound contrast 200"), std::string::npos);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "KitCapabilities.h"
+#include "KitDialogs.h"
 #include "SDKDriverBaseC.h"
 #include "SDKMsg.h"
 #include "StockTags.h"
@@ -120,6 +121,39 @@ public:
     BOOL IsSavedToFile() override { return FALSE; }
 };
 
+// Units (296) as the kit's area dialog lists them.
+class CUnitsTag : public CUnsaved<SDKStdTagLongC> {
+public:
+    explicit CUnitsTag(SDKDriverBaseC* d) : CUnsaved<SDKStdTagLongC>(d, isis::TAG_RESUNIT) {}
+    const char* GetChoiceText(int i) override {
+        static const char* const kNames[] = {"Pixels", "Inches", "Centimeters"};  // 0, 1, 2
+        return i >= 0 && i < 3 ? kNames[i] : "";
+    }
+};
+
+// PageSizeUI: the page size as the kit's area dialog shows it, a view of PageSize.
+class CPageSizeUITag : public CUnsaved<SDKTagAsciiC> {
+public:
+    explicit CPageSizeUITag(SDKDriverBaseC* d) : CUnsaved<SDKTagAsciiC>(d, "PageSizeUI") {}
+    SDKChoiceC* GetChoiceList() override { return PageSize()->GetChoiceList(); }
+    std::string GetAsciiValue() override { return PageSize()->GetAscii(); }
+    void SetAsciiValue(const char* text) override { PageSize()->SetAscii(text); }
+
+private:
+    SDKTagBaseC* PageSize() { return m_pKitDriver->FindTag(isis::TAG_PAGESIZE); }
+};
+
+// Config_1 (1537): the scanner's name, the module's name text.
+class CConfigTag : public CUnsaved<SDKStdConfig1C> {
+public:
+    using CUnsaved<SDKStdConfig1C>::CUnsaved;
+    SDKChoiceC* GetChoiceList() override {
+        char name[64] = {};
+        m_pKitDriver->GetDriverString(isis::kStringName, name, sizeof name);
+        return new SDKChoiceAnyAsciiC(name);
+    }
+};
+
 class CTestDriver : public SDKDriverBaseC, public SDKSTIPassthroughC {
 public:
     CTestDriver()
@@ -136,6 +170,9 @@ public:
           m_brightness(this),
           m_contrast(this),
           m_pageSize(this, isis::TAG_PAGESIZE),
+          m_pageSizeUI(this),
+          m_units(this),
+          m_config(this),
           m_scannerId(this, isis::TAG_SCANNERID),
           m_jobSep(this, isis::TAG_JOBSEPDETECTED, "JobSepDetected"),
           m_pages(this, "TestPages", kTagTestPages, [] { return new SDKChoiceRangeC(0, 20, 1, 2); }),
@@ -250,7 +287,11 @@ private:
     CWindowTag m_window;
     CBrightnessTag m_brightness;
     CContrastTag m_contrast;
-    SDKStdTagAsciiC m_pageSize, m_scannerId;
+    SDKStdTagAsciiC m_pageSize;
+    CPageSizeUITag m_pageSizeUI;
+    CUnitsTag m_units;
+    CConfigTag m_config;
+    SDKStdTagAsciiC m_scannerId;
     CUnsaved<SDKStdTagLongC> m_jobSep;
     CChoiceTag m_pages, m_failPage, m_lines, m_piece, m_failCode, m_noSensor, m_stallBefore, m_scanWait;
     CSettingTag m_setting;
@@ -268,6 +309,10 @@ extern "C" const char* __stdcall TestDriverLog() {
     std::lock_guard<std::mutex> lock(g_logLock);
     copy = g_log;
     return copy.c_str();
+}
+
+extern "C" int __stdcall TestDriverShowDialog(const char* name) {
+    return g_newest ? g_newest->RunDialog(name, 0, 0) : orv::isis::kBadArgument;
 }
 
 extern "C" void __stdcall TestDriverReset() {
@@ -317,7 +362,30 @@ extern "C" void __stdcall TestDriverStartFault(int code) { g_startFault = code; 
     extern "C" LONG __stdcall NAME##_exitcancel(SDKDriverBaseC* d, HWND w) {                                     \
         return NoteHook(#NAME " exitcancel", d, w);                                                               \
     }
-TEST_DIALOG_HOOKS(ABOUTDIALOG)
+// The About box with what this driver has: its name, its version, and no
+// certificate; it has no device, so the rows of one are hidden.
+extern "C" LONG __stdcall ABOUTDIALOG_start(SDKDriverBaseC* d, HWND w) {
+    char text[128] = {};
+    for (const auto& [id, string] :
+         {std::pair{IDC_ABOUT_NAME, orv::isis::kStringName}, std::pair{IDC_ABOUT_DRIVER_VERSION, orv::isis::kStringVersion}}) {
+        text[0] = '\0';
+        d->GetDriverString(string, text, sizeof text);
+        SetDlgItemTextA(w, id, text);
+    }
+    SetDlgItemTextA(w, IDC_ABOUT_CERTIFIED, "Not certified");
+    for (int id : {IDC_ABOUT_KELVO_VERSION, IDC_ABOUT_FIRMWARE_LABEL, IDC_ABOUT_FIRMWARE, IDC_ABOUT_SERIAL_LABEL,
+                   IDC_ABOUT_SERIAL, IDC_ABOUT_COUNTER_LABEL, IDC_ABOUT_COUNTER, IDC_ABOUT_POWER_OFF,
+                   IDC_ABOUT_HOST_NAME_LABEL, IDC_ABOUT_HOST_NAME, IDC_ABOUT_HOST_VERSION,
+                   IDC_ABOUT_FEEDER_FIRMWARE_LABEL, IDC_ABOUT_FEEDER_FIRMWARE, IDC_ABOUT_FEEDER_SERIAL_LABEL,
+                   IDC_ABOUT_FEEDER_SERIAL, IDC_ABOUT_FEEDER_COUNTER_LABEL, IDC_ABOUT_FEEDER_COUNTER, IDC_ABOUT_RIGHTS,
+                   IDC_ABOUT_ACKNOWLEDGEMENT})
+        ShowWindow(GetDlgItem(w, id), SW_HIDE);
+    return NoteHook("ABOUTDIALOG start", d, w);
+}
+extern "C" LONG __stdcall ABOUTDIALOG_exit(SDKDriverBaseC* d, HWND w) { return NoteHook("ABOUTDIALOG exit", d, w); }
+extern "C" LONG __stdcall ABOUTDIALOG_exitcancel(SDKDriverBaseC* d, HWND w) {
+    return NoteHook("ABOUTDIALOG exitcancel", d, w);
+}
 TEST_DIALOG_HOOKS(AREADIALOG)
 TEST_DIALOG_HOOKS(SETDIALOG)
 TEST_DIALOG_HOOKS(MOREDIALOG)
