@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -133,13 +134,21 @@ TEST(ToolSteps, TheDeskewFallbackThroughPipitIsQuilletsPageInProcess) {
 
 // --- a tool frozen mid-page ------------------------------------------------
 
-// The application's cancel as the flatbed lends it to the page's store. The
-// step's wait asks it while the tool runs: the first time the tool is there
-// it is frozen (every thread suspended, as a hung tool is), and from then on
-// the answer is the cancel.
+// The application's cancel as the flatbed lends it to the page's store. A
+// watch freezes the tool as soon as it appears (every thread suspended, as a
+// hung tool is): the step's wait, which asks the cancel only every 100 ms,
+// never meets a tool that is already through with the page, however fast the
+// machine. From then on the answer is the cancel.
 class FreezingCancel final : public IOrvLongData {
 public:
-    explicit FreezingCancel(const char* tool) : m_tool(tool) {}
+    explicit FreezingCancel(const char* tool) : m_tool(tool), m_watch([this] {
+        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
+        watch();
+    }) {}
+    ~FreezingCancel() {
+        m_stop = true;
+        m_watch.join();
+    }
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
         if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IOrvLongData)) return E_NOINTERFACE;
         *out = this;
@@ -148,23 +157,36 @@ public:
     ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
     ULONG STDMETHODCALLTYPE Release() override { return 1; }
     int32_t STDMETHODCALLTYPE get_long() override {
-        if (frozen == 0) {
-            const DWORD id = orvtest::ChildProcess(GetCurrentProcessId(), m_tool);
-            if (id != 0 && orvtest::FreezeProcess(id)) frozen = id;
-        }
-        return frozen != 0;
+        if (frozen == 0) return 0;
+        askedWhileFrozen = true;
+        return 1;
     }
     void STDMETHODCALLTYPE set_long(int32_t) override {}
 
-    volatile DWORD frozen = 0;
+    std::atomic<DWORD> frozen{0};
+    std::atomic<bool> askedWhileFrozen{false};
 
 private:
+    void watch() {
+        while (!m_stop && frozen == 0) {
+            const DWORD id = orvtest::ChildProcess(GetCurrentProcessId(), m_tool);
+            // No sleep between looks: under load a sleep of 1 ms may last
+            // longer than a tool's whole page.
+            if (id != 0 && orvtest::FreezeProcess(id))
+                frozen = id;
+            else
+                Sleep(0);
+        }
+    }
+
     const char* m_tool;
+    std::atomic<bool> m_stop{false};
+    std::thread m_watch;
 };
 
 // A colour page large enough that no tool is through with it before it is frozen.
 CountedImage* LargePage() {
-    auto* page = new CountedImage("page", 24, 1200, 1600);
+    auto* page = new CountedImage("page", 24, 2400, 3200);
     std::memset(page->get_data(), 0xC0, size_t(page->get_sync()) * page->get_length());
     return page;
 }
@@ -226,7 +248,8 @@ TEST(ToolSteps, AToolFrozenMidPageEndsAtTheApplicationsCancel) {
         page.join();
         CloseHandle(done);
         store.entries.erase(INFO_CANCEL);
-        ASSERT_NE(0u, cancel.frozen) << "the cancel was never asked while the tool ran";
+        ASSERT_NE(0u, cancel.frozen.load()) << "the tool was never seen running";
+        EXPECT_TRUE(cancel.askedWhileFrozen) << "the step never asked the cancel while its tool hung";
         EXPECT_NE(0, result) << "a cancelled tool fails its step";
         EXPECT_TRUE(orvtest::Ended(cancel.frozen, 10000)) << "the frozen tool is left running";
     }
