@@ -2,8 +2,9 @@
 # cmake/OrvJoin.cmake, by which sources joined into one file each keep the
 # meaning they have alone, against the sources in joined/: each row names
 # sources in the order a joined file would include them and what keeps
-# them apart (a part of the reason given), or nothing when they may be
-# joined.
+# them apart (a pattern the reason given must match), or nothing when
+# they may be joined. Joined, Levels.cpp and Rounding.cpp would compile:
+# RoundedScale() would return 6 instead of 4.5.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../OrvJoin.cmake)
 set(here ${CMAKE_CURRENT_LIST_DIR}/joined)
