@@ -109,7 +109,8 @@ if(NOT ORV_CODE_OPTIMIZE)
 endif()
 # Sources are compiled as one, up to ORV_UNITY_BATCH a file (a unity build),
 # and a source that several targets compile alike only once: see
-# cmake/OrvJoin.cmake, which keeps sources that declare the same name apart.
+# cmake/OrvJoin.cmake, which keeps sources that declare the same name apart
+# and a source with a using-directive at namespace scope alone.
 # Targets named in ORV_NO_UNITY compile their sources one by one: static
 # libraries whose sources call what the library's user defines (joined,
 # such a source comes along with the sources a program takes from the

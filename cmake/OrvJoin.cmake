@@ -25,83 +25,238 @@
 # Joining must not change what a source means. A source that defines a
 # macro it does not undefine again stays alone (the sources after it would
 # see it: ImageBuffer.cpp's LogTrace). Sources that declare the same name at
-# file level go into different files: two helpers of one name would clash
-# or, worse, become one overload set, where a call could silently reach the
-# other source's helper. Targets whose sources must not be joined for other
-# reasons are named in ORV_NO_UNITY (cmake/OrvHelpers.cmake).
+# namespace scope go into different files: two helpers of one name would
+# clash or, worse, become one overload set, where a call could silently
+# reach the other source's helper. A source with a using-directive at
+# namespace scope ("using namespace orv::isis;", in a namespace's block
+# too) stays alone: what it names would be found by every source after it,
+# and through it the source would find what the headers of every source
+# before it declare there; either way a call could reach another overload
+# (joined after DriverSearch.cpp and its headers, DriverChain.cpp's own
+# ModuleOfAddress became ambiguous with orv's). Targets whose sources must
+# not be joined for other reasons are named in ORV_NO_UNITY
+# (cmake/OrvHelpers.cmake). The test joined_sources_keep_their_meaning
+# (cmake/tests/) holds these rules against a few sources made for it.
 # The tree's configure prints what it joined and shared.
 
-# The file-level names a source declares (what a line at column 0 names
-# before its "=", its first "(" or its ";", "{" or ":") and the macros it
-# leaves defined. Lines inside functions and classes are indented here.
-function(orv_source_names path out_names out_leaks)
-  file(STRINGS ${path} lines REGEX "^[A-Za-z_#]")
-  set(names "")
+# What a source declares at namespace scope, wherever its lines begin. Read
+# as the compiler sees its braces (comments, strings and preprocessor lines
+# left out), every "{" opens a namespace (or an extern "C" block), an
+# unscoped enum or another block (a class, a function, an initialiser);
+# what lies in none of the others is the source's own level. There it gives
+#   out_names: the names it declares (what a statement names before its "=",
+#     its first "(" or its end; a using-declaration or a namespace's alias
+#     as NAME=WHAT, since the same one twice does not clash; an unscoped
+#     enum's enumerators),
+#   out_leaks: the macros it leaves defined,
+#   out_directives: the namespaces its using-directives name ("using
+#     namespace orv::isis" gives orv::isis), in a namespace's block too.
+function(orv_source_names path out_names out_leaks out_directives)
+  get_property(known GLOBAL PROPERTY ORV_SOURCE_names_${path} SET)
+  if(known)
+    foreach(out names leaks directives)
+      get_property(value GLOBAL PROPERTY ORV_SOURCE_${out}_${path})
+      set(${out_${out}} "${value}" PARENT_SCOPE)
+    endforeach()
+    return()
+  endif()
+  file(READ ${path} text)
+  string(REPLACE "\\\n" " " text "${text}")  # continued lines
+  # Comments, strings and character literals, whichever begins first.
+  string(REGEX REPLACE "//[^\n]*|/\\*([^*]|\\*+[^*/])*\\*+/|\"([^\"\\\\\n]|\\\\.)*\"|'([^'\\\\\n]|\\\\.)*'"
+         " " text "${text}")
+  string(REGEX MATCHALL "(^|\n)[ \t]*#[^\n]*" preprocessor "${text}")
   set(defined "")
   set(undefined "")
-  foreach(line IN LISTS lines)
-    # (what follows a line's first ";" declares nothing more here)
-    string(FIND "${line}" ";" semicolon)
-    if(semicolon GREATER -1)
-      string(SUBSTRING "${line}" 0 ${semicolon} line)
-    endif()
-    if(line MATCHES "^#[ \t]*define[ \t]+([A-Za-z_][A-Za-z0-9_]*)")
+  foreach(line IN LISTS preprocessor)
+    if(line MATCHES "#[ \t]*define[ \t]+([A-Za-z_][A-Za-z0-9_]*)")
       list(APPEND defined ${CMAKE_MATCH_1})
-      continue()
-    elseif(line MATCHES "^#[ \t]*undef[ \t]+([A-Za-z_][A-Za-z0-9_]*)")
+    elseif(line MATCHES "#[ \t]*undef[ \t]+([A-Za-z_][A-Za-z0-9_]*)")
       list(APPEND undefined ${CMAKE_MATCH_1})
-      continue()
-    elseif(line MATCHES "^using[ ]+([A-Za-z_][A-Za-z0-9_]*)[ ]*=")
-      list(APPEND names ${CMAKE_MATCH_1})  # an alias
-      continue()
-    elseif(line MATCHES "^using[ ]+([A-Za-z_:][A-Za-z0-9_:]*::([A-Za-z_][A-Za-z0-9_]*))[ ]*$")
-      # A using-declaration: NAME=WHAT (the same one twice does not clash).
-      list(APPEND names "${CMAKE_MATCH_2}=${CMAKE_MATCH_1}")
-      continue()
-    elseif(line MATCHES "^(#|namespace|using|template|public|private|protected|extern \"C\" {)")
-      continue()
-    endif()
-    # The declared name: before "=" (a variable), else before the first "("
-    # (a function), else before ";", "{" or ":" (a type or variable). A
-    # qualified one (a member's definition) declares nothing new here.
-    set(head "")
-    set(call FALSE)
-    if(line MATCHES "^(class|struct|union|enum|enum class|enum struct)[ ]+([A-Za-z_][A-Za-z0-9_]*)")
-      set(line "${CMAKE_MATCH_2};")
-    endif()
-    string(FIND "${line}" "(" paren)
-    string(FIND "${line}" "=" equals)
-    if(equals GREATER -1 AND (paren EQUAL -1 OR equals LESS paren))
-      string(SUBSTRING "${line}" 0 ${equals} head)
-    elseif(paren GREATER -1)
-      string(SUBSTRING "${line}" 0 ${paren} head)
-      set(call TRUE)
-    elseif(line MATCHES "^([^;{]*[A-Za-z0-9_])[ ]*(\\[[^]]*\\])?[ ]*(;|{|:[^:]|$)")
-      set(head "${CMAKE_MATCH_1}")
-    endif()
-    set(name "")
-    if(head MATCHES "([A-Za-z_~][A-Za-z0-9_:~]*)[ ]*(\\[[^]]*\\])?[ ]*$")
-      set(name ${CMAKE_MATCH_1})
-      if(name MATCHES "::")
-        set(name "")
-      endif()
-    endif()
-    # Macro calls (upper case before a "(") and the language's own words are
-    # no names.
-    if(call AND name MATCHES "^[A-Z0-9_]+$")
-      set(name "")
-    endif()
-    if(name AND
-       NOT name MATCHES "^(static_assert|sizeof|alignof|alignas|decltype|noexcept|operator|return|if|for|while|switch|__attribute__|__declspec|struct|class|enum|union|const|constexpr|static|inline|extern|void|int|bool|char)$")
-      list(APPEND names ${name})
     endif()
   endforeach()
+  string(REGEX REPLACE "(^|\n)[ \t]*#[^\n]*" "\n" text "${text}")
+  # Stand-ins: for the braces that open a namespace and an unscoped enum,
+  # for every other block once its inner blocks are gone (what is inside
+  # none at the source's level), and for ";", "[" and "]" (a CMake list
+  # would split or group at them).
+  string(ASCII 1 semicolon)
+  string(ASCII 2 open_bracket)
+  string(ASCII 3 close_bracket)
+  string(ASCII 4 namespace_open)
+  string(ASCII 5 enum_open)
+  string(ASCII 6 block)
+  string(REPLACE "\n" " " text "${text}")
+  string(REPLACE "\t" " " text "${text}")
+  string(REPLACE "\r" "" text "${text}")
+  string(REPLACE ";" "${semicolon}" text "${text}")
+  string(REPLACE "[" "${open_bracket}" text "${text}")
+  string(REPLACE "]" "${close_bracket}" text "${text}")
+  string(REGEX REPLACE "(^|[^A-Za-z0-9_])((inline +)?namespace( +[A-Za-z_][A-Za-z0-9_:]*)?|extern) *{"
+         "\\1\\2 ${namespace_open}" text "${text}")
+  string(REGEX REPLACE "(^|[^A-Za-z0-9_])(enum( +[A-Za-z_][A-Za-z0-9_]*)? *(:[^{}${semicolon}]*)?){"
+         "\\1\\2 ${enum_open}" text "${text}")
+  while(TRUE)
+    string(REGEX REPLACE "{[^{}${namespace_open}${enum_open}]*}" "${block}" inner "${text}")
+    if(inner STREQUAL text)
+      break()
+    endif()
+    set(text "${inner}")
+  endwhile()
+  string(REGEX REPLACE "  +" " " text "${text}")
+  string(REGEX REPLACE "([{}${namespace_open}${enum_open}${block}])" ";\\1;" items "${text}")
+
+  set(names "")
+  set(directives "")
+  set(stack "")      # the open braces: N (namespace), E (unscoped enum), O (other)
+  set(others 0)      # of them not N
+  set(header "")     # the statement before the next brace at the source's level
+  set(closed FALSE)  # the item before closed a block
+  foreach(item IN LISTS items)
+    set(after_close ${closed})
+    set(closed FALSE)
+    if(item STREQUAL "}")
+      if(stack)  # (a "}" too many: the preprocessor's branches)
+        list(POP_BACK stack kind)
+        if(NOT kind STREQUAL "N")
+          math(EXPR others "${others} - 1")
+        endif()
+      endif()
+      set(closed TRUE)
+    elseif(item STREQUAL "${namespace_open}")
+      list(APPEND stack N)
+    elseif(item MATCHES "^[{${enum_open}${block}]$")
+      # (most blocks at this level are a member's definition or a test)
+      if(others EQUAL 0 AND NOT header MATCHES "^ ?([A-Z][A-Z0-9_]* ?\\([^()]*\\)|[^(=]*::~?[A-Za-z_][A-Za-z0-9_]* ?\\(.*) ?$")
+        orv_statement_names("${header}" found)
+        list(APPEND names ${found})
+      endif()
+      if(item STREQUAL "${block}")
+        set(closed TRUE)
+      else()
+        set(kind O)
+        if(item STREQUAL "${enum_open}")
+          set(kind E)
+        endif()
+        list(APPEND stack ${kind})
+        math(EXPR others "${others} + 1")
+      endif()
+    elseif(others EQUAL 1 AND stack MATCHES "E$")
+      # An unscoped enum's enumerators are names of the level around it.
+      string(REPLACE "," ";" enumerators "${item}")
+      foreach(enumerator IN LISTS enumerators)
+        if(enumerator MATCHES "^ ?([A-Za-z_][A-Za-z0-9_]*)")
+          list(APPEND names ${CMAKE_MATCH_1})
+        endif()
+      endforeach()
+    elseif(others EQUAL 0)
+      # The statements at the source's level: all but the last end in ";",
+      # the last one goes on to the next brace (or is empty). After a block
+      # a "," or "(" goes on with the statement before it (the next member
+      # of a constructor's list, the next parameter after a "= {}").
+      string(REPLACE "${semicolon}" ";" statements "${item}")
+      if(after_close AND item MATCHES "^ ?[,(]")
+        list(POP_FRONT statements)
+        list(PREPEND statements " ")
+      endif()
+      list(POP_BACK statements header)
+      foreach(statement IN LISTS statements)
+        if(statement MATCHES "^ ?using namespace ([A-Za-z_:][A-Za-z0-9_: ]*)$")
+          string(REPLACE " " "" used "${CMAKE_MATCH_1}")
+          list(APPEND directives ${used})
+        elseif(NOT statement MATCHES "^ ?$")
+          orv_statement_names("${statement}" found)
+          list(APPEND names ${found})
+        endif()
+      endforeach()
+      continue()
+    endif()
+    set(header "")
+  endforeach()
   list(REMOVE_DUPLICATES names)
+  list(REMOVE_DUPLICATES directives)
   if(defined AND undefined)
     list(REMOVE_ITEM defined ${undefined})
   endif()
+  set_property(GLOBAL PROPERTY ORV_SOURCE_names_${path} "${names}")
+  set_property(GLOBAL PROPERTY ORV_SOURCE_leaks_${path} "${defined}")
+  set_property(GLOBAL PROPERTY ORV_SOURCE_directives_${path} "${directives}")
   set(${out_names} "${names}" PARENT_SCOPE)
   set(${out_leaks} "${defined}" PARENT_SCOPE)
+  set(${out_directives} "${directives}" PARENT_SCOPE)
+endfunction()
+
+# orv_after_macro_calls(<statement> <out>): the statement without the
+# macros called before it one after another, without a ";" (a table of
+# exports, a message map, a DLL's entry made by a macro).
+function(orv_after_macro_calls statement out)
+  string(STRIP "${statement}" statement)
+  while(statement MATCHES "^[A-Z][A-Z0-9_]* ?\\(([^()]|\\([^()]*\\))*\\) ?(.+)$")
+    set(statement "${CMAKE_MATCH_2}")
+  endwhile()
+  set(${out} "${statement}" PARENT_SCOPE)
+endfunction()
+
+# orv_statement_names(<statement> <out>): the name one statement at a
+# source's level declares (none, or one; NAME=WHAT for a using-declaration).
+# A qualified name (a member's definition), a macro's call (upper case
+# before its "(") and the language's own words declare nothing new.
+function(orv_statement_names statement out)
+  set(${out} "" PARENT_SCOPE)
+  string(ASCII 2 open_bracket)
+  string(ASCII 3 close_bracket)
+  string(REPLACE "${open_bracket}" "[" statement "${statement}")
+  string(REPLACE "${close_bracket}" "]" statement "${statement}")
+  string(STRIP "${statement}" statement)
+  # (what a declaration says before its name)
+  string(REGEX REPLACE "^(\\[\\[[^]]*\\]\\] ?)+" "" statement "${statement}")
+  string(REGEX REPLACE "^template ?<[^<>]*(<[^<>]*>[^<>]*)*> ?" "" statement "${statement}")
+  string(REGEX REPLACE "^extern " "" statement "${statement}")
+  orv_after_macro_calls("${statement}" statement)
+  if(statement MATCHES "^using ([A-Za-z_][A-Za-z0-9_]*) ?=")
+    set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)  # an alias
+    return()
+  elseif(statement MATCHES "^using (typename )?(([A-Za-z_:][A-Za-z0-9_: ]*)::([A-Za-z_][A-Za-z0-9_]*))$")
+    string(REPLACE " " "" what "${CMAKE_MATCH_2}")
+    set(${out} "${CMAKE_MATCH_4}=${what}" PARENT_SCOPE)
+    return()
+  elseif(statement MATCHES "^namespace ([A-Za-z_][A-Za-z0-9_]*) ?= ?([A-Za-z_:][A-Za-z0-9_: ]*)$")
+    # A namespace's alias: the same one twice does not clash either.
+    string(REPLACE " " "" what "${CMAKE_MATCH_2}")
+    set(${out} "${CMAKE_MATCH_1}=${what}" PARENT_SCOPE)
+    return()
+  elseif(statement MATCHES "^(using|namespace|static_assert|friend|public|private|protected)( |\\(|:|$)")
+    return()
+  endif()
+  if(statement MATCHES "^(typedef )?(enum class|enum struct|class|struct|union|enum) ([A-Za-z_][A-Za-z0-9_]*)")
+    set(name ${CMAKE_MATCH_3})
+    if(NOT name MATCHES "^(alignas|__attribute__|__declspec)$")
+      set(${out} ${name} PARENT_SCOPE)
+      return()
+    endif()
+  endif()
+  # The declared name: before "=" (a variable), else before the first "("
+  # (a function), else at the end (a type or variable, "x[4]").
+  set(call FALSE)
+  string(FIND "${statement}" "(" paren)
+  string(FIND "${statement}" "=" equals)
+  if(equals GREATER -1 AND (paren EQUAL -1 OR equals LESS paren))
+    string(SUBSTRING "${statement}" 0 ${equals} head)
+  elseif(paren GREATER -1)
+    string(SUBSTRING "${statement}" 0 ${paren} head)
+    set(call TRUE)
+  else()
+    set(head "${statement}")
+  endif()
+  if(NOT head MATCHES "(::)?([A-Za-z_~][A-Za-z0-9_:~]*) ?(\\[[^]]*\\])? ?$")
+    return()
+  endif()
+  set(name ${CMAKE_MATCH_2})
+  if(CMAKE_MATCH_1 OR name MATCHES "::" OR (call AND name MATCHES "^[A-Z0-9_]+$") OR
+     name MATCHES "^(static_assert|sizeof|alignof|alignas|decltype|noexcept|operator|return|if|for|while|switch|__attribute__|__declspec|struct|class|enum|union|const|constexpr|static|inline|extern|void|int|bool|char|typedef|template|typename|auto|final|override)$")
+    return()
+  endif()
+  set(${out} ${name} PARENT_SCOPE)
 endfunction()
 
 # Every target of the tree's folders, in the order they were made.
@@ -334,13 +489,52 @@ function(orv_names_clash names declared out)
   set(${out} "" PARENT_SCOPE)
 endfunction()
 
+# orv_join_refusal(<path> <out>): why the source stays alone, empty when it
+# may be joined: it leaves a macro defined, or it has a using-directive at
+# namespace scope (every source after it would see what the directive
+# names, and it would see that in the headers of every source before it).
+function(orv_join_refusal path out)
+  orv_source_names(${path} names leaks directives)
+  if(leaks)
+    set(${out} "leaves ${leaks} defined" PARENT_SCOPE)
+  elseif(directives)
+    list(JOIN directives ", " used)
+    set(${out} "using namespace ${used}" PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# orv_joined_meaning(<sources> <out>): why the sources, joined into one
+# file, would not each mean what they mean alone (as orv_join_sources keeps
+# them apart), empty when they would.
+function(orv_joined_meaning sources out)
+  set(${out} "" PARENT_SCOPE)
+  list(LENGTH sources count)
+  set(declared "")
+  foreach(path IN LISTS sources)
+    orv_join_refusal(${path} refusal)
+    if(refusal AND count GREATER 1)
+      set(${out} "${path}: ${refusal}" PARENT_SCOPE)
+      return()
+    endif()
+    orv_source_names(${path} names leaks directives)
+    orv_names_clash("${names}" "${declared}" clash)
+    if(clash)
+      set(${out} "${path}: ${clash} twice" PARENT_SCOPE)
+      return()
+    endif()
+    list(APPEND declared ${names})
+  endforeach()
+endfunction()
+
 # orv_join_sources(<target> <joinable> <joined out> <files out>): the
 # sources go, in order, into batches of up to ORV_UNITY_BATCH: each into the
 # first batch that declares none of its names yet, or in a test program
 # (whose tests run in the order of its sources) into the last one or a new
-# one; one that leaves a macro defined stays alone. A batch of two or more
-# becomes a file that includes them by relative paths, which the target
-# compiles where the batch's first source was.
+# one; one that orv_join_refusal keeps alone stays so. A batch of two or
+# more becomes a file that includes them by relative paths, which the
+# target compiles where the batch's first source was.
 function(orv_join_sources target joinable out_joined out_files)
   get_target_property(in_order ${target} ORV_TEST_CODE)
   set(limit ${ORV_UNITY_BATCH})
@@ -350,14 +544,15 @@ function(orv_join_sources target joinable out_joined out_files)
   set(batches 0)
   set(first 0)
   foreach(path IN LISTS joinable)
-    orv_source_names(${path} names leaks)
-    if(leaks)
+    orv_join_refusal(${path} refusal)
+    if(refusal)
       if(ORV_JOIN_REPORT)
-        message(STATUS "${target}: alone (leaves ${leaks} defined): ${path}")
+        message(STATUS "${target}: alone (${refusal}): ${path}")
       endif()
       set(first ${batches})  # nothing after it joins a batch before it
       continue()
     endif()
+    orv_source_names(${path} names leaks directives)
     set(batch ${first})
     if(in_order AND batches GREATER first)
       math(EXPR batch "${batches} - 1")

@@ -11,6 +11,7 @@
 #include "InfoLog.h"
 #include "IsisSession.h"
 #include "Options.h"
+#include "PagePath.h"
 #include "SoakProbe.h"
 #include "TiffWriter.h"
 #include "orv/IsisErrors.h"
@@ -74,17 +75,9 @@ bool CancelFileAppears(const std::string& path) {
     return false;
 }
 
-std::string PagePath(const Options& o, int page, const char* extension) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%04d%s", page, extension);
-    std::string folder = o.outFolder;
-    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
-    return folder + o.prefix + name;
-}
-
 // The output folder takes files: checked before the unit scans.
 bool FolderWritable(const Options& o, std::string* error) {
-    const std::string probe = PagePath(o, 0, ".probe");
+    const std::string probe = cmdline::PagePath(o, 0, ".probe");
     HANDLE file = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -120,7 +113,7 @@ int Scan(IsisSession& session, const Options& o) {
         std::string error;
         auto open = [&]() {
             jpeg = session.IsJpeg();
-            return file.Open(PagePath(o, page, jpeg ? ".jpg" : ".tif"), !jpeg, &error);
+            return file.Open(cmdline::PagePath(o, page, jpeg ? ".jpg" : ".tif"), !jpeg, &error);
         };
         bool opened = false;
         rc = session.ReadPage(

@@ -12,6 +12,7 @@
 
 #include "CommandLine.h"
 #include "DibImage.h"
+#include "PagePath.h"
 #include "SoakProbe.h"
 #include "TiffWriter.h"
 #include "TwainContainer.h"
@@ -67,14 +68,6 @@ int Failed(const char* what, TW_UINT16 condition) {
     case TWCC_MAXCONNECTIONS: case TWCC_DENIED: return kExitInUse;
     default: return kExitFailed;
     }
-}
-
-std::string PagePath(const Options& o, int page, const char* extension) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%04d%s", page, extension);
-    std::string folder = o.outFolder;
-    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
-    return folder + o.prefix + name;
 }
 
 TW_UINT16 SetOneValue(TW_UINT16 cap, TW_UINT16 type, TW_UINT32 item) {
@@ -273,14 +266,14 @@ TW_UINT16 TransferPage(const Options& o, int page, std::string* path, std::strin
         format.width = image.width;
         format.length = image.length;
         format.photometric = image.bitsPerPixel == 24 ? 2 : blackIsZero ? 1 : 0;
-        *path = PagePath(o, page, ".tif");
+        *path = cmdline::PagePath(o, page, ".tif");
         if (!isisscan::WriteTiff(*path, format, rows, &error)) return *detail = error, TWRC_FAILURE;
         std::snprintf(text, sizeof text, "native, %u x %u, %u bit", format.width, format.length,
                       format.bitsPerSample * format.samplesPerPixel);
     } else if (o.transfer == Transfer::kFile) {
         TW_SETUPFILEXFER setup{};
         const char* extension = o.format == FileFormat::kTiff ? ".tif" : o.format == FileFormat::kBmp ? ".bmp" : ".jpg";
-        *path = PagePath(o, page, extension);
+        *path = cmdline::PagePath(o, page, extension);
         if (path->size() >= sizeof setup.FileName) return *detail = "the file name is too long", TWRC_FAILURE;
         std::strncpy(setup.FileName, path->c_str(), sizeof setup.FileName - 1);
         setup.Format = o.format == FileFormat::kTiff ? TWFF_TIFF : o.format == FileFormat::kBmp ? TWFF_BMP : TWFF_JFIF;
@@ -328,11 +321,11 @@ TW_UINT16 TransferPage(const Options& o, int page, std::string* path, std::strin
         GlobalFree(block);
         if (rc != TWRC_XFERDONE) return rc;
         if (jpeg) {
-            *path = PagePath(o, page, ".jpg");
+            *path = cmdline::PagePath(o, page, ".jpg");
             if (!WriteBytes(*path, bytes)) return *detail = "cannot write " + *path, TWRC_FAILURE;
         } else {
             format.length = rows;
-            *path = PagePath(o, page, ".tif");
+            *path = cmdline::PagePath(o, page, ".tif");
             if (!isisscan::WriteTiff(*path, format, bytes, &error)) return *detail = error, TWRC_FAILURE;
         }
         std::snprintf(text, sizeof text, "memory, %u x %u, %u bit, %d strips, %u rows%s", format.width, rows,

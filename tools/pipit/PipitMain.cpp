@@ -10,7 +10,7 @@
 
 #include "ImageFactory.h"
 #include "ModuleFolder.h"
-#include "CommandLine.h"
+#include "ArgumentText.h"
 #include "ToolFileIo.h"
 #include "ToolLoaders.h"
 #include "ToolLog.h"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "CommandLine.h"
+#include "ArgumentText.h"
 #include "ToolFileIo.h"
 #include "ToolLoaders.h"
 #include "ToolLog.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "CommandLine.h"
+#include "ArgumentText.h"
 #include "PageTurns.h"
 
 namespace tumbler {

@@ -1,4 +1,4 @@
-#include "CommandLine.h"
+#include "ArgumentText.h"
 
 #include <cstring>
 

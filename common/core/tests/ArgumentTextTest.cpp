@@ -1,11 +1,11 @@
 // The one argument of a tool's command line: everything after the program.
 #include <gtest/gtest.h>
 
-#include "CommandLine.h"
+#include "ArgumentText.h"
 
 namespace {
 
-TEST(CommandLine, EverythingAfterTheProgramIsThePath) {
+TEST(ArgumentText, EverythingAfterTheProgramIsThePath) {
     struct Case {
         const char* line;
         const char* path;
