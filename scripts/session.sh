@@ -89,7 +89,9 @@ orv_session_start() {
     orv_no_joystick_bus
     wineserver -w
   fi
-  wineserver -p >"$ORV_RUNDIR/wineserver.log" 2>&1 </dev/null &
+  # A server that crashes (it says so in wineserver.log) leaves its core in
+  # its own folder (/tmp/.wine-$UID/server-*), for gdb.
+  (ulimit -c unlimited 2>/dev/null; exec wineserver -p) >"$ORV_RUNDIR/wineserver.log" 2>&1 </dev/null &
   ORV_WINESERVER_STARTED=1
   orv_session_traps
   export ORV_SESSION_OWNER=$BASHPID ORV_SESSION_PREFIX=$WINEPREFIX ORV_SESSION_DISPLAY=$DISPLAY
