@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Everything `make test` (and so CI) runs after the build. The Wine tests and
 # the short soak compute: everything 32-bit, the wineserver too, runs under
-# the emulator (a load of about 4 on two cores). The native work (the core
-# tests under the sanitizers, then the fuzz smoke) runs beside them at a lower
+# the emulator (a load of about 4 on two cores). The native tree (the core
+# tests and fuzz targets under the sanitizers) is built beside them at a lower
 # priority instead of before, and takes what the Wine side leaves: the moments
-# the programs on the chain of locks wait for one another.
-# Its output goes to build/logs/native.log and is printed when both are done.
+# the programs on the chain of locks wait for one another. The native core
+# tests and the fuzz smoke run after the Wine side, at the normal priority:
+# their bounds are wall time (CTest's 120 s a program, libFuzzer's 20 s an
+# input), and at the idle policy beside a busy Wine side a program gets next
+# to no processor (kestrel_core_tests, 9 s alone on two cores, was ended at
+# its 120 s having run its first case).
+# The native output goes to build/logs/native.log and is printed at the end.
 # A failing Wine test skips the soak, as a failing step of make would.
 # The Wine tests and the soak share one Wine session (Xvfb, the wineserver,
 # Wine's system processes, the desktop: about 50 CPU seconds to start under
@@ -37,23 +42,18 @@ took() {
 }
 cpu_mark
 start=$(date +%s) start_cpu=$cpu_now
-# At the idle policy (SCHED_IDLE; nice 19 where it cannot be set), so that it
-# takes only the time the Wine side leaves: the programs on the chain of locks
-# slow down when they share the cores. A core that runs only idle work counts
-# as free when a Wine process wakes. The native bounds (CTest's 120 s a
-# program, libFuzzer's 20 s an input) are far above what the work needs.
+# The build at the idle policy (SCHED_IDLE; nice 19 where it cannot be set),
+# so that it takes only the time the Wine side leaves: the programs on the
+# chain of locks slow down when they share the cores. A core that runs only
+# idle work counts as free when a Wine process wakes.
 (
   set -e
   chrt --idle -p 0 $BASHPID >/dev/null 2>&1 || renice -n 19 -p $BASHPID >/dev/null 2>&1 || true
   cpu_file="$logs/.times.$BASHPID"
   cpu_mark
   t=$(date +%s) c=$cpu_now
-  bash "$here/native-test.sh"
-  took "$t" "$c" "native core tests"
-  cpu_mark
-  t=$(date +%s) c=$cpu_now
-  bash "$here/fuzz.sh"
-  took "$t" "$c" "fuzz smoke"
+  bash "$here/native-build.sh" sanitize
+  took "$t" "$c" "native build (beside)"
 ) >"$native_log" 2>&1 &
 native_pid=$!
 
@@ -94,7 +94,21 @@ fi
 
 native_rc=0
 wait "$native_pid" || native_rc=$?
-echo "[test] native core tests and fuzz smoke (build/logs/native.log):"
+if [ "$native_rc" -eq 0 ]; then
+  (
+    set -e
+    cpu_file="$logs/.times.$BASHPID"
+    cpu_mark
+    t=$(date +%s) c=$cpu_now
+    bash "$here/native-test.sh"
+    took "$t" "$c" "native core tests"
+    cpu_mark
+    t=$(date +%s) c=$cpu_now
+    bash "$here/fuzz.sh"
+    took "$t" "$c" "fuzz smoke"
+  ) >>"$native_log" 2>&1 || native_rc=$?
+fi
+echo "[test] native build, core tests and fuzz smoke (build/logs/native.log):"
 cat "$native_log"
 [ "$native_rc" -eq 0 ] || echo "[test] the native core tests or the fuzz smoke failed (exit $native_rc)"
 # (the native job in it; the session's processes end after this line)
