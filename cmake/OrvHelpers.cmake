@@ -336,6 +336,17 @@ function(orv_test name)
   endif()
 endfunction()
 
+# orv_machine_locks(<test> <name>...): what the test shares with every run on
+# the machine, not only with the tests of its own run: the network unit's
+# fixed ports (netports) are one for all clones. CTest's lock keeps the run's
+# own tests apart; scripts/wine-run holds a lock file of the machine for the
+# others' runs while the program runs.
+function(orv_machine_locks test)
+  set_property(TEST ${test} APPEND PROPERTY RESOURCE_LOCK ${ARGN})
+  string(JOIN " " names ${ARGN})
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "ORV_MACHINE_LOCKS=${names}")
+endfunction()
+
 # orv_test_fixture_dll(<name> SOURCES ... DEF file FOR <test>): a small DLL that a
 # test loads; it is built beside that test program.
 function(orv_test_dll name)

@@ -12,6 +12,13 @@ cat >"$work/bin/wine" <<'FAKE'
 printf '%b' "$FAKE_OUTPUT"
 case "$FAKE_END" in
   kill) kill -KILL $$ ;;
+  locks)  # each machine lock held by wine-run, none inherited by the program
+    for lock in $ORV_MACHINE_LOCKS; do
+      flock -n "$ORV_MACHINE_LOCK_DIR/$lock.lock" true && { echo "not held: $lock"; exit 5; }
+    done
+    ls -l /proc/$$/fd | grep -q "$ORV_MACHINE_LOCK_DIR" && { echo "a lock was inherited"; exit 6; }
+    exit 0 ;;
+  after_release) [ -e "$RELEASED" ] || { echo "ran while another run held the lock"; exit 7; }; exit 0 ;;
   left) exec "$LEFT_PROGRAM" ;;
   *) exit "$FAKE_END" ;;
 esac
@@ -65,5 +72,28 @@ if [ "$(grep -c 'prog.exe: its first thread ended 1 s ago and 1 threads stayed' 
   echo "FAILED: build/run/wine-run-left.log does not name the two programs whose threads stayed"
   bad=1
 fi
-[ "$bad" -eq 0 ] && echo "wine-run gives each program's own status"
+# Machine locks: held while the program runs, never by the program itself,
+# and a lock another run holds is waited for.
+locks="$work/locks"
+mkdir -p "$locks"
+run_locked() {
+  FAKE_OUTPUT="$passed" FAKE_END="$1" RELEASED="$work/released" ORV_MACHINE_LOCKS="netports other" \
+    ORV_MACHINE_LOCK_DIR="$locks" PATH="$work/bin:$PATH" ORV_BUILD="$work/build" \
+    bash "$here/wine-run" "$work/prog.exe" >"$work/out" 2>&1
+}
+if ! run_locked locks; then
+  echo "FAILED: the machine's locks while the program runs"
+  sed 's/^/    /' "$work/out"
+  bad=1
+fi
+flock "$locks/netports.lock" bash -c "sleep 2; touch '$work/released'" &
+holder=$!
+until ! flock -n "$locks/netports.lock" true; do sleep 0.05; done
+if ! run_locked after_release || ! grep -q 'waiting for the machine.s "netports"' "$work/out"; then
+  echo "FAILED: a program ran, or did not say it waited, while another run held its lock"
+  sed 's/^/    /' "$work/out"
+  bad=1
+fi
+wait "$holder"
+[ "$bad" -eq 0 ] && echo "wine-run gives each program's own status and holds the machine's locks"
 exit "$bad"
