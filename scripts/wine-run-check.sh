@@ -40,6 +40,9 @@ passed='[==========] 2 tests from 1 test suite ran. (5 ms total)\n[  PASSED  ] 2
 failed='[==========] 2 tests from 1 test suite ran. (5 ms total)\n[  PASSED  ] 1 test.\n[  FAILED  ] 1 test, listed below:\n'
 child_then_more='[==========] 1 test from 1 test suite ran. (5 ms total)\n[  PASSED  ] 1 test.\n[ RUN      ] Parent.GoesOn\n'
 after="${passed}err:a line of Wine's after the summary\n"
+skipped='[==========] 3 tests from 2 test suites ran. (5 ms total)\n[  PASSED  ] 2 tests.\n[  SKIPPED ] 1 test, listed below:\n[  SKIPPED ] Suite.Skipped\n'
+skipped_short='[==========] 4 tests from 2 test suites ran. (5 ms total)\n[  PASSED  ] 2 tests.\n[  SKIPPED ] 1 test, listed below:\n[  SKIPPED ] Suite.Skipped\n'
+skipped_failed='[==========] 3 tests from 2 test suites ran. (5 ms total)\n[  PASSED  ] 1 test.\n[  SKIPPED ] 1 test, listed below:\n[  SKIPPED ] Suite.Skipped\n[  FAILED  ] 1 test, listed below:\n'
 bad=0
 # output | end of the program | status wine-run must give
 while IFS='|' read -r output end want; do
@@ -61,10 +64,13 @@ child_then_more|kill|137
 passed|3|3
 passed|left|0
 child_then_more|left|137
+skipped|kill|0
+skipped_short|kill|137
+skipped_failed|kill|137
 ROWS
 # Each program passed so is on the run's record.
-if [ "$(grep -c 'prog.exe: its tests passed' "$work/build/run/wine-run-killed.log" 2>/dev/null)" != 3 ]; then
-  echo "FAILED: build/run/wine-run-killed.log does not name the three programs passed so"
+if [ "$(grep -c 'prog.exe: its tests passed' "$work/build/run/wine-run-killed.log" 2>/dev/null)" != 4 ]; then
+  echo "FAILED: build/run/wine-run-killed.log does not name the four programs passed so"
   bad=1
 fi
 # Each program whose threads stayed is named.
@@ -86,7 +92,10 @@ if ! run_locked locks; then
   sed 's/^/    /' "$work/out"
   bad=1
 fi
-flock "$locks/netports.lock" bash -c "sleep 2; touch '$work/released'" &
+# The other run lets its lock go once wine-run says it waits (at most 60 s:
+# a wine-run that never waits is then found running early).
+waited="$work/build/run/test-output/prog.log"
+flock "$locks/netports.lock" bash -c "for _ in \$(seq 600); do grep -qs waiting '$waited' && break; sleep 0.1; done; touch '$work/released'" &
 holder=$!
 until ! flock -n "$locks/netports.lock" true; do sleep 0.05; done
 if ! run_locked after_release || ! grep -q 'waiting for the machine.s "netports"' "$work/out"; then

@@ -411,7 +411,8 @@ TEST_F(NetworkMends, AStrangerOnTheDataPortIsRefusedAndTheScannerAccepted) {
     EXPECT_EQ(0, ScanOf(scanner, 200 * 10));
     stranger.join();
     EXPECT_TRUE(refused) << "the stranger's connection was taken";
-    EXPECT_TRUE(Has(m_net->events(), "data connection"));
+    // The scanner has taken the unit's connection; the unit notes it after.
+    EXPECT_TRUE(m_net->waitForEvent("data connection", 10000));
 }
 
 // While the SCAN listens for the scanner, no other local socket can bind the
