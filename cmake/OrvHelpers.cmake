@@ -102,28 +102,8 @@ set(ORV_TEST_OPTIMIZE -Og)
 # Test programs whose own code does heavy work under Wine keep -O2
 # (orvbar_core_tests draws and reads its pages in inline code of its headers).
 set(ORV_TEST_FULL_OPTIMIZE orvbar_core_tests)
-string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
-string(REGEX MATCH "-O[0-3sg]" ORV_CODE_OPTIMIZE "${CMAKE_CXX_FLAGS_${build_type}}")
-if(NOT ORV_CODE_OPTIMIZE)
-  set(ORV_CODE_OPTIMIZE -O0)
-endif()
-# Sources are compiled as one, up to ORV_UNITY_BATCH a file (a unity build),
-# and a source that several targets compile alike only once: see
-# cmake/OrvJoin.cmake, which keeps sources that declare the same name apart
-# and a source with a using-directive at namespace scope alone.
-# Targets named in ORV_NO_UNITY compile their sources one by one: static
-# libraries whose sources call what the library's user defines (joined,
-# such a source comes along with the sources a program takes from the
-# library, into programs that define no such thing: the kit's PixMain calls
-# the driver's NewSDKDriver, and its scan protocol hands out PixMain; the
-# kit's own tests define no driver), and any target whose sources clash
-# where the check does not look.
-set(ORV_UNITY_BATCH 8)
-# A test program's sources join in larger files (their tests keep their
-# order; what clashes still goes apart): each file parses GoogleTest's,
-# gmock's and windows.h's headers again.
-set(ORV_UNITY_TEST_BATCH 16 CACHE STRING "sources a joined file of a test program takes at most")
-set(ORV_NO_UNITY isiskit)
+# How sources are joined and which targets are not (ORV_UNITY_BATCH,
+# ORV_NO_UNITY): cmake/OrvJoin.cmake, included below.
 
 # orv_test_pch(<kind> <out> [DEFINITIONS ...] [OPTIONS ...]): the target whose
 # precompiled header the test programs of that kind (win32 or portable)

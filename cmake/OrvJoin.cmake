@@ -27,17 +27,49 @@
 # see it: ImageBuffer.cpp's LogTrace). Sources that declare the same name at
 # namespace scope go into different files: two helpers of one name would
 # clash or, worse, become one overload set, where a call could silently
-# reach the other source's helper. A source with a using-directive at
-# namespace scope ("using namespace orv::isis;", in a namespace's block
-# too) stays alone: what it names would be found by every source after it,
-# and through it the source would find what the headers of every source
-# before it declare there; either way a call could reach another overload
-# (joined after DriverSearch.cpp and its headers, DriverChain.cpp's own
-# ModuleOfAddress became ambiguous with orv's). Targets whose sources must
-# not be joined for other reasons are named in ORV_NO_UNITY
-# (cmake/OrvHelpers.cmake). The test joined_sources_keep_their_meaning
-# (cmake/tests/) holds these rules against a few sources made for it.
+# reach the other source's helper. A using-directive ("using namespace
+# orv::isis;") reaches every source after it, and through it a source finds
+# what the sources before it and their headers declare there; either way a
+# call could reach another overload (joined after DriverSearch.cpp and its
+# headers, DriverChain.cpp's own ModuleOfAddress became ambiguous with
+# orv's). So a source with a directive in a named namespace's block stays
+# alone, and one at the file's level (or in its unnamed namespace) joins
+# only where orv_directive_fit finds it harmless: what follows it has the
+# same directive, a header read first after it declares only in its
+# namespace or uses none of its names, and the source itself uses no name
+# that the sources before it add there. It reads the project's headers
+# (orv_source_reach) and asks the compiler once which headers of the
+# platform a precompiled header reads first (orv_read_first). Targets whose
+# sources must not be joined for other reasons are named in ORV_NO_UNITY
+# (below). The test joined_sources_keep_their_meaning (cmake/tests/) holds
+# these rules against a few sources made for it.
 # The tree's configure prints what it joined and shared.
+
+# The settings of joining, for both kinds of tree (the checks below also run
+# alone, in cmake -P: cmake/tests/JoinedSourcesTest.cmake).
+if(NOT CMAKE_SCRIPT_MODE_FILE)
+# The build type's level, which a test program's sources of the code under
+# test get back (step 1 above).
+string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
+string(REGEX MATCH "-O[0-3sg]" ORV_CODE_OPTIMIZE "${CMAKE_CXX_FLAGS_${build_type}}")
+if(NOT ORV_CODE_OPTIMIZE)
+  set(ORV_CODE_OPTIMIZE -O0)
+endif()
+# Sources are joined up to ORV_UNITY_BATCH a file.
+# Targets named in ORV_NO_UNITY compile their sources one by one: static
+# libraries whose sources call what the library's user defines (joined,
+# such a source comes along with the sources a program takes from the
+# library, into programs that define no such thing: the kit's PixMain calls
+# the driver's NewSDKDriver, and its scan protocol hands out PixMain; the
+# kit's own tests define no driver), and any target whose sources clash
+# where the check does not look.
+set(ORV_UNITY_BATCH 8)
+# A test program's sources join in larger files (their tests keep their
+# order; what clashes still goes apart): each file parses GoogleTest's,
+# gmock's and windows.h's headers again.
+set(ORV_UNITY_TEST_BATCH 16 CACHE STRING "sources a joined file of a test program takes at most")
+set(ORV_NO_UNITY isiskit)
+endif()
 
 # What a source declares at namespace scope, wherever its lines begin. Read
 # as the compiler sees its braces (comments, strings and preprocessor lines
@@ -62,6 +94,10 @@ function(orv_source_names path out_names out_leaks out_directives)
   endif()
   file(READ ${path} text)
   string(REPLACE "\\\n" " " text "${text}")  # continued lines
+  # What it includes, as written ("Levels.h", <windows.h>): orv_source_reach.
+  string(REGEX MATCHALL "(^|\n)[ \t]*#[ \t]*include[ \t]*(\"[^\"\n]+\"|<[^>\n]+>)" includes "${text}")
+  list(TRANSFORM includes REPLACE "^\n?[ \t]*#[ \t]*include[ \t]*" "")
+  set_property(GLOBAL PROPERTY ORV_SOURCE_includes_${path} "${includes}")
   # Comments, strings and character literals, whichever begins first.
   string(REGEX REPLACE "//[^\n]*|/\\*([^*]|\\*+[^*/])*\\*+/|\"([^\"\\\\\n]|\\\\.)*\"|'([^'\\\\\n]|\\\\.)*'"
          " " text "${text}")
@@ -76,6 +112,10 @@ function(orv_source_names path out_names out_leaks out_directives)
     endif()
   endforeach()
   string(REGEX REPLACE "(^|\n)[ \t]*#[^\n]*" "\n" text "${text}")
+  # Every name it uses or declares anywhere, once (orv_directive_fit).
+  string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*" identifiers "${text}")
+  list(REMOVE_DUPLICATES identifiers)
+  set_property(GLOBAL PROPERTY ORV_SOURCE_identifiers_${path} "${identifiers}")
   # Stand-ins: for the braces that open a namespace and an unscoped enum,
   # for every other block once its inner blocks are gone (what is inside
   # none at the source's level), and for ";", "[" and "]" (a CMake list
@@ -107,7 +147,11 @@ function(orv_source_names path out_names out_leaks out_directives)
   string(REGEX REPLACE "([{}${namespace_open}${enum_open}${block}])" ";\\1;" items "${text}")
 
   set(names "")
+  set(scoped "")     # NAMESPACE|NAME of each, "." the file's level (orv_directive_fit)
   set(directives "")
+  set(nested FALSE)  # a directive in a namespace's block
+  set(scopes ".")    # the namespace of each open namespace's block, outermost first
+  set(scope ".")
   set(stack "")      # the open braces: N (namespace), E (unscoped enum), O (other)
   set(others 0)      # of them not N
   set(header "")     # the statement before the next brace at the source's level
@@ -116,20 +160,38 @@ function(orv_source_names path out_names out_leaks out_directives)
     set(after_close ${closed})
     set(closed FALSE)
     if(item STREQUAL "}")
-      if(stack)  # (a "}" too many: the preprocessor's branches)
+      if(NOT stack STREQUAL "")  # (a "}" too many: the preprocessor's branches)
         list(POP_BACK stack kind)
         if(NOT kind STREQUAL "N")
           math(EXPR others "${others} - 1")
+        else()
+          list(POP_BACK scopes)
+          list(GET scopes -1 scope)
         endif()
       endif()
       set(closed TRUE)
     elseif(item STREQUAL "${namespace_open}")
       list(APPEND stack N)
+      # A named namespace's block; an unnamed or inline one, or an extern
+      # "C" block, declares in the namespace around it as far as a lookup
+      # from outside goes.
+      if(NOT header MATCHES "inline namespace" AND header MATCHES "(^| )namespace ([A-Za-z_][A-Za-z0-9_:]*) ?$")
+        string(REGEX REPLACE "^::" "" named "${CMAKE_MATCH_2}")
+        if(NOT scope STREQUAL ".")
+          set(named "${scope}::${named}")
+        endif()
+        set(scope "${named}")
+      endif()
+      list(APPEND scopes "${scope}")
     elseif(item MATCHES "^[{${enum_open}${block}]$")
       # (most blocks at this level are a member's definition or a test)
       if(others EQUAL 0 AND NOT header MATCHES "^ ?([A-Z][A-Z0-9_]* ?\\([^()]*\\)|[^(=]*::~?[A-Za-z_][A-Za-z0-9_]* ?\\(.*) ?$")
         orv_statement_names("${header}" found)
         list(APPEND names ${found})
+        foreach(name IN LISTS found)
+          string(REGEX REPLACE "=.*" "" name "${name}")
+          list(APPEND scoped "${scope}|${name}")
+        endforeach()
       endif()
       if(item STREQUAL "${block}")
         set(closed TRUE)
@@ -147,6 +209,7 @@ function(orv_source_names path out_names out_leaks out_directives)
       foreach(enumerator IN LISTS enumerators)
         if(enumerator MATCHES "^ ?([A-Za-z_][A-Za-z0-9_]*)")
           list(APPEND names ${CMAKE_MATCH_1})
+          list(APPEND scoped "${scope}|${CMAKE_MATCH_1}")
         endif()
       endforeach()
     elseif(others EQUAL 0)
@@ -163,10 +226,21 @@ function(orv_source_names path out_names out_leaks out_directives)
       foreach(statement IN LISTS statements)
         if(statement MATCHES "^ ?using namespace ([A-Za-z_:][A-Za-z0-9_: ]*)$")
           string(REPLACE " " "" used "${CMAKE_MATCH_1}")
+          string(REGEX REPLACE "^::" "" used "${used}")
           list(APPEND directives ${used})
+          # In a named namespace's block it reaches whoever reopens that
+          # namespace; in an unnamed one at the file's level it is the
+          # file's (a lookup from there searches the unnamed one's too).
+          if(NOT scope STREQUAL ".")
+            set(nested TRUE)
+          endif()
         elseif(NOT statement MATCHES "^ ?$")
           orv_statement_names("${statement}" found)
           list(APPEND names ${found})
+          foreach(name IN LISTS found)
+            string(REGEX REPLACE "=.*" "" name "${name}")
+            list(APPEND scoped "${scope}|${name}")
+          endforeach()
         endif()
       endforeach()
       continue()
@@ -181,6 +255,9 @@ function(orv_source_names path out_names out_leaks out_directives)
   set_property(GLOBAL PROPERTY ORV_SOURCE_names_${path} "${names}")
   set_property(GLOBAL PROPERTY ORV_SOURCE_leaks_${path} "${defined}")
   set_property(GLOBAL PROPERTY ORV_SOURCE_directives_${path} "${directives}")
+  list(REMOVE_DUPLICATES scoped)
+  set_property(GLOBAL PROPERTY ORV_SOURCE_scoped_${path} "${scoped}")
+  set_property(GLOBAL PROPERTY ORV_SOURCE_nested_${path} ${nested})
   set(${out_names} "${names}" PARENT_SCOPE)
   set(${out_leaks} "${defined}" PARENT_SCOPE)
   set(${out_directives} "${directives}" PARENT_SCOPE)
@@ -304,8 +381,11 @@ endfunction()
 
 function(orv_compile_less)
   orv_all_targets(targets)
-  # (before sources are grouped by their targets' settings, the header among them)
-  orv_fit_test_pch("${targets}")
+  # (before sources are grouped by their targets' settings, the header among
+  # them; the native trees have no precompiled header)
+  if(COMMAND orv_fit_test_pch)
+    orv_fit_test_pch("${targets}")
+  endif()
   # No target defines <name>_EXPORTS for its sources (no code reads it):
   # with it, a source shared by two DLLs would compile differently in each.
   foreach(target IN LISTS targets)
@@ -490,14 +570,16 @@ function(orv_names_clash names declared out)
 endfunction()
 
 # orv_join_refusal(<path> <out>): why the source stays alone, empty when it
-# may be joined: it leaves a macro defined, or it has a using-directive at
-# namespace scope (every source after it would see what the directive
-# names, and it would see that in the headers of every source before it).
+# may be joined: it leaves a macro defined, or it has a using-directive in a
+# namespace's block (whatever reopens the namespace after it would see what
+# the directive names). A directive at the file's level is joined as
+# orv_directive_fit allows.
 function(orv_join_refusal path out)
   orv_source_names(${path} names leaks directives)
+  get_property(nested GLOBAL PROPERTY ORV_SOURCE_nested_${path})
   if(leaks)
     set(${out} "leaves ${leaks} defined" PARENT_SCOPE)
-  elseif(directives)
+  elseif(nested)
     list(JOIN directives ", " used)
     set(${out} "using namespace ${used}" PARENT_SCOPE)
   else()
@@ -505,13 +587,348 @@ function(orv_join_refusal path out)
   endif()
 endfunction()
 
-# orv_joined_meaning(<sources> <out>): why the sources, joined into one
-# file, would not each mean what they mean alone (as orv_join_sources keeps
-# them apart), empty when they would.
+# The project's headers by file name (ORV_HEADERS_NAMED_<name>), once, for
+# orv_source_reach: every folder of the tree but the build trees and the
+# hidden ones (ORV_JOIN_HEADER_ROOT, default the source tree).
+function(orv_header_index)
+  get_property(done GLOBAL PROPERTY ORV_HEADER_INDEX_DONE)
+  if(done)
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY ORV_HEADER_INDEX_DONE TRUE)
+  set(root "${ORV_JOIN_HEADER_ROOT}")
+  if(NOT root)
+    set(root ${CMAKE_SOURCE_DIR})
+  endif()
+  file(GLOB tops LIST_DIRECTORIES true ${root}/*)
+  set(headers "")
+  foreach(top IN LISTS tops)
+    get_filename_component(name ${top} NAME)
+    if(IS_DIRECTORY ${top} AND NOT name MATCHES "^(build|\\.)")
+      file(GLOB_RECURSE found ${top}/*.h ${top}/*.hpp ${top}/*.inl)
+      list(APPEND headers ${found})
+    elseif(top MATCHES "\\.(h|hpp|inl)$")
+      list(APPEND headers ${top})
+    endif()
+  endforeach()
+  foreach(header IN LISTS headers)
+    get_filename_component(name ${header} NAME)
+    set_property(GLOBAL APPEND PROPERTY ORV_HEADERS_NAMED_${name} ${header})
+  endforeach()
+endfunction()
+
+# orv_source_reach(<path> <out>): the headers the file includes, and those
+# they include, and so on: the project's own by path (an include the tree
+# has more than one of by that name stands for each of them), any other as
+# it is written (<windows.h>), not read further.
+function(orv_source_reach path out)
+  get_property(known GLOBAL PROPERTY ORV_REACH_${path} SET)
+  if(known)
+    get_property(reach GLOBAL PROPERTY ORV_REACH_${path})
+    set(${out} "${reach}" PARENT_SCOPE)
+    return()
+  endif()
+  orv_header_index()
+  set(reach "")
+  set(queue ${path})
+  while(queue)
+    list(POP_FRONT queue file)
+    orv_source_names(${file} names leaks directives)
+    get_property(includes GLOBAL PROPERTY ORV_SOURCE_includes_${file})
+    get_filename_component(folder ${file} DIRECTORY)
+    foreach(spelled IN LISTS includes)
+      string(REGEX REPLACE "^[\"<](.*)[\">]$" "\\1" inner "${spelled}")
+      get_filename_component(name "${inner}" NAME)
+      get_property(candidates GLOBAL PROPERTY ORV_HEADERS_NAMED_${name})
+      set(found "")
+      if(spelled MATCHES "^\"" AND EXISTS ${folder}/${inner})
+        cmake_path(ABSOLUTE_PATH inner BASE_DIRECTORY ${folder} NORMALIZE OUTPUT_VARIABLE found)
+      else()
+        foreach(candidate IN LISTS candidates)
+          string(LENGTH "/${inner}" length)
+          string(LENGTH "${candidate}" whole)
+          if(whole GREATER length)
+            math(EXPR from "${whole} - ${length}")
+            string(SUBSTRING "${candidate}" ${from} -1 tail)
+            if(tail STREQUAL "/${inner}")
+              list(APPEND found ${candidate})
+            endif()
+          endif()
+        endforeach()
+      endif()
+      if(NOT found)
+        set(found "${spelled}")
+      endif()
+      foreach(header IN LISTS found)
+        if(NOT header IN_LIST reach)
+          list(APPEND reach "${header}")
+          if(NOT header MATCHES "^[\"<]")
+            list(APPEND queue ${header})
+          endif()
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+  set_property(GLOBAL PROPERTY ORV_REACH_${path} "${reach}")
+  set(${out} "${reach}" PARENT_SCOPE)
+endfunction()
+
+# orv_scoped_names(<files> <namespaces> <out>): the names the files declare
+# in those namespaces ("." the file's level).
+function(orv_scoped_names files namespaces out)
+  set(found "")
+  foreach(file IN LISTS files)
+    if(file STREQUAL "" OR file MATCHES "^[\"<]")
+      continue()  # (a header of the platform's: not read)
+    endif()
+    orv_source_names(${file} names leaks directives)
+    get_property(scoped GLOBAL PROPERTY ORV_SOURCE_scoped_${file})
+    foreach(entry IN LISTS scoped)
+      string(FIND "${entry}" "|" bar)
+      string(SUBSTRING "${entry}" 0 ${bar} namespace)
+      if(namespace IN_LIST namespaces)
+        math(EXPR bar "${bar} + 1")
+        string(SUBSTRING "${entry}" ${bar} -1 name)
+        list(APPEND found ${name})
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES found)
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+# orv_first_shared(<names> <identifiers> <out>): the first of the names
+# among the identifiers, else empty.
+function(orv_first_shared names identifiers out)
+  set(${out} "" PARENT_SCOPE)
+  foreach(name IN LISTS names)
+    if(name IN_LIST identifiers)
+      set(${out} ${name} PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+endfunction()
+
+# orv_read_first(<target> <tokens> <out>): of the platform's headers
+# `tokens` (as written: <vector>), those every source of the target has read
+# before its own first line (a second include of them reads nothing): the
+# target's precompiled header's, and each header that they include, as the
+# compiler lists them once for each precompiled header.
+function(orv_read_first target tokens out)
+  set(${out} "" PARENT_SCOPE)
+  get_target_property(pch ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+  if(NOT pch OR NOT TARGET ${pch})
+    return()
+  endif()
+  get_target_property(headers ${pch} PRECOMPILE_HEADERS)
+  if(NOT headers)
+    return()
+  endif()
+  # Where an include of <...> is looked for: GoogleTest's folders (the
+  # header links it), then the compiler's own.
+  set(folders "")
+  get_target_property(gtest_folders gtest INTERFACE_INCLUDE_DIRECTORIES)
+  # ("$<BUILD_INTERFACE:a$<SEMICOLON>b>": the folders a and b)
+  string(REPLACE "$<SEMICOLON>" ";" gtest_folders "${gtest_folders}")
+  foreach(folder IN LISTS gtest_folders)
+    string(REGEX REPLACE "^\\$<BUILD_INTERFACE:" "" folder "${folder}")
+    string(REGEX REPLACE ">$" "" folder "${folder}")
+    if(IS_ABSOLUTE "${folder}" AND NOT folder MATCHES "[$<>]")
+      list(APPEND folders ${folder})
+    endif()
+  endforeach()
+  get_property(known GLOBAL PROPERTY ORV_PCH_READS_${pch} SET)
+  if(NOT known)
+    set(probe ${CMAKE_BINARY_DIR}/orv_pch/${pch}-reads.cpp)
+    set(content "// What ${pch} reads (orv_read_first).\n")
+    foreach(header IN LISTS headers)
+      string(APPEND content "#include ${header}\n")
+    endforeach()
+    file(CONFIGURE OUTPUT ${probe} CONTENT "${content}" @ONLY)
+    # (its definitions as the header's compile has them: the tree's, its
+    # own and those its libraries give, GoogleTest's among them)
+    set(flags "")
+    get_directory_property(definitions DIRECTORY ${CMAKE_SOURCE_DIR} COMPILE_DEFINITIONS)
+    orv_usage_settings(${pch} own options)
+    foreach(definition IN LISTS definitions own)
+      if(definition AND NOT definition MATCHES "\\$<|NOTFOUND$")
+        list(APPEND flags -D${definition})
+      endif()
+    endforeach()
+    foreach(option IN LISTS options)
+      if(option MATCHES "^-[mD]")  # (GoogleTest gives its switches as options)
+        list(APPEND flags ${option})
+      endif()
+    endforeach()
+    foreach(folder IN LISTS folders)
+      list(APPEND flags -I${folder})
+    endforeach()
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 ${flags} -M ${probe}
+                    OUTPUT_VARIABLE listed ERROR_QUIET RESULT_VARIABLE failed)
+    set(reads "")
+    if(NOT failed)
+      string(REGEX REPLACE "[ \t\n\\\\]+" ";" listed "${listed}")
+      foreach(file IN LISTS listed)
+        if(file MATCHES "^/")
+          cmake_path(SET file NORMALIZE "${file}")
+          list(APPEND reads ${file})
+        endif()
+      endforeach()
+    endif()
+    set_property(GLOBAL PROPERTY ORV_PCH_READS_${pch} "${reads}")
+  endif()
+  get_property(reads GLOBAL PROPERTY ORV_PCH_READS_${pch})
+  list(APPEND folders ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES})
+  set(found "")
+  foreach(token IN LISTS tokens)
+    if(token IN_LIST headers)
+      list(APPEND found "${token}")
+      continue()
+    endif()
+    if(NOT token MATCHES "^<(.*)>$")
+      continue()
+    endif()
+    set(inner "${CMAKE_MATCH_1}")
+    foreach(folder IN LISTS folders)
+      if(EXISTS ${folder}/${inner})
+        cmake_path(SET file NORMALIZE "${folder}/${inner}")
+        if(file IN_LIST reads)
+          list(APPEND found "${token}")
+        endif()
+        break()
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+# orv_directive_fit(<path> <before> <read> <out>): why the source may not
+# follow the sources `before` in one joined file where a using-directive at
+# the file's level is concerned, empty when it may; `read` are the headers
+# every source of the target reads first (its precompiled header's).
+# Joined, a directive reaches everything after it, and a lookup that comes
+# to the file's level finds there what the directive's namespace declares
+# so far. So:
+#   - what follows a directive has that directive too (it would find those
+#     names anyway);
+#   - a header read for the first time after someone else's directive
+#     declares only in that namespace (its lookups find the namespace's
+#     names there first anyway), or uses none of the names declared there
+#     (by the sources before it, their headers and its own); a header of
+#     the platform's is not read, so it may not come first after one;
+#   - a source with a directive of its own uses no name that the sources
+#     before it, or the headers only they include, declare at the file's
+#     level or in that namespace; where they include a header of the
+#     platform's that it does not, it may not follow them.
+# A directive's namespace that none of these files declares in (std,
+# testing) is the platform's, whose names are not known here: after such a
+# directive no header may be read for the first time.
+function(orv_directive_fit path before read out)
+  set(${out} "" PARENT_SCOPE)
+  if(NOT before)
+    return()
+  endif()
+  orv_source_names(${path} names leaks directives)
+  get_property(identifiers GLOBAL PROPERTY ORV_SOURCE_identifiers_${path})
+  set(before_directives "")
+  set(before_reach "")
+  foreach(source IN LISTS before)
+    orv_source_names(${source} source_names source_leaks source_directives)
+    orv_source_reach(${source} source_reach)
+    list(APPEND before_directives ${source_directives})
+    list(APPEND before_reach ${source_reach})
+  endforeach()
+  list(REMOVE_DUPLICATES before_directives)
+  list(REMOVE_DUPLICATES before_reach)
+  if(read)
+    list(REMOVE_ITEM before_reach ${read})
+  endif()
+  foreach(used IN LISTS before_directives)
+    if(NOT used IN_LIST directives)
+      set(${out} "not under the using namespace ${used} before it" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  orv_source_reach(${path} reach)
+  if(read)
+    list(REMOVE_ITEM reach ${read})
+  endif()
+  set(first_read "${reach}")
+  if(before_reach)
+    list(REMOVE_ITEM first_read ${before_reach})
+  endif()
+  if(before_directives AND first_read)
+    set(everything ${before} ${before_reach} ${path} ${reach})
+    orv_scoped_names("${everything}" "${before_directives}" declared)
+    foreach(used IN LISTS before_directives)
+      orv_scoped_names("${everything}" "${used}" in_it)
+      if(NOT in_it)
+        list(GET first_read 0 header)
+        set(${out} "reads ${header} first, under the using namespace ${used} of the platform before it" PARENT_SCOPE)
+        return()
+      endif()
+    endforeach()
+    foreach(header IN LISTS first_read)
+      if(header MATCHES "^[\"<]")
+        set(${out} "reads ${header} first, under the using namespace ${before_directives} before it" PARENT_SCOPE)
+        return()
+      endif()
+      # (inside: every declaration in a directive's namespace or below it)
+      get_property(scoped GLOBAL PROPERTY ORV_SOURCE_scoped_${header})
+      set(outside FALSE)
+      foreach(entry IN LISTS scoped)
+        string(FIND "${entry}" "|" bar)
+        string(SUBSTRING "${entry}" 0 ${bar} namespace)
+        set(within FALSE)
+        foreach(used IN LISTS before_directives)
+          if(namespace STREQUAL used OR namespace MATCHES "^${used}::")
+            set(within TRUE)
+          endif()
+        endforeach()
+        if(NOT within)
+          set(outside TRUE)
+          break()
+        endif()
+      endforeach()
+      if(outside)
+        get_property(header_identifiers GLOBAL PROPERTY ORV_SOURCE_identifiers_${header})
+        orv_first_shared("${declared}" "${header_identifiers}" shared)
+        if(shared)
+          set(${out} "reads ${header} first, where the using namespace before it would reach ${shared}" PARENT_SCOPE)
+          return()
+        endif()
+      endif()
+    endforeach()
+  endif()
+  if(directives)
+    set(only_before "${before_reach}")
+    if(reach)
+      list(REMOVE_ITEM only_before ${reach})
+    endif()
+    foreach(header IN LISTS only_before)
+      if(header MATCHES "^[\"<]")
+        set(${out} "its using-directive would reach what ${header} declares, which only a source before it includes" PARENT_SCOPE)
+        return()
+      endif()
+    endforeach()
+    orv_scoped_names("${before};${only_before}" ".;${directives}" exposed)
+    orv_first_shared("${exposed}" "${identifiers}" shared)
+    if(shared)
+      set(${out} "its using-directive would let it reach ${shared} of a source before it" PARENT_SCOPE)
+      return()
+    endif()
+  endif()
+endfunction()
+
+# orv_joined_meaning(<sources> <out> [<read>]): why the sources, joined into
+# one file, would not each mean what they mean alone (as orv_join_sources
+# keeps them apart), empty when they would; `read` as orv_directive_fit.
 function(orv_joined_meaning sources out)
+  set(read "${ARGN}")
   set(${out} "" PARENT_SCOPE)
   list(LENGTH sources count)
   set(declared "")
+  set(before "")
   foreach(path IN LISTS sources)
     orv_join_refusal(${path} refusal)
     if(refusal AND count GREATER 1)
@@ -524,7 +941,28 @@ function(orv_joined_meaning sources out)
       set(${out} "${path}: ${clash} twice" PARENT_SCOPE)
       return()
     endif()
+    orv_directive_fit(${path} "${before}" "${read}" unfit)
+    if(unfit)
+      set(${out} "${path}: ${unfit}" PARENT_SCOPE)
+      return()
+    endif()
     list(APPEND declared ${names})
+    list(APPEND before ${path})
+  endforeach()
+endfunction()
+
+# orv_join_kind(<path> <out>): "uninstrumented" for a source that one of the
+# ORV_JOIN_UNINSTRUMENTED patterns names (the sanitizer tree's sources that
+# libFuzzer's coverage leaves out: cmake/OrvNative.cmake), else empty. Such
+# sources are joined only among themselves, into orv_unity/uninstrumented/,
+# which the coverage's ignore list names: it matches the file compiled.
+function(orv_join_kind path out)
+  set(${out} "" PARENT_SCOPE)
+  foreach(pattern IN LISTS ORV_JOIN_UNINSTRUMENTED)
+    if(path MATCHES "${pattern}")
+      set(${out} uninstrumented PARENT_SCOPE)
+      return()
+    endif()
   endforeach()
 endfunction()
 
@@ -537,6 +975,15 @@ endfunction()
 # target compiles where the batch's first source was.
 function(orv_join_sources target joinable out_joined out_files)
   get_target_property(in_order ${target} ORV_TEST_CODE)
+  # What every source reads first: its precompiled header's headers.
+  set(tokens "")
+  foreach(path IN LISTS joinable)
+    orv_source_reach(${path} reach)
+    list(FILTER reach INCLUDE REGEX "^<")
+    list(APPEND tokens ${reach})
+  endforeach()
+  list(REMOVE_DUPLICATES tokens)
+  orv_read_first(${target} "${tokens}" read)
   set(limit ${ORV_UNITY_BATCH})
   if(in_order)
     set(limit ${ORV_UNITY_TEST_BATCH})
@@ -553,6 +1000,7 @@ function(orv_join_sources target joinable out_joined out_files)
       continue()
     endif()
     orv_source_names(${path} names leaks directives)
+    orv_join_kind(${path} kind)
     set(batch ${first})
     if(in_order AND batches GREATER first)
       math(EXPR batch "${batches} - 1")
@@ -560,9 +1008,10 @@ function(orv_join_sources target joinable out_joined out_files)
     while(batch LESS batches)
       get_property(members GLOBAL PROPERTY ORV_BATCH_${target}_${batch})
       get_property(declared GLOBAL PROPERTY ORV_BATCH_NAMES_${target}_${batch})
+      get_property(batch_kind GLOBAL PROPERTY ORV_BATCH_KIND_${target}_${batch})
       list(LENGTH members size)
       set(free TRUE)
-      if(size GREATER_EQUAL limit)
+      if(size GREATER_EQUAL limit OR NOT batch_kind STREQUAL kind)
         set(free FALSE)
       else()
         orv_names_clash("${names}" "${declared}" clash)
@@ -570,6 +1019,14 @@ function(orv_join_sources target joinable out_joined out_files)
           set(free FALSE)
           if(ORV_JOIN_REPORT)
             message(STATUS "${target}: ${clash} twice, kept apart: ${path}")
+          endif()
+        else()
+          orv_directive_fit(${path} "${members}" "${read}" unfit)
+          if(unfit)
+            set(free FALSE)
+            if(ORV_JOIN_REPORT)
+              message(STATUS "${target}: kept apart (${unfit}): ${path}")
+            endif()
           endif()
         endif()
       endif()
@@ -580,18 +1037,23 @@ function(orv_join_sources target joinable out_joined out_files)
     endwhile()
     if(batch EQUAL batches)
       math(EXPR batches "${batches} + 1")
+      set_property(GLOBAL PROPERTY ORV_BATCH_KIND_${target}_${batch} "${kind}")
     endif()
     set_property(GLOBAL APPEND PROPERTY ORV_BATCH_${target}_${batch} ${path})
     set_property(GLOBAL APPEND PROPERTY ORV_BATCH_NAMES_${target}_${batch} ${names})
   endforeach()
 
   get_target_property(binary_dir ${target} BINARY_DIR)
-  set(folder ${binary_dir}/orv_unity)
   set(joined "")
   set(files "")
   set(batch 0)
   while(batch LESS batches)
     get_property(members GLOBAL PROPERTY ORV_BATCH_${target}_${batch})
+    get_property(kind GLOBAL PROPERTY ORV_BATCH_KIND_${target}_${batch})
+    set(folder ${binary_dir}/orv_unity)
+    if(kind)
+      set(folder ${folder}/${kind})
+    endif()
     list(LENGTH members size)
     if(size GREATER 1)
       list(LENGTH files number)

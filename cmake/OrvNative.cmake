@@ -55,6 +55,11 @@ if(ORV_NATIVE STREQUAL "sanitize")
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "the fuzz targets need clang's libFuzzer: configure with CMAKE_CXX_COMPILER=clang++-14")
   endif()
+  # Line tables only, as the Windows tree: a report still names each frame's
+  # function, file and line; the full variable records cost about a fifth of
+  # the tree's cold build (14 CPU minutes on two emulating cores).
+  set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1")
+  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1")
   set(ORV_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   # The ignore list by its path from the build tree (where Ninja compiles): the
   # compiler cache rewrites the checkout's absolute paths only in include and
@@ -63,6 +68,16 @@ if(ORV_NATIVE STREQUAL "sanitize")
   # the list's contents.
   file(RELATIVE_PATH ignorelist ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR}/fuzz/coverage-ignorelist.txt)
   add_compile_options(${ORV_SANITIZERS} -fsanitize=fuzzer-no-link -fsanitize-coverage-ignorelist=${ignorelist})
+  # The list names the file compiled: the sources it names are joined only
+  # among themselves, into files it names too (orv_join_kind).
+  file(STRINGS ${CMAKE_SOURCE_DIR}/fuzz/coverage-ignorelist.txt globs REGEX "^src:")
+  set(ORV_JOIN_UNINSTRUMENTED "")
+  foreach(glob IN LISTS globs)
+    string(REGEX REPLACE "^src:" "" glob "${glob}")
+    string(REPLACE "." "\\." regex "${glob}")
+    string(REPLACE "*" ".*" regex "${regex}")
+    list(APPEND ORV_JOIN_UNINSTRUMENTED "^${regex}$")
+  endforeach()
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 
@@ -75,7 +90,10 @@ function(orv_core_test name)
     return()
   endif()
   add_executable(${name} ${A_SOURCES})
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${name})
+  # Its test sources are joined as the Windows tree's are (orv_compile_less),
+  # in their order, so its tests run in the same order.
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${name}
+    ORV_UNITY TRUE ORV_TEST_CODE TRUE)
   target_link_libraries(${name} PRIVATE gtest_main gmock orv_contracts ${A_LIBS})
   add_test(NAME ${name} COMMAND ${name})
   if(NOT A_TIMEOUT)
@@ -114,3 +132,8 @@ function(orv_bench name)
     orv_native_program(bench_${name} ${name} bench-bin ${ARGN})
   endif()
 endfunction()
+
+# What is compiled, and how often: cmake/OrvJoin.cmake (orv_compile_less,
+# called for the sanitizer tree, which `make test` builds cold on a fresh
+# machine; the benchmark trees compile their sources one by one).
+include(${CMAKE_CURRENT_LIST_DIR}/OrvJoin.cmake)

@@ -5,7 +5,8 @@
 # tests and fuzz targets under the sanitizers) is built beside them at a lower
 # priority instead of before, and takes what the Wine side leaves: the moments
 # the programs on the chain of locks wait for one another. The native core
-# tests and the fuzz smoke run after the Wine side, at the normal priority:
+# tests and the fuzz smoke run after the Wine tests, beside the soak (which
+# leaves most of the cores free), at nice 10 rather than the idle policy:
 # their bounds are wall time (CTest's 120 s a program, libFuzzer's 20 s an
 # input), and at the idle policy beside a busy Wine side a program gets next
 # to no processor (kestrel_core_tests, 9 s alone on two cores, was ended at
@@ -76,8 +77,13 @@ cpu_mark
 t=$(date +%s) c=$cpu_now
 bash "$here/test.sh" || wine_rc=$?
 took "$t" "$c" "Wine tests"
-soak_rc=0 sessions_rc=0
-if [ "$wine_rc" -eq 0 ]; then
+# The rest of the Wine side (the soak, two more sessions) leaves most of the
+# cores to other work: it runs beside the native core tests and the fuzz
+# smoke, which start as soon as the native build is done, a little behind it
+# (nice 10) so that the soak's programs come first when they wake.
+wine_side() {
+  local soak_rc=0 sessions_rc=0 t c
+  cpu_file="$logs/.times.$BASHPID"
   cpu_mark
   t=$(date +%s) c=$cpu_now
   bash "$here/soak.sh" || soak_rc=$?
@@ -88,6 +94,12 @@ if [ "$wine_rc" -eq 0 ]; then
   t=$(date +%s) c=$cpu_now
   bash "$here/two-sessions.sh" || sessions_rc=$?
   took "$t" "$c" "two sessions at once"
+  [ "$soak_rc" -eq 0 ] && [ "$sessions_rc" -eq 0 ]
+}
+side_rc=0
+if [ "$wine_rc" -eq 0 ]; then
+  wine_side &
+  side_pid=$!
 else
   echo "[test] the Wine tests failed (exit $wine_rc): the short soak is not run"
 fi
@@ -97,6 +109,7 @@ wait "$native_pid" || native_rc=$?
 if [ "$native_rc" -eq 0 ]; then
   (
     set -e
+    renice -n 10 -p $BASHPID >/dev/null 2>&1 || true
     cpu_file="$logs/.times.$BASHPID"
     cpu_mark
     t=$(date +%s) c=$cpu_now
@@ -108,6 +121,9 @@ if [ "$native_rc" -eq 0 ]; then
     took "$t" "$c" "fuzz smoke"
   ) >>"$native_log" 2>&1 || native_rc=$?
 fi
+if [ -n "${side_pid:-}" ]; then
+  wait "$side_pid" || side_rc=$?
+fi
 echo "[test] native build, core tests and fuzz smoke (build/logs/native.log):"
 cat "$native_log"
 [ "$native_rc" -eq 0 ] || echo "[test] the native core tests or the fuzz smoke failed (exit $native_rc)"
@@ -115,4 +131,4 @@ cat "$native_log"
 took "$start" "$start_cpu" "all tests"
 rm -f "$logs"/.times.*
 
-[ "$wine_rc" -eq 0 ] && [ "$soak_rc" -eq 0 ] && [ "$sessions_rc" -eq 0 ] && [ "$native_rc" -eq 0 ]
+[ "$wine_rc" -eq 0 ] && [ "$side_rc" -eq 0 ] && [ "$native_rc" -eq 0 ]
