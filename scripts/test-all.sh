@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Everything `make test` (and so CI) runs after the build. The Wine tests and
-# the short soak compute: everything 32-bit, the wineserver too, runs under
-# the emulator (a load of about 4 on two cores). The native tree (the core
-# tests and fuzz targets under the sanitizers) is built beside them at a lower
-# priority instead of before, and takes what the Wine side leaves: the moments
-# the programs on the chain of locks wait for one another. The native core
+# the short soak compute. The native tree (the core tests and fuzz targets
+# under the sanitizers) is built beside them at a lower priority instead of
+# before, and takes what the Wine side leaves: the moments the programs on
+# the chain of locks wait for one another; where the Wine side runs under
+# qemu-i386, it is built before them (below). The native core
 # tests and the fuzz smoke run after the Wine tests, beside the soak (which
 # leaves most of the cores free), at nice 10 rather than the idle policy:
 # their bounds are wall time (CTest's 120 s a program, libFuzzer's 20 s an
@@ -43,20 +43,47 @@ took() {
 }
 cpu_mark
 start=$(date +%s) start_cpu=$cpu_now
+# Does the machine hand 32-bit programs to qemu-i386 (its kernel cannot run
+# them: scripts/setup.sh)? ORV_WINE_EMULATED (1 or 0) says so instead
+# (scripts/test-all-check.sh).
+wine_emulated() {
+  [ -z "${ORV_WINE_EMULATED:-}" ] || { [ "$ORV_WINE_EMULATED" = 1 ]; return; }
+  local entry
+  for entry in /proc/sys/fs/binfmt_misc/*; do
+    [ -f "$entry" ] && grep -qs '^enabled' "$entry" && grep -qs '^interpreter .*qemu-i386' "$entry" && return 0
+  done
+  return 1
+}
 # The build at the idle policy (SCHED_IDLE; nice 19 where it cannot be set),
 # so that it takes only the time the Wine side leaves: the programs on the
 # chain of locks slow down when they share the cores. A core that runs only
-# idle work counts as free when a Wine process wakes.
+# idle work counts as free when a Wine process wakes. Where the Wine side is
+# emulated, a build beside it slows it far more than the build takes alone
+# (17 Dec, two pinned cores: the Wine tests took 15:57 with the native tree
+# already built and over 25 minutes with it built from nothing beside them,
+# a build of 5:15 alone), so there the tree is built first.
+beside=1 native_label="native build (beside)"
+if wine_emulated; then
+  beside= native_label="native build (first: the Wine side is emulated)"
+fi
+# (Each step's failure ends its subshell by hand: `set -e` does nothing in
+# a subshell whose status an `||` tests.)
 (
-  set -e
-  chrt --idle -p 0 $BASHPID >/dev/null 2>&1 || renice -n 19 -p $BASHPID >/dev/null 2>&1 || true
+  if [ -n "$beside" ]; then
+    chrt --idle -p 0 $BASHPID >/dev/null 2>&1 || renice -n 19 -p $BASHPID >/dev/null 2>&1 || true
+  fi
   cpu_file="$logs/.times.$BASHPID"
   cpu_mark
   t=$(date +%s) c=$cpu_now
-  bash "$here/native-build.sh" sanitize
-  took "$t" "$c" "native build (beside)"
+  bash "$here/native-build.sh" sanitize || exit $?
+  took "$t" "$c" "$native_label"
 ) >"$native_log" 2>&1 &
 native_pid=$!
+native_rc=0
+if [ -z "$beside" ]; then
+  wait "$native_pid" || native_rc=$?
+  native_pid=
+fi
 
 # After the native job's fork: it has no part in the session.
 orv_session_start
@@ -66,6 +93,7 @@ stop_native() {
   local pid _
   read -r pid _ </proc/self/stat
   [ "$pid" = $$ ] || return 0
+  [ -n "$native_pid" ] || return 0
   pkill -TERM -P $native_pid 2>/dev/null
   kill $native_pid 2>/dev/null
 }
@@ -104,20 +132,20 @@ else
   echo "[test] the Wine tests failed (exit $wine_rc): the short soak is not run"
 fi
 
-native_rc=0
-wait "$native_pid" || native_rc=$?
+if [ -n "$native_pid" ]; then
+  wait "$native_pid" || native_rc=$?
+fi
 if [ "$native_rc" -eq 0 ]; then
   (
-    set -e
     renice -n 10 -p $BASHPID >/dev/null 2>&1 || true
     cpu_file="$logs/.times.$BASHPID"
     cpu_mark
     t=$(date +%s) c=$cpu_now
-    bash "$here/native-test.sh"
+    bash "$here/native-test.sh" || exit $?
     took "$t" "$c" "native core tests"
     cpu_mark
     t=$(date +%s) c=$cpu_now
-    bash "$here/fuzz.sh"
+    bash "$here/fuzz.sh" || exit $?
     took "$t" "$c" "fuzz smoke"
   ) >>"$native_log" 2>&1 || native_rc=$?
 fi
