@@ -24,6 +24,7 @@ set(rows
   "Helpers.cpp Levels.cpp LevelsToo.cpp|"
   "LevelsToo.cpp Levels.cpp Rounding.cpp|Rounding.cpp: not under"
   "MoreLevels.cpp Levels.cpp|Levels.cpp: its using-directive would let it reach Scale"
+  "Rounding.cpp LevelsByMacro.cpp|LevelsByMacro.cpp: its using-directive would let it reach Scale"
   "Levels.cpp LevelsMore.cpp|"
   "Levels.cpp LevelsAndPixels.cpp|LevelsAndPixels.cpp: reads .*Pixels.h first, where the using namespace before it would reach Scale"
   "LevelsAndPixels.cpp Levels.cpp|Levels.cpp: its using-directive would let it reach Scale"

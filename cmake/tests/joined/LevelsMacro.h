@@ -1,0 +1,5 @@
+// A macro that calls orv::levels' Scale without naming its namespace.
+#pragma once
+#include "Levels.h"
+
+#define SCALED(level) Scale(level)
