@@ -21,8 +21,9 @@ setup:
 build: setup
 	@bash scripts/build.sh
 
-# The native tree is built beside the Wine tests and the short soak, its core
-# tests and fuzz smoke run after them (scripts/test-all.sh).
+# The native tree is built beside the Wine tests (before them where the Wine
+# side runs under qemu-i386), its core tests and fuzz smoke run beside the
+# short soak (scripts/test-all.sh).
 test: build
 	@FUZZ_SECONDS=$(FUZZ_SMOKE_SECONDS) SOAK_PAGES=$(SOAK_SMOKE_PAGES) SOAK_FAULTS=all SOAK_SHORT=1 bash scripts/test-all.sh
 

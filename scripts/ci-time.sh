@@ -3,9 +3,9 @@
 # main (or of REF) into ORV_CI_DIR (default /tmp/orv-ci-time), everything
 # pinned to two cores (ORV_CI_CORES, default 0,1) with taskset, and the time of
 # each phase printed as it ends, wall time and the CPU time of its processes:
-# set-up, i686 build, the tests (the native tree built beside the Wine tests
-# and short soak, its core tests under sanitizers and fuzz smoke after them,
-# each part's times as well).
+# set-up, i686 build, the tests (the native tree built beside the Wine tests,
+# or before them where the Wine side is emulated, its core tests under
+# sanitizers and fuzz smoke beside the short soak; each part's times as well).
 #     scripts/ci-time.sh [REF]        warm: the user's compiler cache, as CI finds it
 #     ORV_CI_COLD=1 scripts/ci-time.sh  cold: an empty compiler cache of the run's own
 #     ORV_CI_BUILD_ONLY=1 ...           set-up and build only (a cold build's CPU time)
@@ -64,7 +64,7 @@ phase() {
 # The same steps, in the same order, as the Makefile's `test`.
 phase setup bash scripts/setup.sh
 phase i686-build bash scripts/build.sh
-# The native build runs beside the Wine tests and the soak (scripts/test-all.sh):
+# The native build runs beside the Wine tests or before them (scripts/test-all.sh):
 # the phase's parts are the times it prints.
 if [ -z "${ORV_CI_BUILD_ONLY:-}" ]; then
   phase tests env FUZZ_SECONDS=3 SOAK_PAGES=20 SOAK_FAULTS=all SOAK_SHORT=1 bash scripts/test-all.sh
