@@ -52,15 +52,29 @@ void EndProcess(DWORD id) {
 }
 
 DWORD FreezeSparrowMidPage(DWORD client, DWORD boundMs) {
+    DWORD id = 0;
+    char name[64] = "";
     for (const ULONGLONG start = GetTickCount64(); GetTickCount64() - start < boundMs;) {
-        const DWORD id = ChildProcess(client, "sparrow.exe");
-        char name[64];
-        snprintf(name, sizeof name, "\\\\.\\pipe\\%lu", static_cast<unsigned long>(id));
-        if (id && !WaitNamedPipeA(name, 1) && GetLastError() == ERROR_SEM_TIMEOUT) {
-            FreezeProcess(id);
-            return id;
+        if (id == 0) {
+            // Until sparrow runs, a look every 20 ms: its start takes far longer.
+            id = ChildProcess(client, "sparrow.exe");
+            if (id == 0) {
+                Sleep(20);
+                continue;
+            }
+            snprintf(name, sizeof name, "\\\\.\\pipe\\%lu", static_cast<unsigned long>(id));
         }
-        Sleep(50);
+        // Then no sleep between looks: a machine that runs the tools natively
+        // takes sparrow through a page in less than one sleep of 50 ms.
+        if (!WaitNamedPipeA(name, 1)) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_SEM_TIMEOUT) {
+                FreezeProcess(id);
+                return id;
+            }
+            if (error == ERROR_FILE_NOT_FOUND && Ended(id, 0)) id = 0;  // a sparrow of an earlier page
+        }
+        Sleep(0);
     }
     return 0;
 }

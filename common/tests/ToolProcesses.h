@@ -17,7 +17,7 @@ bool Ended(DWORD id, DWORD ms);
 void EndProcess(DWORD id);
 // Waits (up to boundMs) for the sparrow that `client` started to have its
 // command pipe taken (the client connected: the page is under way), then
-// freezes it; its id, or 0.
+// freezes it at once; its id, or 0.
 DWORD FreezeSparrowMidPage(DWORD client, DWORD boundMs);
 
 }  // namespace orvtest

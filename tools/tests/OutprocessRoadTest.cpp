@@ -368,7 +368,9 @@ struct CancelFlag final : IOrvLongData {
 }  // namespace
 
 TEST_F(OutprocessRoad, AFrozenSparrowEndsAtTheCancelAndAKilledOneLeavesThePipesErrorInTheLog) {
-    Page page{600, 400, 24, {}};
+    // A page large enough that sparrow is not through with it before the
+    // freeze (sparrow is frozen as soon as its command pipe is taken).
+    Page page{2400, 3200, 24, {}};
     page.lines.assign(size_t(page.sync()) * page.length, 0x80);
     ScriptedAlmanac info;
     for (auto& side : info.sides) side.width = page.width, side.length = page.length;
