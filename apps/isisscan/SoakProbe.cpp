@@ -12,44 +12,23 @@
 namespace isisscan {
 
 namespace {
-// Handles of this process from the system's handle list, where the process's
-// own count is not kept (Wine answers 0 for it).
-unsigned long CountHandlesInSystemList() {
-    struct Entry {
-        ULONG ownerPid;
-        BYTE objectType;
-        BYTE flags;
-        USHORT handle;
-        PVOID object;
-        ULONG access;
-    };
-    struct List {
-        ULONG count;
-        Entry entries[1];
-    };
-    using QueryFn = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
-    const auto query = reinterpret_cast<QueryFn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
-    if (!query) return 0;
-    constexpr ULONG kSystemHandleInformation = 16;
-    constexpr LONG kLengthMismatch = static_cast<LONG>(0xC0000004);
-    std::vector<unsigned char> buffer(1 << 16);
-    for (int tries = 0; tries < 8; ++tries) {
-        ULONG needed = 0;
-        const LONG status = query(kSystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
-        if (status == kLengthMismatch) {
-            buffer.resize(std::max<size_t>(buffer.size() * 2, needed + 4096));
-            continue;
-        }
-        if (status < 0) return 0;
-        const List* list = reinterpret_cast<const List*>(buffer.data());
-        const DWORD self = GetCurrentProcessId();
-        unsigned long count = 0;
-        for (ULONG i = 0; i < list->count; ++i)
-            if (list->entries[i].ownerPid == self) ++count;
-        return count;
+// Handle values are multiples of 4; the probe looks at the first 4095 of
+// them, as HandleTypes does (the scanning process holds about a hundred).
+constexpr uintptr_t kHandleValueBound = 0x4000;
+
+// Handles of this process, each value asked in turn, where the process's own
+// count is not kept (Wine answers 0 for it). Not the system's handle list:
+// for it Wine's server walks the handle table of every process, and it has
+// crashed in that walk (Wine 8, a segmentation fault in the server's
+// get_system_handles while other processes started and ended), taking every
+// program of the session with it.
+unsigned long CountOwnHandleValues() {
+    unsigned long count = 0;
+    for (uintptr_t value = 4; value < kHandleValueBound; value += 4) {
+        DWORD flags = 0;
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++count;
     }
-    return 0;
+    return count;
 }
 
 unsigned long CountThreads() {
@@ -78,18 +57,20 @@ unsigned long CountFiles(const std::string& folder, const char* pattern) {
     return count;
 }
 
-// Whether `count` follows what this process holds: it must rise by the
-// objects `make` makes (and fall again when `destroy` ends them). Asked once
-// per counter: under Wine some counters answer 0 whatever is held.
+// Whether `count` follows what this process holds: it must rise with the
+// objects `make` makes (`destroy` ends them again). Asked once per counter:
+// under Wine some counters answer 0 whatever is held. The process's other
+// threads may end objects of their own meanwhile (the scan's threads at the
+// end of a page), so a rise by half of those made is enough.
 template <typename Object>
 bool Follows(unsigned long (*count)(), Object (*make)(), void (*destroy)(Object)) {
-    constexpr int kMade = 4;
+    constexpr int kMade = 32;
     const unsigned long before = count();
     Object made[kMade];
     for (Object& o : made) o = make();
     const unsigned long during = count();
     for (Object o : made) destroy(o);
-    return during >= before + kMade;
+    return during >= before + kMade / 2;
 }
 
 unsigned long OwnHandleCount() {
@@ -105,13 +86,13 @@ void DropBrush(HBRUSH brush) { DeleteObject(brush); }
 HMENU MakeMenu() { return CreateMenu(); }
 void DropMenu(HMENU menu) { DestroyMenu(menu); }
 
-// The handle counter that counts here: the process's own, else its entries
-// in the system's handle list; none when neither follows new handles.
+// The handle counter that counts here: the process's own, else its handle
+// values asked one by one; none when neither follows new handles.
 using Counter = unsigned long (*)();
 Counter HandleCounter() {
     static const Counter counter = []() -> Counter {
         if (Follows(OwnHandleCount, MakeEvent, DropEvent)) return OwnHandleCount;
-        if (Follows(CountHandlesInSystemList, MakeEvent, DropEvent)) return CountHandlesInSystemList;
+        if (Follows(CountOwnHandleValues, MakeEvent, DropEvent)) return CountOwnHandleValues;
         return nullptr;
     }();
     return counter;
@@ -152,7 +133,7 @@ std::string HandleTypes() {
     constexpr ULONG kObjectTypeInformation = 2;
     std::map<std::wstring, int> counts;
     alignas(8) unsigned char buffer[1024];
-    for (uintptr_t value = 4; value < 0x4000; value += 4) {
+    for (uintptr_t value = 4; value < kHandleValueBound; value += 4) {
         ULONG needed = 0;
         if (query(reinterpret_cast<HANDLE>(value), kObjectTypeInformation, buffer, sizeof buffer, &needed) < 0)
             continue;

@@ -70,7 +70,7 @@ TEST_F(SoakProbe, TheLineNamesThePageAndEveryCountMeasured) {
     EXPECT_EQ(columns.count("user"), h.userObjects ? 1u : 0u);
     EXPECT_EQ(columns.at("temp"), 0u) << "the test's own temporary folder is empty";
     EXPECT_EQ(columns.at("spool"), 0u);
-    // The handle list of the system counts handles also under Wine.
+    // Handles are counted also under Wine, which keeps no count of its own.
     ASSERT_TRUE(h.handles) << "no handle count";
     EXPECT_GT(*h.handles, 0u);
 }
