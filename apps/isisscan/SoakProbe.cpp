@@ -186,18 +186,33 @@ BOOL CALLBACK AnswerBox(HWND window, LPARAM answered) {
     return TRUE;
 }
 
-DWORD WINAPI AnswerBoxes(LPVOID) {
+// `looked` is set once the first look is over.
+DWORD WINAPI AnswerBoxes(LPVOID looked) {
     std::vector<HWND> answered;
+    EnumWindows(AnswerBox, reinterpret_cast<LPARAM>(&answered));
+    SetEvent(static_cast<HANDLE>(looked));
     for (;;) {
-        EnumWindows(AnswerBox, reinterpret_cast<LPARAM>(&answered));
         Sleep(100);
+        EnumWindows(AnswerBox, reinterpret_cast<LPARAM>(&answered));
     }
 }
 }  // namespace
 
+// The caller goes on only after the thread's first look: the first window
+// call of the process has Wine's win32u load the display driver from under
+// its own lock, which waits for the loader lock, while a DLL's start (the
+// driver's libraries registering their window classes) holds the loader lock
+// and waits for win32u's: the two threads then waited for each other for good.
 void StartBoxAnswerer() {
-    HANDLE thread = CreateThread(nullptr, 0, AnswerBoxes, nullptr, 0, nullptr);
-    if (thread) CloseHandle(thread);
+    HANDLE looked = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!looked) return;
+    HANDLE thread = CreateThread(nullptr, 0, AnswerBoxes, looked, 0, nullptr);
+    if (thread) {
+        const HANDLE waits[2] = {looked, thread};
+        WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+        CloseHandle(thread);
+    }
+    // The thread keeps using the event: it lives as long as the process.
 }
 
 std::string ProbeLine(int page, const ProcessHoldings& h) {

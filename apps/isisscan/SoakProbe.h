@@ -27,6 +27,7 @@ std::string ProbeLine(int page, const ProcessHoldings& h);
 
 // From now on, a thread of its own presses OK on every message box of this
 // process and prints "box: TITLE: TEXT" for it: a run nobody watches goes on.
+// Returns once the thread has looked for boxes a first time.
 void StartBoxAnswerer();
 
 }  // namespace isisscan

@@ -165,4 +165,31 @@ TEST_F(SoakProbe, GuiCountsArePrintedOnlyWhereTheyFollowTheObjects) {
     }
 }
 
+DWORD WINAPI ShowSpoolBox(void* answer) {
+    *static_cast<int*>(answer) = MessageBoxA(nullptr, "Disk full.", "the spool", MB_OK);
+    return 0;
+}
+
+// A box the process shows after the answerer started is pressed OK and named
+// on the output.
+TEST_F(SoakProbe, TheBoxAnswererPressesOkOnABoxAndNamesIt) {
+    isisscan::StartBoxAnswerer();
+    testing::internal::CaptureStdout();
+    int answer = 0;
+    HANDLE shown = CreateThread(nullptr, 0, ShowSpoolBox, &answer, 0, nullptr);
+    ASSERT_NE(nullptr, shown);
+    const bool answered = WaitForSingleObject(shown, 30000) == WAIT_OBJECT_0;
+    if (!answered) {
+        // Not the answerer's: closed here so that the test ends.
+        if (HWND box = FindWindowA("#32770", "the spool")) PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+        WaitForSingleObject(shown, 10000);
+    }
+    CloseHandle(shown);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(answered) << "the box was not answered within 30 s";
+    EXPECT_EQ(IDOK, answer);
+    EXPECT_NE(std::string::npos, printed.find("box: the spool: Disk full."))
+        << printed;
+}
+
 }  // namespace
