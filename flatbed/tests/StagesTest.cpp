@@ -310,16 +310,18 @@ TEST_F(Stages, BlocksFollowTheResolution) {
 
 
 TEST_F(Stages, ANewPageStopsThePreviousPagesThreadsInEveryState) {
-    // A page not read to its end, then the next page on the same controller.
-    CPageScanCtrl page(m_device.get(), &m_adapter, &m_info);
-    CImgIterator* first = nullptr;
-    ASSERT_EQ(0, page.scan_start(&first));
-    std::unique_ptr<CImgIterator> firstPage(first);
-    CImgIterator* second = nullptr;
-    ASSERT_EQ(0, page.scan_start(&second));
-    std::unique_ptr<CImgIterator> secondPage(second);
-    firstPage.reset();
-    EXPECT_EQ(320u * 240u, ReadThrough(*secondPage)) << "the second page is whole and only itself";
+    {
+        // A page not read to its end, then the next page on the same controller.
+        CPageScanCtrl page(m_device.get(), &m_adapter, &m_info);
+        CImgIterator* first = nullptr;
+        ASSERT_EQ(0, page.scan_start(&first));
+        std::unique_ptr<CImgIterator> firstPage(first);
+        CImgIterator* second = nullptr;
+        ASSERT_EQ(0, page.scan_start(&second));
+        std::unique_ptr<CImgIterator> secondPage(second);
+        firstPage.reset();
+        EXPECT_EQ(320u * 240u, ReadThrough(*secondPage)) << "the second page is whole and only itself";
+    }  // the image is handed out before the SCAN thread stops the unit: the end joins it
 
     // A stop while the threads still have more than ten messages to send.
     m_info.values[orv::AV_WINDOWS_NOT_READ] = 1;
