@@ -219,7 +219,10 @@ void RelayPipeServer::endServing(HANDLE pipe)
 void RelayPipeServer::serve(HANDLE pipe)
 {
     std::unique_ptr<RelayConnection> connection;
-    for (;;) {
+    // Looked at before every request: a client whose requests come without a
+    // pause (a relay's watcher, answered at once once the unit shuts down)
+    // never lets a read wait, where the stop would otherwise be seen.
+    while (WaitForSingleObject(stopEvent_, 0) == WAIT_TIMEOUT) {
         OrvRelayRequest request{};
         if (!transfer(pipe, false, &request, sizeof(request)))
             break;

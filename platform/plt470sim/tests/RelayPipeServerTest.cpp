@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "RelayPipeServer.h"
 
@@ -162,4 +163,59 @@ TEST(RelayPipeServer, StopEndsWaitingConnectionsAndTheServerStartsAgain)
         ASSERT_FALSE(Transfer(waiting, false, &reply, sizeof(reply), 2000)) << "generation " << generation;
         CloseHandle(waiting);
     }
+}
+
+// Requests that wait in the pipe when the server stops are not answered: a
+// client that always has its next request there (a relay's watcher, answered
+// at once while the unit shuts down) would otherwise never let a read of the
+// server wait, where the stop is seen, and hold the stop for ever.
+TEST(RelayPipeServer, StopAnswersNoRequestThatWaitsInThePipe)
+{
+    // The first open holds its connection's thread until the stop has begun.
+    class GatedHost : public AnsweringHost {
+    public:
+        std::uint32_t open(unsigned number, std::unique_ptr<RelayConnection>& connection) override
+        {
+            if (opens == 0) {
+                entered.store(true);
+                WaitForSingleObject(gate, 20000);
+            }
+            return AnsweringHost::open(number, connection);
+        }
+        HANDLE gate = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        std::atomic<bool> entered{false};
+    };
+    static GatedHost& host = *new GatedHost;  // outlives a server left running on failure
+    const std::string name = PipeName();
+    auto owned = std::make_unique<RelayPipeServer>(host, name);
+    ASSERT_TRUE(owned->start()) << GetLastError();
+    HANDLE pipe = Connect(name);
+    ASSERT_NE(INVALID_HANDLE_VALUE, pipe);
+    constexpr int kQueued = 16;
+    OrvRelayRequest request{};
+    request.kind = ORV_RELAY_OPEN;
+    for (int queued = 0; queued < kQueued; ++queued)
+        ASSERT_TRUE(Transfer(pipe, true, &request, sizeof(request), 10000)) << "request " << queued;
+    for (int waited = 0; !host.entered && waited < 10000; waited += 10)
+        Sleep(10);
+    ASSERT_TRUE(host.entered) << "the first request never reached the host";
+
+    std::thread stopper([&] { owned->stop(); });
+    // The stop has begun once no instance listens any more: only the busy
+    // one of the held connection is left.
+    bool listenerGone = false;
+    for (int tries = 0; tries < 1000 && !listenerGone; ++tries) {
+        HANDLE probe = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        const DWORD error = GetLastError();
+        if (probe != INVALID_HANDLE_VALUE)
+            CloseHandle(probe);
+        listenerGone = probe == INVALID_HANDLE_VALUE && (error == ERROR_PIPE_BUSY || error == ERROR_FILE_NOT_FOUND);
+        if (!listenerGone)
+            Sleep(10);
+    }
+    SetEvent(host.gate);
+    EXPECT_TRUE(listenerGone) << "the stop did not end the listener";
+    stopper.join();
+    CloseHandle(pipe);
+    EXPECT_EQ(1, host.opens.load()) << "requests answered after the stop began";
 }
