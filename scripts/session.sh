@@ -90,7 +90,8 @@ orv_session_start() {
     wineserver -w
   fi
   # A server that crashes (it says so in wineserver.log) leaves its core in
-  # its own folder (/tmp/.wine-$UID/server-*), for gdb.
+  # its own folder (server-* under /tmp: /tmp/.wine-$UID, or /tmp/wine-XXXXXX
+  # with Debian's Wine), for gdb.
   (ulimit -c unlimited 2>/dev/null; exec wineserver -p) >"$ORV_RUNDIR/wineserver.log" 2>&1 </dev/null &
   ORV_WINESERVER_STARTED=1
   orv_session_traps
