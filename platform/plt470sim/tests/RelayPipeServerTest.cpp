@@ -174,21 +174,27 @@ TEST(RelayPipeServer, StopAnswersNoRequestThatWaitsInThePipe)
     // The first open holds its connection's thread until the stop has begun.
     class GatedHost : public AnsweringHost {
     public:
+        ~GatedHost() override
+        {
+            CloseHandle(entered);
+            CloseHandle(gate);
+        }
         std::uint32_t open(unsigned number, std::unique_ptr<RelayConnection>& connection) override
         {
             if (opens == 0) {
-                entered.store(true);
+                SetEvent(entered);
                 WaitForSingleObject(gate, 20000);
             }
             return AnsweringHost::open(number, connection);
         }
+        HANDLE entered = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         HANDLE gate = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-        std::atomic<bool> entered{false};
     };
-    static GatedHost& host = *new GatedHost;  // outlives a server left running on failure
+    // The server's stop waits for its connections, so the host outlives them.
+    GatedHost host;
     const std::string name = PipeName();
-    auto owned = std::make_unique<RelayPipeServer>(host, name);
-    ASSERT_TRUE(owned->start()) << GetLastError();
+    RelayPipeServer server(host, name);
+    ASSERT_TRUE(server.start()) << GetLastError();
     HANDLE pipe = Connect(name);
     ASSERT_NE(INVALID_HANDLE_VALUE, pipe);
     constexpr int kQueued = 16;
@@ -196,11 +202,9 @@ TEST(RelayPipeServer, StopAnswersNoRequestThatWaitsInThePipe)
     request.kind = ORV_RELAY_OPEN;
     for (int queued = 0; queued < kQueued; ++queued)
         ASSERT_TRUE(Transfer(pipe, true, &request, sizeof(request), 10000)) << "request " << queued;
-    for (int waited = 0; !host.entered && waited < 10000; waited += 10)
-        Sleep(10);
-    ASSERT_TRUE(host.entered) << "the first request never reached the host";
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(host.entered, 10000)) << "the first request never reached the host";
 
-    std::thread stopper([&] { owned->stop(); });
+    std::thread stopper([&] { server.stop(); });
     // The stop has begun once no instance listens any more: only the busy
     // one of the held connection is left.
     bool listenerGone = false;
