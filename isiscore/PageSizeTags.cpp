@@ -307,7 +307,7 @@ int CXResolution::SetLong(ORV_TAG_ARGS) {
         LogError("resolution %ld not offered %s %d", static_cast<long>(p2), kTagsFile, __LINE__);
         return kBadArgument;
     }
-    return COwnTag::SetLong(ORV_TAG_PASS);
+    return SetBothSides(ORV_TAG_PASS);
 }
 
 int CXResolution::SetRational(ORV_TAG_ARGS) {
@@ -322,7 +322,7 @@ int CXResolution::SetRational(ORV_TAG_ARGS) {
                  static_cast<long>(asked.denominator), kTagsFile, __LINE__);
         return kBadArgument;
     }
-    return COwnTag::SetRational(ORV_TAG_PASS);
+    return SetBothSides(ORV_TAG_PASS);
 }
 
 int CXResolution::GetEnum(IEnumLong** out) {

@@ -19,6 +19,8 @@ public:
     ~CPageSize() override;
     int Init() override;
     int GetAscii(ORV_TAG_ARGS) override;
+    // A flatbed size the feeder does not offer stands all the same.
+    int SetAscii(ORV_TAG_ARGS) override { return SetBothSides(ORV_TAG_PASS); }
     int ChoiceGetCount(ORV_TAG_ARGS) override { return RouteMessage(*this, TagKind::Driver, ORV_TAG_PASS); }
     int ChoiceGetAscii(ORV_TAG_ARGS) override { return RouteMessage(*this, TagKind::Driver, ORV_TAG_PASS); }
     int ChoiceGetAsciiLength(ORV_TAG_ARGS) override { return RouteMessage(*this, TagKind::Driver, ORV_TAG_PASS); }
@@ -100,6 +102,7 @@ public:
     ORV_DRIVER_ALONE(ChoiceGetAsciiLength)
     ORV_DRIVER_ALONE(ChoiceGetRational)
 #undef ORV_DRIVER_ALONE
+    int SetLong(ORV_TAG_ARGS) override { return SetBothSides(ORV_TAG_PASS); }
 };
 
 }  // namespace orv::core

@@ -87,8 +87,9 @@ int CTagCtrl::GetLong(ORV_TAG_ARGS) {
     int result = SendFeeder(msg, p1, p2);
     LogTagResult(result, kTagCtrlFile, __LINE__);
     // Without the feeder's answer p2 holds whatever the caller left there:
-    // nothing to mirror.
-    if (m_type != kTagTypeLong || result != 0) return 0;
+    // nothing to mirror, and the caller hears that it got no value.
+    if (result != 0) return result;
+    if (m_type != kTagTypeLong) return 0;
     const LONG feederValue = *reinterpret_cast<LONG*>(p2);
     LONG kitValue = 0;
     if (SendDriver(PIX_TAG_GET_LONG, p1, static_cast<LONG>(reinterpret_cast<LONG_PTR>(&kitValue))) != 0) kitValue = 0;
@@ -149,6 +150,15 @@ int CTagCtrl::FeederAnswers(ORV_TAG_ARGS) {
     (void)next;
     *passOn = 0;
     return SendFeeder(msg, p1, p2);
+}
+
+int CTagCtrl::SetFeederFirst(ORV_TAG_ARGS) {
+    *passOn = 0;
+    const int result = SendFeeder(msg, p1, p2);
+    LogTagResult(result, kTagCtrlFile, __LINE__);
+    if (result != 0) return result;
+    LogTagResult(next ? next->HandleMessage(msg, p1, p2) : kBadArgument, kTagCtrlFile, __LINE__);
+    return 0;
 }
 
 int CTagCtrl::FeederThenDefault(ORV_TAG_ARGS, bool clearPassOn) {

@@ -78,9 +78,9 @@ public:
     int GetLong(ORV_TAG_ARGS) override;
     int GetRational(ORV_TAG_ARGS) override;
     int GetAscii(ORV_TAG_ARGS) override;
-    int SetLong(ORV_TAG_ARGS) override { return FeederThenDefault(ORV_TAG_PASS, true); }
-    int SetRational(ORV_TAG_ARGS) override { return FeederThenDefault(ORV_TAG_PASS, true); }
-    int SetAscii(ORV_TAG_ARGS) override { return FeederThenDefault(ORV_TAG_PASS, true); }
+    int SetLong(ORV_TAG_ARGS) override { return SetFeederFirst(ORV_TAG_PASS); }
+    int SetRational(ORV_TAG_ARGS) override { return SetFeederFirst(ORV_TAG_PASS); }
+    int SetAscii(ORV_TAG_ARGS) override { return SetFeederFirst(ORV_TAG_PASS); }
     int GetFlags(ORV_TAG_ARGS) override { return FeederAnswers(ORV_TAG_PASS); }
     int GetType(ORV_TAG_ARGS) override { return FeederAnswers(ORV_TAG_PASS); }
     int GetTwainInfo(ORV_TAG_ARGS) override { return FeederAnswers(ORV_TAG_PASS); }
@@ -122,6 +122,16 @@ protected:
     // The feeder first, then the default handling, each failure logged;
     // returns 0. clearPassOn: the set operations clear the flag.
     int FeederThenDefault(ORV_TAG_ARGS, bool clearPassOn);
+    // A set of a value the feeder is the master of (passOn := 0): a value the
+    // feeder refuses reaches neither side, so the driver module keeps the
+    // value the feeder kept, and the feeder's error is the answer; a value it
+    // takes goes to the default handling too (a failure there is logged) and
+    // the answer is 0.
+    int SetFeederFirst(ORV_TAG_ARGS);
+    // A set of a value the driver module is the master of, which the feeder
+    // follows where it can (the flatbed's page sizes and resolutions, which
+    // the feeder need not offer): both sides, each failure logged; returns 0.
+    int SetBothSides(ORV_TAG_ARGS) { return FeederThenDefault(ORV_TAG_PASS, true); }
 
 private:
     LONG m_tag;

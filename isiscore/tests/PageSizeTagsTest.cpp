@@ -239,6 +239,34 @@ TEST_F(PageSizeTags, AConfiguredFlatbedResolutionIsTaken) {
     EXPECT_NE(0, Send(PIX_TAG_SET_RATIONAL, TAG_XRESOLUTION, Arg(&asked))) << "the feeder offers no 1200";
 }
 
+// On the flatbed's side the driver module is the master of the page size and
+// the resolutions, and the feeder need not offer them: a set the feeder
+// refuses still stands in the driver module and answers 0.
+TEST_F(PageSizeTags, AFlatbedSettingTheFeederRefusesStandsInTheDriverModule) {
+    WriteTextFile(TestFolder() + "PFS.ini", "[PFS]\r\nResolution(Flatbed)=300,600,1200\r\n");
+    Start(true, 0, {"PFS.ini"});
+    kit.SetLong(TAG_DOCUMENT_PLACE, 1);
+    Rational x{1200, 1};
+    const struct {
+        WORD msg, tag;
+        LONG value;
+    } cases[] = {
+        {PIX_TAG_SET_RATIONAL, TAG_XRESOLUTION, Arg(&x)},
+        {PIX_TAG_SET_LONG, TAG_XRESOLUTION, 1200},
+        {PIX_TAG_SET_LONG, TAG_YRESOLUTION, 1200},
+        {PIX_TAG_SET_ASCII, TAG_PAGESIZE, Arg("A3")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.msg) + " " + std::to_string(c.tag));
+        feeder.Fail(c.msg, c.tag, kBadArgument);
+        ClearSent();
+        EXPECT_EQ(0, Send(c.msg, c.tag, c.value));
+        EXPECT_EQ(1, lastDefault->runs) << "the driver module takes it";
+    }
+    EXPECT_EQ(1200, kit.RationalOf(TAG_XRESOLUTION).numerator);
+    EXPECT_EQ("A3", kit.Text(TAG_PAGESIZE));
+}
+
 TEST_F(PageSizeTags, PageSizeReadsMakeTheFeederFollowTheKit) {
     Start();
     kit.SetLong(TAG_DOCUMENT_PLACE, 2);

@@ -93,11 +93,12 @@ TEST_F(TagFrame, TheFeederIsTheMasterOfAForwardedLong) {
     EXPECT_TRUE(kit.SentStartingWith("0x321").empty()) << "equal values: no set";
     EXPECT_EQ(0, lastDefault->runs);
 
-    // A failing feeder: 0 all the same, the caller's value stays.
+    // A failing feeder: its error is the answer (composed with the driver's
+    // identifier), and the caller's value stays.
     feeder.Fail(PIX_TAG_GET_LONG, kForwardedTag, kBadArgument);
-    LONG value = 5;
-    EXPECT_EQ(0, Send(PIX_TAG_GET_LONG, kForwardedTag, Arg(&value)));
-    EXPECT_EQ(5, value);
+    LONG value = 77;
+    EXPECT_EQ(static_cast<int>(0xEEAF1234u), Send(PIX_TAG_GET_LONG, kForwardedTag, Arg(&value)));
+    EXPECT_EQ(77, value);
     // Nothing to write to: the get refuses a null answer before touching it.
     feeder.ClearFailures();
     EXPECT_EQ(static_cast<int>(0xEEAF1234u), Send(PIX_TAG_GET_LONG, kForwardedTag, 0));
@@ -163,13 +164,58 @@ TEST_F(TagFrame, AHostTextNotEndedWithinTheCallersRoomIsRefused) {
     EXPECT_EQ("kit", kit.Text(kText));
 }
 
-TEST_F(TagFrame, SetsReachTheFeederAndTheDefaultHandlingAndAnswerZero) {
+// The feeder is the master of a forwarded value, and of the data and scan
+// orientation: a value it refuses is refused, with its error, and reaches
+// neither side, so the driver module keeps what the feeder kept. A value it
+// takes reaches the default handling too and answers 0.
+class FeederMastered : public TagFrame {
+protected:
+    bool SidesEqual(WORD tag) {
+        const ScriptedTag &host = feeder.Tag(tag), &store = kit.Tag(tag);
+        return host.value == store.value && host.rational.numerator == store.rational.numerator &&
+               host.rational.denominator == store.rational.denominator && host.text == store.text;
+    }
+};
+
+TEST_F(FeederMastered, ASetTheFeederRefusesIsRefusedAndTheSidesStayEqual) {
+    constexpr WORD kRational = TAG_DATAORIENTATION, kText = TAG_SCANORIENTATION;
+    feeder.SetLong(kForwardedTag, 5);
+    feeder.Tag(kRational).type = kTagTypeRational;
+    feeder.SetRational(kRational, 300, 1);
+    feeder.Tag(kText).type = kTagTypeAscii;
+    feeder.SetText(kText, "host");
     Start();
-    feeder.Fail(PIX_TAG_SET_LONG, kForwardedTag, kBadArgument);
-    EXPECT_EQ(0, SendLong(kForwardedTag, 8));
-    EXPECT_EQ(1, feeder.Count("0x321 9998 8"));
-    EXPECT_EQ(1, lastDefault->runs) << "a refused feeder set still reaches the default handling";
+    kit.SetLong(kForwardedTag, 5);
+    kit.SetRational(kRational, 300, 1);
+    kit.SetText(kText, "host");
+    orv::isis::Rational pair{600, 1};
+    const struct {
+        WORD msg, tag;
+        LONG value;
+        const char* sent;  // the feeder's record of the set
+    } cases[] = {
+        {PIX_TAG_SET_LONG, kForwardedTag, 8, "0x321 9998 8"},
+        {PIX_TAG_SET_RATIONAL, kRational, Arg(&pair), "0x322 276 600/1"},
+        {PIX_TAG_SET_ASCII, kText, Arg("other"), "0x320 275 other"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent);
+        feeder.Fail(c.msg, c.tag, kBadArgument);
+        ClearSent();
+        EXPECT_EQ(static_cast<int>(0xEEAF1234u), Send(c.msg, c.tag, c.value)) << "the feeder's refusal";
+        EXPECT_EQ(1, feeder.Count(c.sent));
+        EXPECT_EQ(0, lastDefault->runs) << "a refused value reached the driver module";
+        EXPECT_TRUE(SidesEqual(c.tag)) << "the driver module's value parted from the feeder's";
+        feeder.ClearFailures();
+        ClearSent();
+        EXPECT_EQ(0, Send(c.msg, c.tag, c.value));
+        EXPECT_EQ(1, lastDefault->runs) << "a value the feeder takes goes to the driver module too";
+    }
+    // After each refusal the two sides held the same value; then both took the new one.
+    EXPECT_EQ(8, feeder.Long(kForwardedTag));
     EXPECT_EQ(8, kit.Long(kForwardedTag));
+    EXPECT_EQ(600, kit.RationalOf(kRational).numerator);
+    EXPECT_EQ("other", kit.Text(kText));
 }
 
 }  // namespace
