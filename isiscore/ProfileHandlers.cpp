@@ -2,6 +2,7 @@
 // profile files (0x346 to 0x349). Every handler keeps the feeder and the kit
 // in step; the file handlers set the flatbed profile flag, so that the kit's
 // values go under their "_flatbed" keys beside the feeder's in one section.
+// A save to a file that a side could not write answers that side's error.
 #include <string>
 
 #include "CoreConfig.h"
@@ -57,10 +58,25 @@ private:
     const char* m_saved;
 };
 
-void WriteProfileLong(const std::string& section, const char* key, LONG value, const std::string& file) {
+// 0, or -4509 when the file could not take the value.
+int WriteProfileLong(const std::string& section, const char* key, LONG value, const std::string& file) {
     const std::string text = std::to_string(value);
-    WritePrivateProfileStringA(section.c_str(), key, text.c_str(), file.c_str());
+    return WritePrivateProfileStringA(section.c_str(), key, text.c_str(), file.c_str()) ? 0 : kDiskFull;
 }
+
+// A save goes on through every side, so that as much as can be is written;
+// its answer is the first failure, each one logged.
+class CSaveResult {
+public:
+    void Add(int result, int line) {
+        LogResult(result, line);
+        if (m_result == 0) m_result = result;
+    }
+    int Result() const { return m_result; }
+
+private:
+    int m_result = 0;
+};
 
 }  // namespace
 
@@ -107,23 +123,28 @@ ORV_MESSAGE_HANDLER(OnAdminCanSave) {
     std::string file;
     core->ChooseProfilePlace(reinterpret_cast<const char*>(static_cast<LONG_PTR>(p1)),
                              reinterpret_cast<const char*>(static_cast<LONG_PTR>(p2)), &section, &file);
-    LogResult(feeder->DrvSend(PIX_TAG_SAVE_FILE, TextArg(section), TextArg(file)), __LINE__);
+    // What a side could not write is not saved: the application hears it.
+    CSaveResult save;
+    save.Add(feeder->DrvSend(PIX_TAG_SAVE_FILE, TextArg(section), TextArg(file)), __LINE__);
     {
         const CSaveSectionSlot slot(section);
         const auto writer = static_cast<ProfileWriterFn>(WriteToChosenSection);
-        LogResult(next->HandleMessage(PIX_TAG_SAVE_FILEEX, static_cast<LONG>(reinterpret_cast<LONG_PTR>(writer)),
-                                      TextArg(file)),
-                  __LINE__);
+        save.Add(next->HandleMessage(PIX_TAG_SAVE_FILEEX, static_cast<LONG>(reinterpret_cast<LONG_PTR>(writer)),
+                                     TextArg(file)),
+                 __LINE__);
     }
     const bool scanningOption = CoreConfig().GetInt(kScanningOption) != 0;
     const CTagTarget feederTarget = CTagTarget::Feeder(feeder);
     if ((IsEarlierUnitLoaded() || scanningOption) && IsHostCorePairLoaded()) {
-        WriteProfileLong(section, kScanAheadKey, DeviceGetLong(feederTarget, TAG_SCANAHEAD, 0, 0), file);
+        save.Add(WriteProfileLong(section, kScanAheadKey, DeviceGetLong(feederTarget, TAG_SCANAHEAD, 0, 0), file),
+                 __LINE__);
     }
     if (IsTwainBridgeLoaded() && scanningOption && IsHostCorePairLoaded()) {
-        WriteProfileLong(section, kTwainScanModeKey, DeviceGetLong(feederTarget, TAG_TWAIN_SCANMODE, 0, 0), file);
+        save.Add(WriteProfileLong(section, kTwainScanModeKey, DeviceGetLong(feederTarget, TAG_TWAIN_SCANMODE, 0, 0),
+                                  file),
+                 __LINE__);
     }
-    return 0;
+    return save.Result();
 }
 
 /* PIX_TAG_RESTORE_FILE: p1 section, p2 file (null: the defaults). */
@@ -143,9 +164,10 @@ ORV_MESSAGE_HANDLER(OnSaveFileEx) {
     IOrvHopper* feeder = core->GetFeeder();
     if (feeder == nullptr) return 0;
     *passOn = 0;
-    LogResult(feeder->DrvSend(msg, p1, p2), __LINE__);
-    LogResult(next->HandleMessage(msg, p1, p2), __LINE__);
-    return 0;
+    CSaveResult save;
+    save.Add(feeder->DrvSend(msg, p1, p2), __LINE__);
+    save.Add(next->HandleMessage(msg, p1, p2), __LINE__);
+    return save.Result();
 }
 
 /* PIX_TAG_RESTORE_FILEEX: p1 the reader, p2 the file. */

@@ -131,7 +131,10 @@ int CUserPreference::Save(const std::string& name, bool check) {
         return kNoStore;
     }
     COrvUICtrl* ui = UIObject();
-    DrvSend(ui ? ui->driver() : nullptr, PIX_TAG_SAVE_FILE, TextArg(name), TextArg(path));
+    if (const int rc = DrvSend(ui ? ui->driver() : nullptr, PIX_TAG_SAVE_FILE, TextArg(name), TextArg(path)); rc != 0) {
+        LogError("[UI]user preference %s not saved (%d)", name.c_str(), rc);
+        return kNotSaved;
+    }
     Fill();
     // The saved name, not the first entry it begins: "ab" must not select "abc".
     SelectName(name);

@@ -21,6 +21,8 @@ constexpr int kNameInvalid = 1;
 constexpr int kNameExists = 2;
 // Save's answer when there is no store (no usable "AppData"): nothing saved.
 constexpr int kNoStore = 3;
+// Save's answer when the core could not write the preference.
+constexpr int kNotSaved = 4;
 
 // The main dialog's list (5000): the empty entry, then the store's sections
 // in file order.
@@ -29,8 +31,9 @@ public:
     void Fill();
     int CheckName(const std::string& name) const;
     // Check set and CheckName not 0: that value, nothing done. Without a
-    // store kNoStore, nothing done. Otherwise the core writes the section,
-    // the list is filled again with the saved name selected, and 0.
+    // store kNoStore, nothing done. Otherwise the core writes the section:
+    // kNotSaved, the list as it was, when it could not; else the list is
+    // filled again with the saved name selected, and 0.
     int Save(const std::string& name, bool check);
     // Deletes the selected entry's section; false without a selection.
     bool DeleteCurrent();

@@ -95,7 +95,10 @@ void CUserPreferenceDlg::OnOK() {
             TranslateUIText(m_ui, "The '%s' setting already exists.\n\nDo you want to overwrite it?~COMMONDRIVER"),
             name);
         if (MessageBox(question.c_str(), Caption().c_str(), MB_YESNO | MB_ICONEXCLAMATION) == IDYES) {
-            m_list->Save(name, false);
+            if (m_list->Save(name, false) != kNameValid) {
+                CannotWrite(this, m_ui);
+                break;
+            }
             m_saved = name;
             EndDialog(IDOK);
             LogTrace("[UI][UP]OK button end");
@@ -105,6 +108,7 @@ void CUserPreferenceDlg::OnOK() {
         break;
     }
     case kNoStore:
+    case kNotSaved:
         // Nothing was saved: the dialog stays for the user to cancel.
         CannotWrite(this, m_ui);
         break;

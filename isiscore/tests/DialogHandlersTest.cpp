@@ -585,8 +585,48 @@ TEST_F(DialogHandlers, HostCoreKeysBesideTheTagValues) {
     SetPfs("ScanningOption", "0");
 }
 
-// The flag is put back also when every step fails; profile handlers answer 0,
-// but a restore that a side refused, which changed nothing, answers -4433.
+// A save to a file that a side could not write answers that side's error
+// (composed with the driver's identifier), and the other side still saves:
+// the feeder's or the kit's, and the core's own keys beside them (-4509 when
+// the file cannot take them).
+TEST_F(DialogHandlers, ASaveThatASideCouldNotWriteAnswersItsError) {
+    LoadPresence("KelvoCore.dll");
+    LoadPresence("Quarnel.dll");
+    Start();
+    SetPfs("ScanningOption", "1");
+    const std::string file = CoreFolder() + "saved.ini";
+    const std::string unwritable = CoreFolder() + "no such folder\\saved.ini";
+    const struct {
+        const char* name;
+        WORD msg;
+        CScriptedTagTable* failing;  // null: neither side fails
+        const std::string* file;
+    } cases[] = {
+        {"the kit cannot write", PIX_TAG_SAVE_FILE, &kit, &file},
+        {"the feeder cannot write", PIX_TAG_SAVE_FILE, &feeder, &file},
+        {"the core's keys cannot be written", PIX_TAG_SAVE_FILE, nullptr, &unwritable},
+        {"the kit cannot write (extended)", PIX_TAG_SAVE_FILEEX, &kit, &file},
+        {"the feeder cannot write (extended)", PIX_TAG_SAVE_FILEEX, &feeder, &file},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The kit writes through 0x348 in either case.
+        if (c.failing) c.failing->Fail(c.failing == &kit ? WORD{PIX_TAG_SAVE_FILEEX} : c.msg, 0xFFFF, kDiskFull);
+        ClearSent();
+        EXPECT_EQ(Composed(kDiskFull), Send(c.msg, Arg("S"), Arg(c.file->c_str())));
+        EXPECT_EQ(1u, feeder.SentStartingWith(c.msg == PIX_TAG_SAVE_FILE ? "0x346" : "0x348").size());
+        EXPECT_EQ(1u, kit.SentStartingWith("0x348").size()) << "the kit saves too";
+        EXPECT_FALSE(Core()->IsFlatbedProfile());
+        feeder.ClearFailures();
+        kit.ClearFailures();
+    }
+    EXPECT_EQ(0, Send(PIX_TAG_SAVE_FILE, Arg("S"), Arg(file.c_str()))) << "a save both sides write";
+    SetPfs("ScanningOption", "0");
+}
+
+// The flag is put back also when every step fails; a save answers the error
+// of the side that could not write, a restore that a side refused, which
+// changed nothing, -4433; the extended restore answers 0.
 TEST_F(DialogHandlers, TheFlagComesBackAfterFailingSteps) {
     Start();
     feeder.Fail(0xFFFF, 0xFFFF, kOutOfMemory);
@@ -598,8 +638,10 @@ TEST_F(DialogHandlers, TheFlagComesBackAfterFailingSteps) {
             kit.Fail(failing, 0xFFFF, kOutOfMemory);
             kit.Fail(msg, 0xFFFF, kOutOfMemory);
             const std::string file = CoreFolder() + "fail.ini";
-            EXPECT_EQ(msg == PIX_TAG_RESTORE_FILE ? Composed(kBadArgument) : 0, Send(msg, Arg("S"), Arg(file.c_str())))
-                << msg;
+            const int expected = msg == PIX_TAG_RESTORE_FILE     ? Composed(kBadArgument)
+                                 : msg == PIX_TAG_RESTORE_FILEEX ? 0
+                                                                 : Composed(kOutOfMemory);
+            EXPECT_EQ(expected, Send(msg, Arg("S"), Arg(file.c_str()))) << msg;
             EXPECT_FALSE(Core()->IsFlatbedProfile()) << msg;
         }
     }

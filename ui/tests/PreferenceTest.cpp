@@ -218,6 +218,45 @@ TEST_F(Preferences, WithoutAStoreTheUserIsTold) {
     }
 }
 
+// A save the core could not write (a side's -4509, composed with the
+// driver's identifier) is said as a store that cannot be written is: "Can't
+// write to file.", and the save dialog stays open; the list names no new
+// preference. A new name and an overwritten one alike. The box is captured.
+TEST_F(Preferences, ASaveTheCoreCouldNotWriteIsSaid) {
+    Store({"A"});
+    constexpr int kNotWritten = static_cast<int>(uint32_t(uint16_t(kDiskFull)) << 16 | 0x0007);
+    driver.OnMessage(PIX_TAG_SAVE_FILE, [](LONG, LONG) -> int { return kNotWritten; });
+    for (const char* name : {"B", "A"}) {
+        SCOPED_TRACE(name);
+        std::string box;
+        bool open = false;
+        Lines items;
+        Run(Main(), [&](DialogDriver& d, HWND dialog) {
+            d.Click(dialog, 5001);
+            if (HWND save = d.WaitWindow(kSaveCaption, "#32770")) {
+                SetDlgItemTextA(save, 5000, name);
+                d.Click(save, IDOK);
+                if (std::string(name) == "A") AnswerBox(d, kSaveCaption, IDYES, save);  // overwrite it
+                if (std::string(name) == "B") {
+                    if (HWND error = d.WaitWindow("Error", "#32770")) d.Screenshot(error, "ui_preference_save_failed");
+                }
+                box = AnswerBox(d, "Error", IDOK, save);
+                open = IsWindowVisible(save) != FALSE;
+                d.Click(save, IDCANCEL);
+                d.WaitGone(save);
+            }
+            items = ListItems(dialog, 5000);
+            d.Click(dialog, IDCANCEL);
+        });
+        EXPECT_EQ("Can't write to file.", box);
+        EXPECT_TRUE(open) << "the save dialog closed as if the preference were saved";
+        EXPECT_EQ((Lines{"", "A"}), items);
+        EXPECT_TRUE(LinesInOrder(UiLines(), {std::string("[UI][UP]OK button(") + name + ")",
+                                             std::string("[UI]user preference ") + name + " not saved (" +
+                                                 std::to_string(kNotWritten) + ")"}));
+    }
+}
+
 // Invalid names get "Invalid name." and the dialog stays open; nothing is saved.
 TEST_F(Preferences, InvalidNames) {
     std::vector<std::string> texts;
