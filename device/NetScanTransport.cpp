@@ -24,7 +24,6 @@ constexpr uint8_t kRegisterProbe = 0;
 // receive goes in pieces, and a piece that makes no progress in this long fails.
 constexpr DWORD kSocketWaitMs = 60000;
 constexpr DWORD kWorkerPollMs = 200;        // the worker looks at its stop flag this often
-constexpr DWORD kWorkerJoinMs = 5000;
 constexpr int kNoDetail = 129;
 // SO_EXCLUSIVEADDRUSE, which only the Sockets 2 headers name.
 constexpr int kExclusiveAddressUse = int(~SO_REUSEADDR);
@@ -244,14 +243,14 @@ void CNetScanTransport::TearDownData() {
     CloseIf(m_scanEvent);
 }
 
-// The worker looks at its stop flag between short waits, so it ends without
-// being terminated; its listening socket is closed after it, which frees the port.
+// The worker looks at its stop flag between short waits and never blocks, so
+// it ends without being terminated. The stop waits for it however long it is
+// kept from running: it works in this transport's sockets, event and memory,
+// which may go only after it. Its listening socket is closed after it, which
+// frees the port.
 void CNetScanTransport::StopWorker() {
     InterlockedExchange(&m_stop, 1);
-    if (m_worker) {
-        if (WaitForSingleObject(m_worker, kWorkerJoinMs) != WAIT_OBJECT_0)
-            orv::LogError("the data connection's listener did not end in time");
-    }
+    if (m_worker) WaitForSingleObject(m_worker, INFINITE);
     CloseIf(m_worker);
     CloseIf(m_listenSocket);
 }
@@ -270,7 +269,10 @@ int CNetScanTransport::AwaitDataConnection(DWORD waitMs, bool stopOnAnyFailure) 
     // The port is the scanner's alone: no other local socket may bind it
     // beside the listener and take the scanner's connection.
     const BOOL exclusive = TRUE;
-    if (m_listenSocket == INVALID_SOCKET ||
+    // Not blocking: a connection that goes between select and accept makes
+    // accept fail at once instead of waiting for the next one.
+    u_long nonBlocking = 1;
+    if (m_listenSocket == INVALID_SOCKET || ioctlsocket(m_listenSocket, FIONBIO, &nonBlocking) != 0 ||
         setsockopt(m_listenSocket, SOL_SOCKET, kExclusiveAddressUse, reinterpret_cast<const char*>(&exclusive),
                    sizeof(exclusive)) != 0 ||
         bind(m_listenSocket, reinterpret_cast<const sockaddr*>(&local), sizeof(local)) != 0 ||
@@ -329,11 +331,21 @@ void CNetScanTransport::Listen() {
         sockaddr_in peer{};
         int peerLength = sizeof(peer);
         SOCKET s = accept(m_listenSocket, reinterpret_cast<sockaddr*>(&peer), &peerLength);
-        if (s == INVALID_SOCKET) return;
+        if (s == INVALID_SOCKET) {
+            if (WSAGetLastError() == WSAEWOULDBLOCK) continue;
+            return;
+        }
         if (peer.sin_addr.s_addr != m_address.sin_addr.s_addr) {
             orv::LogError("data connection from %s refused: not the scanner", inet_ntoa(peer.sin_addr));
             closesocket(s);
             continue;
+        }
+        // An accepted socket takes the listener's mode: the data connection blocks.
+        u_long blocking = 0;
+        if (ioctlsocket(s, FIONBIO, &blocking) != 0) {
+            orv::LogError("the data connection cannot wait: %d", WSAGetLastError());
+            closesocket(s);
+            return;
         }
         BoundSocket(s);
         m_dataSocket = s;

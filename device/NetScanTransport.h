@@ -61,6 +61,8 @@ protected:
     virtual DWORD SocketWaitMs() const;
     void BoundSocket(SOCKET s) const;
     void TearDownData();
+    // Stops the listening worker and waits until it has ended, without a
+    // bound: it never blocks, and what it works in goes after it.
     void StopWorker();
     static DWORD WINAPI ListenEntry(void* self);
     void Listen();

@@ -532,6 +532,112 @@ TEST_P(NetworkScan, AScanWithoutAConnectionBackEndsOnItsTimeOutWith250AndTheNext
     EXPECT_EQ(designedMs, *asked);
 }
 
+// The listening worker kept from running past what the stop used to wait for
+// (5 s): the stop waits for it, so the transport it works in is not freed
+// under it. The worker is held as it takes the unit's connection (in
+// SocketWaitMs, which it asks for the data connection's bound); the SCAN's
+// wait then gives up as one does whose worker was starved. The held worker
+// notes whether the transport's memory went meanwhile (its deletion is kept
+// back, so that an early free shows in the note, not as a crash).
+namespace {
+constexpr DWORD kHoldPastStopMs = 10000;
+
+struct HeldListener {
+    HANDLE held = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE freed = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE noted = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> freedWhileHeld{false};
+    void* memory = nullptr;  // the transport's, freed at the end
+    ~HeldListener() {
+        SetEvent(release);
+        WaitForSingleObject(noted, 60000);
+        for (HANDLE h : {held, release, freed, noted}) CloseHandle(h);
+        ::operator delete(memory);
+    }
+};
+HeldListener* g_listener = nullptr;
+
+class HeldListenerTransport final : public CNetScanTransport {
+public:
+    using CNetScanTransport::CNetScanTransport;
+    static void operator delete(void* memory) {
+        g_listener->memory = memory;
+        SetEvent(g_listener->freed);
+    }
+
+protected:
+    DWORD SocketWaitMs() const override {
+        if (GetCurrentThreadId() == m_workerId) {
+            SetEvent(g_listener->held);
+            WaitForSingleObject(g_listener->release, 60000);
+            // From here on this object is not touched: it may be gone.
+            g_listener->freedWhileHeld = WaitForSingleObject(g_listener->freed, 0) == WAIT_OBJECT_0;
+            SetEvent(g_listener->noted);
+        }
+        return CNetScanTransport::SocketWaitMs();
+    }
+    DWORD WaitForScanner(HANDLE, DWORD) override {
+        WaitForSingleObject(g_listener->held, 60000);
+        return WAIT_TIMEOUT;
+    }
+};
+}  // namespace
+
+TEST_F(NetworkMends, TheStopWaitsForAListenerKeptFromRunningAndNothingIsFreedUnderIt) {
+    HeldListener listener;
+    g_listener = &listener;
+    auto scanner = std::make_unique<CGenericScanner>(std::make_unique<HeldListenerTransport>("127.0.0.1", kPort));
+    kestreltest::ExpectReadyToScan(*scanner, kestreltest::Param(2, 8, 300, 200, 10));
+    if (HasFatalFailure()) return;
+    std::atomic<bool> stopReturned{false}, stopReturnedWhileHeld{false};
+    // Lets the worker go once the transport is gone, or once it has been held
+    // for twice the old wait.
+    std::thread releaser([&] {
+        if (WaitForSingleObject(listener.held, 60000) != WAIT_OBJECT_0) return;
+        WaitForSingleObject(listener.freed, kHoldPastStopMs);
+        stopReturnedWhileHeld = stopReturned.load();
+        SetEvent(listener.release);
+    });
+    EXPECT_EQ(250, ScanOf(*scanner, 200 * 10)) << "the worker did not hand over the connection in time";
+    stopReturned = true;
+    scanner.reset();
+    releaser.join();
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(listener.held, 0)) << "the unit's connection never reached the worker";
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(listener.noted, 60000));
+    EXPECT_FALSE(stopReturnedWhileHeld) << "the stop gave up on the worker";
+    EXPECT_FALSE(listener.freedWhileHeld) << "the transport was freed under its worker";
+    g_listener = nullptr;
+}
+
+// A fault on the listening worker (no memory) ends the worker, not the
+// application: the SCAN's wait ends on its bound (shortened here) with 250,
+// and the next SCAN takes the unit's connection.
+namespace {
+class ListenerWithoutMemory final : public CNetScanTransport {
+public:
+    using CNetScanTransport::CNetScanTransport;
+    mutable std::atomic<bool> failOnce{true};
+
+protected:
+    DWORD SocketWaitMs() const override {
+        if (GetCurrentThreadId() == m_workerId && failOnce.exchange(false)) throw std::bad_alloc();
+        return CNetScanTransport::SocketWaitMs();
+    }
+    DWORD WaitForScanner(HANDLE connected, DWORD waitMs) override {
+        return CNetScanTransport::WaitForScanner(connected, waitMs < kShortWaitMs ? waitMs : kShortWaitMs);
+    }
+};
+}  // namespace
+
+TEST_F(NetworkMends, AListenerWithoutMemoryEndsItselfNotTheApplication) {
+    CGenericScanner scanner(std::make_unique<ListenerWithoutMemory>("127.0.0.1", kPort));
+    kestreltest::ExpectReadyToScan(scanner, kestreltest::Param(2, 8, 300, 200, 10));
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(250, ScanOf(scanner, 200 * 10));
+    EXPECT_EQ(0, ScanOf(scanner, 200 * 10)) << "the next SCAN takes the unit's connection";
+}
+
 // Interface type 5 as the driver meets it: the registry's NETWORKSCAN 1 with
 // HOSTADDRESS and PORT under the batch settings key makes the second set's
 // network transport, and a second-family model (7) identifies the networked
