@@ -22,9 +22,31 @@ constexpr uint32_t kCalibrationMode = 0;    // DoCalibration's three fixed argum
 constexpr uint32_t kCalibrationKind = 3;
 constexpr uint32_t kCalibrationDpi = 75;
 
+// The unit's driver keeps one scanner object per process, which every
+// controller of the process that started it shares: it is ended by the last
+// of them. A controller ended late (a driver instance's devices ended after
+// a device change that outlived the instance's end) must not take the unit
+// from a controller started since.
+SRWLOCK g_driverLock = SRWLOCK_INIT;
+int g_driverUsers = 0;
+
+class CDriverLock {
+public:
+    CDriverLock() { AcquireSRWLockExclusive(&g_driverLock); }
+    ~CDriverLock() { ReleaseSRWLockExclusive(&g_driverLock); }
+    CDriverLock(const CDriverLock&) = delete;
+    CDriverLock& operator=(const CDriverLock&) = delete;
+};
+
 }  // namespace
 
-CLLDCtrl::~CLLDCtrl() = default;
+// A controller dropped without Uninit gives back its share; it never ended
+// the driver.
+CLLDCtrl::~CLLDCtrl() {
+    if (!m_initialized) return;
+    const CDriverLock lock;
+    --g_driverUsers;
+}
 
 uint8_t CLLDCtrl::ReadDeviceStatus() {
     uint8_t status = 0;
@@ -78,8 +100,10 @@ int CLLDCtrl::Init(const char* deviceName) {
     }
 
     if (!m_initialized) {
+        const CDriverLock lock;
         if (m_lld->InitializeDriver && m_lld->InitializeDriver()) {
             m_initialized = 1;
+            ++g_driverUsers;
         } else {
             LogError("m_lld->InitializeDriver error %d", ReadDeviceStatus());
             return kStatusMissing;
@@ -97,9 +121,14 @@ int CLLDCtrl::Init(const char* deviceName) {
 
 void CLLDCtrl::Uninit() {
     LogTrace("CLLDCtrl::Uninit() start");
-    if (m_found && m_initialized && m_lld) {
-        if (!(m_lld->TerminateDriver && m_lld->TerminateDriver()))
+    if (m_initialized) {
+        const CDriverLock lock;
+        const bool last = --g_driverUsers == 0;
+        if (!last) {
+            LogTrace("the unit's driver stays for the other controller that started it");
+        } else if (m_found && m_lld && !(m_lld->TerminateDriver && m_lld->TerminateDriver())) {
             LogError("m_lld->TerminateDriver() error %d", ReadDeviceStatus());
+        }
     }
     m_found = 0;
     m_initialized = 0;

@@ -21,7 +21,10 @@ public:
     // "\\.\usbscan%d" when "EnableFindScannerLoop" is on), initialises driver
     // and unit. 0, or an ISIS code, or 251 when the driver does not start.
     int Init(const char* deviceName);
-    // Ends the driver when it was started and frees robin; the holder stays.
+    // Ends the driver when it was started, unless another controller of this
+    // process started it too and has not ended (the unit's driver keeps one
+    // scanner object per process: the last controller ends it), and frees
+    // robin; the holder stays.
     void Uninit();
     bool HasDriver() const { return m_lld != nullptr; }
 

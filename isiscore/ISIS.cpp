@@ -199,7 +199,9 @@ void STDMETHODCALLTYPE CISIS::DeviceArrival() {
 
 void STDMETHODCALLTYPE CISIS::DeviceRemove() {
     if (m_ending) return;
-    if (m_sti) m_sti->UninitSTI();
+    // Through the scanner information: the driver module is not called once
+    // the driver's end has let go of it.
+    if (m_scannerInformation) m_scannerInformation->WithDriver([](IOrvPxnSti* sti, IISIS*) { sti->UninitSTI(); });
     auto remove = [](IOrvDeviceChange* change) { return change->Remove(); };
     if (OnDeviceChange(m_feeder, remove) && !m_ending) OnDeviceChange(GetFlatbed(), remove);
 }

@@ -48,10 +48,12 @@ COrvScannerInformation::COrvScannerInformation() {
     m_info.size = kScannerInfoSize;
     InitializeCriticalSection(&m_lock);
     InitializeCriticalSection(&m_monitorLock);
+    InitializeCriticalSection(&m_driverLock);
 }
 
 COrvScannerInformation::~COrvScannerInformation() {
     StopSti();
+    DeleteCriticalSection(&m_driverLock);
     DeleteCriticalSection(&m_monitorLock);
     DeleteCriticalSection(&m_lock);
 }
@@ -153,11 +155,21 @@ int COrvScannerInformation::InitLive() { return Fill(false); }
 
 int COrvScannerInformation::InitSimulated() { return Fill(true); }
 
-int COrvScannerInformation::StartSti(IOrvPxnSti* sti, IISIS* owner) {
-    StopSti();
+void COrvScannerInformation::Attach(IOrvPxnSti* sti, IISIS* owner) {
+    CLockScope scope(m_driverLock);
     m_sti = sti;
     m_owner = owner;
-    CStiCtrl* monitor = new (std::nothrow) CStiCtrl(sti);
+}
+
+IISIS* COrvScannerInformation::Owner() {
+    CLockScope scope(m_driverLock);
+    return m_owner;
+}
+
+int COrvScannerInformation::StartSti(IOrvPxnSti* sti, IISIS* owner) {
+    StopSti();
+    Attach(sti, owner);
+    CStiCtrl* monitor = new (std::nothrow) CStiCtrl();
     if (monitor == nullptr) return isis::kOutOfMemory;
     {
         CLockScope scope(m_monitorLock);
@@ -198,7 +210,7 @@ void COrvScannerInformation::Refresh() {
     }
     m_info = fresh;
 
-    if (m_sti) m_sti->InitSTI(nullptr);
+    WithDriver([](IOrvPxnSti* sti, IISIS*) { sti->InitSTI(nullptr); });
     Change();
     // The driver's own windows carry its old name; they rebuild themselves on
     // this message. A window without a title is none of them.
@@ -211,27 +223,29 @@ void COrvScannerInformation::Refresh() {
 void COrvScannerInformation::Change() {
     CLockScope scope(m_lock);
     const bool flatbed = m_info.flatbed_sti_name[0] != '\0';
-    if (m_owner) m_owner->SetDocumentPlace(flatbed ? kPlaceAutomatic : kPlaceFeeder);
-    IOrvPxnDriver* driver = nullptr;
-    if (m_sti && SUCCEEDED(m_sti->QueryInterface(IID_IOrvPxnDriver, reinterpret_cast<void**>(&driver))) && driver) {
-        driver->DrvSend(isis::PIX_TAG_SET_LONG, isis::TAG_DOCUMENT_PLACE,
-                        flatbed ? kTagPlaceAutomatic : kTagPlaceFeeder);
-        driver->Release();
-    }
+    WithDriver([flatbed](IOrvPxnSti* sti, IISIS* owner) {
+        if (owner) owner->SetDocumentPlace(flatbed ? kPlaceAutomatic : kPlaceFeeder);
+        IOrvPxnDriver* driver = nullptr;
+        if (SUCCEEDED(sti->QueryInterface(IID_IOrvPxnDriver, reinterpret_cast<void**>(&driver))) && driver) {
+            driver->DrvSend(isis::PIX_TAG_SET_LONG, isis::TAG_DOCUMENT_PLACE,
+                            flatbed ? kTagPlaceAutomatic : kTagPlaceFeeder);
+            driver->Release();
+        }
+    });
 }
 
 std::string COrvScannerInformation::TranslateNotConnected() {
     char text[kTranslateBytes] = {};
     PutText(text, sizeof(text), "Feeder is not connected");
-    IOrvPxnServices* services = nullptr;
-    if (m_sti && SUCCEEDED(m_sti->QueryInterface(IID_IOrvPxnServices, reinterpret_cast<void**>(&services))) &&
-        services) {
+    std::string out = text;
+    WithDriver([&](IOrvPxnSti* sti, IISIS*) {
+        IOrvPxnServices* services = nullptr;
+        if (FAILED(sti->QueryInterface(IID_IOrvPxnServices, reinterpret_cast<void**>(&services))) || !services) return;
         const char* translated = services->TranslateText(text, sizeof(text));
-        std::string out = translated ? std::string(translated, strnlen(translated, sizeof(text))) : text;
+        if (translated) out.assign(translated, strnlen(translated, sizeof(text)));
         services->Release();
-        return out;
-    }
-    return text;
+    });
+    return out;
 }
 
 void COrvScannerInformation::SetScanning(bool scanning) {
@@ -248,6 +262,9 @@ void COrvScannerInformation::SetScanning(bool scanning) {
 // A change holds the lock of the record while it works in the devices, for
 // as long as the unit takes: the monitor is stopped outside that lock.
 bool COrvScannerInformation::StopSti() {
+    // First of all: a change that outlives the stop calls nothing more in the
+    // driver module, which may free its objects once its driver has ended.
+    Attach(nullptr, nullptr);
     CStiCtrl* monitor = nullptr;
     {
         CLockScope scope(m_monitorLock);
@@ -260,8 +277,6 @@ bool COrvScannerInformation::StopSti() {
         if (ended) delete monitor;
         else monitor->HandOver();
     }
-    m_sti = nullptr;
-    m_owner = nullptr;
     return ended;
 }
 

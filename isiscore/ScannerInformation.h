@@ -54,10 +54,26 @@ public:
     int InitSimulated();
     // Starts the device-change monitor with the driver module's STI interface.
     int StartSti(IOrvPxnSti* sti, IISIS* owner);
-    // Stops the monitor. False when a device change did not end within the
-    // stop's bound: it holds this record and the core until it returns, and
-    // the core leaves the devices it may be working in to its last reference.
+    // Lets go of the driver module's STI interface and the core (waiting for
+    // a call under way, see WithDriver), then stops the monitor. False when a
+    // device change did not end within the stop's bound: it holds this record
+    // and the core until it returns, and the core leaves the devices it may
+    // be working in to its last reference.
     bool StopSti();
+    // Runs call(sti, core) with the driver module's STI interface and the
+    // core while the driver instance that started the monitor has not ended;
+    // false, calling nothing, once StopSti has let go of them. The driver
+    // module may free its objects as soon as its driver has ended, so a
+    // device change calls into it only through here: StopSti lets go only
+    // between such calls.
+    template <typename Call>
+    bool WithDriver(Call&& call) {
+        EnterCriticalSection(&m_driverLock);
+        IOrvPxnSti* const sti = m_sti;
+        if (sti != nullptr) call(sti, m_owner);
+        LeaveCriticalSection(&m_driverLock);
+        return sti != nullptr;
+    }
 
     // Device-change work, run on the monitor's thread.
     void Refresh();
@@ -67,13 +83,9 @@ public:
     void SetScanning(bool scanning);
     // The lock of the record; the monitor holds it around its calls into the core.
     CRITICAL_SECTION& Lock() { return m_lock; }
-    IOrvPxnSti* Sti() const { return m_sti; }
     // The interfaces the device-change work calls, without a monitor (tests).
-    void Attach(IOrvPxnSti* sti, IISIS* owner) {
-        m_sti = sti;
-        m_owner = owner;
-    }
-    IISIS* Owner() const { return m_owner; }
+    void Attach(IOrvPxnSti* sti, IISIS* owner);
+    IISIS* Owner();
 
 private:
     ~COrvScannerInformation();
@@ -85,8 +97,9 @@ private:
     ORVSCANNERINFO m_info;
     CStiCtrl* m_monitor = nullptr;  // owned; null until started
     CRITICAL_SECTION m_monitorLock;  // guards m_monitor; m_lock may be held by a change for long
-    IOrvPxnSti* m_sti = nullptr;
-    IISIS* m_owner = nullptr;
+    IOrvPxnSti* m_sti = nullptr;    // not counted; guarded by m_driverLock
+    IISIS* m_owner = nullptr;       // not counted; guarded by m_driverLock
+    CRITICAL_SECTION m_driverLock;  // a call into the driver module, or letting go of it
     CRITICAL_SECTION m_lock;
 };
 

@@ -38,7 +38,7 @@ ORVSCANNERINFO FreshRecord() {
 
 }  // namespace
 
-CStiCtrl::CStiCtrl(IOrvPxnSti* sti) : m_sti(sti) {
+CStiCtrl::CStiCtrl() {
     InitializeCriticalSection(&m_lock);
     InitializeCriticalSection(&m_changeLock);
     InitializeCriticalSection(&m_ownerLock);
@@ -407,16 +407,20 @@ int CStiCtrl::ReconnectCheck() {
     CriticalSectionLock hold(m_lock);
     if (m_needReconnect) {
         LogTrace("NeedReconnect return true in CSti");
-        RefreshConnectionKeyInSetscanIni();
-        IOrvPxnServices* services = nullptr;
-        if (FAILED(m_sti->QueryInterface(IID_IOrvPxnServices, reinterpret_cast<void**>(&services)))) {
+        OwnerHold owner(*this);
+        bool services = false;
+        const bool alive = owner.info() && owner.info()->WithDriver([&](IOrvPxnSti* sti, IISIS*) {
+            RefreshConnectionKeyInSetscanIni(sti);
+            IOrvPxnServices* found = nullptr;
+            services = SUCCEEDED(sti->QueryInterface(IID_IOrvPxnServices, reinterpret_cast<void**>(&found)));
+            if (found) found->Release();
+        });
+        if (alive && !services) {
             LogError("error %s %d", ORV_SOURCE_NAME, __LINE__);
             return isis::kBadArgument;
         }
-        services->Release();
-        int result = Reconnect(m_sti);
+        int result = owner.info() ? Reconnect(*owner.info()) : isis::kNoDevice;
         int coreResult = isis::kBadArgument;
-        OwnerHold owner(*this);
         if (owner.info() && owner.core()) {
             CriticalSectionLock ownerHold(owner.info()->Lock());
             coreResult = owner.core()->Reconnect();
@@ -439,14 +443,14 @@ int CStiCtrl::ReconnectCheck() {
     return 0;
 }
 
-int CStiCtrl::Reconnect(IOrvPxnSti* sti) {
+int CStiCtrl::Reconnect(COrvScannerInformation& owner) {
     LogTrace("Reconnect() start");
-    sti->UninitSTI();
+    if (!owner.WithDriver([](IOrvPxnSti* sti, IISIS*) { sti->UninitSTI(); })) return isis::kNoDevice;
     char name[kConnectionNameBytes] = {};
     GetConnectionName(name);
     // The detection takes a while: a driver that ended meanwhile opens no device.
-    if (OwnerGone()) return isis::kNoDevice;
-    int result = sti->InitSTI(name);
+    int result = isis::kNoDevice;
+    owner.WithDriver([&](IOrvPxnSti* sti, IISIS*) { result = sti->InitSTI(name); });
     if (result != 0) {
         LogError("pExec->InitSTI(%s) failed %d", name, result);
         return result;
@@ -463,10 +467,10 @@ void CStiCtrl::GetConnectionName(char* name) {
     LogTrace("GetConnectionName() end (%s)", name);
 }
 
-void CStiCtrl::RefreshConnectionKeyInSetscanIni() {
+void CStiCtrl::RefreshConnectionKeyInSetscanIni(IOrvPxnSti* sti) {
     LogTrace("CStiCtrl::RefreshConnectionKeyInSetscanIni() start");
     IOrvPxnServices* services = nullptr;
-    if (SUCCEEDED(m_sti->QueryInterface(IID_IOrvPxnServices, reinterpret_cast<void**>(&services)))) {
+    if (SUCCEEDED(sti->QueryInterface(IID_IOrvPxnServices, reinterpret_cast<void**>(&services)))) {
         services->WriteDriverProfileString(kConnectionKey, "");
         services->Release();
     } else {

@@ -14,7 +14,7 @@ class COrvScannerInformation;
 
 class CStiCtrl {
 public:
-    explicit CStiCtrl(IOrvPxnSti* sti);
+    CStiCtrl();
     ~CStiCtrl();
     CStiCtrl(const CStiCtrl&) = delete;
     CStiCtrl& operator=(const CStiCtrl&) = delete;
@@ -34,12 +34,14 @@ public:
     // once when it has ended meanwhile). The caller drops its pointer.
     void HandOver();
     // Closes the driver module's STI device and opens it again under the
-    // flatbed's current connection name.
-    int Reconnect(IOrvPxnSti* sti);
+    // flatbed's current connection name; each call into the driver module
+    // goes through the owner's WithDriver, so an ended driver's device is
+    // neither closed nor opened (-4536).
+    int Reconnect(COrvScannerInformation& owner);
     // name (128 bytes) receives "STI - " and the flatbed's instance.
     void GetConnectionName(char* name);
     // Empties the driver profile's "Connection" key.
-    void RefreshConnectionKeyInSetscanIni();
+    void RefreshConnectionKeyInSetscanIni(IOrvPxnSti* sti);
     int ReconnectCheck();
 
     // Set during a batch: a device change that comes meanwhile is put off
@@ -75,7 +77,6 @@ private:
     bool OwnerGone();
     static void EndWindow(HWND window, bool atomAdded);
 
-    IOrvPxnSti* m_sti;              // not counted
     HANDLE m_thread = nullptr;
     HANDLE m_started = nullptr;     // only during Init
     volatile BYTE m_ready = 0;

@@ -85,6 +85,20 @@ TEST_F(DeviceObject, AFailedDriverStartGives251) {
     EXPECT_EQ(0, RobinDoubleControl::Count(robin().TakeCalls(), "InitializeScanner"));
 }
 
+// The unit's driver keeps one scanner object per process: of two device
+// objects that started it, the one ended first (here the older, ended late)
+// leaves it running, and the last one ends it.
+TEST_F(DeviceObject, TheLastDeviceObjectThatStartedTheDriverEndsIt) {
+    Connect();
+    CFlatbedScanner again(m_clock);
+    ASSERT_EQ(0, again.Init(kDeviceName, FALSE));
+    robin().TakeCalls();
+    device().lldctrl()->Uninit();
+    EXPECT_EQ(0, RobinDoubleControl::Count(robin().TakeCalls(), "TerminateDriver")) << "the older one ended it";
+    again.lldctrl()->Uninit();
+    EXPECT_EQ(1, RobinDoubleControl::Count(robin().TakeCalls(), "TerminateDriver"));
+}
+
 // Without the double loaded beforehand: whether the device object loads robin.
 class DeviceObjectAlone : public ::testing::Test {
 protected:

@@ -42,12 +42,16 @@ protected:
     // The front side of a page read backwards (the unit's turned lines back
     // upright), into `image`; the window it was scanned with.
     plt470sim::ScanWindow ScanFront(const FlatbedScanSettings& request, orv::IOrvImage* image) {
-        EXPECT_EQ(0, m_device->set_scanparam(&request));
-        EXPECT_EQ(0, m_device->tell_scanner());
-        EXPECT_EQ(0, m_device->calibration());
-        EXPECT_EQ(0, m_device->scan_start());
-        EXPECT_EQ(0, m_device->backward_read(image));
-        EXPECT_EQ(0, m_device->scan_end());
+        return ScanFrontWith(*m_device, request, image);
+    }
+    plt470sim::ScanWindow ScanFrontWith(CFlatbedScanner& device, const FlatbedScanSettings& request,
+                                        orv::IOrvImage* image) {
+        EXPECT_EQ(0, device.set_scanparam(&request));
+        EXPECT_EQ(0, device.tell_scanner());
+        EXPECT_EQ(0, device.calibration());
+        EXPECT_EQ(0, device.scan_start());
+        EXPECT_EQ(0, device.backward_read(image));
+        EXPECT_EQ(0, device.scan_end());
         return unit().window().value_or(plt470sim::ScanWindow());
     }
 
@@ -105,6 +109,24 @@ TEST_F(OnTheUnit, TwoIdenticalPagesCalibrateOnce) {
     EXPECT_EQ(0, Calibrations(second)) << "the same page again";
     EXPECT_EQ(1u, unit().commandLog(op::kSetWindow).size());
     front->Release();
+}
+
+// The unit's driver keeps one scanner object per process. A device object
+// started while an older one has not ended (a driver instance begun again
+// while a device change still held the old instance's devices) keeps its
+// unit when the older one is ended after it started.
+TEST_F(OnTheUnit, ADeviceEndedLateLeavesTheUnitToTheOneStartedSince) {
+    CFlatbedScanner again;
+    ASSERT_EQ(0, again.Init(kDeviceName, FALSE));
+    m_device->lldctrl()->Uninit();  // the old instance's late end
+    m_device.reset();
+    orv::CImg* front = NewImage(640, 300, 24);
+    ASSERT_NE(nullptr, front);
+    const plt470sim::ScanWindow window = ScanFrontWith(again, PageRequest(), front);
+    EXPECT_EQ(0u, Differences(Turned(Rendered(window, plt470sim::Side::Front, 300), 640 * 3), front->get_data()))
+        << "the page of the device started since";
+    front->Release();
+    again.lldctrl()->Uninit();
 }
 
 TEST_F(OnTheUnit, TheLockSwitchGives4803) {

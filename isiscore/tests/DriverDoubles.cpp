@@ -77,9 +77,14 @@ void STDMETHODCALLTYPE CPxnDriverDouble::SetPaintCallback(void* a, void* b, void
     Record("kit.SetPaintCallback(%d)", a == nullptr && b == nullptr && c == nullptr ? 0 : 1);
 }
 
-void STDMETHODCALLTYPE CPxnDriverDouble::UninitSTI() { Record("sti.UninitSTI"); }
+void STDMETHODCALLTYPE CPxnDriverDouble::UninitSTI() {
+    Record("%s.UninitSTI", stiName);
+    char point[64];
+    snprintf(point, sizeof point, "%s.UninitSTI", stiName);
+    if (HoldAt(point)) Record("%s.UninitSTI end", stiName);
+}
 
-void STDMETHODCALLTYPE CPxnDriverDouble::UnlockDevice() { Record("sti.UnlockDevice"); }
+void STDMETHODCALLTYPE CPxnDriverDouble::UnlockDevice() { Record("%s.UnlockDevice", stiName); }
 
 int STDMETHODCALLTYPE CPxnDriverDouble::SendCustom(DWORD a1, DWORD a2, DWORD a3, DWORD, DWORD) {
     if (a3 == orv::kStiEscapeDeviceName && a1 != 0 && a2 >= 16) {

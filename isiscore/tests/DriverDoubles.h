@@ -39,6 +39,9 @@ public:
     bool offerServices = true;
     bool batchActive = false;  // a batch runs on the kit's scan thread
     bool offerAreaPaint = false;
+    // The name its STI calls are recorded under ("sti.UninitSTI"); a test
+    // may hold one there (HoldAt "sti.UninitSTI"), as a slow device open would.
+    const char* stiName = "sti";
     WORD language = 1033;
     std::map<int, std::string> driverStrings;  // GetDriverString by id; others empty
 

@@ -1,11 +1,16 @@
 #include "StiMonitorDoubles.h"
 
+#include <cstdio>
+
 #include "DoubleRecord.h"
 
 namespace orvtest {
 
 int STDMETHODCALLTYPE CStiDriverDouble::InitSTI(const char* name) {
-    Record("sti.InitSTI(%s)", name ? name : "NULL");
+    Record("%s.InitSTI(%s)", stiName, name ? name : "NULL");
+    char point[64];
+    snprintf(point, sizeof point, "%s.InitSTI", stiName);
+    if (HoldAt(point)) Record("%s.InitSTI end", stiName);
     return name ? namedInitStiResult : 0;
 }
 

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -242,7 +243,7 @@ TEST_F(StiMonitorObject, ChangesDuringABatchWaitForItsEndAndTheNextOneIsHandled)
 }
 
 TEST_F(StiMonitorObject, ASecondInitStartsNothing) {
-    orv::core::CStiCtrl monitor(&m_driver);
+    orv::core::CStiCtrl monitor;
     ASSERT_EQ(0, monitor.Init(m_info));
     EXPECT_EQ(0, monitor.Init(m_info));
     EXPECT_EQ(MonitorWindows().size(), 1u);
@@ -256,7 +257,7 @@ TEST_F(StiMonitorObject, ASecondInitStartsNothing) {
 
 TEST_F(StiMonitorObject, SimulationStartsNoThread) {
     orv::core::SetSimulation(1, "KS3482V");
-    orv::core::CStiCtrl monitor(&m_driver);
+    orv::core::CStiCtrl monitor;
     EXPECT_EQ(0, monitor.Init(m_info));
     EXPECT_FALSE(monitor.IsThreadStarted());
     EXPECT_TRUE(MonitorWindows().empty());
@@ -302,7 +303,7 @@ TEST_F(StiMonitorObject, AWindowThatCannotBeMadeFailsInitAndUninitStillEnds) {
     refusing.lpszClassName = kMonitorClass;
     ASSERT_NE(0, RegisterClassA(&refusing));
 
-    orv::core::CStiCtrl monitor(&m_driver);
+    orv::core::CStiCtrl monitor;
     EXPECT_EQ(orv::isis::kOutOfMemory, monitor.Init(m_info));
     EXPECT_TRUE(monitor.IsThreadStarted()) << "the handle of the ended thread is kept until uninit";
     EXPECT_EQ(0, monitor.Init(m_info)) << "a thread was started: a second Init starts nothing";
@@ -351,7 +352,7 @@ TEST_F(StiMonitorObject, AThreadLateToStartFailsInitAndLaterEndsOnItsOwn) {
     g_held = &held;
     orv::core::CStiCtrl::SetStartHook(Hold);
     orv::core::CStiCtrl::SetWaitBounds(500, 30000);
-    auto* monitor = new orv::core::CStiCtrl(&m_driver);
+    auto* monitor = new orv::core::CStiCtrl();
     EXPECT_EQ(orv::isis::kOutOfMemory, monitor->Init(m_info));
     EXPECT_FALSE(monitor->IsThreadStarted()) << "the late thread is not the monitor's";
     delete monitor;
@@ -363,7 +364,7 @@ TEST_F(StiMonitorObject, AThreadLateToStartFailsInitAndLaterEndsOnItsOwn) {
 
     orv::core::CStiCtrl::SetStartHook(nullptr);
     orv::core::CStiCtrl::SetWaitBounds(30000, 30000);
-    orv::core::CStiCtrl again(&m_driver);
+    orv::core::CStiCtrl again;
     EXPECT_EQ(0, again.Init(m_info)) << "its class and atom were given back";
     EXPECT_EQ(MonitorWindows().size(), 1u);
     again.uninit();
@@ -434,6 +435,52 @@ TEST_F(StiMonitorObject, AStopAnswersWhatTheChangeSendsToItsThread) {
     UnregisterClassA(stopperClass.lpszClassName, nullptr);
 }
 
+namespace {
+DWORD WINAPI StopThread(LPVOID information) {
+    static_cast<orv::core::COrvScannerInformation*>(information)->StopSti();
+    OrvTestRecord("stop returned");
+    return 0;
+}
+}  // namespace
+
+// The driver module frees its objects as soon as its driver has ended. A
+// change that is inside a call of the driver module when the driver ends
+// (the refresh's InitSTI, the reconnection's UninitSTI, held here as a slow
+// device would hold them) holds the end until that call returns, past the
+// stop's own wait for the thread; and it calls nothing in the driver module
+// after the end.
+TEST_F(StiMonitorObject, TheEndWaitsForACallIntoTheDriverModuleAndNoneFollows) {
+    for (const std::string point : {"sti.InitSTI", "sti.UninitSTI"}) {
+        SCOPED_TRACE(point);
+        ASSERT_EQ(0, m_info->StartSti(&m_driver, &m_owner));
+        {
+            UnpluggedFlatbed unplugged;
+            DeviceChange();  // the flatbed comes back in the next change
+        }
+        ClearEvents();
+        orv::core::CStiCtrl::SetWaitBounds(30000, 500);
+        ArmHold(point);
+        HWND window = FindWindowA(kMonitorClass, kMonitorTitle);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(PostMessageA(window, WM_DEVICECHANGE, kDevNodesChanged, 0));
+        ASSERT_TRUE(WaitHeld(kDeviceChangeTimeoutMs)) << "the change never called " << point;
+        HANDLE stopper = CreateThread(nullptr, 0, StopThread, m_info, 0, nullptr);
+        ASSERT_NE(stopper, nullptr);
+        const bool endedWhileHeld = WaitForSingleObject(stopper, 3000) == WAIT_OBJECT_0;
+        EXPECT_TRUE(ReleaseHold(kDeviceChangeTimeoutMs)) << "the monitor thread ends after its change";
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(stopper, kDeviceChangeTimeoutMs));
+        CloseHandle(stopper);
+        orv::core::CStiCtrl::SetWaitBounds(30000, 30000);
+        EXPECT_FALSE(endedWhileHeld) << "the driver ended while the change was inside its driver module";
+        const int stopped = IndexOf("stop returned");
+        ASSERT_GE(stopped, 0);
+        EXPECT_LT(IndexOf(point + " end"), stopped);
+        const std::vector<std::string> events = Events();
+        for (size_t i = static_cast<size_t>(stopped) + 1; i < events.size(); ++i)
+            EXPECT_NE(0u, events[i].rfind("sti.", 0)) << events[i] << " after the driver's end";
+    }
+}
+
 // --- a device change that outlives the driver's end ------------------------
 
 namespace {
@@ -482,7 +529,8 @@ protected:
 // may be ended or freed before it returns, and it is let go only then (in an
 // unloaded library it would end the program). False when it was not.
 namespace {
-bool EndWhileAChangeIsHeld(orv::core::CISIS** core, CInvokerDouble* invoker, const char* point) {
+bool EndWhileAChangeIsHeld(orv::core::CISIS** core, CInvokerDouble* invoker, const char* point,
+                           const std::function<void()>& whileHeld = nullptr) {
     {
         UnpluggedFlatbed unplugged;
         DeviceChange();
@@ -518,8 +566,11 @@ bool EndWhileAChangeIsHeld(orv::core::CISIS** core, CInvokerDouble* invoker, con
         untouched = untouched && IndexOf(gone) == -1;
     }
     if (!untouched) return false;
+    if (whileHeld) whileHeld();
     EXPECT_TRUE(ReleaseHold(kDeviceChangeTimeoutMs)) << "the monitor thread ends after its change";
-    EXPECT_TRUE(MonitorWindows().empty());
+    if (!whileHeld) {
+        EXPECT_TRUE(MonitorWindows().empty());
+    }
     return true;
 }
 }  // namespace
@@ -539,6 +590,41 @@ TEST_F(StiMonitorInCoreLibrary, AChangeLetGoAfterTheEndOpensNothing) {
     EXPECT_EQ(IndexOf("Glassbed.Create"), -1) << "no flatbed object for an ended driver";
     EXPECT_EQ(IndexOf("Glassbed.Init"), -1);
     ExpectInOrder({"Hopper.Arrival end", "Hopper.UnInit", "Hopper.Destroy", "Hopper.detach"});
+}
+
+// The application begins the driver again while a change of the old driver
+// instance outlives that instance's end (held in the flatbed's Init). The old
+// instance's devices are ended after the change, and the instance begun
+// again keeps its own: its device changes reach its own driver module and
+// devices, and the old driver module is called no more.
+TEST_F(StiMonitorInCoreLibrary, ADriverBegunAgainWhileAChangeOutlivesTheOldOnesEnd) {
+    CStiDriverDouble driver;
+    driver.stiName = "again";
+    driver.profileInts["Simulation"] = 0;
+    CInvokerDouble invoker;
+    orv::core::CISIS* again = nullptr;
+    const bool held = EndWhileAChangeIsHeld(&m_core, &m_invoker, "Glassbed.Init", [&] {
+        again = new orv::core::CISIS();
+        EXPECT_EQ(0, again->NewDriver(&driver, &invoker));
+        EXPECT_EQ(0, again->StartDriver(&invoker));
+        EXPECT_EQ(MonitorWindows().size(), 2u) << "the new instance's monitor beside the old one's";
+        OrvTestRecord("begun again");
+    });
+    if (held) {
+        ExpectInOrder({"begun again", "Glassbed.Init end", "Glassbed.UnInit", "Hopper.UnInit"});
+        EXPECT_EQ(MonitorWindows().size(), 1u) << "the old monitor is gone, the new one stays";
+        ClearEvents();
+        {
+            UnpluggedFlatbed unplugged;
+            DeviceChange();
+        }
+        ExpectInOrder({"again.UninitSTI", "Hopper.Remove", "Glassbed.UnInit"});
+        EXPECT_TRUE(EventsStartingWith("sti.").empty()) << "the old driver module was called";
+    }
+    if (again) {
+        again->EndDriver(&invoker);
+        again->Release();
+    }
 }
 
 // A batch start that meets a fault after it has put device changes off (here
