@@ -370,6 +370,40 @@ TEST_F(StiMonitorObject, AThreadLateToStartFailsInitAndLaterEndsOnItsOwn) {
     again.uninit();
 }
 
+namespace {
+HANDLE g_faultingThread = nullptr;
+void FaultOnTheMonitorThread() {
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &g_faultingThread, SYNCHRONIZE,
+                    FALSE, 0);
+    throw std::bad_alloc();
+}
+}  // namespace
+
+// A fault on the monitor thread itself (no memory while it makes its window)
+// ends that thread, not the application: Init fails as for a window that
+// cannot be made, once its wait is over, and a monitor started afterwards
+// works.
+TEST_F(StiMonitorObject, AMonitorThreadWithoutMemoryEndsItselfNotTheApplication) {
+    g_faultingThread = nullptr;
+    orv::core::CStiCtrl::SetStartHook(FaultOnTheMonitorThread);
+    orv::core::CStiCtrl::SetWaitBounds(500, 30000);
+    {
+        orv::core::CStiCtrl monitor;
+        EXPECT_EQ(orv::isis::kOutOfMemory, monitor.Init(m_info));
+        monitor.uninit();
+    }
+    orv::core::CStiCtrl::SetStartHook(nullptr);
+    orv::core::CStiCtrl::SetWaitBounds(30000, 30000);
+    ASSERT_NE(g_faultingThread, nullptr) << "the monitor thread never started";
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(g_faultingThread, 60000)) << "the faulting thread did not end";
+    CloseHandle(g_faultingThread);
+    EXPECT_TRUE(MonitorWindows().empty()) << "its window died with it";
+    orv::core::CStiCtrl again;
+    EXPECT_EQ(0, again.Init(m_info));
+    EXPECT_EQ(MonitorWindows().size(), 1u);
+    again.uninit();
+}
+
 // A thread held in a device change at the stop: the stop returns within its
 // bound and the thread, let go, finishes the change and frees the monitor.
 TEST_F(StiMonitorObject, AStopDoesNotWaitForAHeldChangeAndTheThreadEndsAfterIt) {
