@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "CriticalSectionLock.h"
 #include "orv/IsisCore.h"
 #include "orv/ScannerInfo.h"
 
@@ -68,11 +69,10 @@ public:
     // between such calls.
     template <typename Call>
     bool WithDriver(Call&& call) {
-        EnterCriticalSection(&m_driverLock);
-        IOrvPxnSti* const sti = m_sti;
-        if (sti != nullptr) call(sti, m_owner);
-        LeaveCriticalSection(&m_driverLock);
-        return sti != nullptr;
+        CriticalSectionLock hold(m_driverLock);
+        if (m_sti == nullptr) return false;
+        call(m_sti, m_owner);
+        return true;
     }
 
     // Device-change work, run on the monitor's thread.
