@@ -77,11 +77,9 @@ void MakeToneTable(tone::Curve curve, const char* section, bool secondVersion, I
                     info->get_contrast(ALMANAC_APP), table);
 }
 
-void MakeBinaryTable(IOrvAlmanac* info, bool secondVersion, uint8_t* table) {
+void MakeBinaryTable(IOrvAlmanac* info, uint8_t* table) {
     info->get_brightness(ALMANAC_APP);  // read, not used by the binary curve
-    tone::BinaryOnGrayTable(secondVersion ? tone::Curve::SecondWithToe : tone::Curve::First,
-                            ReadToneKeys(kGraySection, secondVersion), ReadBinaryKeys(), info->get_contrast(ALMANAC_APP),
-                            table);
+    tone::BinaryTable(ReadBinaryKeys(), info->get_contrast(ALMANAC_APP), table);
 }
 
 CGamma::~CGamma() { drop_maker(); }

@@ -44,9 +44,8 @@ inline constexpr char kDitherSection[] = "PFS_Dither";
 // section with the Z keys of its version; colour points all three channels
 // at the table.
 void MakeToneTable(tone::Curve curve, const char* section, bool secondVersion, IOrvAlmanac* info, uint8_t* table);
-// The binary table: the binary curve, the same in both versions, on the
-// levels of the version's gray curve at neutral settings.
-void MakeBinaryTable(IOrvAlmanac* info, bool secondVersion, uint8_t* table);
+// The binary table, from [PFS_Bin]: the same in both versions.
+void MakeBinaryTable(IOrvAlmanac* info, uint8_t* table);
 
 template <tone::Curve curve, const char* section, bool secondVersion, bool colour>
 class CToneGammaOf final : public CGammaCore {
@@ -58,11 +57,12 @@ public:
     }
 };
 
+// CBinaryGamma2 makes exactly the table of CBinaryGamma.
 template <bool secondVersion>
 class CBinaryGammaOf final : public CGammaCore {
 public:
     int make_table(IOrvAlmanac* info) override {
-        MakeBinaryTable(info, secondVersion, m_table.data());
+        MakeBinaryTable(info, m_table.data());
         point_tables(false);
         return 0;
     }

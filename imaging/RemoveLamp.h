@@ -1,7 +1,8 @@
-// Lamp-shadow removal on the first window of a page, with the back-side
-// image the scan left in the information store (key 0): orvip.dll measures
-// the shadow (mode 5) and ends the removal (mode 4, without the page's
-// pixels). The step does nothing when the library cannot be loaded.
+// Lamp-shadow removal (the cover-open scan's ambient light cancelling) on the
+// first window of a page, with the back-side image the scan left in the
+// information store (key 0): orvip.dll takes the room's light that image
+// holds off the page (mode 5) and ends the removal (mode 4, without the
+// page's pixels). The step does nothing when the library cannot be loaded.
 #pragma once
 
 #include <memory>

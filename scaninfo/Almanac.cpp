@@ -219,6 +219,11 @@ void CAlmanac::read_window(IOrvSDKDriverC* driver, int32_t window, const CRotate
     s.length_mud = MulDiv(tags::DrvGetLong(driver, isis::TAG_IMAGELENGTH, kDefaultSizePixels), kAlmanacUnit, s.yres);
     LogTrace("length_mud is %d", s.length_mud);
     read_options(s, o);
+    // The cover-open scan (ambient light cancelling) lives on the driver's
+    // side, as the auto-size length below reads it: the core keeps the
+    // application's and the settings dialog's value and never passes it on
+    // to the feeder side, where the other options are read.
+    o.remove_lamp = tags::DrvGetLong(driver, kRemoveLamp, 0) != 0 ? 1 : 0;
     area::MoveForOrientation(pfs::RotateType(), o.orientation, area.max_width(), area.max_length(), s);
     if (o.auto_size) apply_auto_size(driver, s);
 }
@@ -251,7 +256,6 @@ void CAlmanac::read_options(WindowSettings& s, WindowOptions& o) {
     o.orientation = values::Orientation(driver);
     o.deskew = values::Deskew(driver);
     o.auto_size = values::Switch(driver, isis::TAG_DETECTPAGESIZE);
-    o.remove_lamp = values::Switch(driver, kRemoveLamp);
     o.barcode = values::Switch(driver, kBarcode);
     o.remove_border = values::Switch(driver, kRemoveBorder);
     o.delete_hole = values::Switch(driver, kDeleteHole);

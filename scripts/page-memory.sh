@@ -40,7 +40,9 @@ product="$WINEPREFIX/drive_c/Program Files/Norvi Electronics/PLT470"
 pfs="$product/PFS.ini"
 cp "$pfs" "$out/PFS.ini.saved"
 ORV_SESSION_HOOK_STOP='cp "$out/PFS.ini.saved" "$pfs"'
-printf 'Resolution(Flatbed)=100,150,200,240,300,400,600,1200\r\n' >>"$pfs"
+# In the [PFS] section, right after its line: other sections follow it.
+awk '{ print } /^\[PFS\]\r?$/ { printf "Resolution(Flatbed)=100,150,200,240,300,400,600,1200\r\n" }' \
+  "$out/PFS.ini.saved" >"$pfs"
 
 # Private (anonymous resident) kB of one process, 0 when it is gone.
 private_kb() {

@@ -44,6 +44,9 @@ struct Road {
     int sheets = 0;          // the host scanner's hopper; page i is sheet i + 1
     int turnedDegrees = 0;   // the test page laid turned on the glass (and straightened)
     bool duplex = false;     // each sheet gives its front, then its rear: page i is sheet i / 2 + 1
+    // The cover open in a lit room: the unit's room light (UnitConfig::ambientLight).
+    std::uint8_t roomLight = 0;
+    bool right = true;       // the page check's verdict
 };
 
 void PrintTo(const Road& road, std::ostream* os) { *os << road.name; }
@@ -88,6 +91,19 @@ std::vector<Road> Roads()
         // A two-sided batch (1300 = 4) of one sheet: its front, then its rear.
         {"IsisFeederTwoSided", kIsisScan, kIsis + "--tag 2177=2 --tag 1300=4 " + kA4At150 + "--mode gray --pages 5",
          {"p0001.tif", "p0002.tif"}, Asked(0, 0, 1240, 1754, 150, Mode::Gray), 1, 0, true},
+        // The cover open in a lit room: the room's light, 40 of the unit's
+        // levels at the glass's top-left corner and none at its bottom-right,
+        // lifts the page there (the ink, raw 0, shows up to 164). Ambient
+        // light cancelling (1958, the cover-open scan) reads the back-side
+        // pass with the lamp off, which holds that light alone, and takes it
+        // off the page: the page as designed.
+        {"IsisRoomLight", kIsisScan, kIsis + kA4At150 + "--mode colour --pages 2", {"p0001.tif"},
+         Asked(0, 0, 1240, 1754, 150, Mode::Colour), 0, 0, false, 40, false},
+        {"IsisRoomLightCancelled", kIsisScan, kIsis + "--tag 1958=1 " + kA4At150 + "--mode colour --pages 2",
+         {"p0001.tif"}, Asked(0, 0, 1240, 1754, 150, Mode::Colour), 0, 0, false, 40},
+        {"IsisRoomLightCancelledGrayAt300", kIsisScan,
+         kIsis + "--tag 1958=1 --resolution 300 --area 0,0,2480,3508 --mode gray --pages 2", {"p0001.tif"},
+         Asked(0, 0, 2480, 3508, 300, Mode::Gray), 0, 0, false, 40},
         // TWAIN's A4 frame in inches: 1240 x 1754 at 150 dpi.
         {"TwainNative", kTwainScan,
          std::string(kTwainSource) + "--out \"OUT\" --prefix p --cap 0x8062=1 --xfer native --mode colour --resolution 150 "
@@ -127,6 +143,8 @@ TEST_P(PageRoad, ThePageIsTheTestPageAsDesigned)
     orvtest::HostScannerSettings host;  // an empty hopper: batches go to the flatbed
     if (road.sheets > 0)
         host.Dword("Sheets", DWORD(road.sheets));
+    if (road.roomLight != 0)
+        unit().configure([&](plt470sim::UnitConfig& config) { config.ambientLight = road.roomLight; });
     if (road.turnedDegrees != 0) {
         unit().configure([&](plt470sim::UnitConfig& config) {
             config.page = std::make_shared<plt470sim::TurnedPage>(
@@ -156,8 +174,13 @@ TEST_P(PageRoad, ThePageIsTheTestPageAsDesigned)
         request.deskew = road.turnedDegrees != 0;
         request.laidDegrees = road.turnedDegrees;
         const pagecheck::Verdict verdict = pagecheck::checkPage(page, request);
-        EXPECT_TRUE(verdict.right) << verdict.summary();
+        EXPECT_EQ(road.right, verdict.right) << verdict.summary();
         EXPECT_GT(verdict.marksChecked, 4u) << verdict.summary();
+        if (!road.right) {
+            // In its place, only its levels wrong.
+            EXPECT_LE(verdict.positionError, 1.0) << verdict.summary();
+            EXPECT_GT(verdict.levelError, 40) << verdict.summary();
+        }
     }
 }
 

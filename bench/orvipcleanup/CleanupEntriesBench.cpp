@@ -1,7 +1,7 @@
 // orvip.dll's page clean-up entries on A4 pages at 300 dpi (2480 x 3508),
 // natively: edge emphasis (whole page and in bands of 100 lines), gamma,
 // show-through erasing, background smoothing, border removal (outline and
-// mask) and lamp-shadow flattening, each on the kind of page its step gets.
+// mask) and ambient light cancelling, each on the kind of page its step gets.
 // The pages are made before the clock starts (paper with a light shade,
 // print blocks and a dark border); each entry runs BENCH_REPEAT times
 // (default 5) on a fresh copy and the fastest run counts. The page of an
@@ -233,7 +233,8 @@ int32_t Lamp(Page& page, IPImageDesc& back) {
 int main() {
     const Page gray = MakePage(1);
     const Page colour = MakePage(3);
-    // The back side as the lamp step gets it: 150 dpi gray, 100 lines.
+    // The back side as the lamp step gets it: 150 dpi gray, 100 lines, the
+    // room's light brightest in its middle.
     Page back;
     back.desc = gray.desc;
     back.desc.width = kWidth / 2;
@@ -245,7 +246,7 @@ int main() {
     for (int32_t y = 0; y < back.desc.length; ++y)
         for (int32_t x = 0; x < back.desc.width; ++x)
             back.pixels[static_cast<size_t>(y) * back.desc.sync + x] =
-                static_cast<uint8_t>(250 - 60 * std::abs(x - back.desc.width / 2) / back.desc.width);
+                static_cast<uint8_t>(40 - 60 * std::abs(x - back.desc.width / 2) / back.desc.width);
     back.desc.data = back.pixels.data();
 
     cv::setNumThreads(0);
@@ -301,8 +302,8 @@ int main() {
     };
     auto lampRule = [&back](const Page& p) {
         std::vector<uint8_t> samples = Samples(p);
-        ipref::LampShadow(samples, p.desc.width, p.desc.length, p.desc.spp, Samples(back), back.desc.width,
-                          back.desc.length, back.desc.spp);
+        ipref::AmbientLight(samples, p.desc.width, p.desc.length, p.desc.spp, Samples(back), back.desc.width,
+                            back.desc.length, back.desc.spp);
         return samples;
     };
 

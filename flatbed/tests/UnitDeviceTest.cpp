@@ -58,16 +58,23 @@ protected:
     std::unique_ptr<CFlatbedScanner> m_device;
 };
 
+// In a lit room with the cover open: the front holds the page and the room's
+// light, the back-side pass (the lamp off) the room's light alone, each read
+// as the driver reads it (the front backwards, the back as it comes).
 TEST_F(OnTheUnit, TheFrontAndItsBackPassAreTheUnitsRendering) {
     const FlatbedScanSettings request = PageRequest();
     orv::CImg* front = NewImage(640, 300, 24);
     orv::CImg* back = NewImage(320, 150, 24);
     ASSERT_TRUE(front && back);
+    plt470sim::Tone lit;
+    lit.ambientLight = 90;
+    unit().configure([&](plt470sim::UnitConfig& config) { config.ambientLight = lit.ambientLight; });
 
     const plt470sim::ScanWindow frontWindow = ScanFront(request, front);
     EXPECT_EQ(300, frontWindow.xResolution);
     EXPECT_FALSE(frontWindow.backSide());
-    const std::vector<uint8_t> expectedFront = Turned(Rendered(frontWindow, plt470sim::Side::Front, 300), 640 * 3);
+    const std::vector<uint8_t> expectedFront =
+        Turned(Rendered(frontWindow, plt470sim::Side::Front, 300, 4, &lit), 640 * 3);
     EXPECT_EQ(0u, Differences(expectedFront, front->get_data())) << "the front, the unit's lines turned back";
 
     ASSERT_EQ(0, m_device->tell_scanner());
@@ -78,8 +85,9 @@ TEST_F(OnTheUnit, TheFrontAndItsBackPassAreTheUnitsRendering) {
     const plt470sim::ScanWindow backWindow = unit().window().value_or(plt470sim::ScanWindow());
     EXPECT_EQ(150, backWindow.xResolution);
     EXPECT_TRUE(backWindow.backSide());
-    EXPECT_EQ(0u, Differences(Rendered(backWindow, plt470sim::Side::Rear, 150), back->get_data()))
-        << "the back, as the unit reads it";
+    const std::vector<uint8_t> expectedBack = Rendered(backWindow, plt470sim::Side::Rear, 150, 4, &lit);
+    EXPECT_EQ(0u, Differences(expectedBack, back->get_data())) << "the back, as the unit reads it";
+    EXPECT_NE(expectedBack.front(), expectedBack[expectedBack.size() - 3 * 160]) << "the room's light falls off";
     front->Release();
     back->Release();
 }

@@ -34,10 +34,11 @@
 namespace glassbedtest {
 
 // What the unit reads through a window, in its order, smoothed as the device
-// driver smooths delivered lines. The unit's scan mode: 4 colour, 2 gray.
+// driver smooths delivered lines. The unit's scan mode: 4 colour, 2 gray;
+// `tone`: what else the unit serves with (the room's light).
 inline std::vector<uint8_t> Rendered(const plt470sim::ScanWindow& window, plt470sim::Side side, uint32_t lines,
-                              uint8_t scanMode = 4) {
-    plt470sim::Bytes bytes = plt470sim::deliveredLines(plt470sim::TestPage::instance(), window, side, 0, lines);
+                              uint8_t scanMode = 4, const plt470sim::Tone* tone = nullptr) {
+    plt470sim::Bytes bytes = plt470sim::deliveredLines(plt470sim::TestPage::instance(), window, side, 0, lines, tone);
     kestrel::SmoothLines(bytes.data(), lines, window.bytesPerLine, scanMode);
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }

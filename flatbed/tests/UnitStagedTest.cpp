@@ -212,6 +212,15 @@ TEST_F(RoadOnTheUnit, AlignedPagesAreTheUnitsRendering) {
 class RoadWithRetouch : public RoadOnTheUnit {
 protected:
     RoadWithRetouch() { m_retouch = std::string(kProductFolder) + "Retouch.dll"; }
+    // The installed PFS.ini's [PFS_Bin] (the 1-bit page's slices, set in the
+    // unit's levels) in the staged folder's PFS.ini.
+    void UseInstalledBinarySection() {
+        std::vector<char> section(32768, '\0');
+        const DWORD n = GetPrivateProfileSectionA("PFS_Bin", section.data(), static_cast<DWORD>(section.size()),
+                                                  (std::string(kProductFolder) + "PFS.ini").c_str());
+        ASSERT_GT(n, 0u) << "the installed PFS.ini has [PFS_Bin]";
+        ASSERT_TRUE(WritePrivateProfileSectionA("PFS_Bin", section.data(), (m_folder.path() + "PFS.ini").c_str()));
+    }
 };
 
 // A window asked for as JPEG leaves as one JPEG stream.
@@ -328,10 +337,11 @@ TEST_F(RoadWithRetouch, PagesLeaveNoHandlesBehind) {
     EXPECT_EQ(nullptr, GetModuleHandleA(orvip.c_str()));
 }
 
-// A 1-bit window through the installed Retouch.dll from the unit's sensor
-// levels (linear in light, the paper near 105): the page's ink is 1 (black)
-// and its paper 0, at the designed page's places.
+// A 1-bit window through the installed Retouch.dll and PFS.ini's slices from
+// the unit's sensor levels (linear in light, the paper near 105): the page's
+// ink is 1 (black) and its paper 0, at the designed page's places.
 TEST_F(RoadWithRetouch, AOneBitWindowHasItsInkAtOneAndItsPaperAtZero) {
+    UseInstalledBinarySection();
     Start();
     ASSERT_FALSE(HasFatalFailure());
     m_tags.set_windows({{300, 300, 303, 1350, 640, 300, 1, 1}});

@@ -72,15 +72,6 @@ void BinaryTable(const BinaryKeys& keys, int32_t contrast, uint8_t table[256]) {
         table[i] = TableEntry(gain * std::pow(i / 255.0, exponent) + keys.z[c] + keys.d + 0.5);
 }
 
-void BinaryOnGrayTable(Curve grayCurve, const ToneKeys& gray, const BinaryKeys& binary, int32_t contrast,
-                       uint8_t table[256]) {
-    uint8_t shown[256];
-    ToneTable(grayCurve, gray, 128, 4, shown);
-    uint8_t curve[256];
-    BinaryTable(binary, contrast, curve);
-    for (int i = 0; i < 256; ++i) table[i] = curve[shown[i]];
-}
-
 uint8_t FirstWhiteInput(const uint8_t table[256]) {
     for (int i = 0; i < 256; ++i)
         if (table[i] == 255) return static_cast<uint8_t>(i);

@@ -51,15 +51,6 @@ uint8_t TableEntry(double value);
 void ToneTable(Curve curve, const ToneKeys& keys, int32_t brightness, int32_t contrast, uint8_t table[256]);
 void BinaryTable(const BinaryKeys& keys, int32_t contrast, uint8_t table[256]);
 
-// The table of a 1-bit page without dithering: the binary curve applied to
-// the levels the gray curve gives at brightness 128 and contrast 4. The
-// binary curve and the slice after it work on the page as the gray page
-// shows it, not on the unit's raw levels (linear in light, the paper near
-// 105), which the gray curve brings to display levels. The brightness still
-// chooses the slice only.
-void BinaryOnGrayTable(Curve grayCurve, const ToneKeys& gray, const BinaryKeys& binary, int32_t contrast,
-                       uint8_t table[256]);
-
 // The first input the table maps to 255; 128 when none does.
 uint8_t FirstWhiteInput(const uint8_t table[256]);
 

@@ -217,7 +217,7 @@ TEST_F(RetouchModule, ColourPageAt600DpiGivesTheDetectionImagesToOrientationAndB
     skew::samples::GrayPage text = skew::samples::TextPage(shape, 3.0);
     ASSERT_EQ(600, text.width);
     // As a unit's sensor delivers it (linear in light, the paper's white near
-    // 105): the tone step brings it to display levels before the threshold.
+    // 105), which the installed PFS.ini's slices binarise.
     for (uint8_t& level : text.pixels) level = static_cast<uint8_t>(std::lround(105.0 * std::pow(level / 255.0, 2.2)));
     ScriptedAlmanac info;  // 24 bits, one window of one by one inch (1200 units)
     for (auto& side : info.sides) {

@@ -56,10 +56,8 @@ TEST_F(ToneSteps, OutputTypeAndVersionChooseTheMakerAndItsTables) {
     const Case cases[] = {
         {"colour, first", 24, false, "0", 4, true, {{0, 0}, {1, 27}, {2, 39}, {100, 250}, {104, 254}, {105, 255}}},
         {"gray, first", 8, false, "0", 4, false, {{1, 27}, {100, 250}, {105, 255}}},
-        // The binary curve on the levels of the version's gray curve at brightness 128, contrast 4.
-        {"binary, first", 1, false, "0", 7, false, {{0, 0}, {1, 111}, {10, 167}, {100, 243}, {255, 245}}},
-        {"binary, second", 1, false, "1", 7, false, {{0, 0}, {26, 0}, {100, 186}, {255, 244}}},
-        {"binary, contrast 4", 1, false, "0", 4, false, {{0, 0}, {1, 27}, {100, 250}, {105, 255}}},
+        {"binary, first", 1, false, "0", 7, false, {{1, 30}, {10, 77}, {100, 177}, {255, 245}}},
+        {"binary, second", 1, false, "1", 7, false, {{1, 30}, {10, 77}, {100, 177}, {255, 245}}},
         {"dither, first (its own section)", 1, true, "0", 4, false, {{0, 96}, {1, 127}}},
         {"colour, second", 24, false, "1", 4, true, {{0, 0}, {25, 0}, {26, 0}, {100, 116}, {255, 253}}},
         {"gray, second, contrast 7", 8, false, "1", 7, false, {{0, 0}, {166, 0}, {175, 0}}},
@@ -87,6 +85,32 @@ TEST_F(ToneSteps, OutputTypeAndVersionChooseTheMakerAndItsTables) {
         }
         TearDown();
     }
+}
+
+// The 1-bit table as CGamma hands it to GammaFuncEx: with the keys' defaults
+// the identity at contrast 4 in both versions, and at every contrast the
+// second version's table is the first's (brightness plays no part).
+TEST_F(ToneSteps, BinaryTableIsTheIdentityAtContrast4AndTheSameInBothVersions) {
+    auto tableOf = [this](const char* version, int32_t contrast, int32_t brightness) {
+        IpRecording* record = UseRecordingIp();
+        Pfs("PFS", "GammaVersion", version);
+        ScriptedAlmanac info;
+        info.depth(ALMANAC_APP, 1);
+        info.contrast = contrast;
+        info.brightness = brightness;
+        Run(info, record, 8);
+        std::vector<uint8_t> table(record->gammaTable0, record->gammaTable0 + 256);
+        TearDown();
+        return table;
+    };
+    for (const char* version : {"0", "1"}) {
+        const std::vector<uint8_t> table = tableOf(version, 4, 128);
+        for (int i = 0; i < 256; ++i) ASSERT_EQ(i, table[i]) << "version " << version << " at " << i;
+    }
+    for (int32_t contrast : {1, 2, 3, 5, 6, 7, 0, 255})
+        for (int32_t brightness : {1, 128, 255})
+            EXPECT_EQ(tableOf("0", contrast, brightness), tableOf("1", contrast, brightness))
+                << "contrast " << contrast << ", brightness " << brightness;
 }
 
 TEST_F(ToneSteps, BrightnessContrastAndDoubleKeys) {

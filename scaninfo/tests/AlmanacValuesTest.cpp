@@ -35,12 +35,15 @@ protected:
     }
     void TearDown() override { Drop(); }
 
-    IOrvAlmanac* Make(const std::vector<TagValue>& tags, int windows = 1) {
+    // `tags` on the feeder's side, `driverTags` on the driver's.
+    IOrvAlmanac* Make(const std::vector<TagValue>& tags, int windows = 1,
+                      const std::vector<TagValue>& driverTags = {}) {
         Drop();
         m_driver = std::make_unique<FakeDriver>();
         std::vector<FakeDriver::Window> list(windows, FakeDriver::Window{300, 300, 0, 0, 300, 300, 1, 1});
         m_driver->set_windows(list);
         for (const TagValue& t : tags) m_driver->set_long(Side::Feeder, t.tag, t.value, t.window);
+        for (const TagValue& t : driverTags) m_driver->set_long(Side::Kit, t.tag, t.value, t.window);
         EXPECT_EQ(S_OK, AlmanacLibrary::Instance().create_almanac(&m_almanac));
         EXPECT_EQ(0, m_almanac->Init(static_cast<IOrvSDKDriverC*>(m_driver.get())));
         return m_almanac;
@@ -185,7 +188,6 @@ TEST_F(Values, OptionsReadAtInit) {
         {"deskew", AV_DESKEW, {{4176, 1}}, 1},
         {"deskew second", AV_DESKEW, {{4176, 1}, {1991, 1}}, 2},
         {"auto size", AV_AUTO_SIZE, {{1403, 5}}, 1},
-        {"remove lamp", AV_REMOVE_LAMP, {{1958, 1}}, 1},
         {"remove border", AV_REMOVE_BORDER, {{1821, 1}}, 1},
         {"delete hole", AV_DELETE_HOLE, {{1891, 1}}, 1},
         {"drop out 3", AV_DROP_OUT, {{1410, 3}}, 3},
@@ -225,6 +227,22 @@ TEST_F(Values, OptionsReadAtInit) {
     for (const Case& c : cases) {
         IOrvAlmanac* almanac = Make(c.tags);
         EXPECT_EQ(c.expected, almanac->get_value(ALMANAC_APP, c.key)) << c.what;
+    }
+}
+
+// The cover-open scan (1958) is read on the driver's side, where the
+// application and the settings dialog set it (the core copies the feeder's
+// value there once, at its start, and passes no change on to the feeder).
+TEST_F(Values, RemoveLampIsTheDriversCoverOpenScan) {
+    struct Case {
+        const char* what;
+        int32_t kit, feeder, expected;
+    } cases[] = {{"set on the driver's side", 1, 0, 1},
+                 {"2 counts as on", 2, 0, 1},
+                 {"cleared there after the feeder's copy", 0, 1, 0}};
+    for (const Case& c : cases) {
+        IOrvAlmanac* almanac = Make({{1958, c.feeder}}, 1, {{1958, c.kit}});
+        EXPECT_EQ(c.expected, almanac->get_value(ALMANAC_APP, AV_REMOVE_LAMP)) << c.what;
     }
 }
 

@@ -547,17 +547,26 @@ TEST_F(Road, AlwaysOutprocessWritesTheSamePage) {
     EXPECT_EQ(pages[0], pages[1]) << "the same page out of process";
 }
 
-// The installed PFS.ini with lines added for a test, put back after it (every
-// program that loads the installed stack holds the roads' lock, so none reads
-// it meanwhile).
+// The installed PFS.ini with lines added to its [PFS] section for a test, put
+// back after it (every program that loads the installed stack holds the
+// roads' lock, so none reads it meanwhile).
 class InstalledPfsIni {
 public:
     explicit InstalledPfsIni(const std::vector<std::string>& lines) {
         std::ifstream in(m_path, std::ios::binary);
         m_saved.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        // Right after the [PFS] line: other sections may follow it.
         std::string text = m_saved;
-        if (!text.empty() && text.back() != '\n') text += "\r\n";
-        for (const std::string& line : lines) text += line + "\r\n";
+        std::string added;
+        for (const std::string& line : lines) added += line + "\r\n";
+        const std::size_t header = text.find("[PFS]");
+        const std::size_t next = header == std::string::npos ? std::string::npos : text.find('\n', header);
+        if (next == std::string::npos) {
+            if (!text.empty() && text.back() != '\n') text += "\r\n";
+            text += "[PFS]\r\n" + added;
+        } else {
+            text.insert(next + 1, added);
+        }
         std::ofstream(m_path, std::ios::binary) << text;
     }
     ~InstalledPfsIni() { std::ofstream(m_path, std::ios::binary) << m_saved; }

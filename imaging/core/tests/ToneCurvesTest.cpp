@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <vector>
 
 #include "ToneCurves.h"
 
@@ -56,28 +55,6 @@ TEST(ToneCurves, BinaryTable) {
     for (const Entry& e : contrast7) EXPECT_EQ(e.value, table[e.input]) << e.input;
     BinaryTable(BinaryKeys{}, 4, table);
     for (int i = 0; i < 256; ++i) ASSERT_EQ(i, table[i]) << "contrast 4 is the identity";
-}
-
-// A 1-bit page is thresholded as the gray page shows it: the unit's raw
-// levels (the paper near 105) pass the gray curve first. Contrast 4 thus
-// gives the first gray table (27 at 1, 250 at 100, 255 from 105, the ink's
-// raw 0 at 0); contrast 7 lifts those levels again (27 -> 111, 250 -> 243).
-TEST(ToneCurves, TheBinaryTableWorksOnTheGrayCurvesLevels) {
-    struct Case {
-        const char* name;
-        Curve gray;
-        int32_t contrast;
-        std::vector<Entry> entries;
-    } cases[] = {
-        {"first, contrast 4", Curve::First, 4, {{0, 0}, {1, 27}, {23, 126}, {24, 129}, {100, 250}, {105, 255}}},
-        {"first, contrast 7", Curve::First, 7, {{0, 0}, {1, 111}, {10, 167}, {100, 243}, {255, 245}}},
-        {"second, contrast 7", Curve::SecondWithToe, 7, {{0, 0}, {26, 0}, {100, 186}, {255, 244}}},
-    };
-    for (const Case& c : cases) {
-        uint8_t table[256];
-        BinaryOnGrayTable(c.gray, ToneKeys{}, BinaryKeys{}, c.contrast, table);
-        for (const Entry& e : c.entries) EXPECT_EQ(e.value, table[e.input]) << c.name << " at " << e.input;
-    }
 }
 
 TEST(ToneCurves, ContrastAndBrightnessLevels) {

@@ -229,7 +229,7 @@ int32_t DetectSlantAndSizeEx(IPImageDesc* page, LampParams* params) {
     const bool backMatches = params->back_width == back->width && params->back_length == back->length &&
                              params->back_xres == back->xres;
     if (!backMatches) return kErrParameter;
-    return params->mode == kLampDetect ? FlattenLampShadow(*page, *back) : kOk;
+    return params->mode == kLampDetect ? CancelAmbientLight(*page, *back) : kOk;
 }
 
 int32_t RotateImage(const IPImageDesc* source, IPImageDesc* dest, const RotateImageParams* params) {

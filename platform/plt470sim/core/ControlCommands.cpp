@@ -151,6 +151,8 @@ std::string runControlCommand(SimulatedUnit& unit, const std::string& line, bool
                                                                                   [](const PageSource*) {}),
                                                 double(numbers[0]));
         unit.configure([&](UnitConfig& config) { config.page = page; });
+    } else if (verb == "ambient" && numbers.size() == 1 && numbers[0] >= 0 && numbers[0] <= 255) {
+        unit.configure([&](UnitConfig& config) { config.ambientLight = std::uint8_t(numbers[0]); });
     } else if (verb == "end-of-page" && words.size() == 1 && (words[0] == "read" || words[0] == "segment")) {
         const EndOfPageCount count = words[0] == "read" ? EndOfPageCount::Read : EndOfPageCount::Segment;
         unit.configure([&](UnitConfig& config) { config.endOfPageCount = count; });

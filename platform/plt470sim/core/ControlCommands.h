@@ -18,6 +18,8 @@
 //   end-of-page read|segment     the end-of-page information counts that READ's bytes or the segment's
 //   turn DEG                     the test page lies turned by DEG whole degrees (-45..45, clockwise
 //                                on the image; 0: straight)
+//   ambient LEVEL                the cover open in a lit room: the room's light on the glass, LEVEL
+//                                raw sensor levels at its top-left corner (0..255; 0: the cover closed)
 //   log | clear-log              the command log, one command per line
 //   nvm                          NVM contents in hex
 //   firmware                     the stored image ("stored REV LENGTH bytes crc HEX" or "stored

@@ -10,7 +10,8 @@ namespace plt470sim {
 
 ImageStream::ImageStream(const PageSource& page, const ScanWindow& window, std::uint32_t documentLines,
                          bool interleave, EndOfPageCount count, Tone tone, unsigned model)
-    : page_(page), window_(window), interleave_(interleave && window.twoSided()), count_(count), tone_(std::move(tone)),
+    : page_(page), window_(window), interleave_(interleave && window.twoSided()), count_(count),
+      tone_(withLamp(std::move(tone), window, model)),
       order_(readOrder(window, model)), line_(window.bytesPerLine), renderer_(page_, window_, &tone_)
 {
     std::uint32_t lines = window.linesPerSide();

@@ -18,7 +18,19 @@ bool Tone::empty() const
     for (int c = 0; c < 3; ++c)
         if (!gamma[c].empty() || !sentGain[c].empty())
             return false;
-    return !calibrated;
+    return !calibrated && ambientLight == 0 && !lampOff;
+}
+
+std::uint8_t ambientLevel(std::uint8_t level, std::int32_t x, std::int32_t y)
+{
+    auto cell = [](std::int32_t v, std::int32_t end) {
+        v = std::clamp(v, 0, end);
+        return v - v % kAmbientCell;
+    };
+    const std::int64_t right = kGlassWidth - cell(x, kGlassWidth);
+    const std::int64_t below = kGlassLength - cell(y, kGlassLength);
+    const std::int64_t span = kGlassWidth + kGlassLength;
+    return std::uint8_t((level * (right + below) + span / 2) / span);
 }
 
 namespace {
@@ -46,8 +58,14 @@ int monoTable(MonoChannel channel)
 ReadOrder readOrder(const ScanWindow& window, unsigned model)
 {
     if (glassWindow(window, model))
-        return ReadOrder{!window.backSide(), true};
+        return window.backSide() ? ReadOrder{false, false} : ReadOrder{true, true};
     return ReadOrder{window.backSide(), false};
+}
+
+Tone withLamp(Tone tone, const ScanWindow& window, unsigned model)
+{
+    tone.lampOff = lampOff(window, model);
+    return tone;
 }
 
 void mirrorLine(const ScanWindow& window, std::uint8_t* line)
@@ -166,8 +184,11 @@ Rgb sensorColour(Rgb designed)
 LineRenderer::LineRenderer(const PageSource& page, const ScanWindow& window, const Tone* tone)
     : page_(page), window_(window), pixels_(window.pixelsPerLine()), xs_(pixels_), colours_(pixels_),
       mono_(monoTable(window.channel)), calibrated_(tone && tone->calibrated
-                  && (window.composition == Composition::Gray || window.composition == Composition::Colour))
+                  && (window.composition == Composition::Gray || window.composition == Composition::Colour)),
+      ambient_(tone ? tone->ambientLight : 0), lampOff_(tone && tone->lampOff)
 {
+    if (ambient_)
+        room_.resize(pixels_);
     for (unsigned x = 0; x < pixels_; ++x)
         xs_[x] = samplePositionX(window, x);
     // The tone as tables: every step maps one byte to one byte, in 32 bits
@@ -235,6 +256,12 @@ std::uint8_t LineRenderer::shade(std::uint8_t value, int channel, std::uint32_t 
     return clampByte(std::int64_t(value) * gain.sent / gain.needed);
 }
 
+Rgb LineRenderer::plusRoom(Rgb levels, unsigned x) const
+{
+    const unsigned room = room_[x];
+    return Rgb{clampByte(levels.r + room), clampByte(levels.g + room), clampByte(levels.b + room)};
+}
+
 std::uint8_t LineRenderer::monoBefore(Rgb colour, bool sensor) const
 {
     if (sensor)
@@ -249,7 +276,13 @@ void LineRenderer::render(Side side, std::uint32_t line, std::uint8_t* out)
     const unsigned bits = window_.bitsPerPixel();
     const std::size_t written = bits % 8 ? 0 : std::size_t(pixels_) * bits / 8;
     std::memset(out + written, 0, window_.bytesPerLine - written);
-    page_.row(side, samplePositionY(window_, line), xs_, colours_.data());
+    const std::int32_t y = samplePositionY(window_, line);
+    if (lampOff_)
+        std::fill(colours_.begin(), colours_.end(), Rgb{0, 0, 0});
+    else
+        page_.row(side, y, xs_, colours_.data());
+    for (unsigned x = 0; x < room_.size(); ++x)
+        room_[x] = ambientLevel(ambient_, xs_[x], y);
     // Gray and colour samples are the sensor's raw levels; lineart and
     // halftone are thresholded on the page's own levels, as the unit's
     // binarisation works on its corrected signal.
@@ -304,8 +337,9 @@ void LineRenderer::renderColour(std::uint8_t* out)
     const unsigned pixelBytes = wide ? 6 : 3;
     const bool shading = shading_[0] || shading_[1] || shading_[2];
     for (unsigned x = 0; x < pixels;) {
-        const unsigned end = runEnd(colours, x, pixels);
-        const Rgb levels = sensorLevels(colours[x]);
+        // The room's light changes from pixel to pixel.
+        const unsigned end = ambient_ ? x + 1 : runEnd(colours, x, pixels);
+        const Rgb levels = ambient_ ? plusRoom(sensorLevels(colours[x]), x) : sensorLevels(colours[x]);
         // The run's channels after the percentage, then as delivered.
         const std::uint8_t before[3] = {percent_[0][levels.r], percent_[1][levels.g], percent_[2][levels.b]};
         std::uint8_t sample[3] = {delivered_[0][before[0]], delivered_[1][before[1]], delivered_[2][before[2]]};
@@ -345,8 +379,12 @@ void LineRenderer::renderGray(std::uint8_t* out)
     const bool shading = shading_[2];
     const unsigned depth = window_.bitDepth;
     for (unsigned x = 0; x < pixels;) {
-        const unsigned end = runEnd(colours, x, pixels);
-        const std::uint8_t before = monoBefore(colours[x], true);
+        const Rgb colour = colours[x];
+        const unsigned end = ambient_ ? x + 1 : runEnd(colours, x, pixels);
+        const std::uint8_t before =
+            ambient_ ? monoBefore(plusRoom(Rgb{sensorLevel(colour.r), sensorLevel(colour.g), sensorLevel(colour.b)}, x),
+                                  false)
+                     : monoBefore(colour, true);
         std::uint8_t value = table[before];
         if (depth == 8 && !shading) {
             std::memset(out + x, value, end - x);
@@ -420,7 +458,8 @@ Bytes deliveredLines(const PageSource& page, const ScanWindow& window, Side side
                      std::uint32_t count, const Tone* tone, unsigned model)
 {
     Bytes data(std::size_t(window.bytesPerLine) * count);
-    LineRenderer renderer(page, window, tone);
+    const Tone lit = withLamp(tone ? *tone : Tone(), window, model);
+    LineRenderer renderer(page, window, &lit);
     const ReadOrder order = readOrder(window, model);
     for (std::uint32_t i = 0; i < count; ++i)
         renderDelivered(renderer, window, order, side, first + i, data.data() + std::size_t(i) * window.bytesPerLine);

@@ -29,10 +29,11 @@ inline std::int32_t samplePositionY(const ScanWindow& window, std::uint32_t line
 // flatbed's carriage starts at the far end of the scanned area and its
 // sensor reads each line from the right, so a window of the glass leaves
 // turned by 180 degrees: its last line first, each line mirrored. The
-// back-side pass runs the carriage the other way (first line first), the
-// sensor still from the right. Feeder pages, and other models' windows,
-// leave top line first, each read from the left; their back-side pass
-// bottom line first.
+// back-side pass runs the carriage the other way and the unit turns each
+// line round: that window leaves as it lies (first line first, each from
+// the left), as the driver reads it and lays it beside the upright page.
+// Feeder pages, and other models' windows, leave top line first, each read
+// from the left; their back-side pass bottom line first.
 struct ReadOrder {
     bool lastLineFirst = false;
     bool fromTheRight = false;
@@ -66,8 +67,18 @@ std::uint8_t displayLevel(std::uint8_t raw);
 // sensorLevel of their level in every channel.
 Rgb sensorColour(Rgb designed);
 
-// What the unit was sent besides the window that changes the tone it serves.
-// Empty members change nothing.
+// The room's light on the glass with the cover open: `level` raw sensor
+// levels at the glass's top-left corner, falling off evenly toward its
+// bottom-right corner (0 there): round(level x ((W - x) + (L - y)) / (W + L))
+// at (x, y) in 1/1200 inch, the glass W by L (points off it count at its
+// edge). It is even over each square of kAmbientCell (a 150 dpi pixel: the
+// back-side pass, read at 150 dpi, sees all there is of it), (x, y) taken at
+// the square's top-left corner.
+constexpr std::int32_t kAmbientCell = 8;
+std::uint8_t ambientLevel(std::uint8_t level, std::int32_t x, std::int32_t y);
+
+// What changes the tone the unit serves besides the window: what it was sent,
+// and the light the glass gets. Empty members change nothing.
 struct Tone {
     // Gamma tables by qualifier (0 red, 1 green, 2 blue): 256 one-byte entries
     // or 256 big-endian 16-bit entries (the top byte counts).
@@ -83,9 +94,19 @@ struct Tone {
     // (displayLevel), before brightness, contrast and gamma. Lineart and
     // halftone take the page's own levels as ever.
     bool calibrated = false;
+    // A glass window's light (UnitConfig::ambientLight): the room's light
+    // (ambientLevel) adds to every gray and colour sample's raw level; lineart
+    // and halftone take the page's own levels as ever. With the lamp off (the
+    // back-side pass; the image stream and deliveredLines set it from the
+    // window, lampOff in ScanWindow.h) the glass gives nothing but that light.
+    std::uint8_t ambientLight = 0;
+    bool lampOff = false;
 
     bool empty() const;
 };
+
+// The tone with the lamp as the window's pass has it (lampOff).
+Tone withLamp(Tone tone, const ScanWindow& window, unsigned model);
 
 // Fills `out` (window.bytesPerLine bytes) with line `line` of `side`.
 // The tone of each channel: colour percentage (0 counts as 100), white
@@ -114,6 +135,8 @@ private:
     void renderBinary(std::uint32_t line, std::uint8_t* out);
     // The one-channel value of a page colour before shading and the delivered tone.
     std::uint8_t monoBefore(Rgb colour, bool sensor) const;
+    // Raw levels of pixel x with the room's light added.
+    Rgb plusRoom(Rgb levels, unsigned x) const;
     std::uint8_t shade(std::uint8_t value, int channel, std::uint32_t pixel) const;
     // The sensor's levels of a page colour in a colour scan (sensorColour), remembered.
     Rgb sensorLevels(Rgb colour);
@@ -126,6 +149,9 @@ private:
     int mono_ = 1;                   // gamma table of one-channel scans
     std::uint8_t percent_[3][256];   // colour percentage per channel
     bool calibrated_ = false;        // Tone::calibrated, for a gray or colour window
+    std::uint8_t ambient_ = 0;       // Tone::ambientLight
+    bool lampOff_ = false;           // Tone::lampOff
+    std::vector<std::uint8_t> room_; // the room's light at each pixel of the line drawn
     std::uint8_t delivered_[3][256]; // brightness, contrast, gamma and negative per table
     std::uint8_t toned_[3][256];     // brightness, contrast and gamma, no negative (lineart, halftone)
     // White shading per pixel and channel: sent and needed gain (needed 0: none).

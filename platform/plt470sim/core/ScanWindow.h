@@ -54,8 +54,9 @@ struct ScanWindow {
 
     bool twoSided() const { return (source & kWindowTwoSided) != 0; }
     // Bit 2 puts the window in lamp-removal mode: alone it is the page's
-    // own (front) pass; with bit 5 it is the back-side pass, which reads the
-    // rear with the carriage running the other way (readOrder).
+    // own (front) pass; with bit 5 it is the back-side pass, the carriage
+    // running the other way (readOrder). A glass window's back-side pass has
+    // the lamp off: it reads only the room's light (Tone::lampOff).
     bool lampRemoval() const { return (flags & kWindowBackSide) != 0; }
     bool backSide() const { return (flags & (kWindowBackSide | kWindowBackDirection1)) == (kWindowBackSide | kWindowBackDirection1); }
     bool skipCalibration() const { return (flags & kWindowSkipCalibration) != 0; }
@@ -75,6 +76,12 @@ struct ScanWindow {
 inline bool glassWindow(const ScanWindow& window, unsigned model)
 {
     return model == kFlatbedModel && !window.feeder && !window.twoSided();
+}
+
+// The flatbed's back-side pass reads the glass with the lamp off.
+inline bool lampOff(const ScanWindow& window, unsigned model)
+{
+    return glassWindow(window, model) && window.backSide();
 }
 
 // Why a window is refused: the additional sense code for ILLEGAL REQUEST.

@@ -66,6 +66,11 @@ struct UnitConfig {
     std::uint32_t documentLines = 0;
     // What lies on the glass; null is the built-in test page.
     std::shared_ptr<const PageSource> page;
+    // The cover open in a lit room: the room's light on the glass, in raw
+    // sensor levels at its top-left corner (ambientLevel, PageRenderer.h);
+    // 0, the default: the cover closed. The back-side pass, with the lamp
+    // off, reads that light alone.
+    std::uint8_t ambientLight = 0;
 
     // Status read item 0: paper in the feeder. A SCAN of a feeder window
     // takes one of `feederPages`; the item answers 1 while paper is left

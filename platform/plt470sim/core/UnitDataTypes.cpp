@@ -101,6 +101,8 @@ Tone UnitCore::currentTone() const
             tone.neededGain[c].push_back(needed);
         }
     }
+    if (window_ && glassWindow(*window_, config_.model))
+        tone.ambientLight = config_.ambientLight;
     return tone;
 }
 

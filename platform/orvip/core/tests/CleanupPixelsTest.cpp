@@ -1,12 +1,13 @@
 // The page clean-up entries on small fixtures: edge emphasis (flat pages,
 // a hand-computed step edge, a reference sum for whole pages and for the
 // band protocol), show-through erasing, background smoothing, the outline
-// mask and lamp-shadow flattening.
+// mask and ambient light cancelling.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "IpEntries.h"
@@ -577,36 +578,48 @@ LampParams Lamp(IPImageDesc* back, int32_t mode) {
     return p;
 }
 
-TEST(LampShadow, ThePageIsRaisedByTheBackImagesShade) {
-    // Back columns 240 240 120 120 (colour: samples averaging so); a page
-    // twice as wide, paper scanned as 200 under the bright half and 100 under
-    // the dark one, print 40 under the dark one.
+// A back image of 4 x 2 pixels whose levels (the room's light) fall from
+// the top left, 40 30 20 10 over 24 14 4 0, under a page twice as wide and
+// long: each page pixel loses the level of the back pixel at its place (not
+// its mirror, nor the line's other end), at least 0. A colour back image
+// has the level plus the channel's number in each channel for a colour page;
+// for a gray page it has v + 10, v, v + 10, whose 30/59/11 per cent is v + 4.
+TEST(AmbientLight, EachPagePixelLosesTheBackImagesLevelAtItsPlace) {
+    const int32_t room[2][4] = {{40, 30, 20, 10}, {24, 14, 4, 0}};
     for (int32_t backBpp : {8, 24})
         for (int32_t pageBpp : {8, 24}) {
-            Page back(4, 3, backBpp);
-            for (int32_t y = 0; y < 3; ++y)
+            SCOPED_TRACE(std::to_string(backBpp) + "-bit back, " + std::to_string(pageBpp) + "-bit page");
+            Page back(4, 2, backBpp);
+            for (int32_t y = 0; y < 2; ++y)
                 for (int32_t x = 0; x < 4; ++x) {
-                    const int32_t v = x < 2 ? 240 : 120;
-                    if (backBpp == 8)
+                    const int32_t v = room[y][x];
+                    if (backBpp == 8) {
                         back.at(x, y) = static_cast<uint8_t>(v);
-                    else {
-                        back.at(x, y, 0) = static_cast<uint8_t>(v - 6);
+                    } else if (pageBpp == 8) {
+                        back.at(x, y, 0) = static_cast<uint8_t>(v + 10);
                         back.at(x, y, 1) = static_cast<uint8_t>(v);
-                        back.at(x, y, 2) = static_cast<uint8_t>(v + 6);
+                        back.at(x, y, 2) = static_cast<uint8_t>(v + 10);
+                    } else {
+                        for (int32_t c = 0; c < 3; ++c) back.at(x, y, c) = static_cast<uint8_t>(v + c);
                     }
                 }
-            Page page(8, 2, pageBpp);
-            for (int32_t y = 0; y < 2; ++y)
+            // Paper 140 and, at (5, 1), print 20, which the room's light there
+            // (20 or more) covers.
+            Page page(8, 4, pageBpp);
+            for (int32_t y = 0; y < 4; ++y)
                 for (int32_t x = 0; x < 8; ++x)
-                    for (int32_t c = 0; c < page.desc.spp; ++c)
-                        page.at(x, y, c) = x < 4 ? 200 : (x == 6 && y == 1 ? 40 : 100);
+                    for (int32_t c = 0; c < page.desc.spp; ++c) page.at(x, y, c) = x == 5 && y == 1 ? 20 : 140;
             LampParams params = Lamp(&back.desc, ip::kLampDetect);
             ASSERT_EQ(ip::kOk, DetectSlantAndSizeEx(&page.desc, &params));
-            for (int32_t y = 0; y < 2; ++y)
+            for (int32_t y = 0; y < 4; ++y)
                 for (int32_t x = 0; x < 8; ++x)
-                    for (int32_t c = 0; c < page.desc.spp; ++c)
-                        EXPECT_EQ(x == 6 && y == 1 ? 80 : 200, page.at(x, y, c))
-                            << backBpp << "/" << pageBpp << " at " << x << "," << y;
+                    for (int32_t c = 0; c < page.desc.spp; ++c) {
+                        int32_t lost = room[y / 2][x / 2];
+                        if (backBpp == 24 && pageBpp == 24) lost += c;
+                        if (backBpp == 24 && pageBpp == 8) lost += 4;
+                        const int32_t level = x == 5 && y == 1 ? 20 : 140;
+                        EXPECT_EQ(std::max(level - lost, 0), page.at(x, y, c)) << "at " << x << "," << y << "," << c;
+                    }
             IPImageDesc released = page.desc;
             released.data = nullptr;
             params.mode = ip::kLampRemove;
@@ -614,17 +627,30 @@ TEST(LampShadow, ThePageIsRaisedByTheBackImagesShade) {
         }
 }
 
-TEST(LampShadow, BrightPixelsStopAtWhite) {
-    Page back(2, 1, 8);
-    back.at(0, 0) = 250;
-    back.at(1, 0) = 5;  // darker than 16: counts as 16
-    Page page(2, 1, 8);
-    page.at(0, 0) = 250;
-    page.at(1, 0) = 10;
-    LampParams params = Lamp(&back.desc, ip::kLampDetect);
-    ASSERT_EQ(ip::kOk, DetectSlantAndSizeEx(&page.desc, &params));
-    EXPECT_EQ(250, page.at(0, 0));
-    EXPECT_EQ(156, page.at(1, 0));  // 10 x 250 / 16 = 156.25
+// Page and back of other sizes (the back at 150 dpi under pages at 75 and
+// 400 dpi, not whole multiples): the page against a plain reference.
+TEST(AmbientLight, PagesOfAnySizeAgainstTheReference) {
+    for (int32_t width : {5, 13, 40})
+        for (int32_t length : {3, 11}) {
+            Page back(10, 7, 24);
+            for (int32_t y = 0; y < 7; ++y)
+                for (int32_t x = 0; x < 10; ++x)
+                    for (int32_t c = 0; c < 3; ++c) back.at(x, y, c) = static_cast<uint8_t>(7 * x + 3 * y + c);
+            Page page(width, length, 8);
+            for (int32_t y = 0; y < length; ++y)
+                for (int32_t x = 0; x < width; ++x) page.at(x, y) = static_cast<uint8_t>((x * 37 + y * 11) % 256);
+            std::vector<uint8_t> expected;
+            for (int32_t y = 0; y < length; ++y) expected.insert(expected.end(), page.line(y), page.line(y) + width);
+            std::vector<uint8_t> backSamples;
+            for (int32_t y = 0; y < 7; ++y) backSamples.insert(backSamples.end(), back.line(y), back.line(y) + 30);
+            ipref::AmbientLight(expected, width, length, 1, backSamples, 10, 7, 3);
+            LampParams params = Lamp(&back.desc, ip::kLampDetect);
+            ASSERT_EQ(ip::kOk, DetectSlantAndSizeEx(&page.desc, &params));
+            for (int32_t y = 0; y < length; ++y)
+                for (int32_t x = 0; x < width; ++x)
+                    ASSERT_EQ(expected[static_cast<size_t>(y) * width + x], page.at(x, y))
+                        << width << " x " << length << " at " << x << "," << y;
+        }
 }
 
 }  // namespace

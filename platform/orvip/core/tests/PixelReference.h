@@ -329,30 +329,24 @@ inline void Outline(std::vector<uint8_t>& samples, int32_t width, int32_t length
                 for (int32_t c = 0; c < spp; ++c) samples[(static_cast<size_t>(y) * width + x) * spp + c] = 255;
 }
 
-// DetectSlantAndSizeEx mode 5: each column of the back image has its mean
-// (of every sample, at least 16); a page column takes the back column at its
-// share of the width and is raised by the brightest mean over that column's,
-// a gain in 1/65536ths rounded down; each sample times the gain, rounded, at
-// most 255. Changed in place.
-inline void LampShadow(std::vector<uint8_t>& samples, int32_t width, int32_t length, int32_t spp,
-                       const std::vector<uint8_t>& back, int32_t backWidth, int32_t backLength, int32_t backSpp) {
-    // Means as sums over the column's backLength x backSpp samples.
-    auto column = [&](int32_t bx) {
-        int64_t sum = 0;
-        for (int32_t y = 0; y < backLength; ++y)
-            for (int32_t c = 0; c < backSpp; ++c) sum += back[(static_cast<size_t>(y) * backWidth + bx) * backSpp + c];
-        return std::max<int64_t>(sum, int64_t{16} * backLength * backSpp);
-    };
-    int64_t brightest = 0;
-    for (int32_t bx = 0; bx < backWidth; ++bx) brightest = std::max(brightest, column(bx));
-    for (int32_t x = 0; x < width; ++x) {
-        const int64_t gain = brightest * 65536 / column(static_cast<int32_t>(int64_t{x} * backWidth / width));
-        for (int32_t y = 0; y < length; ++y)
+// DetectSlantAndSizeEx mode 5: each page sample less the back image's level
+// at page pixel (x, y)'s place, back pixel (x * backWidth / width,
+// y * backLength / length): the same channel of a colour back for a colour
+// page, (30 R + 59 G + 11 B) / 100 of it for a gray page, a gray back's level
+// for every channel; at least 0. Changed in place.
+inline void AmbientLight(std::vector<uint8_t>& samples, int32_t width, int32_t length, int32_t spp,
+                         const std::vector<uint8_t>& back, int32_t backWidth, int32_t backLength, int32_t backSpp) {
+    for (int32_t y = 0; y < length; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const int64_t bx = int64_t{x} * backWidth / width, by = int64_t{y} * backLength / length;
+            const uint8_t* b = &back[static_cast<size_t>((by * backWidth + bx) * backSpp)];
             for (int32_t c = 0; c < spp; ++c) {
+                int32_t level = b[0];
+                if (backSpp == 3) level = spp == 3 ? b[c] : (30 * b[0] + 59 * b[1] + 11 * b[2]) / 100;
                 uint8_t& s = samples[(static_cast<size_t>(y) * width + x) * spp + c];
-                s = static_cast<uint8_t>(std::min<int64_t>(255, (s * gain + 32768) / 65536));
+                s = static_cast<uint8_t>(std::max(s - level, 0));
             }
-    }
+        }
 }
 
 }  // namespace orv::ipref

@@ -3,9 +3,11 @@
 // scanned area and its sensor reads each line from the right, so a window of
 // the glass comes last line first, each line mirrored (whole pixels, 1-bit
 // and 4-bit ones inside their bytes); the back-side pass runs the carriage
-// the other way; feeder pages and other models' windows come as they lie.
-// Each expected sample is worked out here from the page's colour at the
-// pixel's glass point and the sensor's levels.
+// the other way, with the lamp off, and the unit turns its lines round:
+// that window comes as it lies, showing only the room's light; feeder pages
+// and other models' windows come as they lie. Each expected sample is worked
+// out here from the page's colour at the pixel's glass point, the sensor's
+// levels and the room's light there.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -37,7 +39,26 @@ struct Case {
     unsigned model = kFlatbedModel;
     bool lastLineFirst, fromTheRight;
     Side side = Side::Front;
+    std::uint8_t ambient = 0;  // the room's light at the glass's top-left corner
 };
+
+// Whether the case's window is the flatbed's back-side pass (the lamp off).
+bool LampOff(const Case& c)
+{
+    const std::uint8_t back = kWindowBackSide | kWindowBackDirection1;
+    return c.model == kFlatbedModel && !c.feeder && (c.flags & back) == back;
+}
+
+// The room's light at glass point (gx, gy), worked out from its corners: the
+// level at the top-left, none at the bottom-right, even in between; one
+// level over each 1/150 inch square.
+unsigned Room(std::uint8_t level, std::int32_t gx, std::int32_t gy)
+{
+    gx -= gx % 8;
+    gy -= gy % 8;
+    const double share = double((kGlassWidth - gx) + (kGlassLength - gy)) / (kGlassWidth + kGlassLength);
+    return unsigned(level * share + 0.5);
+}
 
 ScanWindow WindowOf(const Case& c)
 {
@@ -59,19 +80,23 @@ ScanWindow WindowOf(const Case& c)
 }
 
 // Sample `sample` of pixel x of a line at glass point (gx, gy), as the unit
-// delivers it with no tone sent (1-bit: 1 where dark).
-unsigned Expected(const ScanWindow& window, Side side, std::int32_t gx, std::int32_t gy, unsigned sample)
+// delivers it with no tone sent (1-bit: 1 where dark), the room's light
+// `room` added to the raw levels; with the lamp off the page shows nothing.
+unsigned Expected(const ScanWindow& window, Side side, std::int32_t gx, std::int32_t gy, unsigned sample,
+                  unsigned room, bool lampOff)
 {
-    const Rgb colour = TestPage::instance().at(side, gx, gy);
+    const Rgb colour = lampOff ? Rgb{0, 0, 0} : TestPage::instance().at(side, gx, gy);
     const unsigned luma = (30 * colour.r + 59 * colour.g + 11 * colour.b) / 100;
+    auto lit = [room](unsigned raw) { return raw + room > 255 ? 255 : raw + room; };
     switch (window.composition) {
     case Composition::Colour: {
         const Rgb raw = sensorColour(colour);
-        return sample == 0 ? raw.r : sample == 1 ? raw.g : raw.b;
+        return lit(sample == 0 ? raw.r : sample == 1 ? raw.g : raw.b);
     }
     case Composition::Gray: {
-        const unsigned raw =
-            (30 * sensorLevel(colour.r) + 59 * sensorLevel(colour.g) + 11 * sensorLevel(colour.b)) / 100;
+        const unsigned raw = (30 * lit(sensorLevel(colour.r)) + 59 * lit(sensorLevel(colour.g)) +
+                              11 * lit(sensorLevel(colour.b))) /
+                             100;
         return window.bitDepth == 4 ? raw >> 4 : raw;
     }
     default:
@@ -108,8 +133,13 @@ TEST(ReadOrder, EachWindowComesAsTheCarriageAndTheSensorRun)
          true},
         {"glass, its page's own pass with lamp removal", Composition::Gray, 8, kRampCornerLeft, kRampCornerTop, false,
          kWindowBackSide, kFlatbedModel, true, true},
-        {"glass, the back-side pass: the carriage the other way", Composition::Colour, 8, kBlockCornerLeft,
-         kBlockCornerTop, false, kWindowBackSide | kWindowBackDirection1, kFlatbedModel, false, true, Side::Rear},
+        {"glass, in a lit room: the room's light added", Composition::Gray, 8, kRampCornerLeft, kRampCornerTop, false,
+         kWindowBackSide, kFlatbedModel, true, true, Side::Front, 200},
+        {"glass, the back-side pass: the carriage the other way, the lamp off, the lines turned round",
+         Composition::Colour, 8, kBlockCornerLeft, kBlockCornerTop, false, kWindowBackSide | kWindowBackDirection1,
+         kFlatbedModel, false, false, Side::Rear, 255},
+        {"glass, the back-side pass in gray", Composition::Gray, 8, kRampCornerLeft, kRampCornerTop, false,
+         kWindowBackSide | kWindowBackDirection1, kFlatbedModel, false, false, Side::Rear, 255},
         {"feeder: top line first, from the left", Composition::Gray, 8, kRampCornerLeft, kRampCornerTop, true, 0,
          kFlatbedModel, false, false},
         {"another model's window", Composition::Gray, 8, kRampCornerLeft, kRampCornerTop, false, 0, 18, false, false},
@@ -120,7 +150,9 @@ TEST(ReadOrder, EachWindowComesAsTheCarriageAndTheSensorRun)
         const ReadOrder order = readOrder(window, c.model);
         EXPECT_EQ(c.lastLineFirst, order.lastLineFirst);
         EXPECT_EQ(c.fromTheRight, order.fromTheRight);
-        ImageStream stream(TestPage::instance(), window, 0, false, EndOfPageCount::Read, Tone(), c.model);
+        Tone tone;
+        tone.ambientLight = c.ambient;
+        ImageStream stream(TestPage::instance(), window, 0, false, EndOfPageCount::Read, tone, c.model);
         const Bytes data = stream.read(window.bytesPerLine * window.lineCount).data;
         const unsigned pixels = window.pixelsPerLine(), lines = window.lineCount;
         const unsigned samples = window.composition == Composition::Colour ? 3 : 1;
@@ -134,7 +166,7 @@ TEST(ReadOrder, EachWindowComesAsTheCarriageAndTheSensorRun)
                 const std::int32_t gx = std::int32_t(window.left + glassPixel * 4);
                 const std::int32_t gy = std::int32_t(window.top + glassLine * 4);
                 for (unsigned s = 0; s < samples; ++s) {
-                    const unsigned want = Expected(window, c.side, gx, gy, s);
+                    const unsigned want = Expected(window, c.side, gx, gy, s, Room(c.ambient, gx, gy), LampOff(c));
                     const unsigned got = Delivered(window, data.data() + y * window.bytesPerLine, x, s);
                     dark += window.bitsPerPixel() == 1 && want == 1;
                     if (got != want && ++wrong == 1)

@@ -203,24 +203,6 @@ TEST(ImageStream, InterleavingUnitTurnsSidesAfterEachSegment)
     EXPECT_EQ(stream.read(segment).data, Bytes(rear.begin() + segment, rear.end()));
 }
 
-// The back-side pass runs the carriage the other way: the window's first
-// line first, each still read from the right.
-TEST(ImageStream, BackSidePassInDirectionOneRunsTheOtherWay)
-{
-    ScanWindow window = grayWindow(2550, 3);
-    window.top = TestPage::kBlockCentreY;  // through the block, which differs between the sides
-    window.flags = kWindowBackSide | kWindowBackDirection1;
-    ImageStream stream(TestPage::instance(), window, 0, false, EndOfPageCount::Read);
-    ScanWindow plain = window;
-    plain.flags = 0;
-    Bytes lines = stream.read(2550 * 3).data;
-    for (std::uint32_t line = 0; line < 3; ++line) {
-        Bytes glass = renderLines(TestPage::instance(), plain, Side::Rear, line, 1);
-        std::reverse(glass.begin(), glass.end());
-        EXPECT_EQ(Bytes(lines.begin() + line * 2550, lines.begin() + (line + 1) * 2550), glass) << line;
-    }
-}
-
 TEST(TestPage, PageEdgeLiesAgainstTheLid)
 {
     const TestPage& page = TestPage::instance();
