@@ -107,7 +107,7 @@ int CJpegCompressionBlock::execute_end(IOrvImage*& in, IOrvImage** out, IOrvInfo
     release_bands();
     m_totalLines = 0;
     DWORD exitCode = 0;
-    if (result == 0 && !RunTool(kJpegTool, fileName, &exitCode, store)) result = isis::kOutOfMemory;
+    if (result == 0 && !RunTool(kJpegTool, fileName, &exitCode, store)) result = ToolRunFailure(isis::kOutOfMemory);
     if (result == 0 && exitCode != 0) {
         LogError("siskin.exe exit code %d", static_cast<int>(exitCode));
         result = static_cast<int>(exitCode);

@@ -93,8 +93,9 @@ int COrvRotate::rotate_outprocess(IOrvImage* in, IOrvImage** out, int32_t angle,
     }
     DWORD exitCode = 0;
     if (!RunTool(kTurnTool, fileName, &exitCode, store)) {
+        const int failure = ToolRunFailure(isis::kOutOfMemory);
         DeleteTempFile(fileName);
-        return isis::kOutOfMemory;
+        return failure;
     }
     if (exitCode != 0) {
         LogError("tumbler error %d", static_cast<int>(exitCode));

@@ -36,9 +36,10 @@ public:
     int execute(IOrvImage*& in, IOrvImage** out, IOrvInformationStore* store) override;
 
     // The quarter turn by tumbler.exe (angle 90 or 270): the output is a view
-    // over the input's own buffer that holds a reference to the input. 0,
-    // -4500 (also when tumbler is ended at the cancel lent to the page's
-    // store), or tumbler's exit code.
+    // over the input's own buffer that holds a reference to the input. 0;
+    // -4526 when tumbler is ended at the application's cancel lent to the
+    // page's store; tumbler's exit code; or -4500 (also when it cannot be
+    // started or does not end in time).
     static int rotate_outprocess(IOrvImage* in, IOrvImage** out, int32_t angle, IOrvInformationStore* store = nullptr);
 
 private:

@@ -52,8 +52,9 @@ int rm_slant_outprocess(IOrvImage* in, IOrvImage** out, IOrvInformationStore* st
     }
     DWORD exitCode = 0;
     if (!RunTool("pipit.exe", name, &exitCode, store)) {
+        const int failure = ToolRunFailure(isis::kOutOfMemory);
         DeleteTempFile(name);
-        return isis::kOutOfMemory;
+        return failure;
     }
     if (exitCode != 0) {
         LogTrace("pipit error 0x%x", static_cast<unsigned>(exitCode));

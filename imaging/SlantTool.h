@@ -11,9 +11,10 @@
 namespace orv {
 
 // 0 with a view of the input (whose buffer now holds the tool's result
-// lines) in out, or -4500: the file cannot be written, the tool cannot be
-// started, fails or is ended (at the cancel lent to the page's store), or
-// fewer result bytes than the page holds come back.
+// lines) in out; -4526 when the tool is ended at the application's cancel
+// lent to the page's store; or -4500: the file cannot be written, the tool
+// cannot be started, fails or does not end in time, or fewer result bytes
+// than the page holds come back.
 int rm_slant_outprocess(IOrvImage* in, IOrvImage** out, IOrvInformationStore* store = nullptr);
 
 // The 28-byte header (width, length, sync, xres twice, bits per pixel, 0)

@@ -9,6 +9,7 @@
 #include "PfsConfig.h"
 #include "ToolProcess.h"
 #include "orv/HResultMap.h"
+#include "orv/IsisErrors.h"
 
 namespace orv {
 
@@ -129,5 +130,7 @@ bool RunTool(const char* programName, const std::string& argument, DWORD* exitCo
     *exitCode = tool.exit_code();
     return true;
 }
+
+int ToolRunFailure(int stepFailure) { return GetLastError() == ERROR_CANCELLED ? isis::kCancelled : stepFailure; }
 
 }  // namespace orv

@@ -68,4 +68,10 @@ void SetToolWaitMs(DWORD ms);
 bool RunTool(const char* programName, const std::string& argument, DWORD* exitCode,
              IOrvInformationStore* store = nullptr);
 
+// What a step answers when RunTool returned false; ask at once, before
+// anything else sets the thread's last error. The application's cancel ends
+// the page as cancelled (-4526); a tool that could not be started or did not
+// end in time fails the step with `stepFailure`.
+int ToolRunFailure(int stepFailure);
+
 }  // namespace orv

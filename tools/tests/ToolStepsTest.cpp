@@ -19,9 +19,11 @@
 #include "JpegCompressionBlock.h"
 #include "OrvRotate.h"
 #include "SlantTool.h"
+#include "TempFiles.h"
 #include "orv/QuilletApi.h"
 #include "RetouchDoubles.h"
 #include "ToolProcesses.h"
+#include "orv/IsisErrors.h"
 #include "orv/OrvImage.h"
 
 using namespace orv;
@@ -138,10 +140,11 @@ TEST(ToolSteps, TheDeskewFallbackThroughPipitIsQuilletsPageInProcess) {
 // watch freezes the tool as soon as it appears (every thread suspended, as a
 // hung tool is): the step's wait, which asks the cancel only every 100 ms,
 // never meets a tool that is already through with the page, however fast the
-// machine. From then on the answer is the cancel.
+// machine. From then on the answer is the cancel, unless the application
+// never cancels (`cancels` false): then the tool hangs past its bound.
 class FreezingCancel final : public IOrvLongData {
 public:
-    explicit FreezingCancel(const char* tool) : m_tool(tool), m_watch([this] {
+    FreezingCancel(const char* tool, bool cancels) : m_tool(tool), m_cancels(cancels), m_watch([this] {
         SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
         watch();
     }) {}
@@ -159,7 +162,7 @@ public:
     int32_t STDMETHODCALLTYPE get_long() override {
         if (frozen == 0) return 0;
         askedWhileFrozen = true;
-        return 1;
+        return m_cancels ? 1 : 0;
     }
     void STDMETHODCALLTYPE set_long(int32_t) override {}
 
@@ -180,6 +183,7 @@ private:
     }
 
     const char* m_tool;
+    const bool m_cancels;
     std::atomic<bool> m_stop{false};
     std::thread m_watch;
 };
@@ -192,8 +196,10 @@ CountedImage* LargePage() {
 }
 
 // Each step that falls back to a tool, the tool frozen, then the cancel: the
-// step ends at once with a failure, and no tool process is left.
-TEST(ToolSteps, AToolFrozenMidPageEndsAtTheApplicationsCancel) {
+// step ends at once as cancelled (-4526), and no tool process is left. Frozen
+// with no cancel, the tool is ended at its bound (shortened here) and the
+// step fails as a step does (-4500), not as cancelled.
+TEST(ToolSteps, AFrozenToolEndsAtTheCancelAsCancelledAndAtItsBoundAsAFailure) {
     const struct {
         const char* tool;
         std::function<int(IOrvInformationStore*)> step;
@@ -231,27 +237,32 @@ TEST(ToolSteps, AToolFrozenMidPageEndsAtTheApplicationsCancel) {
              return result;
          }},
     };
+    constexpr DWORD kShortToolWaitMs = 5000;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.tool);
-        MemoryStore store;
-        FreezingCancel cancel(c.tool);
-        store.entries[INFO_CANCEL] = &cancel;
-        int result = 0;
-        HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-        std::thread page([&] {
-            result = c.step(&store);
-            SetEvent(done);
-        });
-        const bool ended = WaitForSingleObject(done, 60000) == WAIT_OBJECT_0;
-        EXPECT_TRUE(ended) << "the step still waits for the frozen tool after the cancel";
-        if (!ended && cancel.frozen) orvtest::EndProcess(cancel.frozen);
-        page.join();
-        CloseHandle(done);
-        store.entries.erase(INFO_CANCEL);
-        ASSERT_NE(0u, cancel.frozen.load()) << "the tool was never seen running";
-        EXPECT_TRUE(cancel.askedWhileFrozen) << "the step never asked the cancel while its tool hung";
-        EXPECT_NE(0, result) << "a cancelled tool fails its step";
-        EXPECT_TRUE(orvtest::Ended(cancel.frozen, 10000)) << "the frozen tool is left running";
+        for (const bool cancels : {true, false}) {
+            SCOPED_TRACE(std::string(c.tool) + (cancels ? ", cancelled" : ", hung past its bound"));
+            MemoryStore store;
+            FreezingCancel cancel(c.tool, cancels);
+            store.entries[INFO_CANCEL] = &cancel;
+            SetToolWaitMs(cancels ? 0 : kShortToolWaitMs);
+            int result = 0;
+            HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+            std::thread page([&] {
+                result = c.step(&store);
+                SetEvent(done);
+            });
+            const bool ended = WaitForSingleObject(done, 60000) == WAIT_OBJECT_0;
+            EXPECT_TRUE(ended) << "the step still waits for the frozen tool after the cancel";
+            if (!ended && cancel.frozen) orvtest::EndProcess(cancel.frozen);
+            page.join();
+            CloseHandle(done);
+            SetToolWaitMs(0);
+            store.entries.erase(INFO_CANCEL);
+            ASSERT_NE(0u, cancel.frozen.load()) << "the tool was never seen running";
+            EXPECT_TRUE(cancel.askedWhileFrozen) << "the step never asked the cancel while its tool hung";
+            EXPECT_EQ(cancels ? isis::kCancelled : isis::kOutOfMemory, result);
+            EXPECT_TRUE(orvtest::Ended(cancel.frozen, 10000)) << "the frozen tool is left running";
+        }
     }
 }
 
