@@ -97,19 +97,29 @@ echo "costly_tests 10" >"$work/scripts/test-costs.txt"
 mkdir -p "$work/bin"
 cat >"$work/bin/ctest" <<STUB
 #!/usr/bin/env bash
-echo "[wine-run] ctest_lenient_tests: its tests passed; Wine killed its process on its way out (status 137)" >>"$work/build/run/wine-run-killed.log"
+[ -z "\${CTEST_LENIENT:-}" ] ||
+  echo "[wine-run] ctest_lenient_tests: its tests passed; Wine killed its process on its way out (status 137)" >>"$work/build/run/wine-run-killed.log"
 exit \${CTEST_STATUS:-0}
 STUB
 chmod +x "$work/scripts/prefix.sh" "$work/bin/ctest"
-for status in 0 8; do
+# CTest's status | a lenient pass | the line test.sh must print
+while IFS='|' read -r status lenient line; do
+  # A fresh tree: no log yet (the scripts run under `set -e`).
+  rm -f "$work/build/run/wine-run-killed.log" "$work/build/run/wine-run-left.log"
   rc=0
-  out=$(cd "$work" && CTEST_STATUS=$status PATH="$work/bin:$PATH" bash scripts/test.sh 2>&1) || rc=$?
-  if [ "$rc" != "$status" ] || ! grep -q '^\[test\]   \[wine-run\] ctest_lenient_tests: its tests passed' <<<"$out"; then
-    echo "FAILED: scripts/test.sh with CTest's status $status: status $rc, output:"
+  out=$(cd "$work" && CTEST_STATUS=$status CTEST_LENIENT=$lenient PATH="$work/bin:$PATH" bash scripts/test.sh 2>&1) ||
+    rc=$?
+  if [ "$rc" != "$status" ] || ! grep -q "$line" <<<"$out"; then
+    echo "FAILED: scripts/test.sh with CTest's status $status, lenient pass '$lenient': status $rc, output:"
     sed 's/^/    /' <<<"$out"
     failed=1
   else
-    echo "ok: scripts/test.sh names the lenient passes after CTest's status $status"
+    echo "ok: scripts/test.sh after CTest's status $status, lenient pass '$lenient'"
   fi
-done
+done <<'ROWS'
+0|1|^\[test\]   \[wine-run\] ctest_lenient_tests: its tests passed
+8|1|^\[test\]   \[wine-run\] ctest_lenient_tests: its tests passed
+0||^\[test\] wine-run passed no program leniently and ended none$
+8||^\[test\] wine-run passed no program leniently and ended none$
+ROWS
 exit $failed

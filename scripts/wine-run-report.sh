@@ -8,16 +8,20 @@ orv_wine_run_logs=("$ORV_BUILD/run/wine-run-killed.log" "$ORV_BUILD/run/wine-run
 
 orv_wine_run_mark() {
   orv_wine_run_marks=()
-  local log
+  local log lines
   for log in "${orv_wine_run_logs[@]}"; do
-    orv_wine_run_marks+=("$(cat "$log" 2>/dev/null | wc -l)")
+    lines=0
+    [ ! -f "$log" ] || lines=$(wc -l <"$log")
+    orv_wine_run_marks+=("$lines")
   done
 }
 
 orv_wine_run_report() {
   local i lines="" gained
   for i in "${!orv_wine_run_logs[@]}"; do
-    gained=$(tail -n +"$(( ${orv_wine_run_marks[$i]:-0} + 1 ))" "${orv_wine_run_logs[$i]}" 2>/dev/null)
+    gained=""
+    [ ! -f "${orv_wine_run_logs[$i]}" ] ||
+      gained=$(tail -n +"$(( ${orv_wine_run_marks[$i]:-0} + 1 ))" "${orv_wine_run_logs[$i]}")
     [ -z "$gained" ] || lines+="$gained"$'\n'
   done
   if [ -z "$lines" ]; then
