@@ -9,8 +9,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -23,6 +21,7 @@
 #include "IPProcess.h"
 #include "PageDoubles.h"
 #include "RobinDoubleControl.h"
+#include "ScarceAddressSpace.h"
 #include "ToolProcesses.h"
 #include "orv/IsisErrors.h"
 
@@ -33,7 +32,7 @@ namespace isis = orv::isis;
 namespace {
 
 // The libraries the real Retouch.dll loads on these roads; loaded before a
-// test takes the address space away (ScarceAddressSpace).
+// test takes the address space away (orvtest::ScarceAddressSpace).
 constexpr const char* kLibraries[] = {"Almanac.dll", "Retouch.dll", "orvip.dll", "orvjpeg.dll", "Tessit.dll"};
 constexpr const char* kQuillet = "C:\\Program Files\\Norvi Electronics\\Shared Files\\quillet.dll";
 
@@ -42,84 +41,22 @@ constexpr int32_t kWidth = 2400;
 constexpr int32_t kLength = 3200;
 constexpr int32_t kBandLines = 800;
 
-// The kit's cancel as the application gives it: a watch freezes the tool as
-// soon as this process has started it, then the application cancels.
+// The kit's cancel as the application gives it: the tool frozen as soon as
+// this process has started it, then the application cancels.
 class CancelAtTheFrozenTool {
 public:
-    CancelAtTheFrozenTool(const char* tool, AdapterDouble& adapter) : m_tool(tool), m_adapter(adapter) {
-        m_watch = std::thread([this] {
-            SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
-            while (!m_stop && frozen == 0) {
-                const DWORD id = orvtest::ChildProcess(GetCurrentProcessId(), m_tool);
-                // No sleep between looks: under load a sleep may outlast the tool's page.
-                if (id != 0 && orvtest::FreezeProcess(id)) {
-                    frozen = id;
-                    InterlockedExchange(&m_adapter.cancelRequested, 1);
-                } else {
-                    Sleep(0);
-                }
-            }
-        });
-    }
-    ~CancelAtTheFrozenTool() {
-        m_stop = true;
-        m_watch.join();
-        InterlockedExchange(&m_adapter.cancelRequested, 0);
-    }
+    CancelAtTheFrozenTool(const char* tool, AdapterDouble& adapter)
+        : m_adapter(adapter), m_watch(tool, [&adapter](DWORD) { InterlockedExchange(&adapter.cancelRequested, 1); }) {}
+    ~CancelAtTheFrozenTool() { InterlockedExchange(&m_adapter.cancelRequested, 0); }
     CancelAtTheFrozenTool(const CancelAtTheFrozenTool&) = delete;
     CancelAtTheFrozenTool& operator=(const CancelAtTheFrozenTool&) = delete;
 
-    std::atomic<DWORD> frozen{0};
+    DWORD frozen() const { return m_watch.frozen(); }
 
 private:
-    const char* m_tool;
     AdapterDouble& m_adapter;
-    std::atomic<bool> m_stop{false};
-    std::thread m_watch;
+    orvtest::FreezeWatch m_watch;
 };
-
-// No piece of the address space as large as `bytes` is left to allocate
-// while the object lives: it reserves all it can get, in halving pieces down
-// to that size, then gives back 4 MB of its last piece (room for what is
-// smaller). An allocation of the page's size then fails, as it does in a
-// process whose address space is used up.
-class ScarceAddressSpace {
-public:
-    explicit ScarceAddressSpace(size_t bytes) {
-        size_t size = size_t(1) << 30;
-        for (;;) {
-            if (void* held = VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS)) {
-                m_held.push_back(held);
-                m_lastSize = size;
-                continue;
-            }
-            if (size == bytes) break;
-            size = std::max(size / 2, bytes);
-        }
-        constexpr size_t kRoom = size_t(4) << 20;
-        if (!m_held.empty() && m_lastSize == bytes && bytes > kRoom) {
-            void* last = m_held.back();
-            m_held.pop_back();
-            VirtualFree(last, 0, MEM_RELEASE);
-            if (void* again = VirtualAlloc(last, bytes - kRoom, MEM_RESERVE, PAGE_NOACCESS)) m_held.push_back(again);
-        }
-    }
-    ~ScarceAddressSpace() {
-        for (void* held : m_held) VirtualFree(held, 0, MEM_RELEASE);
-    }
-    ScarceAddressSpace(const ScarceAddressSpace&) = delete;
-    ScarceAddressSpace& operator=(const ScarceAddressSpace&) = delete;
-
-private:
-    std::vector<void*> m_held;
-    size_t m_lastSize = 0;
-};
-
-bool CanAllocate(size_t bytes) {
-    void* block = VirtualAlloc(nullptr, bytes, MEM_COMMIT, PAGE_READWRITE);
-    if (block) VirtualFree(block, 0, MEM_RELEASE);
-    return block != nullptr;
-}
 
 // The messages in a queue up to and with the batch end: "3", "11(-4526)".
 std::string Drain(CMsgOrvQueue& queue) {
@@ -184,7 +121,7 @@ protected:
             SetEvent(done);
         });
         const bool ended = WaitForSingleObject(done, 60000) == WAIT_OBJECT_0;
-        if (!ended && cancel.frozen) orvtest::EndProcess(cancel.frozen);
+        if (!ended && cancel.frozen()) orvtest::EndProcess(cancel.frozen());
         run.join();
         CloseHandle(done);
         const std::string queueB = Drain(b);
@@ -209,10 +146,10 @@ TEST_F(ToolCancel, AFrozenSiskinOnTheBandRoadEndsAtTheApplicationsCancel) {
     m_info.values[orv::AV_JPEG_QUALITY] = 85;
     CancelAtTheFrozenTool cancel("siskin.exe", m_adapter);
     const std::string queueB = Page(true, cancel, [] {});
-    ASSERT_NE(0u, cancel.frozen.load()) << "siskin was never seen running";
+    ASSERT_NE(0u, cancel.frozen()) << "siskin was never seen running";
     EXPECT_FALSE(queueB.empty()) << "the page waits for the frozen siskin after the cancel";
     EXPECT_NE(std::string::npos, queueB.find("11(" + std::to_string(isis::kCancelled) + ")")) << queueB;
-    EXPECT_TRUE(orvtest::Ended(cancel.frozen, 10000)) << "the frozen siskin is left running";
+    EXPECT_TRUE(orvtest::Ended(cancel.frozen(), 10000)) << "the frozen siskin is left running";
 }
 
 // The page road in process: no room for the straightened page, so the deskew
@@ -221,16 +158,16 @@ TEST_F(ToolCancel, AFrozenPipitOnThePageRoadEndsAtTheApplicationsCancel) {
     m_info.values[orv::AV_DESKEW] = 1;
     const size_t pageBytes = static_cast<size_t>(kWidth) * kLength;
     CancelAtTheFrozenTool cancel("pipit.exe", m_adapter);
-    std::unique_ptr<ScarceAddressSpace> scarce;
+    std::unique_ptr<orvtest::ScarceAddressSpace> scarce;
     const std::string queueB = Page(false, cancel, [&] {
-        scarce = std::make_unique<ScarceAddressSpace>(pageBytes);
-        EXPECT_FALSE(CanAllocate(pageBytes)) << "room for a second page is left";
+        scarce = std::make_unique<orvtest::ScarceAddressSpace>(pageBytes);
+        EXPECT_FALSE(orvtest::ScarceAddressSpace::CanAllocate(pageBytes)) << "room for a second page is left";
     });
     scarce.reset();
-    ASSERT_NE(0u, cancel.frozen.load()) << "pipit was never seen running";
+    ASSERT_NE(0u, cancel.frozen()) << "pipit was never seen running";
     EXPECT_FALSE(queueB.empty()) << "the page waits for the frozen pipit after the cancel";
     EXPECT_NE(std::string::npos, queueB.find("11(" + std::to_string(isis::kCancelled) + ")")) << queueB;
-    EXPECT_TRUE(orvtest::Ended(cancel.frozen, 10000)) << "the frozen pipit is left running";
+    EXPECT_TRUE(orvtest::Ended(cancel.frozen(), 10000)) << "the frozen pipit is left running";
 }
 
 }  // namespace

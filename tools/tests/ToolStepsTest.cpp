@@ -144,14 +144,7 @@ TEST(ToolSteps, TheDeskewFallbackThroughPipitIsQuilletsPageInProcess) {
 // never cancels (`cancels` false): then the tool hangs past its bound.
 class FreezingCancel final : public IOrvLongData {
 public:
-    FreezingCancel(const char* tool, bool cancels) : m_tool(tool), m_cancels(cancels), m_watch([this] {
-        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
-        watch();
-    }) {}
-    ~FreezingCancel() {
-        m_stop = true;
-        m_watch.join();
-    }
+    FreezingCancel(const char* tool, bool cancels) : m_cancels(cancels), m_watch(tool) {}
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
         if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IOrvLongData)) return E_NOINTERFACE;
         *out = this;
@@ -160,32 +153,18 @@ public:
     ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
     ULONG STDMETHODCALLTYPE Release() override { return 1; }
     int32_t STDMETHODCALLTYPE get_long() override {
-        if (frozen == 0) return 0;
+        if (m_watch.frozen() == 0) return 0;
         askedWhileFrozen = true;
         return m_cancels ? 1 : 0;
     }
     void STDMETHODCALLTYPE set_long(int32_t) override {}
 
-    std::atomic<DWORD> frozen{0};
+    DWORD frozen() const { return m_watch.frozen(); }
     std::atomic<bool> askedWhileFrozen{false};
 
 private:
-    void watch() {
-        while (!m_stop && frozen == 0) {
-            const DWORD id = orvtest::ChildProcess(GetCurrentProcessId(), m_tool);
-            // No sleep between looks: under load a sleep of 1 ms may last
-            // longer than a tool's whole page.
-            if (id != 0 && orvtest::FreezeProcess(id))
-                frozen = id;
-            else
-                Sleep(0);
-        }
-    }
-
-    const char* m_tool;
     const bool m_cancels;
-    std::atomic<bool> m_stop{false};
-    std::thread m_watch;
+    orvtest::FreezeWatch m_watch;
 };
 
 // A colour page large enough that no tool is through with it before it is frozen.
@@ -257,15 +236,15 @@ TEST(ToolSteps, AFrozenToolEndsAtTheCancelAsCancelledAndAtItsBoundAsAFailure) {
             });
             const bool ended = WaitForSingleObject(done, 60000) == WAIT_OBJECT_0;
             EXPECT_TRUE(ended) << "the step still waits for the frozen tool after the cancel";
-            if (!ended && cancel.frozen) orvtest::EndProcess(cancel.frozen);
+            if (!ended && cancel.frozen()) orvtest::EndProcess(cancel.frozen());
             page.join();
             CloseHandle(done);
             SetToolWaitMs(0);
             store.entries.erase(INFO_CANCEL);
-            ASSERT_NE(0u, cancel.frozen.load()) << "the tool was never seen running";
+            ASSERT_NE(0u, cancel.frozen()) << "the tool was never seen running";
             EXPECT_TRUE(cancel.askedWhileFrozen) << "the step never asked the cancel while its tool hung";
             EXPECT_EQ(cancels ? isis::kCancelled : isis::kOutOfMemory, result);
-            EXPECT_TRUE(orvtest::Ended(cancel.frozen, 10000)) << "the frozen tool is left running";
+            EXPECT_TRUE(orvtest::Ended(cancel.frozen(), 10000)) << "the frozen tool is left running";
         }
     }
 }
