@@ -1,8 +1,8 @@
-// The application's cancel lent to the page's processing: while a page is in
-// sparrow or in the steps, the page's store holds a live flag (INFO_CANCEL)
-// that reads the kit's cancel and stop requests, so that a tool that keeps
-// the page (sparrow, pipit, tumbler) is ended at the cancel instead of
-// holding the image-processing thread.
+// The application's cancel lent to the page's processing: while a page (or
+// a band) is in sparrow or in the steps, the page's store holds a live flag
+// (INFO_CANCEL) that reads the kit's cancel and stop requests, so that a tool
+// that keeps the page (sparrow, pipit, siskin, tumbler) is ended at the
+// cancel instead of holding the image-processing thread.
 #pragma once
 
 #include <unknwn.h>

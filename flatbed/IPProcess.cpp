@@ -72,6 +72,23 @@ void CBlockIPProcess::OnBatchStart(COrvMsg* message) {
     LogTrace("CBlockIPProcess::OnBatchStart() end");
 }
 
+int CBlockIPProcess::make_store() {
+    CAlmanacDll dll;
+    const int32_t hr = dll.load();
+    if (hr < 0) {
+        LogError("dll.load() error 0x%x", static_cast<unsigned>(hr));
+        return orv::IsisErrorFromHresult(hr, isis::kBadArgument);
+    }
+    m_store.reset();
+    const HRESULT made = dll.CreateInformationStore(m_store.put());
+    if (FAILED(made) || !m_store) {
+        LogError("dll.CreateInformationStore() error 0x%x", static_cast<unsigned>(made));
+        m_store.reset();
+        return orv::IsisErrorFromHresult(FAILED(made) ? made : E_FAIL, isis::kBadArgument);
+    }
+    return 0;
+}
+
 void CBlockIPProcess::OnImageStart(COrvMsg* message) {
     LogTrace("CBlockIPProcess::OnImageStart() start");
     m_error_seen = 0;
@@ -81,6 +98,9 @@ void CBlockIPProcess::OnImageStart(COrvMsg* message) {
         LogError("m_pip->Init(m_pDriver, m_psinfo) error %d", result);
         push_error(result);
     }
+    // Only for the cancel (the banded JPEG step's siskin): without a store
+    // the page still goes, its tools bounded by their own wait.
+    if (make_store() != 0) LogError("the bands' steps get no cancel");
     LogTrace("CBlockIPProcess::OnImageStart() end");
 }
 
@@ -94,7 +114,11 @@ void CBlockIPProcess::OnImageData(COrvMsg* message) {
         return;
     }
     orv::IOrvImage* result = nullptr;
-    const int code = m_pip->execute(&block, &result, nullptr);
+    int code = 0;
+    {
+        const CCancelLoan cancel(m_store.get(), m_pDriver);
+        code = m_pip->execute(&block, &result, m_store.get());
+    }
     if (block) block->Release();  // not taken over after all
     if (code != 0) {
         if (result) result->Release();
@@ -111,7 +135,12 @@ void CBlockIPProcess::OnImageDone(COrvMsg* message) {
     if (m_pip) {
         for (;;) {
             orv::IOrvImage* image = nullptr;
-            const int code = m_pip->execute_last(&image, nullptr);
+            int code = 0;
+            {
+                // The banded JPEG step's siskin runs here, at the page's end.
+                const CCancelLoan cancel(m_store.get(), m_pDriver);
+                code = m_pip->execute_last(&image, m_store.get());
+            }
             if (code != 0) {
                 if (image) image->Release();
                 push_error(code);
@@ -122,6 +151,7 @@ void CBlockIPProcess::OnImageDone(COrvMsg* message) {
         }
         uninit_image_process();
     }
+    m_store.reset();
     push_image_end();
     LogTrace("CBlockIPProcess::OnImageDone() end");
 }
@@ -140,18 +170,8 @@ CPageIPProcess::~CPageIPProcess() = default;
 void CPageIPProcess::OnImageStart(COrvMsg* message) {
     LogTrace("CPageIPProcess::OnImageStart() start");
     delete message;
-    CAlmanacDll dll;
-    const int32_t hr = dll.load();
-    if (hr < 0) {
-        LogError("dll.load() error 0x%x", static_cast<unsigned>(hr));
-        push_error(orv::IsisErrorFromHresult(hr, isis::kBadArgument));
-        return;
-    }
-    m_store.reset();
-    const HRESULT made = dll.CreateInformationStore(m_store.put());
-    if (FAILED(made) || !m_store) {
-        LogError("dll.CreateInformationStore() error 0x%x", static_cast<unsigned>(made));
-        push_error(orv::IsisErrorFromHresult(FAILED(made) ? made : E_FAIL, isis::kBadArgument));
+    if (const int result = make_store(); result != 0) {
+        push_error(result);
         return;
     }
     LogTrace("CPageIPProcess::OnImageStart() end");

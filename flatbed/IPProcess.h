@@ -1,7 +1,9 @@
 // The middle stage of a flatbed page's pipeline, on the IMAGE PROCESS thread:
 // Retouch's processing block by block (block mode) or over the whole page at
 // its end (page mode, in or out of process), with the page's information
-// store handed on to the driver stage in page mode.
+// store handed on to the driver stage in page mode. Every call that may run a
+// tool (sparrow, pipit, siskin, tumbler) has the application's cancel lent to
+// the page's store.
 #pragma once
 
 #include <unknwn.h>
@@ -37,10 +39,17 @@ protected:
     // Ends the page's processing; what it loaded stays loaded.
     void uninit_image_process();
     void delete_image_process();
+    // A new information store for the page in m_store (Almanac.dll's); 0, or
+    // the mapped code of the failure, logged.
+    int make_store();
 
     IUnknown* m_pDriver;
     ComRef<orv::IOrvAlmanac> m_psinfo;
     ComRef<orv::IOrvRetouch> m_pip;
+    // The page's information store: in page mode it gathers the side results
+    // and goes on to the driver stage; in block mode it carries only the
+    // application's cancel, lent to the bands' steps (CancelLoan.h).
+    ComRef<orv::IOrvInformationStore> m_store;
     std::unique_ptr<COrvRetouchDll> m_ipdll;
     // The modules before this page: what the page's processing loads on the
     // worker is kept loaded (WorkerLibraries.h) before the worker lets go of it.
@@ -70,7 +79,6 @@ private:
 
     ComRef<orv::IOrvImage> m_image;
     ComRef<orv::IOrvImage> m_back;
-    ComRef<orv::IOrvInformationStore> m_store;
     ComRef<orv::IOrvEnumImage> m_images;
     // get_backscan_image met the batch end and pushed its error ahead of it.
     bool m_error_pushed = false;

@@ -68,6 +68,36 @@ orv_xvfb_start() {
   export DISPLAY=":$num"
 }
 
+# Runs a command for at most SECONDS (then it and what it started in its
+# process group are ended); past that it says so with WHAT and answers 124,
+# else the command's own status. No step of a session's start or end waits
+# without a bound: a hang there would hang CI until its limit.
+orv_bounded() {
+  local seconds="$1" what="$2" rc=0
+  shift 2
+  timeout -k 10 "$seconds" "$@" || rc=$?
+  if [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ]; then
+    echo "[session] $what did not end within $seconds s: the session stops" >&2
+    return 124
+  fi
+  return "$rc"
+}
+# The same with the command's output into LOG (and no input).
+orv_bounded_logged() {
+  local seconds="$1" what="$2" log="$3"
+  shift 3
+  orv_bounded "$seconds" "$what ($log)" sh -c 'exec "$@" >"$0" 2>&1 </dev/null' "$log" "$@"
+}
+
+# A start that failed before its traps were set: what it started goes.
+orv_session_abandon() {
+  orv_bounded "${ORV_SERVER_END_SECONDS:-120}" "the wineserver's end" wineserver -k || true
+  if [ -n "${ORV_XVFB_PID:-}" ]; then
+    kill "$ORV_XVFB_PID" 2>/dev/null || true
+    ORV_XVFB_PID=
+  fi
+}
+
 orv_session_start() {
   if orv_session_inherited; then
     orv_session_traps
@@ -84,10 +114,13 @@ orv_session_start() {
   # last test, up to the time-out.
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "[session] creating $WINEPREFIX"
-    wineboot -i >"$ORV_RUNDIR/wineboot.log" 2>&1 </dev/null
-    # Before the session's system processes start (scripts/prefix.sh says why).
-    orv_no_joystick_bus
-    wineserver -w
+    if ! orv_bounded_logged "${ORV_PREFIX_SECONDS:-900}" "the prefix's creation (wineboot -i)" \
+           "$ORV_RUNDIR/wineboot.log" wineboot -i ||
+       ! orv_no_joystick_bus ||
+       ! orv_bounded "${ORV_SERVER_END_SECONDS:-120}" "the wineserver's end after the prefix's creation" wineserver -w; then
+      orv_session_abandon
+      exit 1
+    fi
   fi
   # A server that crashes (it says so in wineserver.log) leaves its core in
   # its own folder (server-* under /tmp: /tmp/.wine-$UID, or /tmp/wine-XXXXXX
@@ -98,7 +131,10 @@ orv_session_start() {
   export ORV_SESSION_OWNER=$BASHPID ORV_SESSION_PREFIX=$WINEPREFIX ORV_SESSION_DISPLAY=$DISPLAY
   # The system processes start now, their output into a log of their own,
   # and live as long as the server.
-  wine cmd /c exit >"$ORV_RUNDIR/wine-system.log" 2>&1 </dev/null || true
+  local started=0
+  orv_bounded_logged "${ORV_SYSTEM_START_SECONDS:-300}" "Wine's system processes' start (wine cmd)" \
+    "$ORV_RUNDIR/wine-system.log" wine cmd /c exit || started=$?
+  [ "$started" -ne 124 ] || exit 1
   # Wine's desktop process ends whenever no program uses the desktop for a
   # moment and starts again with the next one (seconds of CPU each time under
   # emulation): this program holds it until the server ends.
@@ -113,8 +149,8 @@ orv_session_stop() {
   # Processes the run left behind (the simulated unit, services) end with the server.
   if [ -n "${ORV_SESSION_HOOK_STOP:-}" ]; then eval "$ORV_SESSION_HOOK_STOP" || true; fi
   if [ -n "${ORV_WINESERVER_STARTED:-}" ]; then
-    wineserver -k >/dev/null 2>&1 || true
-    wineserver -w >/dev/null 2>&1 || true
+    orv_bounded "${ORV_SERVER_END_SECONDS:-120}" "the wineserver's end" wineserver -k || true
+    orv_bounded "${ORV_SERVER_END_SECONDS:-120}" "the wineserver's end" wineserver -w || true
     ORV_WINESERVER_STARTED=
   fi
   if [ -n "${ORV_XVFB_PID:-}" ]; then

@@ -11,7 +11,8 @@
 # input), and at the idle policy beside a busy Wine side a program gets next
 # to no processor (kestrel_core_tests, 9 s alone on two cores, was ended at
 # its 120 s having run its first case).
-# The native output goes to build/logs/native.log and is printed at the end.
+# The native output goes to build/logs/native.log and is printed at the end,
+# and so are the programs scripts/wine-run passed leniently or ended.
 # A failing Wine test skips the soak, as a failing step of make would.
 # The Wine tests and the soak share one Wine session (Xvfb, the wineserver,
 # Wine's system processes, the desktop: about 50 CPU seconds to start under
@@ -20,6 +21,8 @@
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/session.sh"
+source "$here/wine-run-report.sh"
+orv_wine_run_mark
 logs="$ORV_BUILD/logs"
 mkdir -p "$logs"
 native_log="$logs/native.log"
@@ -155,6 +158,9 @@ fi
 echo "[test] native build, core tests and fuzz smoke (build/logs/native.log):"
 cat "$native_log"
 [ "$native_rc" -eq 0 ] || echo "[test] the native core tests or the fuzz smoke failed (exit $native_rc)"
+# The Wine tests that CTest showed as passed although wine-run let them pass
+# leniently, or that it ended (scripts/wine-run).
+orv_wine_run_report
 # (the native job in it; the session's processes end after this line)
 took "$start" "$start_cpu" "all tests"
 rm -f "$logs"/.times.*

@@ -2,6 +2,7 @@
 # Runs every test program under Wine with one wineserver and one Xvfb.
 set -euo pipefail
 source "$(dirname "$0")/session.sh"
+source "$ORV_ROOT/scripts/wine-run-report.sh"
 orv_session_start
 "$ORV_ROOT/scripts/prefix.sh"
 cd "$ORV_BUILD"
@@ -16,4 +17,9 @@ if [ ! -s "$costs" ]; then
   mkdir -p "$(dirname "$costs")"
   awk '!/^#/ && NF == 2 {print $1, 1, $2}' "$ORV_ROOT/scripts/test-costs.txt" >"$costs"
 fi
-ctest --output-on-failure -j"$jobs" "$@"
+orv_wine_run_mark
+rc=0
+ctest --output-on-failure -j"$jobs" "$@" || rc=$?
+# CTest shows these as "Passed": wine-run's own word on them.
+orv_wine_run_report
+exit "$rc"

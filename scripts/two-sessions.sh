@@ -23,18 +23,29 @@ for n in 1 2; do
   cp -a "$WINEPREFIX" "$base/$n/wineprefix"
 done
 
+# Each session ends within ORV_TWO_SESSIONS_SECONDS (default 600; both take
+# seconds): past that it is ended (its trap ends its server and display) and
+# the script fails, so a hang here never holds CI until its limit.
+limit="${ORV_TWO_SESSIONS_SECONDS:-600}"
 run_session() {
-  local n="$1"
-  # A session of its own: none inherited from the caller's run.
-  env -u ORV_SESSION_OWNER -u ORV_SESSION_PREFIX -u ORV_SESSION_DISPLAY \
+  local n="$1" rc=0
+  # A session of its own: none inherited from the caller's run. The program
+  # runs in the background so that the session's trap runs at once when the
+  # bound ends the session.
+  timeout -k 20 "$limit" env -u ORV_SESSION_OWNER -u ORV_SESSION_PREFIX -u ORV_SESSION_DISPLAY \
       -u ORV_DISPLAY_NUM -u DISPLAY_OVERRIDE \
       ORV_BUILD="$base/$n" WINEPREFIX="$base/$n/wineprefix" \
       bash -c '
         source "$1/scripts/session.sh"
         orv_session_start
         echo "$DISPLAY" >"$ORV_BUILD/display"
-        wine "$2" --gtest_filter="$3" >"$ORV_BUILD/program.log" 2>&1 </dev/null' \
-      _ "$ORV_ROOT" "$program" "$filter"
+        wine "$2" --gtest_filter="$3" >"$ORV_BUILD/program.log" 2>&1 </dev/null &
+        wait $!' \
+      _ "$ORV_ROOT" "$program" "$filter" || rc=$?
+  if [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ]; then
+    echo "[two-sessions] session $n did not end within $limit s: ended" >&2
+  fi
+  return "$rc"
 }
 
 run_session 1 & one=$!

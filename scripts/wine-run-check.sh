@@ -43,6 +43,9 @@ after="${passed}err:a line of Wine's after the summary\n"
 skipped='[==========] 3 tests from 2 test suites ran. (5 ms total)\n[  PASSED  ] 2 tests.\n[  SKIPPED ] 1 test, listed below:\n[  SKIPPED ] Suite.Skipped\n'
 skipped_short='[==========] 4 tests from 2 test suites ran. (5 ms total)\n[  PASSED  ] 2 tests.\n[  SKIPPED ] 1 test, listed below:\n[  SKIPPED ] Suite.Skipped\n'
 skipped_failed='[==========] 3 tests from 2 test suites ran. (5 ms total)\n[  PASSED  ] 1 test.\n[  SKIPPED ] 1 test, listed below:\n[  SKIPPED ] Suite.Skipped\n[  FAILED  ] 1 test, listed below:\n'
+# A filter that matches no test, and a program that ended before its tests.
+none='[==========] 0 tests from 0 test suites ran. (0 ms total)\n[  PASSED  ] 0 tests.\n'
+silent=''
 bad=0
 # output | end of the program | status wine-run must give
 while IFS='|' read -r output end want; do
@@ -67,15 +70,38 @@ child_then_more|left|137
 skipped|kill|0
 skipped_short|kill|137
 skipped_failed|kill|137
+none|0|1
+none|kill|137
+silent|0|1
+none|left|137
 ROWS
-# Each program passed so is on the run's record.
-if [ "$(grep -c 'prog.exe: its tests passed' "$work/build/run/wine-run-killed.log" 2>/dev/null)" != 4 ]; then
-  echo "FAILED: build/run/wine-run-killed.log does not name the four programs passed so"
+# Each program passed so is on the run's record, with the reason.
+killed_log="$work/build/run/wine-run-killed.log"
+if [ "$(grep -c 'prog: its tests passed; Wine killed its process on its way out' "$killed_log" 2>/dev/null)" != 3 ] ||
+   [ "$(grep -c 'prog: its tests passed; its first thread had ended and others stayed: ended by wine-run' "$killed_log" 2>/dev/null)" != 1 ]; then
+  echo "FAILED: build/run/wine-run-killed.log does not name the four programs passed so, each with its reason"
+  sed 's/^/    /' "$killed_log" 2>/dev/null
   bad=1
 fi
 # Each program whose threads stayed is named.
-if [ "$(grep -c 'prog.exe: its first thread ended 1 s ago and 1 threads stayed' "$work/build/run/wine-run-left.log" 2>/dev/null)" != 2 ]; then
-  echo "FAILED: build/run/wine-run-left.log does not name the two programs whose threads stayed"
+if [ "$(grep -c 'prog: its first thread ended 1 s ago and 1 threads stayed' "$work/build/run/wine-run-left.log" 2>/dev/null)" != 3 ]; then
+  echo "FAILED: build/run/wine-run-left.log does not name the three programs whose threads stayed"
+  bad=1
+fi
+# A program that ran no test says so in its log.
+FAKE_OUTPUT="$none" FAKE_END=0 PATH="$work/bin:$PATH" ORV_BUILD="$work/build" bash "$here/wine-run" "$work/prog.exe" >/dev/null 2>&1
+if ! grep -q '^\[wine-run\] prog: ran no test$' "$work/build/run/test-output/prog.log"; then
+  echo "FAILED: a program that ran no test is not named so in its log"
+  bad=1
+fi
+# Two tests of one program (ORV_TEST_LOG) keep a log each.
+FAKE_OUTPUT='first\n' FAKE_END=0 ORV_TEST_LOG=first_tests PATH="$work/bin:$PATH" ORV_BUILD="$work/build" \
+  bash "$here/wine-run" "$work/prog.exe" >/dev/null 2>&1
+FAKE_OUTPUT='second\n' FAKE_END=0 ORV_TEST_LOG=second_tests PATH="$work/bin:$PATH" ORV_BUILD="$work/build" \
+  bash "$here/wine-run" "$work/prog.exe" >/dev/null 2>&1
+if ! grep -qx first "$work/build/run/test-output/first_tests.log" 2>/dev/null ||
+   ! grep -qx second "$work/build/run/test-output/second_tests.log" 2>/dev/null; then
+  echo "FAILED: two tests of one program do not keep a log each"
   bad=1
 fi
 # Machine locks: held while the program runs, never by the program itself,

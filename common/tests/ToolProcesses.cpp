@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace orvtest {
 
@@ -77,6 +78,32 @@ DWORD FreezeSparrowMidPage(DWORD client, DWORD boundMs) {
         Sleep(0);
     }
     return 0;
+}
+
+FreezeWatch::FreezeWatch(const char* exeName, std::function<void(DWORD)> onFrozen)
+    : m_exeName(exeName), m_onFrozen(std::move(onFrozen)) {
+    m_watch = std::thread([this] {
+        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
+        while (!m_stop && m_frozen == 0) {
+            const DWORD id = ChildProcess(GetCurrentProcessId(), m_exeName);
+            if (id != 0 && FreezeProcess(id)) {
+                if (m_onFrozen) m_onFrozen(id);
+                m_frozen = id;
+            } else {
+                Sleep(0);
+            }
+        }
+    });
+}
+
+FreezeWatch::~FreezeWatch() {
+    m_stop = true;
+    m_watch.join();
+}
+
+DWORD FreezeWatch::WaitForFrozen(DWORD ms) const {
+    for (const ULONGLONG start = GetTickCount64(); m_frozen == 0 && GetTickCount64() - start < ms;) Sleep(20);
+    return m_frozen;
 }
 
 }  // namespace orvtest

@@ -15,6 +15,7 @@
 #include "BoxWatcher.h"
 #include "ControlDoubles.h"
 #include "DeviceTestSupport.h"
+#include "EnumImage.h"
 #include "FlatbedScanner.h"
 #include "FlatbedSettings.h"
 #include "IPProcess.h"
@@ -413,6 +414,104 @@ TEST_F(Stages, FurtherWindowsComeFromTheFirstPagesOriginal) {
         m_info.selected.clear();
         SetUserSwitch(kAlwaysOutprocessValue, false);
     }
+}
+
+// Every call of the stages that may run a tool (sparrow, pipit, siskin,
+// tumbler) finds the application's cancel in the page's store: the bands and
+// the band end (siskin), the page in process and out of process, and the
+// further windows in and out of process. The kit's cancel is on while the
+// calls run, so the flag they find says 1; the store that goes on to the
+// driver stage no longer holds it.
+TEST_F(Stages, EveryCallThatMayRunAToolFindsTheApplicationsCancel) {
+    auto takeCancels = reinterpret_cast<void(WINAPI*)(char*, int)>(
+        reinterpret_cast<void*>(GetProcAddress(m_retouch, "RetouchTakeCancels")));
+    ASSERT_NE(nullptr, takeCancels);
+    auto cancels = [&] {
+        char text[1024] = {};
+        takeCancels(text, sizeof text);
+        return std::string(text);
+    };
+    cancels();
+    const struct {
+        const char* name;
+        bool block;
+        bool list;  // the page as a list of blocks (out of process)
+        const char* seen;
+    } roads[] = {
+        {"block mode", true, false, "execute 1\nexecute 1\nexecute_last 1\n"},
+        {"page mode in process", false, false, "execute 1\n"},
+        {"page mode out of process", false, true, "OutprocessExecute 1\n"},
+    };
+    for (const auto& road : roads) {
+        m_adapter.cancelRequested = 1;
+        CMsgOrvQueue a, b;
+        ASSERT_TRUE(a.create_semaphores());
+        COrvProcess above(nullptr, &a);
+        above.push_batch_start();
+        above.push_image_start();
+        if (road.block) {
+            above.push_img(NewImage(64, 8, 8));
+            above.push_img(NewImage(64, 8, 8));
+        } else if (road.list) {
+            auto* blocks = new orv::CEnumImage();
+            ASSERT_EQ(S_OK, blocks->add(NewImage(64, 8, 8)));
+            above.push_img(static_cast<orv::IOrvEnumImage*>(blocks));
+        } else {
+            above.push_img(NewImage(64, 8, 8));
+        }
+        above.push_image_end();
+        above.push_information_start();
+        above.push_information_end();
+        above.push_batch_end();
+        Process(a, b, road.block);
+        m_adapter.cancelRequested = 0;
+        std::vector<IUnknown*> stores;
+        const std::string queueB = Joined(Drain(b, &stores));
+        EXPECT_EQ(std::string::npos, queueB.find("11(")) << road.name << ": " << queueB;
+        EXPECT_EQ(road.seen, cancels()) << road.name;
+        for (IUnknown* pointer : stores) {
+            auto* store = reinterpret_cast<orv::IOrvInformationStore*>(pointer);
+            IUnknown* flag = nullptr;
+            EXPECT_EQ(-4514, store->get_information(orv::INFO_CANCEL, &flag)) << road.name << ": the flag went back";
+            if (flag) flag->Release();
+            store->Release();
+        }
+    }
+
+    m_script(0, 0, 0, 1, 0);
+    for (bool outprocess : {false, true}) {
+        const char* name = outprocess ? "a further window out of process" : "a further window in process";
+        m_adapter.windowCount = 2;
+        m_adapter.window = 1;
+        CMultiStreamScanCtrl core(m_device.get(), &m_adapter, &m_info);
+        ASSERT_EQ(0, core.batchscan_start()) << name;
+        CImgIterator* iterator = nullptr;
+        ASSERT_EQ(0, core.scan_start(&iterator)) << name;
+        std::unique_ptr<CImgIterator> first(iterator);
+        EXPECT_EQ(320u * 240u, ReadThrough(*first)) << name;
+        EXPECT_EQ(0, first->backward_tags()) << name;
+        EXPECT_EQ(0, core.scan_end()) << name;
+        first.reset();
+        EXPECT_EQ("execute 0\n", cancels()) << name << ": the first window's page";
+
+        SetUserSwitch(kAlwaysOutprocessValue, outprocess);
+        m_adapter.window = 2;
+        m_adapter.cancelRequested = 1;
+        iterator = nullptr;
+        ASSERT_EQ(0, core.scan_start(&iterator)) << name;
+        m_adapter.cancelRequested = 0;
+        std::unique_ptr<CImgIterator> second(iterator);
+        EXPECT_EQ(outprocess ? "OutprocessExecute 1\n" : "execute 1\n", cancels()) << name;
+        EXPECT_EQ(320u * 240u, ReadThrough(*second)) << name;
+        EXPECT_EQ(0, second->backward_tags()) << name;
+        second.reset();
+        EXPECT_EQ(0, core.scan_end()) << name;
+        EXPECT_EQ(0, core.batchscan_end()) << name;
+        SetUserSwitch(kAlwaysOutprocessValue, false);
+    }
+    m_script(0, 0, 0, 0, 0);
+    m_info.selected.clear();
+    RetouchCalls();
 }
 
 // ---- simulation ----

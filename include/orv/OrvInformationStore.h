@@ -26,8 +26,8 @@ enum InformationKey : int32_t {
     INFO_BARCODE_RESULT = 6,      // IOrvBarcodeResult
     INFO_PAGE_IS_GRAY = 7,        // IOrvLongData
     // IOrvLongData read anew at each look: non-zero once the application
-    // cancelled the page. Set by the flatbed around out-of-process work only,
-    // so that a tool that keeps the page is ended at the cancel.
+    // cancelled the page. Set by the flatbed around every call that may run
+    // a tool, so that a tool that keeps the page is ended at the cancel.
     INFO_CANCEL = 8,
 };
 

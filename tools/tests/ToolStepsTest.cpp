@@ -144,14 +144,7 @@ TEST(ToolSteps, TheDeskewFallbackThroughPipitIsQuilletsPageInProcess) {
 // never cancels (`cancels` false): then the tool hangs past its bound.
 class FreezingCancel final : public IOrvLongData {
 public:
-    FreezingCancel(const char* tool, bool cancels) : m_tool(tool), m_cancels(cancels), m_watch([this] {
-        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
-        watch();
-    }) {}
-    ~FreezingCancel() {
-        m_stop = true;
-        m_watch.join();
-    }
+    FreezingCancel(const char* tool, bool cancels) : m_cancels(cancels), m_watch(tool) {}
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
         if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IOrvLongData)) return E_NOINTERFACE;
         *out = this;
@@ -160,32 +153,18 @@ public:
     ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
     ULONG STDMETHODCALLTYPE Release() override { return 1; }
     int32_t STDMETHODCALLTYPE get_long() override {
-        if (frozen == 0) return 0;
+        if (m_watch.frozen() == 0) return 0;
         askedWhileFrozen = true;
         return m_cancels ? 1 : 0;
     }
     void STDMETHODCALLTYPE set_long(int32_t) override {}
 
-    std::atomic<DWORD> frozen{0};
+    DWORD frozen() const { return m_watch.frozen(); }
     std::atomic<bool> askedWhileFrozen{false};
 
 private:
-    void watch() {
-        while (!m_stop && frozen == 0) {
-            const DWORD id = orvtest::ChildProcess(GetCurrentProcessId(), m_tool);
-            // No sleep between looks: under load a sleep of 1 ms may last
-            // longer than a tool's whole page.
-            if (id != 0 && orvtest::FreezeProcess(id))
-                frozen = id;
-            else
-                Sleep(0);
-        }
-    }
-
-    const char* m_tool;
     const bool m_cancels;
-    std::atomic<bool> m_stop{false};
-    std::thread m_watch;
+    orvtest::FreezeWatch m_watch;
 };
 
 // A colour page large enough that no tool is through with it before it is frozen.
@@ -198,13 +177,16 @@ CountedImage* LargePage() {
 // Each step that falls back to a tool, the tool frozen, then the cancel: the
 // step ends at once as cancelled (-4526), and no tool process is left. Frozen
 // with no cancel, the tool is ended at its bound (shortened here) and the
-// step fails as a step does (-4500), not as cancelled.
+// step fails as a step does (-4500), not as cancelled. The banded JPEG step
+// gets its cancel only from the flatbed's band stage: siskin's cancel is
+// held there, the product's way (glassbed_tool_cancel_tests).
 TEST(ToolSteps, AFrozenToolEndsAtTheCancelAsCancelledAndAtItsBoundAsAFailure) {
     const struct {
         const char* tool;
+        bool cancelHere;
         std::function<int(IOrvInformationStore*)> step;
     } cases[] = {
-        {"siskin.exe",
+        {"siskin.exe", false,
          [](IOrvInformationStore* store) {
              ScriptedAlmanac info;
              info.value(AV_COMPRESSION_JPEG, 1).value(AV_JPEG_QUALITY, 85);
@@ -218,7 +200,7 @@ TEST(ToolSteps, AFrozenToolEndsAtTheCancelAsCancelledAndAtItsBoundAsAFailure) {
              if (out) out->Release();
              return result;
          }},
-        {"pipit.exe",
+        {"pipit.exe", true,
          [](IOrvInformationStore* store) {
              CountedImage* page = LargePage();
              IOrvImage* out = nullptr;
@@ -227,7 +209,7 @@ TEST(ToolSteps, AFrozenToolEndsAtTheCancelAsCancelledAndAtItsBoundAsAFailure) {
              page->Release();
              return result;
          }},
-        {"tumbler.exe",
+        {"tumbler.exe", true,
          [](IOrvInformationStore* store) {
              CountedImage* page = LargePage();
              IOrvImage* out = nullptr;
@@ -240,6 +222,7 @@ TEST(ToolSteps, AFrozenToolEndsAtTheCancelAsCancelledAndAtItsBoundAsAFailure) {
     constexpr DWORD kShortToolWaitMs = 5000;
     for (const auto& c : cases) {
         for (const bool cancels : {true, false}) {
+            if (cancels && !c.cancelHere) continue;
             SCOPED_TRACE(std::string(c.tool) + (cancels ? ", cancelled" : ", hung past its bound"));
             MemoryStore store;
             FreezingCancel cancel(c.tool, cancels);
@@ -253,15 +236,15 @@ TEST(ToolSteps, AFrozenToolEndsAtTheCancelAsCancelledAndAtItsBoundAsAFailure) {
             });
             const bool ended = WaitForSingleObject(done, 60000) == WAIT_OBJECT_0;
             EXPECT_TRUE(ended) << "the step still waits for the frozen tool after the cancel";
-            if (!ended && cancel.frozen) orvtest::EndProcess(cancel.frozen);
+            if (!ended && cancel.frozen()) orvtest::EndProcess(cancel.frozen());
             page.join();
             CloseHandle(done);
             SetToolWaitMs(0);
             store.entries.erase(INFO_CANCEL);
-            ASSERT_NE(0u, cancel.frozen.load()) << "the tool was never seen running";
+            ASSERT_NE(0u, cancel.frozen()) << "the tool was never seen running";
             EXPECT_TRUE(cancel.askedWhileFrozen) << "the step never asked the cancel while its tool hung";
             EXPECT_EQ(cancels ? isis::kCancelled : isis::kOutOfMemory, result);
-            EXPECT_TRUE(orvtest::Ended(cancel.frozen, 10000)) << "the frozen tool is left running";
+            EXPECT_TRUE(orvtest::Ended(cancel.frozen(), 10000)) << "the frozen tool is left running";
         }
     }
 }
@@ -272,9 +255,13 @@ TEST(ToolSteps, AFrozenToolEndsAtTheCancelAsCancelledAndAtItsBoundAsAFailure) {
 // this test for the page that never comes.
 TEST(ToolSteps, AToolEndsWithTheProcessThatWaitsForIt) {
     const std::string pipeName = "\\\\.\\pipe\\orvtest-frozen-tool-" + std::to_string(GetCurrentProcessId());
-    HANDLE pipe = CreateNamedPipeA(pipeName.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0, 0, 0,
-                                   nullptr);
+    // Overlapped: the wait for siskin's open is bounded.
+    HANDLE pipe = CreateNamedPipeA(pipeName.c_str(), PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED,
+                                   PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0, 0, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, pipe);
+    OVERLAPPED opened = {};
+    opened.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(nullptr, opened.hEvent);
     char folder[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, folder, MAX_PATH);
     *strrchr(folder, '\\') = '\0';
@@ -285,9 +272,19 @@ TEST(ToolSteps, AToolEndsWithTheProcessThatWaitsForIt) {
     ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &runner))
         << GetLastError();
     CloseHandle(runner.hThread);
-    const BOOL connected = ConnectNamedPipe(pipe, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED;
+    bool connected = ConnectNamedPipe(pipe, &opened) || GetLastError() == ERROR_PIPE_CONNECTED;
+    if (!connected && GetLastError() == ERROR_IO_PENDING) {
+        DWORD unused = 0;
+        connected = WaitForSingleObject(opened.hEvent, 60000) == WAIT_OBJECT_0 &&
+                    GetOverlappedResult(pipe, &opened, &unused, FALSE);
+        if (!connected) {
+            CancelIo(pipe);
+            GetOverlappedResult(pipe, &opened, &unused, TRUE);  // the cancelled wait is over
+        }
+    }
+    CloseHandle(opened.hEvent);
     const DWORD siskin = orvtest::ChildProcess(runner.dwProcessId, "siskin.exe");
-    EXPECT_TRUE(connected) << "siskin opened its page";
+    EXPECT_TRUE(connected) << "siskin opened its page within 60 s";
     EXPECT_NE(0u, siskin) << "tool_runner started siskin";
 
     TerminateProcess(runner.hProcess, 9);

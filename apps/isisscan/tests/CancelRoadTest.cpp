@@ -11,11 +11,14 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "InstalledDriverRoad.h"
 #include "ProcessLog.h"
+#include "ScarceAddressSpace.h"
+#include "ToolProcesses.h"
 #include "orv/IsisMessages.h"
 
 namespace {
@@ -215,6 +218,68 @@ TEST_F(CancelWithBarcodesOnTheRoad, ACancelledPageStopsTheUnitAndTheNextBatchIsW
     GoodBatch();
     EXPECT_NE(std::string::npos, log.TextSince(mark).find("CDriverProcess::get_barcode_information() start"))
         << "barcodes were on for the page";
+}
+
+// Deskew on the feeder side, gray: the page is the pinned area (A4 at 300
+// dpi), and the deskew step straightens it in this process. Once the page's
+// image is made (before the unit's first image READ), no room is left for a
+// second page: the step hands the page to pipit.exe, which is frozen as it
+// starts, as a hung tool is. The application's cancel then ends the page as
+// cancelled and no pipit is left; without the cancel lent to the page, the
+// clear would wait out pipit's bound (300 s).
+class PipitOnTheRoad : public CancelOnTheRoad {
+protected:
+    std::vector<std::string> FeederValues() const override { return {"277=1", "258=8", "259=1", "4176=1"}; }
+};
+
+TEST_F(PipitOnTheRoad, AFrozenPipitEndsAtTheApplicationsCancel) {
+    // The straightened page: the pinned A4 window, 2480 x 3508 gray pixels
+    // (its lines as long as the scanned page's, which is wider).
+    constexpr size_t kPinnedPageBytes = size_t(2480) * 3508;
+    // Far below pipit's bound: the cancel, not the bound, ends the page.
+    constexpr DWORD kClearBoundMs = 120000;
+    constexpr DWORD kFrozenBoundMs = 180000;
+    orvtest::ProcessLog log;
+    m_unit.unit().configure([](plt470sim::UnitConfig& config) { config.readDelayMs = kSlowReadMs; });
+    m_unit.unit().clearCommandLog();
+    const size_t mark = log.Size();
+    ASSERT_EQ(kStackPageLoaded, PageLoaded());
+    Handles handles;
+    ASSERT_TRUE(OpenPage(&handles));
+    ASSERT_TRUE(WaitForImageReads(1)) << "the unit was never read";
+    // Watching: the page's read buffers go once it is read, before its steps.
+    auto scarce = std::make_unique<orvtest::ScarceAddressSpace>(kPinnedPageBytes, true);
+    EXPECT_FALSE(orvtest::ScarceAddressSpace::CanAllocate(kPinnedPageBytes)) << "room for a second page is left";
+    orvtest::FreezeWatch pipit("pipit.exe");
+    // The page reaches its steps within seconds of its last READ.
+    const DWORD frozen = pipit.WaitForFrozen(kFrozenBoundMs);
+    scarce.reset();
+    ASSERT_NE(0u, frozen) << "the page never reached pipit\n" << log.TextSince(mark);
+
+    struct Clear {
+        decltype(m_driver)* driver;
+        int32_t answer = -1;
+        static DWORD WINAPI Run(void* self) {
+            auto* c = static_cast<Clear*>(self);
+            c->answer = c->driver->entry(c->driver->data, PIX_DRV_SCANAHEADCLEAR, 0, 0);
+            return 0;
+        }
+    } clear{&m_driver};
+    HANDLE thread = CreateThread(nullptr, 0, Clear::Run, &clear, 0, nullptr);
+    ASSERT_NE(nullptr, thread);
+    const bool cleared = WaitForSingleObject(thread, kClearBoundMs) == WAIT_OBJECT_0;
+    EXPECT_TRUE(cleared) << "the cancel waits for the frozen pipit";
+    if (!cleared) {
+        orvtest::EndProcess(frozen);
+        WaitForSingleObject(thread, kCallBoundMs);
+    }
+    CloseHandle(thread);
+    EXPECT_EQ(0, clear.answer);
+    EXPECT_TRUE(orvtest::Ended(frozen, 10000)) << "the frozen pipit is left running";
+    const std::string text = log.TextSince(mark);
+    EXPECT_TRUE(WorkersEnded(text)) << "the page's threads ended with the cancel";
+    EXPECT_NE(std::string::npos, text.find("pipit.exe ended at the application's cancel")) << text;
+    ClosePage(handles);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "HostScannerSettings.h"
 #include "InstalledDriverRoad.h"
 #include "JpegCases.h"
+#include "KeptFile.h"
 #include "PageCheck.h"
 #include "ProcessLog.h"
 #include "ProgramRun.h"
@@ -553,10 +554,8 @@ TEST_F(Road, AlwaysOutprocessWritesTheSamePage) {
 class InstalledPfsIni {
 public:
     explicit InstalledPfsIni(const std::vector<std::string>& lines) {
-        std::ifstream in(m_path, std::ios::binary);
-        m_saved.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         // Right after the [PFS] line: other sections may follow it.
-        std::string text = m_saved;
+        std::string text = m_kept.bytes();
         std::string added;
         for (const std::string& line : lines) added += line + "\r\n";
         const std::size_t header = text.find("[PFS]");
@@ -567,15 +566,13 @@ public:
         } else {
             text.insert(next + 1, added);
         }
-        std::ofstream(m_path, std::ios::binary) << text;
+        std::ofstream(m_kept.path(), std::ios::binary) << text;
     }
-    ~InstalledPfsIni() { std::ofstream(m_path, std::ios::binary) << m_saved; }
     InstalledPfsIni(const InstalledPfsIni&) = delete;
     InstalledPfsIni& operator=(const InstalledPfsIni&) = delete;
 
 private:
-    const std::string m_path = "C:\\Program Files\\Norvi Electronics\\PLT470\\PFS.ini";
-    std::string m_saved;
+    const orvtest::KeptFile m_kept{"C:\\Program Files\\Norvi Electronics\\PLT470\\PFS.ini"};
 };
 
 // The text of the log that the run of `program` wrote ("" when none): its

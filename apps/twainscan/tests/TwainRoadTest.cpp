@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "KeptFile.h"
 #include "ProgramRun.h"
 #include "RoadFiles.h"
 #include "SimulatedUnitFixture.h"
@@ -70,8 +71,18 @@ std::vector<std::string> CapabilityLines(const std::string& output) {
     return lines;
 }
 
+// The installed PFS.ini of the PLT470 folder.
+constexpr const char* kInstalledPfsIni = "C:\\Program Files\\Norvi Electronics\\PLT470\\PFS.ini";
+
 class TwainRoad : public plt470sim::SimulatedUnitTest {
 protected:
+    // Every test leaves the installed PFS.ini byte for byte as it found it
+    // (the soak installs the stage again over a file that differs).
+    void TearDown() override {
+        EXPECT_TRUE(orvtest::FileBytes(kInstalledPfsIni) == m_pfsIni)
+            << "the test left the installed PFS.ini changed";
+        plt470sim::SimulatedUnitTest::TearDown();
+    }
     orvtest::ProgramRun Run(const std::string& arguments) { return m_twainscan.Run(arguments); }
     // The same steps through each source give its capability lines.
     struct Way {
@@ -88,6 +99,7 @@ protected:
     }
     const orvtest::TwainScanRuns m_twainscan{orvtest::TempFolder("twainscan-road")};
     const std::string& m_out = m_twainscan.folder();
+    const std::string m_pfsIni = orvtest::FileBytes(kInstalledPfsIni);
 };
 
 TEST_F(TwainRoad, TheListShowsTheCoresNameWithTheFlatbed) {
@@ -146,13 +158,10 @@ TEST_F(TwainRoad, MemoryWithAutoSizeIsAsLongAsItsStripsAndIsTraced) {
 // "ZOVrequest20170811" in the PLT470 folder's PFS.ini: the wrapper's presets
 // after the open make the page a 200 dpi RGB JPEG in a JFIF file.
 TEST_F(TwainRoad, TheResolution200PresetsGiveA200DpiRgbJpeg) {
-    const std::string pfs = "C:\\Program Files\\Norvi Electronics\\PLT470\\PFS.ini";
-    char kept[64] = "";
-    const DWORD had = GetPrivateProfileStringA("PFS", "ZOVrequest20170811", "", kept, sizeof kept, pfs.c_str());
-    ASSERT_TRUE(WritePrivateProfileStringA("PFS", "ZOVrequest20170811", "1", pfs.c_str()));
+    const orvtest::KeptFile pfs(kInstalledPfsIni);
+    ASSERT_TRUE(WritePrivateProfileStringA("PFS", "ZOVrequest20170811", "1", kInstalledPfsIni));
     DeleteFileA((m_out + "zov-0001.jpg").c_str());
     const orvtest::ProgramRun run = Run("--cap 0x8062=1 --xfer file --format jpeg --count 1 --prefix zov-");
-    WritePrivateProfileStringA("PFS", "ZOVrequest20170811", had ? kept : nullptr, pfs.c_str());
     ASSERT_EQ(run.exitCode, 0u) << orvtest::Describe(run);
     EXPECT_NE(run.output.find(", 24 bit, 200 dpi, JPEG -> "), std::string::npos) << run.output;
     const std::vector<uint8_t> jpeg = orvtest::ReadAll(m_out + "zov-0001.jpg");

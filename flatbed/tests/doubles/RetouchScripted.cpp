@@ -2,7 +2,8 @@
 // processing (the result is the input), a scripted error from Init or
 // execute, images that execute_last still releases, the original image kept
 // at store key 1 (for further windows), and an out-of-process path that hands
-// the bands back. Every call is recorded.
+// the bands back. Every call is recorded, and what each call that could run
+// a tool found of the application's cancel in its store.
 #include <windows.h>
 
 #include <string>
@@ -22,6 +23,7 @@ struct Script {
     bool keepOriginal = false;
     int outprocessResult = 0;
     std::string calls;
+    std::string cancels;
 };
 
 CRITICAL_SECTION g_lock;
@@ -35,6 +37,23 @@ struct Hold {
 void Record(const std::string& call) {
     Hold hold;
     g_script->calls += call + "\n";
+}
+
+// "CALL N" with N the value of the store's cancel flag (INFO_CANCEL) as the
+// call finds it, "CALL none" without a flag or a store.
+void RecordCancel(const char* call, orv::IOrvInformationStore* store) {
+    std::string seen = "none";
+    IUnknown* entry = nullptr;
+    if (store && store->get_information(orv::INFO_CANCEL, &entry) == 0 && entry) {
+        orv::IOrvLongData* flag = nullptr;
+        if (entry->QueryInterface(orv::IID_IOrvLongData, reinterpret_cast<void**>(&flag)) == S_OK && flag) {
+            seen = std::to_string(flag->get_long());
+            flag->Release();
+        }
+        entry->Release();
+    }
+    Hold hold;
+    g_script->cancels += std::string(call) + " " + seen + "\n";
 }
 
 orv::CImg* CopyOf(orv::IOrvImage* image) {
@@ -117,8 +136,9 @@ public:
         m_last = nullptr;
         return 0;
     }
-    int STDMETHODCALLTYPE execute_last(orv::IOrvImage** out, orv::IOrvInformationStore*) override {
+    int STDMETHODCALLTYPE execute_last(orv::IOrvImage** out, orv::IOrvInformationStore* store) override {
         Record("execute_last");
+        RecordCancel("execute_last", store);
         *out = nullptr;
         if (m_lastLeft > 0 && m_last) {
             --m_lastLeft;
@@ -128,6 +148,7 @@ public:
     }
     int STDMETHODCALLTYPE execute(orv::IOrvImage** in, orv::IOrvImage** out, orv::IOrvInformationStore* store) override {
         Record("execute");
+        RecordCancel("execute", store);
         Script script;
         {
             Hold hold;
@@ -176,8 +197,9 @@ HRESULT WINAPI CreateRetouch(orv::IOrvRetouch** out) {
 }
 
 int WINAPI OutprocessExecute(orv::IOrvEnumImage** source, orv::IOrvEnumImage** result, orv::IOrvAlmanac*,
-                             orv::IOrvInformationStore*) {
+                             orv::IOrvInformationStore* store) {
     Record("OutprocessExecute");
+    RecordCancel("OutprocessExecute", store);
     *result = nullptr;
     int code = 0;
     {
@@ -204,6 +226,14 @@ void WINAPI RetouchTakeCalls(char* buffer, int size) {
     Hold hold;
     lstrcpynA(buffer, g_script->calls.c_str(), size);
     g_script->calls.clear();
+}
+
+// What the calls found of the cancel since the last take ("execute 0"), one
+// per line, into the caller's buffer.
+void WINAPI RetouchTakeCancels(char* buffer, int size) {
+    Hold hold;
+    lstrcpynA(buffer, g_script->cancels.c_str(), size);
+    g_script->cancels.clear();
 }
 
 }  // extern "C"
