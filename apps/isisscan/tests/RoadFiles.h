@@ -1,6 +1,6 @@
 // The roads' files: a folder of the temporary folder for isisscan's pages,
-// a file's bytes, and a baseline little-endian TIFF's directory entries and
-// strip read back.
+// a file's bytes, a baseline little-endian TIFF's directory entries and
+// strip read back, and lines added to the installed PFS.ini for a while.
 #pragma once
 
 #include <windows.h>
@@ -71,5 +71,27 @@ inline Tiff ReadTiff(const std::string& path) {
     t.ok = t.fields.count(273) && t.fields.count(279) && t.fields[273] + t.fields[279] <= t.bytes.size();
     return t;
 }
+
+// The installed PFS.ini with lines added for a test, put back after it (every
+// program that loads the installed stack holds the roads' lock, so none reads
+// it meanwhile).
+class InstalledPfsIni {
+public:
+    explicit InstalledPfsIni(const std::vector<std::string>& lines) {
+        std::ifstream in(m_path, std::ios::binary);
+        m_saved.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::string text = m_saved;
+        if (!text.empty() && text.back() != '\n') text += "\r\n";
+        for (const std::string& line : lines) text += line + "\r\n";
+        std::ofstream(m_path, std::ios::binary) << text;
+    }
+    ~InstalledPfsIni() { std::ofstream(m_path, std::ios::binary) << m_saved; }
+    InstalledPfsIni(const InstalledPfsIni&) = delete;
+    InstalledPfsIni& operator=(const InstalledPfsIni&) = delete;
+
+private:
+    const std::string m_path = "C:\\Program Files\\Norvi Electronics\\PLT470\\PFS.ini";
+    std::string m_saved;
+};
 
 }  // namespace orvtest

@@ -40,6 +40,7 @@ namespace {
 
 using orvtest::ReadAll;
 using orvtest::Exists;
+using orvtest::InstalledPfsIni;
 using orvtest::ReadTiff;
 using orvtest::TempFolder;
 using orvtest::Tiff;
@@ -546,28 +547,6 @@ TEST_F(Road, AlwaysOutprocessWritesTheSamePage) {
     EXPECT_EQ(pages[0], pages[2]) << "the same page twice in process";
     EXPECT_EQ(pages[0], pages[1]) << "the same page out of process";
 }
-
-// The installed PFS.ini with lines added for a test, put back after it (every
-// program that loads the installed stack holds the roads' lock, so none reads
-// it meanwhile).
-class InstalledPfsIni {
-public:
-    explicit InstalledPfsIni(const std::vector<std::string>& lines) {
-        std::ifstream in(m_path, std::ios::binary);
-        m_saved.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        std::string text = m_saved;
-        if (!text.empty() && text.back() != '\n') text += "\r\n";
-        for (const std::string& line : lines) text += line + "\r\n";
-        std::ofstream(m_path, std::ios::binary) << text;
-    }
-    ~InstalledPfsIni() { std::ofstream(m_path, std::ios::binary) << m_saved; }
-    InstalledPfsIni(const InstalledPfsIni&) = delete;
-    InstalledPfsIni& operator=(const InstalledPfsIni&) = delete;
-
-private:
-    const std::string m_path = "C:\\Program Files\\Norvi Electronics\\PLT470\\PFS.ini";
-    std::string m_saved;
-};
 
 // The text of the log that the run of `program` wrote ("" when none): its
 // file lies beside this process's own log, named with the process id, which

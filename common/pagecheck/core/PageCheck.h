@@ -66,7 +66,14 @@ struct Request {
     double laidDegrees = 0;
     bool rear = false;
     int sheet = 0;        // the host scanner's sheet marks on it (0: none)
+    int emphasis = 0;     // the edge emphasis level the road's page list gave the page (0: none)
 };
+
+// Whether the page's pixels are not the unit's own: the unit scans 75, 150,
+// 300, 600 and 1200 dpi (and any resolution above), and the driver brings
+// its lines to any other. The host scanner's feeder pages (those with sheet
+// marks) come at their own resolution.
+bool resampledByTheDriver(const Request& request);
 
 // The window from (left, top) in 1/1200 inch, width x length pixels at dpi,
 // asked for upright in the mode.
