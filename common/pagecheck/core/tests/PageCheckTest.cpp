@@ -752,7 +752,8 @@ TEST(CheckOptions, TheCommandLine)
     pagecheck::CheckOptions o;
     std::string error;
     ASSERT_TRUE(pagecheck::parseCheckOptions({"page.tif", "--resolution", "150", "--area", "10,20,1240,1754", "--mode",
-                                              "gray", "--turn", "180", "--sheet", "2", "--rear", "--deskew", "-2.5"},
+                                              "gray", "--turn", "180", "--sheet", "2", "--rear", "--deskew", "-2.5",
+                                              "--emphasis", "3"},
                                              o, error))
         << error;
     EXPECT_EQ("page.tif", o.file);
@@ -766,6 +767,7 @@ TEST(CheckOptions, TheCommandLine)
     EXPECT_TRUE(o.request.rear);
     EXPECT_TRUE(o.request.deskew);
     EXPECT_EQ(-2.5, o.request.laidDegrees);
+    EXPECT_EQ(3, o.request.emphasis);
     for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
              {"p.tif", "--area", "0,0,1,1"},
              {"p.tif", "--resolution", "300"},
@@ -776,6 +778,8 @@ TEST(CheckOptions, TheCommandLine)
              {"p.tif", "--resolution", "300", "--area", "0,0,1,1", "--deskew"},
              {"p.tif", "--resolution", "300", "--area", "0,0,1,1", "--deskew", "3x"},
              {"p.tif", "--resolution", "300", "--area", "0,0,1,1", "--deskew", "60"},
+             {"p.tif", "--resolution", "300", "--area", "0,0,1,1", "--emphasis", "6"},
+             {"p.tif", "--resolution", "300", "--area", "0,0,1,1", "--emphasis", "-1"},
              {"p.tif", "q.tif", "--resolution", "300", "--area", "0,0,1,1"}}) {
         EXPECT_FALSE(pagecheck::parseCheckOptions(bad, o, error)) << bad.size();
     }
