@@ -177,13 +177,15 @@ private:
     {
         const int across = reachX > 0 ? std::max(2, int(std::ceil(2 * reachX / kAcross))) : 0;
         const int down = reachY > 0 ? std::max(2, int(std::ceil(2 * reachY / kDown))) : 0;
-        const double far = request_.deskew ? 1e9 : 0;
-        const double left = glassX(0) - far, right = glassX(windowWidth_ - 1.0) + far;
-        const double top = glassY(0) - far, bottom = glassY(windowLength_ - 1.0) + far;
+        auto inWindow = [&](double g, double first, double last) {
+            return request_.deskew ? g : std::clamp(g, first, last);
+        };
+        const double left = glassX(0), right = glassX(windowWidth_ - 1.0);
+        const double top = glassY(0), bottom = glassY(windowLength_ - 1.0);
         for (int j = 0; j <= down; ++j)
             for (int i = 0; i <= across; ++i) {
-                const Point p = scene_.at(std::clamp(across ? gx - reachX + 2 * reachX * i / across : gx, left, right),
-                                          std::clamp(down ? gy - reachY + 2 * reachY * j / down : gy, top, bottom));
+                const Point p = scene_.at(inWindow(across ? gx - reachX + 2 * reachX * i / across : gx, left, right),
+                                          inWindow(down ? gy - reachY + 2 * reachY * j / down : gy, top, bottom));
                 if (p.region != centre.region || std::abs(p.colour.r - centre.colour.r) > 2
                     || std::abs(p.colour.g - centre.colour.g) > 2 || std::abs(p.colour.b - centre.colour.b) > 2)
                     return false;

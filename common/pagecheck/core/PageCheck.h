@@ -5,7 +5,9 @@
 // up and not mirrored; the levels over a grid that covers the whole page (the
 // lid, the paper to its edges, the block, the ramp, every text line, the
 // barcode, the host's sheet marks and a straightened page's fill), at every
-// point whose surroundings the design holds to one colour; every text line
+// point whose surroundings the design holds to one colour, and along every
+// line and column of the page, so that a line one pixel thin shows (an
+// emphasised page's paper edge as the emphasis makes it); every text line
 // and the barcode pixel by pixel along rows through them (ink or paper as
 // designed, wherever a pixel is clear of an edge); and the marks' positions
 // (paper edges, the block's frame, the text lines, the ramp, the barcode, the
