@@ -33,7 +33,7 @@ constexpr uint64_t kMaxWorkBuffer = 0x7FFFFFFF;  // bytes a 32-bit process might
 
 }  // namespace
 
-CFlatbedModel::~CFlatbedModel() { m_scaleY.Free(); }
+CFlatbedModel::~CFlatbedModel() { m_windowY.Free(); }
 
 BOOL CFlatbedModel::SetGammaTable(const uint8_t* table, uint32_t channel, uint32_t size) {
     return SendKeptGamma(table, channel, size);
@@ -69,8 +69,10 @@ BOOL CFlatbedModel::SetScanParameter(orv::LldScanParameter* record) {
     m_padPixels = 0;
     m_padBytes = 0;
 
-    m_scaleY.Free();
+    m_windowY.Free();
     m_scaleModes = ScaleModes();
+    m_askedXRes = m_param.XRes;
+    m_askedYRes = m_param.YRes;
     const uint32_t bits = m_param.BitsPerPixel;
     if (bits == 8 || bits == 24 || bits == 16 || bits == 48) {
         m_scaleModes = AdjustToDeviceResolution(m_param, m_pixelStep, deviceX, deviceY);
@@ -88,12 +90,25 @@ BOOL CFlatbedModel::SetScanParameter(orv::LldScanParameter* record) {
     record->WindowByte61 = 1;
     m_devicePixels = m_param.PixelNum;
     m_deviceLines = m_param.LineNum;
+    if (m_scaleModes.x == kScaleReduce &&
+        !m_windowX.Prepare(m_devicePixels, m_requestedPixels, m_askedXRes, m_param.XRes, WindowCorners().across)) {
+        orv::LogError("no reduction of %u pixels at %u dpi to %u at %u dpi", m_devicePixels, m_param.XRes,
+                      m_requestedPixels, m_askedXRes);
+        SetError(kErrAllocation, kDetailAllocation);
+        return FALSE;
+    }
     m_deviceBytesPerLine = uint32_t(m_param.PixelNum) * m_param.BitsPerPixel / 8;
     if (m_deviceBytesPerLine == 0) return FALSE;
     WidenDeviceLine();
     const BOOL result = SetWindow(m_param);
     orv::LogTrace("CFlatbedModel::SetScanParameter() end %d", result);
     return result;
+}
+
+CFlatbedModel::Corners CFlatbedModel::WindowCorners() const {
+    const bool sheet = m_param.Source == 1 || m_param.Source == 4 || m_param.Source == 5 || (m_param.WindowByte42 & 0x80);
+    const bool backSidePass = m_param.BackScan == 1 && m_param.BackScanDirection == 1;
+    return {sheet ? Corner::First : Corner::Last, sheet == backSidePass ? Corner::Last : Corner::First};
 }
 
 void CFlatbedModel::ScanResolutions(const orv::LldScanParameter& p, uint16_t& x, uint16_t& y) const {
@@ -110,15 +125,15 @@ void CFlatbedModel::DropPadBytes(uint8_t* lines, uint32_t count) const {
 
 bool CFlatbedModel::InitVerticalScaling() {
     if (m_scaleModes.y == kScaleNone) return true;
-    const uint32_t bytesPerPixel = std::max<uint32_t>(1, m_param.BitsPerPixel / 8);
-    return m_scaleY.Init(m_deviceLines, m_requestedLines, WideSamples() ? 16 : 8, bytesPerPixel, LineStride(),
-                         m_callerBytesPerLine);
+    const uint32_t samples = m_callerBytesPerLine / (WideSamples() ? 2 : 1);
+    return m_windowY.Init(m_deviceLines, m_requestedLines, m_askedYRes, m_param.YRes, WindowCorners().down, samples,
+                          WideSamples());
 }
 
 bool CFlatbedModel::RestartPageResampling() {
     m_rearChunk = nullptr;
     m_rearChunkLines = 0;
-    m_scaleY.Free();
+    m_windowY.Free();
     return InitVerticalScaling();
 }
 
@@ -198,15 +213,18 @@ void CFlatbedModel::Deliver(const uint8_t* lines, uint32_t count, uint8_t* out) 
     }
 }
 
-uint32_t CFlatbedModel::ReduceInPlace(uint8_t* lines, uint32_t count) {
+uint32_t CFlatbedModel::ReduceInPlace(uint8_t* lines, uint32_t count, size_t capacity) {
     if (m_scaleModes.x == kScaleReduce) {
         if (WideSamples())
-            ScaleLinesX16(m_devicePixels, m_requestedPixels, reinterpret_cast<const uint16_t*>(lines),
-                          reinterpret_cast<uint16_t*>(lines), SamplesPerPixel(), count, m_scaleModes.x);
+            m_windowX.Reduce16(reinterpret_cast<const uint16_t*>(lines), reinterpret_cast<uint16_t*>(lines),
+                               SamplesPerPixel(), count);
         else
-            ScaleLinesX(m_devicePixels, m_requestedPixels, lines, lines, SamplesPerPixel(), count, m_scaleModes.x);
+            m_windowX.Reduce(lines, lines, SamplesPerPixel(), count);
     }
-    if (m_scaleModes.y == kScaleReduce) count = m_scaleY.Scale(lines, lines, count);
+    // The asked lines stay in the buffer the unit's lines came in (at the
+    // page's end the unit's last line may stand for one line more).
+    if (m_scaleModes.y == kScaleReduce)
+        count = m_windowY.Scale(lines, lines, count, uint32_t(capacity / m_callerBytesPerLine));
     return count;
 }
 
@@ -294,7 +312,7 @@ BOOL CFlatbedModel::ReadRear(uint8_t* buffer, uint32_t lines) {
             return TRUE;
         }
         m_rearChunk = m_rearBuffer.data();
-        m_rearChunkLines = ReduceInPlace(m_rearChunk, whole);
+        m_rearChunkLines = ReduceInPlace(m_rearChunk, whole, m_rearBuffer.size());
     }
     return TRUE;
 }
@@ -323,7 +341,7 @@ BOOL CFlatbedModel::ReadScan(uint32_t, uint8_t* buffer, uint32_t count) {
     while (lines > 0) {
         if (m_chunkSegment && m_chunkLines > 0) {
             if (!m_chunkPrepared) {
-                m_chunkLines = ReduceInPlace(m_chunk, m_chunkLines);
+                m_chunkLines = ReduceInPlace(m_chunk, m_chunkLines, m_chunkSegment->segmentBytes);
                 m_chunkPrepared = true;
                 continue;
             }
@@ -426,7 +444,7 @@ BOOL CFlatbedModel::EndScan() {
     m_rearBuffer.shrink_to_fit();
     m_rearChunk = nullptr;
     m_rearChunkLines = 0;
-    m_scaleY.Free();
+    m_windowY.Free();
     m_endOfData = 0;
     m_rearSide = 0;
     m_spoolStarted = 0;

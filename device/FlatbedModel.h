@@ -6,6 +6,7 @@
 #include <string>
 
 #include "GenericScanner.h"
+#include "WindowReduction.h"
 
 namespace kestrel {
 
@@ -36,6 +37,17 @@ public:
 protected:
     // The unit's resolutions for a request: the flatbed's native steps.
     virtual void ScanResolutions(const orv::LldScanParameter& p, uint16_t& x, uint16_t& y) const;
+    // Where the window's corner lies in the lines the unit delivers, across
+    // and down. The PLT-470 delivers a glass window as its carriage and
+    // sensor run: from the far end of the window, each line read from the
+    // right (the corner last both ways); its back-side pass runs the carriage
+    // the other way (the corner's line first). Sheets from its feeder pass
+    // the sensor top edge first and are read from the left; their back-side
+    // pass bottom line first.
+    struct Corners {
+        Corner across, down;
+    };
+    virtual Corners WindowCorners() const;
     // Called once the device line is known, before SET WINDOW: a model may widen it.
     virtual void WidenDeviceLine() {}
     // A device line without the pad bytes a model adds to each line.
@@ -58,8 +70,9 @@ private:
     uint32_t SamplesPerPixel() const { return m_param.BitsPerPixel / (WideSamples() ? 16 : 8); }
     bool Scales() const { return m_scaleModes.x != kScaleNone || m_scaleModes.y != kScaleNone; }
     bool InitVerticalScaling();
-    // Reduces `lines` device lines in place to the request; returns the lines produced.
-    uint32_t ReduceInPlace(uint8_t* lines, uint32_t count);
+    // Reduces `count` device lines in place to the window asked for, within
+    // `capacity` bytes from `lines`; returns the lines produced.
+    uint32_t ReduceInPlace(uint8_t* lines, uint32_t count, size_t capacity);
     bool MeasureBackground();
     // Turns `count` prepared lines (requested pixels, 8-bit when converting) into delivered lines.
     void Deliver(const uint8_t* lines, uint32_t count, uint8_t* out);
@@ -76,6 +89,10 @@ private:
     // the native resolutions are scanned as 8-bit gray and binarised; 4-bit gray
     // off the native resolutions is scanned as 8-bit gray and packed.
     int32_t m_binarise = 0;
+    // The resolutions asked for, and the reduction of the unit's lines to them.
+    uint16_t m_askedXRes = 0, m_askedYRes = 0;
+    WindowScaleX m_windowX;
+    WindowScaleY m_windowY;
     int32_t m_packNibbles = 0;
     uint32_t m_convertedBytesPerLine = 0;
     uint32_t m_convertedPixels = 0;

@@ -41,6 +41,11 @@ void CScannerModel18::ScanResolutions(const orv::LldScanParameter& p, uint16_t& 
     y = below ? kBelowLowest : p.YRes;
 }
 
+CFlatbedModel::Corners CScannerModel18::WindowCorners() const {
+    const bool backSidePass = m_param.BackScan == 1 && m_param.BackScanDirection == 1;
+    return {Corner::First, backSidePass ? Corner::Last : Corner::First};
+}
+
 // Pixels in steps of the alignment until the line is a multiple of 32 bytes;
 // the reader drops them again.
 void CScannerModel18::WidenDeviceLine() {

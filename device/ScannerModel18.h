@@ -27,6 +27,9 @@ public:
 
 protected:
     void ScanResolutions(const orv::LldScanParameter& p, uint16_t& x, uint16_t& y) const override;
+    // Its unit delivers every window top line first, each read from the
+    // left; the back-side pass bottom line first.
+    Corners WindowCorners() const override;
     void WidenDeviceLine() override;
 };
 

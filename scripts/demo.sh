@@ -87,7 +87,9 @@ ls -l "$out"
 # one line a page, its verdict and its largest level and position errors.
 # Every page upright, as the user laid the page; the deskew page laid turned
 # by 3 degrees and straightened; the TWAIN frame is A4 in inches (2481 x 3507
-# at 300 dpi); the feeder's sheets carry their marks.
+# at 300 dpi); the feeder's sheets carry their marks. The ISIS and TWAIN
+# pages have their edges emphasised by the page list (level 3): the lid's
+# line along the paper's bottom edge is black.
 wrong=0
 check_page() {
   local file=$1
@@ -96,13 +98,13 @@ check_page() {
   line=$(cd "$out" && wine "$ORV_BUILD/bin/pagecheck.exe" "$file" "$@" 2>&1 | tr -d '\r') || wrong=1
   echo "[demo] ${line#pagecheck: }"
 }
-check_page isis-a4-300dpi-colour-0001.tif --resolution 300 --area 0,0,2480,3508 --mode colour
-check_page isis-300dpi-colour-deskew-0001.jpg --resolution 300 --area 0,0,2544,3508 --mode colour --deskew 3
+check_page isis-a4-300dpi-colour-0001.tif --resolution 300 --area 0,0,2480,3508 --mode colour --emphasis 3
+check_page isis-300dpi-colour-deskew-0001.jpg --resolution 300 --area 0,0,2544,3508 --mode colour --deskew 3 --emphasis 3
 for sheet in 1 2 3; do
   check_page "isis-feeder-automatic-000$sheet.tif" --resolution 150 --area 0,0,1240,1754 --mode gray --sheet "$sheet"
 done
 for xfer in native memory; do
-  check_page "twain-a4-300dpi-colour-$xfer-0001.tif" --resolution 300 --area 0,0,2480,3508 --mode colour
+  check_page "twain-a4-300dpi-colour-$xfer-0001.tif" --resolution 300 --area 0,0,2480,3508 --mode colour --emphasis 3
 done
 check_page robin-a4-300dpi-colour.tif --resolution 300 --area 0,0,2480,3508 --mode colour
 echo "[demo] logs: $WINEPREFIX/drive_c/NorviLogs"

@@ -25,6 +25,7 @@
 #include "ReductionReference.h"
 #include "ScanPathPlan.h"
 #include "TestPage.h"
+#include "WindowReduction.h"
 
 namespace {
 
@@ -102,20 +103,25 @@ void ReadPage(const Page& p, std::vector<uint8_t>& ring, std::vector<uint8_t>& o
     const bool reduce = p.pixels != p.devicePixels;
     const uint32_t deviceBpl = DeviceBytesPerLine(p), callerBpl = CallerBytesPerLine(p);
     const uint32_t deliveredBpl = DeliveredBytesPerLine(p);
-    kestrel::LineScalerY scaleY;
-    if (reduce)
-        scaleY.Init(p.deviceLines, p.lines, p.depth > 8 ? 16 : 8, Samples(p) * SampleBytes(p), deviceBpl, callerBpl);
+    // The unit delivers a glass window with its corner last both ways.
+    kestrel::WindowScaleX scaleX;
+    kestrel::WindowScaleY scaleY;
+    if (reduce) {
+        scaleX.Prepare(p.devicePixels, p.pixels, p.dpi, p.deviceDpi, kestrel::Corner::Last);
+        scaleY.Init(p.deviceLines, p.lines, p.dpi, p.deviceDpi, kestrel::Corner::Last, callerBpl / SampleBytes(p),
+                    p.depth > 8);
+    }
     uint32_t delivered = 0;
     for (uint32_t line = 0; line < p.deviceLines; line += kLinesPerCall) {
         uint8_t* chunk = ring.data() + size_t(line) * deviceBpl;
         uint32_t count = std::min(kLinesPerCall, p.deviceLines - line);
         if (reduce) {
             if (p.depth > 8)
-                kestrel::ScaleLinesX16(p.devicePixels, p.pixels, reinterpret_cast<const uint16_t*>(chunk),
-                                       reinterpret_cast<uint16_t*>(chunk), Samples(p), count, kestrel::kScaleReduce);
+                scaleX.Reduce16(reinterpret_cast<const uint16_t*>(chunk), reinterpret_cast<uint16_t*>(chunk),
+                                Samples(p), count);
             else
-                kestrel::ScaleLinesX(p.devicePixels, p.pixels, chunk, chunk, Samples(p), count, kestrel::kScaleReduce);
-            count = scaleY.Scale(chunk, chunk, count);
+                scaleX.Reduce(chunk, chunk, Samples(p), count);
+            count = scaleY.Scale(chunk, chunk, count, count * deviceBpl / callerBpl);
         }
         count = std::min(count, p.lines - delivered);
         uint8_t* target = out.data() + size_t(delivered) * deliveredBpl;
@@ -142,8 +148,8 @@ void ReadPage(const Page& p, std::vector<uint8_t>& ring, std::vector<uint8_t>& o
 }
 
 // The page as the plain rules make it, to hold each path's output to:
-// every line reduced across sample by sample and the lines averaged down
-// (ReductionReference.h: 64-bit sums and a division), then smoothed,
+// every line reduced across to the window sample by sample and the lines
+// down (ReductionReference.h: 64-bit sums and a division), then smoothed,
 // binarised or packed as the rules of LineFunctions.h say, each from an
 // untouched copy of the line.
 namespace rule {
@@ -160,14 +166,11 @@ std::vector<std::vector<Sample>> Lines(const Page& p, const std::vector<uint8_t>
             continue;
         }
         lines[y].resize(outSamples);
-        for (uint32_t c = 0; c < samples; ++c)
-            kestrel::reference::ReferenceX(line.data(), lines[y].data(), p.devicePixels, p.pixels, samples, c, 0);
+        kestrel::reference::ReferenceWindowX(line.data(), lines[y].data(), p.devicePixels, p.pixels, p.dpi, p.deviceDpi,
+                                             true, samples);
     }
     if (p.lines == p.deviceLines) return lines;
-    auto reduced = kestrel::reference::ReferenceY(lines, p.deviceLines, p.lines,
-                                                  sizeof(Sample) == 2 ? kestrel::reference::kUnit16 : kestrel::reference::kUnit);
-    reduced.resize(std::min<size_t>(reduced.size(), p.lines));
-    return reduced;
+    return kestrel::reference::ReferenceWindowY(lines, p.lines, p.dpi, p.deviceDpi, true);
 }
 
 // Gray: a sample from the second to the third from the end takes 1-6-1 of

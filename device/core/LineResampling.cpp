@@ -209,27 +209,21 @@ ORV_SSE41_ENTRY void FinishLineExactNarrow(uint32_t* sums, const uint8_t* in, ui
 }
 #endif
 
-// The 32-bit form of AverageLine for 8-bit samples (Sums32 in use).
-bool AverageLine32(AverageYState& s, const uint8_t* in, uint8_t* out) {
-    uint32_t* sums = s.Sums32.data();
-    const uint32_t n = s.Samples;
-    s.Remainder += s.Step;
-    if (s.Remainder < s.Unit) {
+}  // namespace
+
+void GatherSamples(uint32_t* sums, const uint8_t* in, uint32_t n, uint32_t weight) {
 #if KESTREL_WIDE_VECTORS
-        if (WideVectors())
-            GatherLineWide(sums, in, n, s.Unit);
-        else if (NarrowVectors())
-            GatherLineNarrow(sums, in, n, s.Unit);
-        else
+    if (WideVectors())
+        GatherLineWide(sums, in, n, weight);
+    else if (NarrowVectors())
+        GatherLineNarrow(sums, in, n, weight);
+    else
 #endif
-            GatherLine(sums, in, n, s.Unit);
-        s.Weight += s.Unit;
-        return false;
-    }
-    s.Remainder -= s.Unit;
-    const uint32_t share = s.Step - s.Remainder;
-    const uint32_t weight = static_cast<uint32_t>(s.Weight) + share;
-    const uint32_t carry = s.Remainder;
+        GatherLine(sums, in, n, weight);
+}
+
+void FinishSamples(uint32_t* sums, const uint8_t* in, uint8_t* out, uint32_t n, uint32_t share, uint32_t carry,
+                   uint32_t weight) {
     if (weight < 2) {
         // No weight (no step) or a unit weight: the quotient is the sum itself.
         for (uint32_t i = 0; i < n; ++i) {
@@ -257,6 +251,21 @@ bool AverageLine32(AverageYState& s, const uint8_t* in, uint8_t* out) {
             std::memcpy(out + i, quotients, count);
         }
     }
+}
+
+namespace {
+
+// The 32-bit form of AverageLine for 8-bit samples (Sums32 in use).
+bool AverageLine32(AverageYState& s, const uint8_t* in, uint8_t* out) {
+    s.Remainder += s.Step;
+    if (s.Remainder < s.Unit) {
+        GatherSamples(s.Sums32.data(), in, s.Samples, s.Unit);
+        s.Weight += s.Unit;
+        return false;
+    }
+    s.Remainder -= s.Unit;
+    const uint32_t share = s.Step - s.Remainder;
+    FinishSamples(s.Sums32.data(), in, out, s.Samples, share, s.Remainder, static_cast<uint32_t>(s.Weight) + share);
     s.Weight = s.Remainder;
     return true;
 }
@@ -357,6 +366,21 @@ template void AverageSamplesX<uint8_t>(const uint8_t*, uint8_t*, uint32_t, uint3
 template void AverageSamplesX<uint16_t>(const uint16_t*, uint16_t*, uint32_t, uint32_t, uint32_t, uint32_t,
                                         uint32_t);
 
+ReducePlanX::Taps::Taps(uint32_t outPixels)
+    : first(outPixels, 0), weights(size_t(outPixels) * kMaxTaps, 0), sums(outPixels, 0), used(outPixels, 0) {}
+
+bool ReducePlanX::Taps::Add(uint32_t output, uint32_t pixel, uint64_t weight) {
+    if (weight == 0) return true;
+    if (used[output] == 0) first[output] = pixel;
+    if (pixel < first[output]) return false;
+    const uint32_t tap = pixel - first[output];
+    if (tap >= kMaxTaps) return false;
+    weights[size_t(output) * kMaxTaps + tap] += uint32_t(weight);
+    used[output] = std::max(used[output], tap + 1);
+    sums[output] += weight;
+    return true;
+}
+
 bool ReducePlanX::Prepare(uint32_t inPixels, uint32_t outPixels, uint32_t firstSummed) {
     m_ready = m_inPlaceSafe = false;
     m_gray = m_colour = ReduceLanes();
@@ -365,24 +389,9 @@ bool ReducePlanX::Prepare(uint32_t inPixels, uint32_t outPixels, uint32_t firstS
     m_firstSummed = firstSummed;
     if (inPixels < 2 || outPixels < 2 || outPixels >= inPixels) return false;
     const int64_t step = int64_t(outPixels) * kUnitX / (inPixels - 1);
-    // The weights AverageSamplesX gives each input pixel, output by output,
-    // kMaxTaps a row from the output's first pixel (pixels past the end read
-    // as the last: their weights merge).
-    m_outPixels = outPixels;
-    m_first.assign(outPixels, 0);
-    std::vector<uint32_t> weights(size_t(outPixels) * kMaxTaps, 0);  // kMaxTaps a row, from m_first
-    std::vector<uint64_t> sums(outPixels, 0);
-    std::vector<uint32_t> used(outPixels, 0);  // taps from the first to the last pixel with weight
-    auto add = [&](uint32_t k, uint32_t pixel, uint64_t weight) {
-        if (weight == 0) return true;
-        if (used[k] == 0) m_first[k] = pixel;
-        const uint32_t tap = pixel - m_first[k];
-        if (tap >= kMaxTaps) return false;
-        weights[size_t(k) * kMaxTaps + tap] += uint32_t(weight);
-        used[k] = tap + 1;
-        sums[k] += weight;
-        return true;
-    };
+    // The weights AverageSamplesX gives each input pixel, output by output
+    // (pixels past the end read as the last: their weights merge).
+    Taps taps(outPixels);
     int64_t g = step;
     uint32_t i = firstSummed, produced = 1;
     bool fits = true;
@@ -390,24 +399,39 @@ bool ReducePlanX::Prepare(uint32_t inPixels, uint32_t outPixels, uint32_t firstS
         const uint32_t pixel = std::min(i, inPixels - 1);
         if (g >= kUnitX) {
             g -= kUnitX;
-            fits = add(produced, pixel, uint64_t(kUnitX - g));
-            if (++produced < outPixels) fits = fits && add(produced, pixel, uint64_t(g));
+            fits = taps.Add(produced, pixel, uint64_t(kUnitX - g));
+            if (++produced < outPixels) fits = fits && taps.Add(produced, pixel, uint64_t(g));
         } else {
-            fits = add(produced, pixel, uint64_t(kUnitX));
+            fits = taps.Add(produced, pixel, uint64_t(kUnitX));
         }
         g += step;
         ++i;
     }
-    if (!fits) return false;
+    return fits && Adopt(inPixels, outPixels, taps);
+}
+
+bool ReducePlanX::Prepare(uint32_t inPixels, uint32_t outPixels, Taps& taps) {
+    m_ready = m_inPlaceSafe = false;
+    m_gray = m_colour = ReduceLanes();
+    m_inPixels = inPixels;
+    m_outPixels = outPixels;
+    m_firstSummed = 0;
+    if (inPixels < 2 || outPixels < 2 || taps.first.size() != outPixels) return false;
+    return Adopt(inPixels, outPixels, taps);
+}
+
+bool ReducePlanX::Adopt(uint32_t inPixels, uint32_t outPixels, Taps& taps) {
+    std::vector<uint32_t>& weights = taps.weights;
+    m_first = taps.first;
     m_taps = 1;
-    for (uint32_t k = 1; k < outPixels; ++k) m_taps = std::max(m_taps, used[k]);
+    for (uint32_t k = 1; k < outPixels; ++k) m_taps = std::max(m_taps, taps.used[k]);
     if (m_taps > inPixels) return false;
     bool inPlace = true;
     uint64_t largest = 0;
     for (uint32_t k = 1; k < outPixels; ++k) {
         // The quotient's sums must stay below 2^32; a divisor of 0 or 1 is left to the plain code.
-        if (sums[k] < 2 || sums[k] * 255 >= (uint64_t(1) << 32)) return false;
-        largest = std::max(largest, sums[k]);
+        if (taps.sums[k] < 2 || taps.sums[k] * 255 >= (uint64_t(1) << 32)) return false;
+        largest = std::max(largest, taps.sums[k]);
         uint32_t* w = &weights[size_t(k) * kMaxTaps];
         // A window of m_taps pixels that stays inside the line; the taps it adds weigh nothing.
         const uint32_t first = std::min(m_first[k], inPixels - m_taps);
@@ -429,7 +453,7 @@ bool ReducePlanX::Prepare(uint32_t inPixels, uint32_t outPixels, uint32_t firstS
     m_shift = ExactShift(largest);
     m_magic.assign(outPixels, 0);
     for (uint32_t k = 1; k < outPixels; ++k) {
-        const uint64_t magic = ExactMagic(sums[k], m_shift);
+        const uint64_t magic = ExactMagic(taps.sums[k], m_shift);
         if (magic >> 32 != 0) return false;
         m_magic[k] = uint32_t(magic);
     }

@@ -40,6 +40,16 @@ bool InitAverageY(AverageYState& state, uint32_t sourceLines, uint32_t targetLin
 bool AverageLineY(AverageYState& state, const uint8_t* in, uint8_t* out);
 bool AverageLineY16(AverageYState& state, const uint16_t* in, uint16_t* out);
 
+// The steps of averaging lines down, on 32-bit sums of 8-bit samples, on
+// the widest vector path the processor offers: a line gathered into the
+// sums with a weight (sums[i] += weight x in[i]; 255 x weight below 2^24),
+// and an output line finished (out[i] = (sums[i] + share x in[i]) / weight,
+// the quotient truncated, sums[i] = carry x in[i]; weight 0 gives in[i]).
+// `in` and `out` may be the same line.
+void GatherSamples(uint32_t* sums, const uint8_t* in, uint32_t n, uint32_t weight);
+void FinishSamples(uint32_t* sums, const uint8_t* in, uint8_t* out, uint32_t n, uint32_t share, uint32_t carry,
+                   uint32_t weight);
+
 // One channel of one line reduced from `inPixels` to `outPixels` by weighted
 // averaging in fixed point 1000000, every `stride` samples. The first output
 // sample is input pixel 0; the sums start at input pixel `firstSummed`, and
@@ -60,6 +70,20 @@ public:
     // table: no reduction, more than kMaxTaps inputs to an output, or sums
     // that could pass 32 bits.
     bool Prepare(uint32_t inPixels, uint32_t outPixels, uint32_t firstSummed);
+
+    // The input pixels and integer weights of each output pixel but the
+    // first (which is input pixel 0), kMaxTaps a row from its first pixel.
+    struct Taps {
+        explicit Taps(uint32_t outPixels);
+        // False when the pixel lies before the output's first or kMaxTaps past it.
+        bool Add(uint32_t output, uint32_t pixel, uint64_t weight);
+        std::vector<uint32_t> first, weights;
+        std::vector<uint64_t> sums;
+        std::vector<uint32_t> used;  // taps from the first to the last pixel with weight
+    };
+    // A plan of any weights (the table is adjusted in place); false, as
+    // above, where the table does not suit.
+    bool Prepare(uint32_t inPixels, uint32_t outPixels, Taps& taps);
     bool ready() const { return m_ready; }
     // Every channel of one line; `stride` samples a pixel. `in` and `out` may
     // be the same line only when inPlaceSafe().
@@ -73,6 +97,8 @@ public:
     static constexpr uint32_t kMaxTaps = 4;
 
 private:
+    bool Adopt(uint32_t inPixels, uint32_t outPixels, Taps& taps);
+
     bool m_ready = false;
     bool m_inPlaceSafe = false;
     uint32_t m_inPixels = 0, m_firstSummed = 0;

@@ -5,6 +5,7 @@
 // and the smoothing is read straight from its rule.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -17,61 +18,32 @@ struct Share {
     uint64_t weight;
 };
 
-// Horizontal reduction of d pixels to e (fixed-point unit U): target 0 is
-// source 0; target t > 0 is produced at the first source pixel c_t with
-// (c_t + 1) x l >= t x U, l = floor(e x U / (d - 1)). With f_t = (c_t + 1) x l
-// - t x U, target t takes pixel c_{t-1} with weight f_{t-1} (t > 1), the
-// pixels between with weight U and pixel c_t with weight U - f_t.
-inline std::vector<std::vector<Share>> HorizontalShares(uint32_t d, uint32_t e) {
-    constexpr uint64_t U = 1000000;
-    const uint64_t l = uint64_t(e) * U / (d - 1);
-    std::vector<std::vector<Share>> shares(e);
-    shares[0].push_back({0, 1});
-    uint32_t previous = 0;
-    uint64_t carry = 0;
-    bool first = true;
-    uint32_t i = 0;
-    for (uint32_t t = 1; t < e; ++t) {
-        while ((uint64_t(i) + 1) * l < uint64_t(t) * U) ++i;
-        const uint64_t f = (uint64_t(i) + 1) * l - uint64_t(t) * U;
-        auto& list = shares[t];
-        const uint32_t from = first ? 0 : previous + 1;
-        if (!first) list.push_back({previous, carry});
-        for (uint32_t k = from; k < i; ++k) list.push_back({k, U});
-        list.push_back({i, U - f});
-        previous = i;
-        carry = f;
-        first = false;
-        ++i;
-    }
-    return shares;
-}
-
-// Vertical reduction of `source` lines to `target` (unit U, 10000 for 16-bit
-// samples): S = floor(target x U / (source - 1)); target t is produced at the
-// first line c_t with c_t x S >= t x U; P_t = c_t x S - t x U. Target t takes
-// line c_{t-1} with weight P_{t-1}, the lines between with U and line c_t with
-// S - P_t. Returns the shares of every target line produced.
-inline std::vector<std::vector<Share>> VerticalShares(uint32_t source, uint32_t target, uint64_t U = 1000000) {
-    const uint64_t S = uint64_t(target) * U / (source - 1);
-    std::vector<std::vector<Share>> shares;
-    uint32_t previous = 0;
-    uint64_t carry = 0;
-    uint32_t c = 0;
-    for (uint32_t t = 0;; ++t) {
-        while (c < source && uint64_t(c) * S < uint64_t(t) * U) ++c;
-        if (c >= source) break;
-        const uint64_t P = uint64_t(c) * S - uint64_t(t) * U;
-        std::vector<Share> list;
-        if (t > 0) {
-            list.push_back({previous, carry});
-            for (uint32_t k = previous + 1; k < c; ++k) list.push_back({k, U});
+// The flatbed's reduction of `device` unit pixels (or lines) at D dpi to
+// `asked` at X dpi, both sampled from the window's corner, which the unit
+// delivers first or last (`cornerLast`): the asked pixel at the corner is the
+// unit's pixel there; every other asked pixel t is the mean of the unit pixels
+// j whose cells [j - 1/2, j + 1/2) meet its box, one asked pixel wide and
+// centred t x D / X unit pixels from the corner, each weighed by the length
+// they share (counted here in 1/(2X) of a unit pixel, whole numbers). The
+// unit's first and last pixels stand for anything beyond them.
+inline std::vector<std::vector<Share>> WindowShares(uint32_t device, uint32_t asked, uint32_t X, uint32_t D,
+                                                    bool cornerLast) {
+    std::vector<std::vector<Share>> shares(asked);
+    for (uint32_t t = 0; t < asked; ++t) {
+        const int64_t fromCorner = cornerLast ? int64_t(asked) - 1 - t : t;
+        if (fromCorner == 0) {
+            shares[t].push_back({cornerLast ? device - 1 : 0, 1});
+            continue;
         }
-        list.push_back({c, S - P});
-        shares.push_back(list);
-        previous = c;
-        carry = P;
-        ++c;
+        const int64_t cornerAt = cornerLast ? 2 * int64_t(X) * (device - 1) : 0;
+        const int64_t centre = cornerAt + (cornerLast ? -2 : 2) * fromCorner * int64_t(D);
+        const int64_t boxFrom = centre - D, boxTo = centre + D;
+        for (uint32_t j = 0; j < device; ++j) {
+            const int64_t cellFrom = j == 0 ? boxFrom : (2 * int64_t(j) - 1) * X;
+            const int64_t cellTo = j + 1 == device ? boxTo : (2 * int64_t(j) + 1) * X;
+            const int64_t shared = std::min(boxTo, cellTo) - std::max(boxFrom, cellFrom);
+            if (shared > 0) shares[t].push_back({j, uint64_t(shared)});
+        }
     }
     return shares;
 }
@@ -86,23 +58,24 @@ Sample WeightedMean(const std::vector<Share>& list, const Sample* samples, size_
     return static_cast<Sample>(weight ? sum / weight : 0);
 }
 
-// `lines` device lines of `pixels` x `spp` samples reduced to `outPixels` x
-// `outLines` (lines beyond those the rule produces are not made).
+// `lines` device lines of `pixels` x `spp` samples at `deviceDpi` reduced to
+// `outPixels` x `outLines` at `dpi` (square pixels), as the flatbed does with
+// the lines of a glass window (the corner last both ways) or, `sheet`, of a
+// feeder page (first both ways).
 template <typename Sample>
 std::vector<Sample> ReferenceReduce(const std::vector<Sample>& device, uint32_t pixels, uint32_t lines, uint32_t spp,
-                                    uint32_t outPixels, uint32_t outLines, uint64_t unitY = 1000000) {
+                                    uint32_t outPixels, uint32_t outLines, uint32_t dpi, uint32_t deviceDpi,
+                                    bool sheet = false) {
     std::vector<Sample> across(size_t(outPixels) * spp * lines);
-    const auto xs = outPixels < pixels ? HorizontalShares(pixels, outPixels) : std::vector<std::vector<Share>>();
+    const auto xs = WindowShares(pixels, outPixels, dpi, deviceDpi, !sheet);
     for (uint32_t y = 0; y < lines; ++y)
         for (uint32_t x = 0; x < outPixels; ++x)
             for (uint32_t c = 0; c < spp; ++c) {
                 const Sample* row = device.data() + size_t(y) * pixels * spp + c;
-                across[(size_t(y) * outPixels + x) * spp + c] =
-                    outPixels < pixels ? WeightedMean(xs[x], row, spp) : row[size_t(x) * spp];
+                across[(size_t(y) * outPixels + x) * spp + c] = WeightedMean(xs[x], row, spp);
             }
-    if (outLines >= lines) return across;
     const size_t bpl = size_t(outPixels) * spp;
-    const auto ys = VerticalShares(lines, outLines, unitY);
+    const auto ys = WindowShares(lines, outLines, dpi, deviceDpi, !sheet);
     std::vector<Sample> out(ys.size() * bpl);
     for (size_t t = 0; t < ys.size(); ++t)
         for (size_t j = 0; j < bpl; ++j) out[t * bpl + j] = WeightedMean(ys[t], across.data() + j, bpl);

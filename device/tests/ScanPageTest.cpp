@@ -96,11 +96,11 @@ TEST_F(ScanOnUnit, ResolutionsOffTheUnitsAreScannedNativeAndReducedToTheRequest)
         if (c.form == Form::Wide) {
             std::vector<uint16_t> samples(device.size() / 2);
             std::memcpy(samples.data(), device.data(), device.size());
-            const auto reduced = ReferenceReduce(samples, c.devicePixels, c.deviceLines, spp, c.pixels, c.lines, 10000);
+            const auto reduced = ReferenceReduce(samples, c.devicePixels, c.deviceLines, spp, c.pixels, c.lines, c.dpi, c.deviceDpi);
             expected.resize(reduced.size() * 2);
             std::memcpy(expected.data(), reduced.data(), expected.size());
         } else {
-            const Bytes reduced = ReferenceReduce(device, c.devicePixels, c.deviceLines, spp, c.pixels, c.lines);
+            const Bytes reduced = ReferenceReduce(device, c.devicePixels, c.deviceLines, spp, c.pixels, c.lines, c.dpi, c.deviceDpi);
             if (c.form == Form::Smoothed) expected = ReferenceSmooth(reduced, bpl, c.mode);
             if (c.form == Form::Plain) expected = reduced;
             if (c.form == Form::Bits) expected = ReferenceBits(reduced, c.pixels);

@@ -79,7 +79,7 @@ TEST_P(TwoSidedScanOnUnit, RearPageOffTheUnitsResolutionsIsReducedBothWaysLikeTh
     p.Source = 4;
     Start(p);
     const Bytes device = DeviceLines(0, 90);
-    Bytes reduced = ReferenceReduce(device, 608, 90, 1, 400, 60);
+    Bytes reduced = ReferenceReduce(device, 608, 90, 1, 400, 60, 200, 300, true);
     ASSERT_GE(reduced.size(), 59u * 400);
     Bytes front = ReferenceSmooth(reduced, 400, 2);
     // A line the reduction does not produce is padding in the measured lid colour.

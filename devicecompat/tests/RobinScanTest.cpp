@@ -102,11 +102,11 @@ TEST_F(RobinScanning, RobinScanPagesAreTheUnitsTestPage) {
         const char* file;
         uint32_t width, length;
         uint16_t samples;
-        uint16_t deviceResolution;
+        uint16_t resolution, deviceResolution;
         uint32_t devicePixels, deviceLines;
     } cases[] = {
-        {"--raw --resolution 300 --mode colour", "robin-a4-300-colour.tif", 2480, 3508, 3, 300, 2480, 3508},
-        {"--raw --resolution 200 --mode gray", "robin-a4-200-gray.tif", 1648, 2338, 1, 300, 2480, 3507},
+        {"--raw --resolution 300 --mode colour", "robin-a4-300-colour.tif", 2480, 3508, 3, 300, 300, 2480, 3508},
+        {"--raw --resolution 200 --mode gray", "robin-a4-200-gray.tif", 1648, 2338, 1, 200, 300, 2480, 3507},
     };
     m_robin.reset();  // the tool is the only user of the driver
     for (const Case& c : cases) {
@@ -134,7 +134,9 @@ TEST_F(RobinScanning, RobinScanPagesAreTheUnitsTestPage) {
                                                                   plt470sim::Side::Front, 0, c.deviceLines);
         const uint32_t bpl = c.width * c.samples;
         plt470sim::Bytes expected = kestreltest::ReferenceSmooth(
-            kestreltest::ReferenceReduce(device, c.devicePixels, c.deviceLines, c.samples, c.width, c.length), bpl,
+            kestreltest::ReferenceReduce(device, c.devicePixels, c.deviceLines, c.samples, c.width, c.length,
+                                         c.resolution, c.deviceResolution),
+            bpl,
             c.samples == 3 ? 4 : 2);
         expected.resize(size_t(bpl) * c.length, 0xFF);  // a line the reduction does not make: white glass
         ASSERT_EQ(expected.size(), page.pixels.size());

@@ -1,6 +1,6 @@
 // The roads' files: a folder of the temporary folder for isisscan's pages,
-// a file's bytes, and a baseline little-endian TIFF's directory entries and
-// strip read back.
+// a file's bytes, a baseline little-endian TIFF's directory entries and
+// strip read back, and lines added to the installed PFS.ini for a while.
 #pragma once
 
 #include <windows.h>
@@ -12,6 +12,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "KeptFile.h"
 
 namespace orvtest {
 
@@ -71,5 +73,32 @@ inline Tiff ReadTiff(const std::string& path) {
     t.ok = t.fields.count(273) && t.fields.count(279) && t.fields[273] + t.fields[279] <= t.bytes.size();
     return t;
 }
+
+// The installed PFS.ini with lines added for a test, put back after it (every
+// program that loads the installed stack holds the roads' lock, so none reads
+// it meanwhile).
+class InstalledPfsIni {
+public:
+    explicit InstalledPfsIni(const std::vector<std::string>& lines) {
+        // Right after the [PFS] line: other sections may follow it.
+        std::string text = m_kept.bytes();
+        std::string added;
+        for (const std::string& line : lines) added += line + "\r\n";
+        const std::size_t header = text.find("[PFS]");
+        const std::size_t next = header == std::string::npos ? std::string::npos : text.find('\n', header);
+        if (next == std::string::npos) {
+            if (!text.empty() && text.back() != '\n') text += "\r\n";
+            text += "[PFS]\r\n" + added;
+        } else {
+            text.insert(next + 1, added);
+        }
+        std::ofstream(m_kept.path(), std::ios::binary) << text;
+    }
+    InstalledPfsIni(const InstalledPfsIni&) = delete;
+    InstalledPfsIni& operator=(const InstalledPfsIni&) = delete;
+
+private:
+    const KeptFile m_kept{"C:\\Program Files\\Norvi Electronics\\PLT470\\PFS.ini"};
+};
 
 }  // namespace orvtest

@@ -41,6 +41,7 @@ namespace {
 
 using orvtest::ReadAll;
 using orvtest::Exists;
+using orvtest::InstalledPfsIni;
 using orvtest::ReadTiff;
 using orvtest::TempFolder;
 using orvtest::Tiff;
@@ -547,33 +548,6 @@ TEST_F(Road, AlwaysOutprocessWritesTheSamePage) {
     EXPECT_EQ(pages[0], pages[2]) << "the same page twice in process";
     EXPECT_EQ(pages[0], pages[1]) << "the same page out of process";
 }
-
-// The installed PFS.ini with lines added to its [PFS] section for a test, put
-// back after it (every program that loads the installed stack holds the
-// roads' lock, so none reads it meanwhile).
-class InstalledPfsIni {
-public:
-    explicit InstalledPfsIni(const std::vector<std::string>& lines) {
-        // Right after the [PFS] line: other sections may follow it.
-        std::string text = m_kept.bytes();
-        std::string added;
-        for (const std::string& line : lines) added += line + "\r\n";
-        const std::size_t header = text.find("[PFS]");
-        const std::size_t next = header == std::string::npos ? std::string::npos : text.find('\n', header);
-        if (next == std::string::npos) {
-            if (!text.empty() && text.back() != '\n') text += "\r\n";
-            text += "[PFS]\r\n" + added;
-        } else {
-            text.insert(next + 1, added);
-        }
-        std::ofstream(m_kept.path(), std::ios::binary) << text;
-    }
-    InstalledPfsIni(const InstalledPfsIni&) = delete;
-    InstalledPfsIni& operator=(const InstalledPfsIni&) = delete;
-
-private:
-    const orvtest::KeptFile m_kept{"C:\\Program Files\\Norvi Electronics\\PLT470\\PFS.ini"};
-};
 
 // The text of the log that the run of `program` wrote ("" when none): its
 // file lies beside this process's own log, named with the process id, which

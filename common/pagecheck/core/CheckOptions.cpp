@@ -84,6 +84,12 @@ bool parseCheckOptions(const std::vector<std::string>& arguments, CheckOptions& 
             }
             options.request.deskew = true;
             options.request.laidDegrees = degrees;
+        } else if (a == "--emphasis") {
+            if (!numbers(arguments[++i], 1, v) || v[0] > 5) {
+                error = "--emphasis takes the edge emphasis level, 0 to 5";
+                return false;
+            }
+            options.request.emphasis = int(v[0]);
         } else if (a == "--sheet") {
             if (!numbers(arguments[++i], 1, v) || v[0] > 40) {
                 error = "--sheet takes 0 to 40";

@@ -169,15 +169,23 @@ private:
     // looked at every kAcross across and kDown down, finer than the design's
     // thinnest features (a barcode module 16 wide, the block's frame 36, a
     // text line 120 high).
+    // Only the window's own pixels count: past its border the page has
+    // none (the edge emphasis repeats the border's line). A straightened
+    // page's border pixels take in what lies past them (the fill).
     static constexpr double kAcross = 8, kDown = 32;
     bool settled(const Point& centre, double gx, double gy, double reachX, double reachY) const
     {
         const int across = reachX > 0 ? std::max(2, int(std::ceil(2 * reachX / kAcross))) : 0;
         const int down = reachY > 0 ? std::max(2, int(std::ceil(2 * reachY / kDown))) : 0;
+        auto inWindow = [&](double g, double first, double last) {
+            return request_.deskew ? g : std::clamp(g, first, last);
+        };
+        const double left = glassX(0), right = glassX(windowWidth_ - 1.0);
+        const double top = glassY(0), bottom = glassY(windowLength_ - 1.0);
         for (int j = 0; j <= down; ++j)
             for (int i = 0; i <= across; ++i) {
-                const Point p = scene_.at(across ? gx - reachX + 2 * reachX * i / across : gx,
-                                          down ? gy - reachY + 2 * reachY * j / down : gy);
+                const Point p = scene_.at(inWindow(across ? gx - reachX + 2 * reachX * i / across : gx, left, right),
+                                          inWindow(down ? gy - reachY + 2 * reachY * j / down : gy, top, bottom));
                 if (p.region != centre.region || std::abs(p.colour.r - centre.colour.r) > 2
                     || std::abs(p.colour.g - centre.colour.g) > 2 || std::abs(p.colour.b - centre.colour.b) > 2)
                     return false;
@@ -251,48 +259,100 @@ private:
         return true;
     }
 
-    // Every grid point whose surroundings the scene holds to one colour.
+    // On a page its road emphasised (Request::emphasis: p + L x (9p - sum)
+    // / 16 over each pixel's 3 x 3, the window's border lines repeated) and
+    // made of the unit's own samples, a pixel whose 3 x 3 holds only lid and
+    // paper (the paper's edge against the lid) is what the emphasis makes of
+    // their designed levels: the lid's line along the paper black, the
+    // paper's line white.
+    bool emphasised(std::uint32_t wx, std::uint32_t wy, Point& predicted) const
+    {
+        if (request_.emphasis <= 0 || page_.lossy || request_.deskew || resampled_)
+            return false;
+        int sum[3] = {};
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const long x = std::clamp(long(wx) + dx, 0L, long(windowWidth_) - 1);
+                const long y = std::clamp(long(wy) + dy, 0L, long(windowLength_) - 1);
+                const Point p = scene_.at(glassX(double(x)), glassY(double(y)));
+                if (p.region != Region::Lid && p.region != Region::Paper)
+                    return false;
+                if (dx == 0 && dy == 0)
+                    predicted = p;
+                sum[0] += p.colour.r;
+                sum[1] += p.colour.g;
+                sum[2] += p.colour.b;
+            }
+        auto emphasis = [&](int level, int around) {
+            return std::clamp(level + request_.emphasis * (9 * level - around) / 16, 0, 255);
+        };
+        const Colour c = predicted.colour;
+        predicted.colour = Colour{emphasis(c.r, sum[0]), emphasis(c.g, sum[1]), emphasis(c.b, sum[2])};
+        return true;
+    }
+
+    // Every point of a grid (every 1/30 inch) whose surroundings the scene
+    // holds to one colour, or whose level the edge emphasis predicts; and
+    // along every line and every column, every 1/10 inch, where the design is
+    // one flat level (lid, paper, ink, marks, fill; the ramp's and the
+    // block's levels change from pixel to pixel and are judged on the grid),
+    // so that a line or a column one pixel thin is seen wherever it lies.
     void checkGrid()
     {
         const std::uint32_t stepX = std::max(1u, request_.xResolution / 30);
         const std::uint32_t stepY = std::max(1u, request_.yResolution / 30);
         // Settled this far around: 2 pixels (the edge emphasis reaches 1), a
-        // straightened page 3 (its resampling reaches 1 more), JPEG pages kJpegReach.
-        const int reach = page_.lossy ? kJpegReach : request_.deskew ? 3 : 2;
+        // straightened or resampled page 3 (its resampling reaches 1 more),
+        // JPEG pages kJpegReach.
+        const int reach = page_.lossy ? kJpegReach : request_.deskew || resampled_ ? 3 : 2;
         const double reachX = std::max(2.0, reach * 1200.0 / request_.xResolution);
         const double reachY = std::max(2.0, reach * 1200.0 / request_.yResolution);
-        std::size_t grid = 0;
+        std::size_t grid = 0, gridChecked = 0;
         bool reported[8] = {};
-        for (std::uint32_t wy = stepY / 2; wy < windowLength_; wy += stepY) {
-            for (std::uint32_t wx = stepX / 2; wx < windowWidth_; wx += stepX) {
-                ++grid;
-                const double gx = glassX(wx), gy = glassY(wy);
-                const Point centre = scene_.at(gx, gy);
-                if (!settled(centre, gx, gy, reachX, reachY))
-                    continue;
-                const Judged judged = judge(centre, wx, wy);
-                if (judged.error < 0)
-                    continue;
-                ++verdict_.pointsChecked;
-                verdict_.levelError = std::max(verdict_.levelError, judged.error);
-                if (judged.excess > 0) {
-                    ++verdict_.pointsWrong;
-                    const int kind = int(centre.region);
-                    if (!reported[kind]) {
-                        reported[kind] = true;
-                        std::uint32_t x, y;
-                        toPage(wx, wy, x, y);
-                        fault(place(regionName(centre.region), x, y) + ": designed " + colourText(centre.colour)
-                              + ", delivered " + deliveredText(wx, wy));
-                    }
+        auto look = [&](std::uint32_t wx, std::uint32_t wy, bool onGrid) {
+            grid += onGrid;
+            const double gx = glassX(wx), gy = glassY(wy);
+            Point centre = scene_.at(gx, gy);
+            if (!onGrid && (centre.region == Region::Ramp || centre.region == Region::Block))
+                return;
+            if (!settled(centre, gx, gy, reachX, reachY) && !emphasised(wx, wy, centre))
+                return;
+            const Judged judged = judge(centre, wx, wy);
+            if (judged.error < 0)
+                return;
+            ++verdict_.pointsChecked;
+            gridChecked += onGrid;
+            verdict_.levelError = std::max(verdict_.levelError, judged.error);
+            if (judged.excess > 0) {
+                ++verdict_.pointsWrong;
+                const int kind = int(centre.region);
+                if (!reported[kind]) {
+                    reported[kind] = true;
+                    std::uint32_t x, y;
+                    toPage(wx, wy, x, y);
+                    fault(place(regionName(centre.region), x, y) + ": designed " + colourText(centre.colour)
+                          + ", delivered " + deliveredText(wx, wy));
                 }
+            }
+        };
+        // The lines and columns every 1/10 inch are among the grid's.
+        const std::uint32_t alongX = 3 * stepX, alongY = 3 * stepY;
+        for (std::uint32_t wy = 0; wy < windowLength_; ++wy) {
+            const bool gridRow = wy % stepY == stepY / 2;
+            if (wy % alongY == stepY / 2) {
+                for (std::uint32_t wx = 0; wx < windowWidth_; ++wx)
+                    look(wx, wy, wx % stepX == stepX / 2);
+            } else {
+                const std::uint32_t step = gridRow ? stepX : alongX;
+                for (std::uint32_t wx = stepX / 2; wx < windowWidth_; wx += step)
+                    look(wx, wy, gridRow);
             }
         }
         if (verdict_.pointsWrong > 0)
             fault(std::to_string(verdict_.pointsWrong) + " of " + std::to_string(verdict_.pointsChecked)
                   + " points off their designed levels by more than the tolerance");
-        if (verdict_.pointsChecked * 4 < grid)
-            fault("only " + std::to_string(verdict_.pointsChecked) + " of " + std::to_string(grid)
+        if (gridChecked * 4 < grid)
+            fault("only " + std::to_string(gridChecked) + " of " + std::to_string(grid)
                   + " grid points could be checked");
     }
 
@@ -388,11 +448,14 @@ private:
         // An uncompressed page is sampled where the design says: half a pixel
         // clear of an edge is clear of it; but a run of one pixel, whose two
         // neighbours agree, the low-level driver's reads may smooth (the
-        // older interface's road does). JPEG and straightened pages blur an
-        // edge over a pixel or two.
+        // older interface's road does). A resampled page's pixel is the mean
+        // of the unit's pixels within about half a pixel of its place (up to
+        // three quarters, where the image steps halve it once more), in
+        // light: a quarter of paper in an ink pixel lifts it past the middle.
+        // JPEG and straightened pages blur an edge over a pixel or two.
         const double pixel = 1200.0 / request_.xResolution;
         const bool blurred = page_.lossy || request_.deskew;
-        const double clear = (blurred ? 2 : 0.5) * pixel;
+        const double clear = (blurred ? 2 : resampled_ ? 1 : 0.5) * pixel;
         std::size_t looked = 0, wrong = 0, wrongRows = 0;
         std::string first;
         for (const Row& row : rows) {
@@ -475,10 +538,11 @@ private:
 
     // Where a mark lies in the design and on the page, in window pixels: the
     // first pixel that samples the design past the edge, and the first that
-    // crosses the middle of the two levels. A straightened page was
-    // resampled, its edges lie between pixels: there the design's edge
-    // between the samples around it, and the page's crossing between the
-    // pixels around it.
+    // crosses the middle of the two levels (on a resampled page, whose
+    // pixels mix the light of what they cover, the middle in light). A
+    // straightened page was resampled, its edges lie between pixels: there
+    // the design's edge between the samples around it, and the page's
+    // crossing between the pixels around it.
     struct Found {
         bool inWindow = false, missing = false;
         double designed = 0, delivered = 0;
@@ -531,19 +595,20 @@ private:
         const std::uint32_t wx = std::uint32_t(mark.across ? designed : line);
         const std::uint32_t wy = std::uint32_t(mark.across ? line : designed);
         toPage(wx, wy, found.x, found.y);
-        const int middle = (before + after) / 2;
+        auto measure = [&](int luma) { return resampled_ ? lightOf(luma) : double(luma); };
+        const double middle = (measure(before) + measure(after)) / 2;
         const bool falling = after < before;
         auto lumaAt = [&](long i) {
-            return mark.across ? windowLuma(std::uint32_t(i), std::uint32_t(line))
-                               : windowLuma(std::uint32_t(line), std::uint32_t(i));
+            return measure(mark.across ? windowLuma(std::uint32_t(i), std::uint32_t(line))
+                                       : windowLuma(std::uint32_t(line), std::uint32_t(i)));
         };
-        int previous = lumaAt(from);
+        double previous = lumaAt(from);
         for (long i = from; i < to; ++i) {
-            const int luma = lumaAt(i);
+            const double luma = lumaAt(i);
             if (falling ? luma < middle : luma > middle) {
                 found.delivered = i == from || !request_.deskew
                                       ? double(i)
-                                      : double(i - 1) + double(previous - middle) / (previous - luma);
+                                      : double(i - 1) + (previous - middle) / (previous - luma);
                 return found;
             }
             previous = luma;
@@ -579,6 +644,7 @@ private:
     PageScene scene_;
     std::uint32_t windowWidth_ = 0, windowLength_ = 0;
     std::size_t lineBytes_ = 0;
+    bool resampled_ = resampledByTheDriver(request_);
     Lie lie_ = Lie::Asked;
     Verdict verdict_;
 };
@@ -595,6 +661,14 @@ std::string Verdict::summary() const
     for (const std::string& f : faults)
         out += "\n  " + f;
     return out;
+}
+
+bool resampledByTheDriver(const Request& request)
+{
+    auto native = [](std::uint32_t dpi) {
+        return dpi == 75 || dpi == 150 || dpi == 300 || dpi == 600 || dpi == 1200 || dpi > 1200;
+    };
+    return request.sheet == 0 && (!native(request.xResolution) || !native(request.yResolution));
 }
 
 Request askedWindow(std::int32_t left, std::int32_t top, std::uint32_t width, std::uint32_t length, std::uint32_t dpi,

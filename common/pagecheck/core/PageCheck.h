@@ -5,7 +5,9 @@
 // up and not mirrored; the levels over a grid that covers the whole page (the
 // lid, the paper to its edges, the block, the ramp, every text line, the
 // barcode, the host's sheet marks and a straightened page's fill), at every
-// point whose surroundings the design holds to one colour; every text line
+// point whose surroundings the design holds to one colour, and along every
+// line and column of the page, so that a line one pixel thin shows (an
+// emphasised page's paper edge as the emphasis makes it); every text line
 // and the barcode pixel by pixel along rows through them (ink or paper as
 // designed, wherever a pixel is clear of an edge); and the marks' positions
 // (paper edges, the block's frame, the text lines, the ramp, the barcode, the
@@ -66,7 +68,14 @@ struct Request {
     double laidDegrees = 0;
     bool rear = false;
     int sheet = 0;        // the host scanner's sheet marks on it (0: none)
+    int emphasis = 0;     // the edge emphasis level the road's page list gave the page (0: none)
 };
+
+// Whether the page's pixels are not the unit's own: the unit scans 75, 150,
+// 300, 600 and 1200 dpi (and any resolution above), and the driver brings
+// its lines to any other. The host scanner's feeder pages (those with sheet
+// marks) come at their own resolution.
+bool resampledByTheDriver(const Request& request);
 
 // The window from (left, top) in 1/1200 inch, width x length pixels at dpi,
 // asked for upright in the mode.

@@ -133,6 +133,8 @@ int grayOf(Colour c)
     return int(std::lround(255 * std::pow(light, 1 / 2.2)));
 }
 
+double lightOf(int displayLevel) { return linear(displayLevel); }
+
 int displayLumaOf(Colour c) { return (30 * c.r + 59 * c.g + 11 * c.b) / 100; }
 
 double sensorStep(int displayLevel) { return tables().sensorStep[std::clamp(displayLevel, 0, 255)]; }

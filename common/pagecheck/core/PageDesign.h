@@ -67,6 +67,8 @@ private:
 // colour's light (30/59/11 per cent of each channel's linear level),
 // brought back to display levels.
 int grayOf(Colour c);
+// The light of a display level, 0 to 1 (linear).
+double lightOf(int displayLevel);
 // The luma of the display levels themselves, as a 1-bit threshold may take it.
 int displayLumaOf(Colour c);
 

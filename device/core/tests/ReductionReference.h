@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace kestrel::reference {
@@ -65,6 +66,69 @@ inline std::vector<std::vector<Sample>> ReferenceY(const std::vector<std::vector
         weight = remainder;
         result.push_back(produced);
     }
+    return result;
+}
+
+// The flatbed's reduction to the window (WindowReduction.h), written from its
+// rule: `device` unit pixels (or lines) at D dpi to `asked` at X dpi, the
+// window's corner first or last. The asked pixel at the corner is the unit
+// pixel there; asked pixel t, m pixels from the corner, is the mean of the
+// unit pixels whose cells [j - 1/2, j + 1/2) meet [m - 1/2, m + 1/2) x D / X
+// from the corner's unit pixel, weighed by the length they share (in 1/(2X)
+// of a unit pixel); the first and last cells reach on without end. Returns
+// each asked pixel's (unit pixel, weight) pairs.
+inline std::vector<std::vector<std::pair<uint32_t, uint64_t>>> WindowWeights(uint32_t device, uint32_t asked,
+                                                                            uint32_t X, uint32_t D, bool cornerLast) {
+    std::vector<std::vector<std::pair<uint32_t, uint64_t>>> weights(asked);
+    for (uint32_t t = 0; t < asked; ++t) {
+        const int64_t m = cornerLast ? int64_t(asked) - 1 - t : t;
+        const uint32_t cornerPixel = cornerLast ? device - 1 : 0;
+        if (m == 0) {
+            weights[t].push_back({cornerPixel, 1});
+            continue;
+        }
+        const int64_t centre = 2 * int64_t(X) * cornerPixel + (cornerLast ? -1 : 1) * 2 * m * int64_t(D);
+        for (uint32_t j = 0; j < device; ++j) {
+            const int64_t from = std::max<int64_t>(centre - D, j == 0 ? INT64_MIN / 4 : (2 * int64_t(j) - 1) * X);
+            const int64_t to = std::min<int64_t>(centre + D, j + 1 == device ? INT64_MAX / 4 : (2 * int64_t(j) + 1) * X);
+            if (to > from) weights[t].push_back({j, uint64_t(to - from)});
+        }
+    }
+    return weights;
+}
+
+// One line (`stride` samples a pixel) through those weights.
+template <typename Sample>
+inline void ReferenceWindowX(const Sample* src, Sample* dst, uint32_t device, uint32_t asked, uint32_t X, uint32_t D,
+                             bool cornerLast, uint32_t stride) {
+    const auto weights = WindowWeights(device, asked, X, D, cornerLast);
+    for (uint32_t t = 0; t < asked; ++t)
+        for (uint32_t c = 0; c < stride; ++c) {
+            uint64_t sum = 0, total = 0;
+            for (const auto& [j, w] : weights[t]) {
+                sum += w * src[size_t(j) * stride + c];
+                total += w;
+            }
+            dst[size_t(t) * stride + c] = Sample(sum / total);
+        }
+}
+
+// Whole lines through those weights.
+template <typename Sample>
+inline std::vector<std::vector<Sample>> ReferenceWindowY(const std::vector<std::vector<Sample>>& lines, uint32_t asked,
+                                                         uint32_t X, uint32_t D, bool cornerLast) {
+    const auto weights = WindowWeights(uint32_t(lines.size()), asked, X, D, cornerLast);
+    const size_t samples = lines.empty() ? 0 : lines[0].size();
+    std::vector<std::vector<Sample>> result(asked, std::vector<Sample>(samples));
+    for (uint32_t t = 0; t < asked; ++t)
+        for (size_t i = 0; i < samples; ++i) {
+            uint64_t sum = 0, total = 0;
+            for (const auto& [j, w] : weights[t]) {
+                sum += w * lines[j][i];
+                total += w;
+            }
+            result[t][i] = Sample(sum / total);
+        }
     return result;
 }
 

@@ -13,12 +13,15 @@
 #include <memory>
 
 #include "CheckOptions.h"
+#include "EdgePixels.h"
 #include "JpegWriter.h"
 #include "PageCheck.h"
 #include "PageReader.h"
 #include "PageRenderer.h"
+#include "LineFunctions.h"
 #include "TestPage.h"
 #include "TurnedPage.h"
+#include "WindowReduction.h"
 #include "orv/OrvJpegApi.h"
 
 namespace {
@@ -112,6 +115,70 @@ Drawn Flatbed(Mode mode, const Window& w = {})
                 p[i + c] = display[std::clamp((m[3 * c] * in[0] + m[3 * c + 1] * in[1] + m[3 * c + 2] * in[2] + 512) / 1024, 0, 255)];
         }
     }
+    return d;
+}
+
+// The page list's edge emphasis (level 3 when the application sets none),
+// as orvip.dll gives it on the ISIS, TWAIN and WIA roads.
+void Emphasised(Drawn& d)
+{
+    orv::IPImageDesc page{};
+    page.size = sizeof page;
+    page.data = d.page.pixels.data();
+    page.width = std::int32_t(d.page.width);
+    page.length = std::int32_t(d.page.length);
+    page.sync = std::int32_t(d.page.width * d.page.samples);
+    page.data_size = page.sync * page.length;
+    page.bps = 8;
+    page.spp = std::int32_t(d.page.samples);
+    page.xres = page.yres = std::int32_t(d.page.xResolution);
+    ASSERT_EQ(0, orv::ipcore::EmphasiseEdges(page, page, 3));
+    d.request.emphasis = 3;
+}
+
+// A colour window at 200 dpi, which the unit scans at 300 dpi, one pixel
+// step (8) wider, as the ISIS road gives it: the unit's lines as it
+// delivers a glass window (turned by 180 degrees), reduced to the window as
+// the flatbed does it (the corner last both ways), or (`wholeLine`) by the
+// other models' rule spread over the unit's whole line, turned upright, its
+// edges emphasised.
+Drawn Reduced(bool wholeLine = false)
+{
+    Window asked;
+    asked.dpi = 200;
+    asked.width = 1654;
+    asked.length = 2338;
+    Window unit;
+    unit.dpi = 300;
+    unit.width = 8 * (asked.width * 3 / 2 / 8 + 1);
+    unit.length = asked.length * 3 / 2;
+    const Drawn scanned = Flatbed(Mode::Colour, unit);
+    // Turned by 180 degrees: the pixels in reverse order, each keeping its channels.
+    auto turned = [](const std::vector<std::uint8_t>& in) {
+        std::vector<std::uint8_t> out(in.size());
+        for (size_t i = 0; i < in.size(); i += 3)
+            std::copy(in.begin() + std::ptrdiff_t(i), in.begin() + std::ptrdiff_t(i + 3), out.end() - std::ptrdiff_t(i + 3));
+        return out;
+    };
+    std::vector<std::uint8_t> lines = turned(scanned.page.pixels);
+    const std::uint32_t bytes = asked.width * 3;
+    if (wholeLine) {
+        kestrel::ScaleLinesX(unit.width, asked.width, lines.data(), lines.data(), 3, unit.length, kestrel::kScaleReduce);
+        kestrel::LineScalerY down;
+        down.Init(unit.length, asked.length, 8, 3, bytes, bytes);
+        lines.resize(size_t(down.Scale(lines.data(), lines.data(), unit.length)) * bytes);
+    } else {
+        kestrel::WindowScaleX across;
+        kestrel::WindowScaleY down;
+        across.Prepare(unit.width, asked.width, 200, 300, kestrel::Corner::Last);
+        down.Init(unit.length, asked.length, 200, 300, kestrel::Corner::Last, bytes, false);
+        across.Reduce(lines.data(), lines.data(), 3, unit.length);
+        lines.resize(size_t(down.Scale(lines.data(), lines.data(), unit.length, unit.length)) * bytes);
+    }
+    lines.resize(size_t(bytes) * asked.length, 0);
+    Drawn d = Frame(asked, Mode::Colour);
+    d.page.pixels = turned(lines);
+    Emphasised(d);
     return d;
 }
 
@@ -295,6 +362,28 @@ void Band(Drawn& d, std::uint32_t from, std::uint32_t to, int level)
             r.set(x, y, {level, level, level});
 }
 
+// A line of the page in negative.
+void TurnOver(Drawn& d, std::uint32_t line)
+{
+    Raster r(d.page);
+    for (std::uint32_t x = 0; x < d.page.width; ++x) {
+        const auto v = r.get(x, line);
+        r.set(x, line, {255 - v[0], 255 - v[1], 255 - v[2]});
+    }
+}
+
+// A black line (across) or column one pixel thin through a page pixel.
+void Line(Drawn& d, bool across, std::array<double, 2> through)
+{
+    Raster r(d.page);
+    const long at = std::lround(across ? through[1] : through[0]);
+    const std::uint32_t count = across ? d.page.width : d.page.length;
+    if (at < 0 || at >= long(across ? d.page.length : d.page.width))
+        return;
+    for (std::uint32_t i = 0; i < count; ++i)
+        r.set(across ? i : std::uint32_t(at), across ? std::uint32_t(at) : i, {0, 0, 0});
+}
+
 // Every pixel moved by (dx, dy); what comes in is the page's edge repeated.
 void Shift(Drawn& d, long dx, long dy)
 {
@@ -335,6 +424,12 @@ const std::vector<Kind>& Kinds()
 {
     static const std::vector<Kind> kinds = {
         {"colour", [](const Window& w) { return Flatbed(Mode::Colour, w); }},
+        {"colour, edges emphasised",
+         [](const Window& w) {
+             Drawn d = Flatbed(Mode::Colour, w);
+             Emphasised(d);
+             return d;
+         }},
         {"gray", [](const Window& w) { return Flatbed(Mode::Gray, w); }},
         {"1-bit", [](const Window& w) { return Flatbed(Mode::BlackWhite, w); }},
         {"JPEG",
@@ -344,6 +439,7 @@ const std::vector<Kind>& Kinds()
              return d;
          }},
         {"deskew", [](const Window&) { return Straightened(); }},
+        {"colour at 200 dpi, reduced from 300", [](const Window&) { return Reduced(); }},
         {"feeder", [](const Window&) { return Feeder(false, 2); }},
         {"feeder rear", [](const Window&) { return Feeder(true, 1); }},
     };
@@ -426,6 +522,12 @@ TEST(PageCheck, EverySpoiledPageIsWrong)
          nullptr},
         {"a black band across the middle", [](Drawn& d, const Kind&) { Band(d, d.page.length / 2, d.page.length / 2 + d.page.length / 10, 0); },
          nullptr},
+        {"a black line one pixel thin across the paper (between the ramp and the barcode)",
+         [](Drawn& d, const Kind&) { Line(d, true, d.toPixel(6000, 10020)); }, "points off"},
+        {"a black column one pixel thin down the paper (right of the text)",
+         [](Drawn& d, const Kind&) { Line(d, false, d.toPixel(9600, 10020)); }, "points off"},
+        {"the page's first line turned over", [](Drawn& d, const Kind&) { TurnOver(d, 0); }, "points off"},
+        {"the page's last line turned over", [](Drawn& d, const Kind&) { TurnOver(d, d.page.length - 1); }, "points off"},
         {"black rows at the bottom (lines not read)",
          [](Drawn& d, const Kind&) { Band(d, d.page.length * 4 / 5, d.page.length, 0); }, nullptr},
         {"its pixels cut short", [](Drawn& d, const Kind&) { d.page.pixels.resize(d.page.pixels.size() - Raster(d.page).line()); },
@@ -443,7 +545,7 @@ TEST(PageCheck, EverySpoiledPageIsWrong)
              ++d.page.length;
          },
          "the page is"},
-        {"another resolution given", [](Drawn& d, const Kind&) { d.page.xResolution = 200; }, "resolution"},
+        {"another resolution given", [](Drawn& d, const Kind&) { d.page.xResolution += 50; }, "resolution"},
         {"the photometric interpretation of another mode",
          [](Drawn& d, const Kind&) { d.page.photometric = d.page.samples == 3 ? 1 : 2; }, "photometric"},
     };
@@ -459,6 +561,64 @@ TEST(PageCheck, EverySpoiledPageIsWrong)
                 EXPECT_TRUE(Names(v, s.named)) << v.summary();
             }
         }
+    }
+}
+
+// A page at a resolution the unit does not scan, reduced from the unit's
+// lines by the rule that spreads the asked pixels over the unit's whole
+// line, is narrowed and moved: wrong.
+TEST(PageCheck, APageReducedOverTheUnitsWholeLineIsWrong)
+{
+    const Drawn d = Reduced(true);
+    const pagecheck::Verdict v = pagecheck::checkPage(d.page, d.request);
+    EXPECT_FALSE(v.right) << v.summary();
+    EXPECT_GT(v.positionError, 1.0) << v.summary();
+}
+
+// Lines one pixel thin. The ISIS road's A4 page at 300 dpi has its edges
+// emphasised: the emphasis turns the lid's line along the paper's bottom
+// edge (line 3300) black and the paper's last line white, which the check
+// predicts from the design; without that black line the page is wrong, and
+// so is a single black line anywhere else (line 2000 on the paper, the
+// first, the last two on the lid), as on the other kinds of page (the
+// feeder's and the 1-bit page's line 1000, the straightened JPEG's line
+// 2000).
+TEST(PageCheck, ThinLines)
+{
+    Window a4;
+    a4.dpi = 300;
+    a4.width = 2480;
+    a4.length = 3508;
+    Drawn emphasised = Flatbed(Mode::Colour, a4);
+    Emphasised(emphasised);
+    ASSERT_LT(Raster(emphasised.page).get(1000, 3300)[1], 10) << "the emphasis's black line";
+    EXPECT_GT(Raster(emphasised.page).get(1000, 3299)[1], 252);
+    const pagecheck::Verdict v = pagecheck::checkPage(emphasised.page, emphasised.request);
+    EXPECT_TRUE(v.right) << v.summary();
+
+    const struct {
+        const char* what;
+        std::function<Drawn()> page;
+        std::uint32_t line;
+        int level;
+    } spoilings[] = {
+        {"the A4 page, line 2000", [&] { return emphasised; }, 2000, 0},
+        {"the A4 page, line 0", [&] { return emphasised; }, 0, 0},
+        {"the A4 page, line 3506", [&] { return emphasised; }, 3506, 0},
+        {"the A4 page, line 3507", [&] { return emphasised; }, 3507, 0},
+        {"the A4 page, the paper's edge without the emphasis's line", [&] { return emphasised; }, 3300, 72},
+        {"the feeder's page, line 1000", [] { return Feeder(false, 2); }, 1000, 0},
+        {"the 1-bit page, line 1000", [] { return Flatbed(Mode::BlackWhite); }, 1000, 0},
+        {"the straightened JPEG, line 2000", [] { return Straightened(); }, 2000, 0},
+    };
+    for (const auto& s : spoilings) {
+        SCOPED_TRACE(s.what);
+        Drawn d = s.page();
+        EXPECT_TRUE(pagecheck::checkPage(d.page, d.request).right) << "unspoiled";
+        Band(d, s.line, s.line + 1, s.level);
+        const pagecheck::Verdict spoiled = pagecheck::checkPage(d.page, d.request);
+        EXPECT_FALSE(spoiled.right) << spoiled.summary();
+        EXPECT_TRUE(Names(spoiled, "points off")) << spoiled.summary();
     }
 }
 
@@ -592,7 +752,8 @@ TEST(CheckOptions, TheCommandLine)
     pagecheck::CheckOptions o;
     std::string error;
     ASSERT_TRUE(pagecheck::parseCheckOptions({"page.tif", "--resolution", "150", "--area", "10,20,1240,1754", "--mode",
-                                              "gray", "--turn", "180", "--sheet", "2", "--rear", "--deskew", "-2.5"},
+                                              "gray", "--turn", "180", "--sheet", "2", "--rear", "--deskew", "-2.5",
+                                              "--emphasis", "3"},
                                              o, error))
         << error;
     EXPECT_EQ("page.tif", o.file);
@@ -606,6 +767,7 @@ TEST(CheckOptions, TheCommandLine)
     EXPECT_TRUE(o.request.rear);
     EXPECT_TRUE(o.request.deskew);
     EXPECT_EQ(-2.5, o.request.laidDegrees);
+    EXPECT_EQ(3, o.request.emphasis);
     for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
              {"p.tif", "--area", "0,0,1,1"},
              {"p.tif", "--resolution", "300"},
@@ -616,6 +778,8 @@ TEST(CheckOptions, TheCommandLine)
              {"p.tif", "--resolution", "300", "--area", "0,0,1,1", "--deskew"},
              {"p.tif", "--resolution", "300", "--area", "0,0,1,1", "--deskew", "3x"},
              {"p.tif", "--resolution", "300", "--area", "0,0,1,1", "--deskew", "60"},
+             {"p.tif", "--resolution", "300", "--area", "0,0,1,1", "--emphasis", "6"},
+             {"p.tif", "--resolution", "300", "--area", "0,0,1,1", "--emphasis", "-1"},
              {"p.tif", "q.tif", "--resolution", "300", "--area", "0,0,1,1"}}) {
         EXPECT_FALSE(pagecheck::parseCheckOptions(bad, o, error)) << bad.size();
     }
