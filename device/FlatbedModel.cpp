@@ -108,7 +108,7 @@ BOOL CFlatbedModel::SetScanParameter(orv::LldScanParameter* record) {
 CFlatbedModel::Corners CFlatbedModel::WindowCorners() const {
     const bool sheet = m_param.Source == 1 || m_param.Source == 4 || m_param.Source == 5 || (m_param.WindowByte42 & 0x80);
     const bool backSidePass = m_param.BackScan == 1 && m_param.BackScanDirection == 1;
-    return {sheet ? Corner::First : Corner::Last, sheet == backSidePass ? Corner::Last : Corner::First};
+    return {sheet || backSidePass ? Corner::First : Corner::Last, sheet == backSidePass ? Corner::Last : Corner::First};
 }
 
 void CFlatbedModel::ScanResolutions(const orv::LldScanParameter& p, uint16_t& x, uint16_t& y) const {

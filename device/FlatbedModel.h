@@ -40,8 +40,8 @@ protected:
     // Where the window's corner lies in the lines the unit delivers, across
     // and down. The PLT-470 delivers a glass window as its carriage and
     // sensor run: from the far end of the window, each line read from the
-    // right (the corner last both ways); its back-side pass runs the carriage
-    // the other way (the corner's line first). Sheets from its feeder pass
+    // right (the corner last both ways); its back-side pass leaves as the
+    // glass lies, beside the upright page (the corner first both ways). Sheets from its feeder pass
     // the sensor top edge first and are read from the left; their back-side
     // pass bottom line first.
     struct Corners {

@@ -115,6 +115,37 @@ TEST_F(ScanOnUnit, ResolutionsOffTheUnitsAreScannedNativeAndReducedToTheRequest)
     }
 }
 
+// The glass's back-side pass (lamp removal's pass, the lamp off) leaves as the
+// glass lies, the window's corner first both ways: off the unit's resolutions
+// it is reduced from that corner. The room's light, falling off from the
+// glass's top left, is all the pass shows; taken from the other corner the
+// reduction would shift it.
+TEST_F(ScanOnUnit, BackSidePassOffTheUnitsResolutionsIsReducedFromItsFirstCorner) {
+    unit().configure([](plt470sim::UnitConfig& c) { c.ambientLight = 200; });
+    auto p = Param(4, 24, 200, 400, 60);
+    p.Left = 1500 / 4;
+    p.Top = 1400 / 4;
+    p.BackScan = 1;
+    p.BackScanDirection = 1;
+    Start(p);
+    const auto window = unit().window();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(window->backSide());
+    EXPECT_EQ(608u, window->pixelsPerLine());
+    plt470sim::Tone tone;
+    tone.ambientLight = 200;
+    tone = plt470sim::withLamp(tone, *window, plt470sim::kFlatbedModel);
+    ASSERT_TRUE(tone.lampOff);
+    const Bytes device = plt470sim::deliveredLines(plt470sim::TestPage::instance(), *window, plt470sim::Side::Front, 0,
+                                                   window->lineCount, &tone);
+    const Bytes reduced = ReferenceReduce(device, 608, window->lineCount, 3, 400, 60, 200, 300, true);
+    Bytes expected = ReferenceSmooth(reduced, 400 * 3, 4);
+    expected.resize(size_t(60) * 400 * 3, kGlassPadding);
+    const Bytes got = ReadLines(60, 400 * 3);
+    EXPECT_TRUE(expected == got) << FirstDifference(expected, got, 400 * 3);
+    EXPECT_EQ(1, k().StopScan());
+}
+
 TEST_F(ScanOnUnit, ColourPercentagesReachTheWindowAndTheUnitServesThem) {
     auto p = Param(4, 24, 300, 800, 8);
     p.ExtScanParam = orv::kExtScanValid;
