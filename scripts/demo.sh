@@ -86,8 +86,8 @@ ls -l "$out"
 # Each page held against the unit's test page as designed (pagecheck.exe):
 # one line a page, its verdict and its largest level and position errors.
 # Every page upright, as the user laid the page; the deskew page laid turned
-# by 3 degrees and straightened; the TWAIN frame is A4 in inches (2481 x 3507
-# at 300 dpi); the feeder's sheets carry their marks. The ISIS and TWAIN
+# by 3 degrees and straightened; the TWAIN frame, A4 in inches, comes as the
+# ISIS page's 2480 x 3508 pixels; the feeder's sheets carry their marks. The ISIS and TWAIN
 # pages have their edges emphasised by the page list (level 3): the lid's
 # line along the paper's bottom edge is black.
 wrong=0
