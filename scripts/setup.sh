@@ -43,6 +43,9 @@ missing_packages() {
 PACKAGES=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-i686-dev
           binutils-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth x11-utils
           cmake ninja-build googletest make file
+          # What the scripts call beyond a minimal system's tools: pgrep and
+          # pkill (the session and test scripts), git (scripts/ci-time.sh).
+          procps git
           # The compiler cache (scripts/env.sh): a clone on the same machine builds warm.
           ccache
           # The native builds of the portable cores: clang with its sanitizer
