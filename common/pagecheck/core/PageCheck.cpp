@@ -628,9 +628,15 @@ private:
             const double resolution = mark.across ? request_.xResolution : request_.yResolution;
             const double error = std::fabs(f.delivered - f.designed) * 300 / resolution;
             verdict_.positionError = std::max(verdict_.positionError, error);
+            // A 1-bit page the driver resampled: the pixel an edge crosses is
+            // cut to ink or paper by its level against the slice, not by
+            // where in it the edge lies, so it may fall either side.
+            const double allowed = request_.mode == Mode::BlackWhite && resampled_
+                                       ? std::max(kPositionTolerance, 300 / resolution)
+                                       : kPositionTolerance;
             if (f.missing) {
                 fault(place(mark.what, f.x, f.y) + " is missing");
-            } else if (error > kPositionTolerance) {
+            } else if (error > allowed) {
                 char text[80];
                 std::snprintf(text, sizeof text, " lies %+.1f pixel(s) off", f.delivered - f.designed);  // page pixels
                 fault(place(mark.what, f.x, f.y) + text);

@@ -11,7 +11,9 @@
 // and the barcode pixel by pixel along rows through them (ink or paper as
 // designed, wherever a pixel is clear of an edge); and the marks' positions
 // (paper edges, the block's frame, the text lines, the ramp, the barcode, the
-// sheet marks) within one pixel at 300 dpi.
+// sheet marks) within one pixel at 300 dpi (on a 1-bit page whose pixels
+// the driver resampled, within one of its own pixels: the pixel an edge
+// crosses is cut to ink or paper by its level).
 #pragma once
 
 #include <cstdint>

@@ -575,6 +575,33 @@ TEST(PageCheck, APageReducedOverTheUnitsWholeLineIsWrong)
     EXPECT_GT(v.positionError, 1.0) << v.summary();
 }
 
+// A 1-bit page at 100 dpi, which the driver brings from the unit's lines:
+// the pixel an edge crosses is ink or paper by its level against the slice
+// (a block pixel a third covered by the frame's ink may already be cut to
+// ink), so a mark one of its pixels off (3 at 300 dpi) is right, two are
+// not; gray keeps its edges within one pixel at 300 dpi.
+TEST(PageCheck, AResampledOneBitPagesEdgesLieWithinOneOfItsPixels)
+{
+    Window w;
+    w.dpi = 100;
+    w.width = 827;
+    w.length = 1169;
+    for (Mode mode : {Mode::BlackWhite, Mode::Gray}) {
+        const Drawn drawn = Flatbed(mode, w);
+        ASSERT_TRUE(pagecheck::resampledByTheDriver(drawn.request));
+        const pagecheck::Verdict asDrawn = pagecheck::checkPage(drawn.page, drawn.request);
+        EXPECT_TRUE(asDrawn.right) << asDrawn.summary();
+        for (long by : {1L, 2L}) {
+            SCOPED_TRACE((mode == Mode::Gray ? "gray, moved down by " : "1-bit, moved down by ") + std::to_string(by));
+            Drawn d = drawn;
+            Shift(d, 0, by);
+            const pagecheck::Verdict v = pagecheck::checkPage(d.page, d.request);
+            EXPECT_EQ(mode == Mode::BlackWhite && by == 1, v.right) << v.summary();
+            EXPECT_NEAR(3.0 * by, v.positionError, 0.01) << v.summary();
+        }
+    }
+}
+
 // Lines one pixel thin. The ISIS road's A4 page at 300 dpi has its edges
 // emphasised: the emphasis turns the lid's line along the paper's bottom
 // edge (line 3300) black and the paper's last line white, which the check
