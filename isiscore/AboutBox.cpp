@@ -171,8 +171,10 @@ std::string WindowText(HWND window) {
     return text;
 }
 
-// The dialog laid out right to left; the static texts stay where they were,
-// but for the kit's version line, which mirrors with the dialog.
+// The dialog laid out right to left. Each static text but the kit's version
+// line is put back at the place it had, which the mirrored dialog counts from
+// its right edge: those texts mirror with it. The other controls, and the
+// version line, keep their places on the screen.
 void MirrorDialog(HWND dialog) {
     std::vector<ChildPlace> places;
     EnumChildWindows(dialog, CollectChild, reinterpret_cast<LPARAM>(&places));

@@ -70,9 +70,6 @@ public:
     void Refresh(mfc::CWnd* cause) override;
     int SendTag(WORD msg, LONG p1, LONG p2) override { return m_info.DrvSend(msg, p1, p2); }
 
-    // Test-only: the preview's image view (a page given to it shows under the area).
-    CImageView& PreviewView() { return m_image.view(); }
-
 protected:
     void DoDataExchange(mfc::CDataExchange* dx) override;
     BOOL OnInitDialog() override;

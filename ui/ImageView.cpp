@@ -98,13 +98,6 @@ void CImageView::SetDrawCallback(ImageViewDrawCallback callback, void* userData)
     m_drawUserData = userData;
 }
 
-void CImageView::OpenImageForTest(const ImageInfo& page, int state) {
-    m_img = page;
-    m_state = state;
-    m_centreX = page.width / 2.0;
-    m_centreY = page.length / 2.0;
-}
-
 void CImageView::KeepCentreInside(const ViewRect& visible) {
     ClampCentre(m_img.width, m_img.length, visible.Width(), visible.Height(), &m_centreX, &m_centreY);
 }

@@ -3,9 +3,9 @@
 // into a memory bitmap that Draw copies to the window. The scan-area preview
 // binds one to its picture and redraws it on each paint; the system opens no
 // page in it, so there every call ends with "not image opened" (123) and the
-// preview's own drawing is what shows. Tests hand it a page through
-// OpenImageForTest. Results are Win32 error numbers; each failure also keeps
-// its text (LastError).
+// preview's own drawing is what shows. A view that has pages to show derives
+// and opens them with OpenPage (the tests' view does). Results are Win32
+// error numbers; each failure also keeps its text (LastError).
 #pragma once
 
 #include <windows.h>
@@ -64,13 +64,19 @@ public:
     void Close();
     void SetDrawCallback(ImageViewDrawCallback callback, void* userData);
 
-    // Test-only: the view shows `page` (kept by the caller) as a page opened
-    // from a file (state 1) or of the other kind (state 2).
-    void OpenImageForTest(const ImageInfo& page, int state = kImageStateFileOpened);
-
     double zoom() const { return m_zoom; }
     int state() const { return m_state; }
     const std::string& LastError() const { return m_lastError; }
+
+protected:
+    // The view shows `page` (kept by the caller), centred, as a page opened
+    // from a file (state 1) or of the other kind (state 2).
+    void OpenPage(const ImageInfo& page, int state) {
+        m_img = page;
+        m_state = state;
+        m_centreX = page.width / 2.0;
+        m_centreY = page.length / 2.0;
+    }
 
 private:
     int Fail(int code, const char* text);

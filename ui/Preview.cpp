@@ -81,7 +81,10 @@ void CPreviewGuide::Attach(CPreview* container, HWND dialog) {
 void CPreviewGuide::SetScale(const RulerScale& scale) {
     m_scale = scale;
     const SIZE size = Size(m_windowRect);
-    Resize(m_hWnd, size.cx - scale.widthCut, size.cy - scale.heightCut);
+    // At its recorded place, as the picture is put back at its own: a
+    // right-to-left layout moves both from there, every time alike.
+    ::SetWindowPos(m_hWnd, nullptr, m_windowRect.left, m_windowRect.top, std::max(size.cx - scale.widthCut, 0L),
+                   std::max(size.cy - scale.heightCut, 0L), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CPreviewGuide::ReleaseSurface() {

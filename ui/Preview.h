@@ -42,7 +42,7 @@ public:
     // Keeps the container, takes the side from the window's text and its
     // window rectangle in the dialog's client coordinates.
     void Attach(CPreview* container, HWND dialog);
-    // Keeps the record and shrinks the ruler by its cuts (position kept).
+    // Keeps the record and puts the ruler at its recorded place, shrunk by its cuts.
     void SetScale(const RulerScale& scale);
     // A new memory bitmap when the client size changed, then the ruler drawn into it.
     void Update();
@@ -81,7 +81,6 @@ public:
     bool draggable() const { return m_draggable; }
     // The area as last drawn, in control pixels.
     const PreviewArea& area() const { return m_area; }
-    CImageView& view() { return m_view; }
 
 protected:
     void OnPaint();

@@ -281,8 +281,12 @@ bool DialogDriver::CaptureSystemDialog(HWND window, const std::string& name) {
         do {
             RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
             Sleep(300);  // the X server shows what the owner thread painted
-            rgb = CaptureScreenRect(rect, colours);
+            // Uncovered just before and just after: another test's window put
+            // over this one for its own capture stays there a while, so one
+            // that lay over the pixels read is seen by either look.
             covered = Covered(window, rect);
+            rgb = CaptureScreenRect(rect, colours);
+            covered = Covered(window, rect) || covered;
         } while ((colours.size() < 3 || covered) && GetTickCount() - start < 5000);
         SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         if (colours.size() >= 3 && !covered) {

@@ -206,12 +206,14 @@ constexpr int kPanelId = 600;
 constexpr int kGrandchildId = 601;
 constexpr int kMovedAwayId = 602;  // moved out of sight as the area dialog's hooks move a kit scroll control
 constexpr int kStoodInId = 603;    // the same, with a trackbar standing in for it
+constexpr int kFilledListId = 604; // a list given items
 constexpr int kOutOfSight = -1000;
 constexpr char kStandIn[] = "SliderWindows";
 
 // Shows a layout case; a control kPanelId gets a button child that reaches
 // past its right edge; kMovedAwayId and kStoodInId are moved out of sight,
-// kStoodInId with a child and a stand-in named as the driver names it.
+// kStoodInId with a child and a stand-in named as the driver names it; the
+// list kFilledListId gets items.
 INT_PTR CALLBACK LayoutProc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
     if (message == WM_INITDIALOG) {
         if (HWND panel = GetDlgItem(dialog, kPanelId))
@@ -223,6 +225,11 @@ INT_PTR CALLBACK LayoutProc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
         for (int id : {kMovedAwayId, kStoodInId})
             if (HWND control = GetDlgItem(dialog, id)) MoveWindow(control, kOutOfSight, kOutOfSight, 10, 10, TRUE);
         if (HWND control = GetDlgItem(dialog, kStoodInId)) SetPropA(control, kStandIn, dialog);
+        if (HWND list = GetDlgItem(dialog, kFilledListId)) {
+            const bool box = DialogDriver::ClassName(list) == "ListBox";
+            for (const char* item : {"One", "Two"})
+                SendMessageA(list, box ? LB_ADDSTRING : CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+        }
         return TRUE;
     }
     if (message == WM_DESTROY) {
@@ -244,6 +251,8 @@ struct LayoutCase {
 };
 
 constexpr DWORD kNoWrap = SS_LEFTNOWORDWRAP;
+constexpr DWORD kPickList = CBS_DROPDOWNLIST | WS_VSCROLL;
+constexpr const wchar_t* kLongValue = L"A value far too long for its narrow edit";
 
 // The dialog is 200 by 90 dialog units.
 const LayoutCase kLayoutCases[] = {
@@ -303,8 +312,41 @@ const LayoutCase kLayoutCases[] = {
      {{"text of Static 500"}, {"text of Button 501"}, {"text of Button 502"}, {"text of Static 503"}}},
     {"grandchild", 0,
      {{kPanelId, L"Static", L"", SS_LEFT, 150, 40, 50, 30}},
-     {{"Button 601 \"Deep\"", "outside"}}},
+     {{"Button 601 \"Deep\"", "outside"}, {"Button 601 \"Deep\"", "cut off by its parent", "Static 600"}}},
+    // Inside the dialog but past its parent's edge: the part beyond it is not seen.
+    {"cut off by its parent", 0,
+     {{kPanelId, L"Static", L"", SS_LEFT, 10, 10, 50, 30}},
+     {{"Button 601 \"Deep\"", "cut off by its parent", "Static 600"}}},
+    {"no size", 0,
+     {{700, L"Button", L"Flat", BS_PUSHBUTTON, 10, 10, 50, 0}, {701, L"Static", L"", SS_ETCHEDFRAME, 10, 30, 0, 20}},
+     {{"Button 700 \"Flat\"", "has no size"}, {"Static 701", "has no size"}}},
+    // A list to pick from with nothing in it; disabled, or taking a typed
+    // value, or filled, it is not a fault.
+    {"empty lists", 0,
+     {{710, L"ComboBox", L"", kPickList, 10, 10, 80, 60},
+      {711, L"ListBox", L"", WS_BORDER, 100, 10, 80, 30},
+      {712, L"ComboBox", L"", kPickList | WS_DISABLED, 10, 45, 80, 60},
+      {713, L"ComboBox", L"", CBS_DROPDOWN, 10, 65, 80, 60},
+      {kFilledListId, L"ComboBox", L"", kPickList, 100, 65, 80, 60}},
+     {{"ComboBox 710", "empty list"}, {"ListBox 711", "empty list"}}},
+    {"filled list box", 0, {{kFilledListId, L"ListBox", L"", WS_BORDER, 10, 10, 80, 30}}, {}},
+    // An edit's value cut off: across one line, below the lines a multi-line
+    // edit wraps into; not along a scroll bar, nor where it fits.
+    {"edit values cut off", 0,
+     {{720, L"Edit", kLongValue, ES_AUTOHSCROLL | WS_BORDER, 10, 10, 40, 12},
+      {721, L"Edit", kLongValue, ES_MULTILINE | WS_BORDER, 60, 10, 40, 12},
+      {722, L"Edit", kLongValue, ES_MULTILINE | WS_VSCROLL | WS_BORDER, 110, 10, 60, 20},
+      {723, L"Edit", L"Fits", ES_AUTOHSCROLL | WS_BORDER, 10, 40, 60, 12}},
+     {{"value of Edit 720"}, {"value of Edit 721"}}},
+    // A label cut with an ellipsis is cut all the same; one that fits is not.
+    {"ellipsis", 0,
+     {{730, L"Static", L"A rather long label that does not fit", SS_LEFT | SS_ENDELLIPSIS, 10, 10, 40, 10},
+      {731, L"Static", L"C:\\A folder\\and a long path\\file.txt", SS_LEFT | SS_PATHELLIPSIS, 10, 25, 40, 10},
+      {732, L"Static", L"Fits", SS_LEFT | SS_ENDELLIPSIS, 10, 40, 60, 10}},
+     {{"text of Static 730", "cut with an ellipsis"}, {"text of Static 731", "cut with an ellipsis"}}},
 };
+
+void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
 
 class LayoutCheckTest : public DialogDriverTest, public ::testing::WithParamInterface<LayoutCase> {};
 

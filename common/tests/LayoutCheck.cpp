@@ -128,6 +128,7 @@ struct Room {
     int width = 0, height = 0;  // what the control gives its text
     UINT format = 0;            // how it draws it
     bool wraps = false;
+    bool ellipsis = false;      // a static that cuts what does not fit with "..."
 };
 
 // The room a control gives its text; false for a control whose text is not checked.
@@ -139,8 +140,14 @@ bool TextRoom(const LaidControl& control, Room& room) {
     const LONG style = Style(control.window);
     if (IsClass(control, "Static")) {
         const LONG type = style & SS_TYPEMASK;
-        if ((style & SS_ELLIPSISMASK) != 0) return false;  // cut off on purpose, with an ellipsis
         room.format = (style & SS_NOPREFIX) ? DT_NOPREFIX : 0;
+        // With an ellipsis the text keeps to one line and what does not fit is
+        // cut: the user reads "...", so it must fit as any other.
+        room.ellipsis = (style & SS_ELLIPSISMASK) != 0 && type != SS_SIMPLE;
+        if (room.ellipsis) {
+            room.format |= DT_SINGLELINE | DT_EXPANDTABS;
+            return type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT || type == SS_LEFTNOWORDWRAP;
+        }
         if (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT) {
             room.format |= DT_WORDBREAK | DT_EXPANDTABS;
             room.wraps = true;
@@ -209,6 +216,55 @@ std::string Rect(const RECT& r) {
            "x" + std::to_string(r.bottom - r.top) + "]";
 }
 
+std::string Needs(const SIZE& needs, int width, int height) {
+    return " needs " + std::to_string(needs.cx) + "x" + std::to_string(needs.cy) + " and has " +
+           std::to_string(std::max(width, 0)) + "x" + std::to_string(std::max(height, 0));
+}
+
+DWORD_PTR Ask(HWND window, UINT message, WPARAM wparam = 0, LPARAM lparam = 0) {
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutA(window, message, wparam, lparam, SMTO_ABORTIFHUNG, kDialogWaitMs, &answer);
+    return answer;
+}
+
+// A list a user can only pick from that offers nothing to pick: a list box,
+// or a combo box without an edit of its own (one with an edit takes a typed
+// value), visible and enabled, without items.
+bool EmptyList(const LaidControl& control) {
+    if (!IsWindowEnabled(control.window)) return false;
+    if (IsClass(control, "ListBox")) return static_cast<int>(Ask(control.window, LB_GETCOUNT)) == 0;
+    if (!IsClass(control, "ComboBox") || (Style(control.window) & 3) != CBS_DROPDOWNLIST) return false;
+    return static_cast<int>(Ask(control.window, CB_GETCOUNT)) == 0;
+}
+
+// What an edit's value needs against the room its formatting rectangle gives:
+// one line, or lines wrapped at its width (a multi-line edit without
+// automatic horizontal scrolling); none checked along a scroll bar, which
+// shows there is more. False for an edit whose value is not measured.
+bool EditCutOff(const LaidControl& control, std::string& fault) {
+    if (!IsClass(control, "Edit") || control.text.empty()) return false;
+    HFONT font = KnownFont(control.window);
+    if (!font) return false;
+    const LONG style = Style(control.window);
+    std::string shown = control.text;
+    if (style & ES_PASSWORD) {
+        const char mask = static_cast<char>(Ask(control.window, EM_GETPASSWORDCHAR));
+        shown.assign(shown.size(), mask ? mask : '*');
+    }
+    RECT room{};
+    Ask(control.window, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&room));  // this process's window: a pointer is fine
+    const int width = room.right - room.left, height = room.bottom - room.top;
+    const bool multiline = (style & ES_MULTILINE) != 0;
+    const bool wraps = multiline && (style & (ES_AUTOHSCROLL | WS_HSCROLL)) == 0;
+    const UINT format = DT_NOPREFIX | DT_EXPANDTABS | (multiline ? (wraps ? DT_WORDBREAK | DT_EDITCONTROL : 0) : DT_SINGLELINE);
+    const SIZE needs = TextNeeds(control.window, font, shown, format, width);
+    const bool acrossCut = needs.cx > width && !(style & WS_HSCROLL);
+    const bool downCut = multiline && needs.cy > height && !(style & WS_VSCROLL);
+    if (!acrossCut && !downCut) return false;
+    fault = "the value of " + Describe(control) + Needs(needs, width, height);
+    return true;
+}
+
 }  // namespace
 
 std::string Describe(const LaidControl& control) {
@@ -237,9 +293,28 @@ std::vector<std::string> LayoutFaults(HWND dialog) {
         // Any other visible control counts wherever it lies, also wholly outside the client area.
         if (DrawsNothing(control)) continue;
         if (OutOfSightUnderStandIn(child, dialog, client)) continue;
+        if (screen.right <= screen.left || screen.bottom <= screen.top) {
+            faults.push_back(name + Describe(control) + " has no size");
+            continue;
+        }
         if (!Inside(screen, client)) faults.push_back(name + Describe(control) + " lies outside the client area " +
                                                       Rect(RECT{0, 0, client.right - client.left,
                                                                 client.bottom - client.top}));
+        // Within a control of the dialog, a child is seen only in its parent's client area.
+        HWND parent = GetParent(child);
+        if (parent && parent != dialog && !Inside(screen, ScreenRect(parent, true))) {
+            LaidControl holder;
+            holder.window = parent;
+            holder.id = GetDlgCtrlID(parent);
+            holder.className = DialogDriver::ClassName(parent);
+            holder.text = DialogDriver::Text(parent);
+            holder.place = ScreenRect(parent, false);
+            OffsetRect(&holder.place, -client.left, -client.top);
+            faults.push_back(name + Describe(control) + " is cut off by its parent " + Describe(holder));
+        }
+        if (EmptyList(control)) faults.push_back(name + Describe(control) + " is an empty list, visible and enabled");
+        std::string cut;
+        if (EditCutOff(control, cut)) faults.push_back(name + cut);
         shown.push_back(control);
         onScreen.push_back(screen);
     }
@@ -267,9 +342,8 @@ std::vector<std::string> LayoutFaults(HWND dialog) {
         if (!font) continue;
         const SIZE needs = TextNeeds(control.window, font, control.text, room.format, room.width);
         if (needs.cx > room.width || needs.cy > room.height)
-            faults.push_back(name + "the text of " + Describe(control) + " needs " + std::to_string(needs.cx) + "x" +
-                             std::to_string(needs.cy) + " and has " + std::to_string(std::max(room.width, 0)) + "x" +
-                             std::to_string(std::max(room.height, 0)));
+            faults.push_back(name + "the text of " + Describe(control) + Needs(needs, room.width, room.height) +
+                             (room.ellipsis ? ", cut with an ellipsis" : ""));
     }
     return faults;
 }

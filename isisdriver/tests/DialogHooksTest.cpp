@@ -57,6 +57,9 @@ TEST(DialogHookExports, CarryTheKitsNames) {
 
 constexpr int kLeftControl = 1140;  // the area dialog's SDKHScroll on XPosition
 constexpr int kPageSizeList = 1134; // its page-size list, on PageSizeUI
+constexpr int kWidthControl = 1142; // its SDKHScroll on ImageWidth
+constexpr int kLengthControl = 1143; // and on ImageLength
+constexpr int32_t kA4Width = 2480, kA4Length = 3507;  // A4 at 300 dpi, whole pixels
 
 // The lines of the core double's record that begin with `prefix`, each with its line end.
 std::string RecordLines(const std::string& record, const std::string& prefix) {
@@ -93,9 +96,13 @@ TEST_F(DialogHooks, AreaDialogGetsTrackbarsThatWriteTheTags) {
         SCOPED_TRACE(c.what);
         InstallAs(c.name, true);
         m_set("noUIHook", c.start == kStartRefused);
-        // The core's page sizes, which the dialog's list (PageSizeUI) shows.
-        for (const char* list : {"GetPageSizeEnum", "GetPageSizeEnum2"})
-            Export<CoreDoubleSetTextFn>(m_double, "CoreDoubleSetText")(list, "Letter:2550:3300,A4:2480:3508*,Legal:2550:4200");
+        // The core's page sizes, which the dialog's list (PageSizeUI) shows and
+        // whose largest sides bound the area, each side in inches as the core
+        // packs it (denominator << 16 | numerator): Letter 8.5 by 11, A4 8.27
+        // by 11.69 (the current one), Legal 8.5 by 14.
+        for (const char* list : {"GetPageSizeEnum", "GetPageSizeEnum2", "GetPageSizeList"})
+            Export<CoreDoubleSetTextFn>(m_double, "CoreDoubleSetText")(
+                list, "Letter:131089:65547,A4:6554427:6554769*,Legal:131089:65550");
         if (c.start == kStarted) {
             Start();
         } else {
@@ -106,6 +113,9 @@ TEST_F(DialogHooks, AreaDialogGetsTrackbarsThatWriteTheTags) {
             }
         }
         ASSERT_EQ(Send(PIX_TAG_SET_LONG, TAG_XPOSITION, 0), 0);
+        // The area of the current page size, A4 at the driver's 300 dpi.
+        ASSERT_EQ(Send(PIX_TAG_SET_LONG, TAG_IMAGEWIDTH, kA4Width), 0);
+        ASSERT_EQ(Send(PIX_TAG_SET_LONG, TAG_IMAGELENGTH, kA4Length), 0);
         const LogWatch log;
         const std::string before = Record();
         DialogDriver driver;
@@ -114,6 +124,7 @@ TEST_F(DialogHooks, AreaDialogGetsTrackbarsThatWriteTheTags) {
         int bars = 0, barsCovering = 0, moved = -1;
         std::vector<std::string> sizes;
         std::string size;
+        std::vector<int> area;  // width and length trackbars: position and maximum
         driver.Drive([&] { answer = Send(PIX_DRV_AREA_DIALOG, 0, 0); },
                      [&](DialogDriver& d) {
                          HWND dialog = d.WaitWindow("Scan Area");
@@ -128,6 +139,11 @@ TEST_F(DialogHooks, AreaDialogGetsTrackbarsThatWriteTheTags) {
                          }
                          sizes = DialogDriver::ListItems(DialogDriver::Item(dialog, kPageSizeList));
                          size = DialogDriver::Text(DialogDriver::Item(dialog, kPageSizeList));
+                         for (int id : {kWidthControl, kLengthControl}) {
+                             HWND bar = static_cast<HWND>(GetPropA(DialogDriver::Item(dialog, id), "SliderWindows"));
+                             area.push_back(static_cast<int>(SendMessageA(bar, TBM_GETPOS, 0, 0)));
+                             area.push_back(static_cast<int>(SendMessageA(bar, TBM_GETRANGEMAX, 0, 0)));
+                         }
                          if (c.start == kStarted) d.Screenshot(dialog, "area_dialog_trackbars");
                          if (cover) moved = d.MoveTrackbar(cover, 40);
                          // Help, then OK: both clicks are posted to the dialog's
@@ -143,6 +159,8 @@ TEST_F(DialogHooks, AreaDialogGetsTrackbarsThatWriteTheTags) {
         if (c.start == kStarted) {
             EXPECT_EQ(sizes, (std::vector<std::string>{"Letter", "A4", "Legal"}));
             EXPECT_EQ(size, "A4");
+            // A4 within the largest page, 8.5 by 14 inches at 300 dpi.
+            EXPECT_EQ(area, (std::vector<int>{kA4Width, 2550, kA4Length, 4200}));
         }
         EXPECT_EQ(bars, 4);  // one for each of the four SDKHScroll controls
         EXPECT_EQ(barsCovering, 4);

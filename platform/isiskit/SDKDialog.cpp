@@ -165,7 +165,9 @@ void ShowTag(HWND control, SDKTagBaseC* tag) {
             std::unique_ptr<SDKChoiceC> choices(tag->GetChoices());
             int32_t low = 0, high = 0;
             if (bar && choices && choices->GetLong(0xFFFF, &low) && choices->GetLong(0xFFFE, &high)) {
-                SendMessageA(bar, TBM_SETRANGE, TRUE, MAKELPARAM(low, high));
+                // Each end in 32 bits: TBM_SETRANGE's 16-bit halves would turn 65535 into -1.
+                SendMessageA(bar, TBM_SETRANGEMIN, FALSE, low);
+                SendMessageA(bar, TBM_SETRANGEMAX, TRUE, high);
                 PlaceTicks(bar, low, high, TickSpacing(control));
                 SendMessageA(bar, TBM_SETPOS, TRUE, tag->GetLong(0));
             }

@@ -1,8 +1,9 @@
 // The scan area dialog through UI.dll's ShowAreaUI, as real windows under
 // Xvfb: the area information's reads of the driver, typed values in each
-// unit, OK and Cancel, the dialog without the preview, and the preview on
+// unit, OK and Cancel, the dialog without the preview, the preview on
 // screen (its colours, handles and rulers) with drags by posted mouse
-// messages that the edits follow.
+// messages that the edits follow, and the preview laid out again, left to
+// right and right to left.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -76,18 +77,24 @@ void Drawn(HWND dialog) {
     Settle(dialog);
 }
 
+// The page sizes of the fixture, in pixels at 300 dpi.
+struct PageSize {
+    const char* name;
+    LONG width, length;
+};
+const PageSize kPageSizes[] = {{"Letter", 2550, 3300}, {"Legal", 2550, 4200}, {"Double Letter", 3300, 5100}};
+
 class AreaDialog : public ::testing::Test {
 protected:
     void SetUp() override {
         ScriptFlatbed(driver);
-        // A maximum of 8.5 by 14 inches at 300 dpi; the area 5 by 8 inches
-        // from (1, 2) inches; pixels.
-        driver.SetRange(TAG_IMAGEWIDTH, 1, 2550);
-        driver.SetRange(TAG_IMAGELENGTH, 1, 4200);
-        driver.SetLong(TAG_XPOSITION, 300);
-        driver.SetLong(TAG_YPOSITION, 600);
-        driver.SetLong(TAG_IMAGEWIDTH, 1500);
-        driver.SetLong(TAG_IMAGELENGTH, 2400);
+        // A glass of 11 by 17 inches at 300 dpi; Letter (8.5 by 11 inches)
+        // placed 1 inch from the left and 2 from the top; pixels.
+        driver.SetAsciiChoices(TAG_PAGESIZE, {"Letter", "Legal", "Double Letter"});
+        driver.SetAscii(TAG_PAGESIZE, "Letter");
+        driver.SetRange(TAG_IMAGEWIDTH, 1, 3300);
+        driver.SetRange(TAG_IMAGELENGTH, 1, 5100);
+        PlaceLetter();
         driver.SetLong(TAG_RESUNIT, 0);
         ui = CreateUi();
         ASSERT_NE(nullptr, ui);
@@ -98,6 +105,31 @@ protected:
     void TearDown() override {
         if (area) area->Release();
         if (ui) ui->Release();
+    }
+
+    void PlaceLetter() {
+        driver.SetAscii(TAG_PAGESIZE, "Letter");
+        driver.SetLong(TAG_XPOSITION, 300);
+        driver.SetLong(TAG_YPOSITION, 600);
+        driver.SetLong(TAG_IMAGEWIDTH, 2550);
+        driver.SetLong(TAG_IMAGELENGTH, 3300);
+    }
+
+    // A page size chosen puts an area of that size at the glass's corner.
+    void FollowPageSizes() {
+        driver.OnMessage(PIX_TAG_SET_ASCII, [this](LONG p1, LONG p2) {
+            if ((p1 & 0xFFFF) != TAG_PAGESIZE) return 0;
+            const std::string name = reinterpret_cast<const char*>(p2);
+            for (const PageSize& size : kPageSizes) {
+                if (name != size.name) continue;
+                driver.SetAscii(TAG_PAGESIZE, size.name);
+                driver.SetLong(TAG_XPOSITION, 0);
+                driver.SetLong(TAG_YPOSITION, 0);
+                driver.SetLong(TAG_IMAGEWIDTH, size.width);
+                driver.SetLong(TAG_IMAGELENGTH, size.length);
+            }
+            return 0;
+        });
     }
 
     int Run(LONG flags, const std::function<void(DialogDriver&, HWND)>& script) {
@@ -150,25 +182,23 @@ TEST_F(AreaDialog, TypedValuesReachTheDriverAtOk) {
         Lines shown;  // left, top, width, length before typing
         Lines written;
     } cases[] = {
-        {"pixels", 0, kWidthEdit, "1200", {"300", "600", "1500", "2400"},
-         {"SET_LONG 286=300", "SET_LONG 287=600", "SET_LONG 256=1200", "SET_LONG 257=2400"}},
-        {"inches", 1, kLeftEdit, "2", {"1.0000\"", "2.0000\"", "5.0000\"", "8.0000\""},
-         {"SET_LONG 286=600", "SET_LONG 287=600", "SET_LONG 256=1500", "SET_LONG 257=2400"}},
-        {"centimetres: 1 cm is 118 pixels", 2, kTopEdit, "1", {"2.54cm", "5.08cm", "12.70cm", "20.32cm"},
-         {"SET_LONG 286=300", "SET_LONG 287=118", "SET_LONG 256=1500", "SET_LONG 257=2400"}},
-        {"a width past the maximum ends on it", 0, kWidthEdit, "9000", {"300", "600", "1500", "2400"},
-         {"SET_LONG 286=300", "SET_LONG 287=600", "SET_LONG 256=2250", "SET_LONG 257=2400"}},
-        {"a negative width is ignored", 0, kWidthEdit, "-5", {"300", "600", "1500", "2400"},
-         {"SET_LONG 286=300", "SET_LONG 287=600", "SET_LONG 256=1500", "SET_LONG 257=2400"}},
-        {"pixels past 32 bits are ignored", 1, kWidthEdit, "9000000", {"1.0000\"", "2.0000\"", "5.0000\"", "8.0000\""},
-         {"SET_LONG 286=300", "SET_LONG 287=600", "SET_LONG 256=1500", "SET_LONG 257=2400"}},
+        {"pixels", 0, kWidthEdit, "1200", {"300", "600", "2550", "3300"},
+         {"SET_LONG 286=300", "SET_LONG 287=600", "SET_LONG 256=1200", "SET_LONG 257=3300"}},
+        {"inches", 1, kLeftEdit, "2", {"1.0000\"", "2.0000\"", "8.5000\"", "11.0000\""},
+         {"SET_LONG 286=600", "SET_LONG 287=600", "SET_LONG 256=2550", "SET_LONG 257=3300"}},
+        {"centimetres: 1 cm is 118 pixels", 2, kTopEdit, "1", {"2.54cm", "5.08cm", "21.59cm", "27.94cm"},
+         {"SET_LONG 286=300", "SET_LONG 287=118", "SET_LONG 256=2550", "SET_LONG 257=3300"}},
+        {"a width past the maximum ends on it", 0, kWidthEdit, "9000", {"300", "600", "2550", "3300"},
+         {"SET_LONG 286=300", "SET_LONG 287=600", "SET_LONG 256=3000", "SET_LONG 257=3300"}},
+        {"a negative width is ignored", 0, kWidthEdit, "-5", {"300", "600", "2550", "3300"},
+         {"SET_LONG 286=300", "SET_LONG 287=600", "SET_LONG 256=2550", "SET_LONG 257=3300"}},
+        {"pixels past 32 bits are ignored", 1, kWidthEdit, "9000000",
+         {"1.0000\"", "2.0000\"", "8.5000\"", "11.0000\""},
+         {"SET_LONG 286=300", "SET_LONG 287=600", "SET_LONG 256=2550", "SET_LONG 257=3300"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        driver.SetLong(TAG_XPOSITION, 300);
-        driver.SetLong(TAG_YPOSITION, 600);
-        driver.SetLong(TAG_IMAGEWIDTH, 1500);
-        driver.SetLong(TAG_IMAGELENGTH, 2400);
+        PlaceLetter();
         driver.SetLong(TAG_RESUNIT, c.unit);
         driver.ClearRecord();
         Lines shown;
@@ -243,7 +273,7 @@ TEST_F(AreaDialog, WithoutPreviewTheDialogIsCutAtTheContainer) {
     });
     EXPECT_FALSE(previewVisible);
     EXPECT_EQ(containerLeft, width);
-    EXPECT_EQ("A4", pageSize);
+    EXPECT_EQ("Letter", pageSize);
     HMODULE help = GetModuleHandleA("orvhelp.dll");
     ASSERT_NE(nullptr, help);
     auto calls = reinterpret_cast<orv::help::OrvHelpCallRecordFn>(
@@ -264,11 +294,11 @@ TEST_F(AreaDialog, PreviewShowsAndDragsTheArea) {
     const int answer = Run(0x4 | 0x8, [&](DialogDriver& d, HWND dialog) {
         HWND picture = GetDlgItem(dialog, kPicture);
         const SIZE client = ClientSize(picture);
-        // The area 1..6 by 2..10 inches of 8.5 by 14, at the client's scale.
-        const double px = client.cx / 8.5, py = client.cy / 14.0;
+        // The area 1..9.5 by 2..13 inches of 11 by 17, at the client's scale.
+        const double px = client.cx / 11.0, py = client.cy / 17.0;
         Drawn(dialog);
         const int left = static_cast<int>(1 * px), top = static_cast<int>(2 * py);
-        const int right = static_cast<int>(6 * px), bottom = static_cast<int>(10 * py);
+        const int right = static_cast<int>(9.5 * px), bottom = static_cast<int>(13 * py);
         seen.field = Pixel(picture, client.cx - 10, client.cy - 10);
         seen.outline = Pixel(picture, left + 1, (top + bottom) / 2);
         seen.handle = Pixel(picture, left - 2, top - 2);
@@ -297,17 +327,18 @@ TEST_F(AreaDialog, PreviewShowsAndDragsTheArea) {
         Settle(dialog);
         seen.afterMove = edits();
         d.Screenshot(dialog, "ui_area_preview_after_drag");
-        // Now 3.5..8.5 by 6..14 inches: the top-left handle dragged to the page's corner.
-        const int hx = static_cast<int>(3.5 * px) + 2, hy = static_cast<int>(6 * py) + 2;
+        // Now 2.5..11 by 6..17 inches: the top-left handle dragged to the glass's corner.
+        const int hx = static_cast<int>(2.5 * px) + 2, hy = static_cast<int>(6 * py) + 2;
         Mouse(picture, WM_LBUTTONDOWN, hx, hy);
         Mouse(picture, WM_MOUSEMOVE, -40, -40);
         Mouse(picture, WM_LBUTTONUP, -40, -40);
         Settle(dialog);
         seen.afterCorner = edits();
         // The middle-left handle (now at x = 2) dragged beyond the right edge: no width.
-        Mouse(picture, WM_LBUTTONDOWN, 2, static_cast<int>(7 * py));
-        Mouse(picture, WM_MOUSEMOVE, client.cx + 50, static_cast<int>(7 * py));
-        Mouse(picture, WM_LBUTTONUP, client.cx + 50, static_cast<int>(7 * py));
+        const int middle = static_cast<int>(8.5 * py);
+        Mouse(picture, WM_LBUTTONDOWN, 2, middle);
+        Mouse(picture, WM_MOUSEMOVE, client.cx + 50, middle);
+        Mouse(picture, WM_LBUTTONUP, client.cx + 50, middle);
         Settle(dialog);
         seen.afterLeftHandle = edits();
         d.Click(dialog, IDOK);
@@ -319,39 +350,29 @@ TEST_F(AreaDialog, PreviewShowsAndDragsTheArea) {
     EXPECT_EQ(kGray, seen.inside);
     EXPECT_TRUE(seen.topTicks);
     EXPECT_TRUE(seen.leftTicks);
-    EXPECT_EQ((Lines{"1050", "1800", "1500", "2400"}), seen.afterMove);
-    EXPECT_EQ((Lines{"0", "0", "2550", "4200"}), seen.afterCorner);
-    EXPECT_EQ((Lines{"2550", "0", "0", "4200"}), seen.afterLeftHandle);
+    EXPECT_EQ((Lines{"750", "1800", "2550", "3300"}), seen.afterMove);
+    EXPECT_EQ((Lines{"0", "0", "3300", "5100"}), seen.afterCorner);
+    EXPECT_EQ((Lines{"3300", "0", "0", "5100"}), seen.afterLeftHandle);
     EXPECT_TRUE(InOrder(After(driver.Writes(), "SAVE_VALUE"),
-                        {"FLUSH_VALUE", "SET_LONG 286=2550", "SET_LONG 287=0", "SET_LONG 256=0", "SET_LONG 257=4200"}));
+                        {"FLUSH_VALUE", "SET_LONG 286=3300", "SET_LONG 287=0", "SET_LONG 256=0", "SET_LONG 257=5100"}));
 }
 
 // Inches and the page size changed in the dialog: the area is loaded again
 // from the driver; the rulers measure the maximum.
 TEST_F(AreaDialog, PreviewInInchesAndAPageSizeChange) {
     driver.SetLong(TAG_RESUNIT, 1);
-    // Letter chosen: the driver's area becomes 8.5 by 11 inches from the corner.
-    driver.OnMessage(PIX_TAG_SET_ASCII, [this](LONG p1, LONG p2) {
-        if ((p1 & 0xFFFF) == TAG_PAGESIZE && std::string(reinterpret_cast<const char*>(p2)) == "Letter") {
-            driver.SetAscii(TAG_PAGESIZE, "Letter");
-            driver.SetLong(TAG_XPOSITION, 0);
-            driver.SetLong(TAG_YPOSITION, 0);
-            driver.SetLong(TAG_IMAGEWIDTH, 2550);
-            driver.SetLong(TAG_IMAGELENGTH, 3300);
-        }
-        return 0;
-    });
+    FollowPageSizes();
     Lines shown;
     Run(0x8, [&](DialogDriver& d, HWND dialog) {
         Drawn(dialog);
         d.Screenshot(dialog, "ui_area_preview_inches");
-        EXPECT_TRUE(DialogDriver::Choose(dialog, kPageSizeList, "Letter"));
+        EXPECT_TRUE(DialogDriver::Choose(dialog, kPageSizeList, "Legal"));
         Settle(dialog);
         for (int id : {kLeftEdit, kTopEdit, kWidthEdit, kLengthEdit})
             shown.push_back(DialogDriver::Text(GetDlgItem(dialog, id)));
         d.Click(dialog, IDCANCEL);
     });
-    EXPECT_EQ((Lines{"0.0000\"", "0.0000\"", "8.5000\"", "11.0000\""}), shown);
+    EXPECT_EQ((Lines{"0.0000\"", "0.0000\"", "8.5000\"", "14.0000\""}), shown);
 }
 
 // Failing reads: without a maximum the preview draws the field and its edge
@@ -380,38 +401,79 @@ TEST_F(AreaDialog, FailingReadsDoNotStopThePreview) {
     EXPECT_EQ(before, after);
 }
 
+// Where the preview's picture and rulers lie on the screen.
+struct PreviewPlace {
+    RECT picture{}, left{}, top{};
+};
+
+PreviewPlace PlaceOfPreview(HWND dialog) {
+    PreviewPlace place;
+    GetWindowRect(GetDlgItem(dialog, kPicture), &place.picture);
+    GetWindowRect(GetDlgItem(dialog, kLeftRuler), &place.left);
+    GetWindowRect(GetDlgItem(dialog, kTopRuler), &place.top);
+    return place;
+}
+
+std::vector<LONG> Edges(const PreviewPlace& p) {
+    std::vector<LONG> edges;
+    for (const RECT& r : {p.picture, p.left, p.top})
+        for (LONG edge : {r.left, r.top, r.right, r.bottom}) edges.push_back(edge);
+    return edges;
+}
+
 // The driver's language Arabic: the dialog is laid out right to left, and
 // the preview, whose picture and rulers keep their own left-to-right drawing,
 // is laid out as in English: the left ruler beside the picture on its left
-// with the template's gap, the top ruler over it as wide as it.
-TEST_F(AreaDialog, ArabicIsRightToLeft) {
-    struct Seen {
-        LONG exStyle = 0;
-        RECT picture{}, left{}, top{};
-    } seen[2];
+// with the template's gap, the top ruler over it as wide as it. Each change
+// that lays the dialog out again (a unit, a typed value, a page size, the
+// unit back) leaves the preview where the first layout put it, in both
+// directions (right to left, the picture once went off the dialog's left
+// edge and the top ruler moved further left each time).
+TEST_F(AreaDialog, ArabicIsRightToLeftAndStaysSoWhenLaidOutAgain) {
+    FollowPageSizes();
     const LONG languages[2] = {0x409, 0x401};
+    const char* const captures[2][2] = {{nullptr, "ui_area_laid_out_again"},
+                                        {"ui_area_right_to_left", "ui_area_right_to_left_laid_out_again"}};
+    LONG exStyle[2] = {};
+    std::vector<PreviewPlace> places[2];
     for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(languages[i]);
         driver.SetInformationLong(orv::ORV_INFO_LANGUAGE_ID, languages[i]);
+        PlaceLetter();
+        driver.SetLong(TAG_RESUNIT, 0);
         Run(0x8, [&](DialogDriver& d, HWND dialog) {
-            seen[i].exStyle = GetWindowLongA(dialog, GWL_EXSTYLE);
-            Drawn(dialog);
-            GetWindowRect(GetDlgItem(dialog, kPicture), &seen[i].picture);
-            GetWindowRect(GetDlgItem(dialog, kLeftRuler), &seen[i].left);
-            GetWindowRect(GetDlgItem(dialog, kTopRuler), &seen[i].top);
-            if (i == 1) d.Screenshot(dialog, "ui_area_right_to_left");
+            exStyle[i] = GetWindowLongA(dialog, GWL_EXSTYLE);
+            const auto note = [&] {
+                Drawn(dialog);
+                places[i].push_back(PlaceOfPreview(dialog));
+            };
+            note();
+            if (captures[i][0]) d.Screenshot(dialog, captures[i][0]);
+            EXPECT_TRUE(DialogDriver::Choose(dialog, kUnitList, "Inches"));
+            note();
+            Type(dialog, kWidthEdit, "6");
+            note();
+            EXPECT_TRUE(DialogDriver::Choose(dialog, kPageSizeList, "Legal"));
+            note();
+            EXPECT_TRUE(DialogDriver::Choose(dialog, kUnitList, "Pixels"));
+            note();
+            d.Screenshot(dialog, captures[i][1]);
             d.Click(dialog, IDCANCEL);
         });
+        ASSERT_EQ(5u, places[i].size());
+        for (size_t k = 1; k < places[i].size(); ++k)
+            EXPECT_EQ(Edges(places[i][0]), Edges(places[i][k])) << "layout " << k + 1;
     }
-    EXPECT_EQ(0, seen[0].exStyle & WS_EX_LAYOUTRTL);
-    EXPECT_NE(0, seen[1].exStyle & WS_EX_LAYOUTRTL);
+    EXPECT_EQ(0, exStyle[0] & WS_EX_LAYOUTRTL);
+    EXPECT_NE(0, exStyle[1] & WS_EX_LAYOUTRTL);
     // How the rulers lie against the picture on the screen, in pixels.
-    const auto relations = [](const Seen& s) {
+    const auto relations = [](const PreviewPlace& s) {
         return std::vector<LONG>{s.picture.left - s.left.right, s.left.top - s.picture.top,
                                  s.left.bottom - s.picture.bottom, s.top.left - s.picture.left,
                                  s.top.right - s.picture.right, s.picture.top - s.top.bottom};
     };
-    EXPECT_GT(seen[0].picture.left, seen[0].left.right) << "a gap between the left ruler and the picture";
-    EXPECT_EQ(relations(seen[0]), relations(seen[1]));
+    EXPECT_GT(places[0][0].picture.left, places[0][0].left.right) << "a gap between the left ruler and the picture";
+    EXPECT_EQ(relations(places[0][0]), relations(places[1][0]));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The image view in a real window: every call without an image answers 123
 // (or 6 / 1168 for Draw, which looks only at the window and the bitmap) with
-// its text; with a page given through the test's seam, the zoom fits the
+// its text; with a page opened by a view of the test's own, the zoom fits the
 // window and the page reaches the window, in the byte order of its kind.
 #include <gtest/gtest.h>
 
@@ -15,6 +15,12 @@ namespace {
 
 using orv::ui::CImageView;
 using orv::ui::ImageInfo;
+
+// A view that opens the pages it is given, as one that reads pages would.
+class PageView : public CImageView {
+public:
+    void Open(const ImageInfo& page, int state = orv::ui::kImageStateFileOpened) { OpenPage(page, state); }
+};
 
 // A plain 200 by 200 window of this thread.
 class Window {
@@ -81,9 +87,9 @@ TEST(ImageView, APageFitsTheWindowAndReachesIt) {
     page.bytesPerLine = 1000;
     page.bitsPerSample = 8;
     page.samplesPerPixel = 1;
-    CImageView view;
+    PageView view;
     view.SetClientWindow(window.hwnd());
-    view.OpenImageForTest(page);
+    view.Open(page);
     EXPECT_EQ(0, view.SetZoomMode(4));
     EXPECT_DOUBLE_EQ(0.1, view.zoom()) << "the whole 1000 by 2000 image in 200 by 200";
     EXPECT_EQ(0, view.Scroll(7)) << "no direction: only a redraw";
@@ -104,10 +110,10 @@ TEST(ImageView, ColourByteOrderByKind) {
     page.bitsPerSample = 8;
     page.samplesPerPixel = 3;
     for (int state : {1, 2}) {
-        CImageView view;
+        PageView view;
         view.SetClientWindow(window.hwnd());
         view.SetFreePosition(true);
-        view.OpenImageForTest(page, state);
+        view.Open(page, state);
         ASSERT_EQ(0, view.SetZoomMode(4)) << view.LastError();
         // Enlarged into 200 by 200 with smoothing, only the boxes that end on a
         // source pixel hold one (column 99 and row 199 cover pixel 0); the

@@ -406,20 +406,36 @@ TEST_F(MainDialog, AutomaticResolution) {
 }
 
 // Arabic (0x401): right-to-left layout from WM_CREATE, and the source label
-// and list moved 100 pixels, against English (1033). Both are captured.
+// and list moved 100 pixels, against English (1033). Both show the driver's
+// own values, and both are captured.
 TEST_F(MainDialog, RightToLeftForArabic) {
     RECT label[2]{}, list[2]{};
     LONG exStyle[2]{};
+    Lines shown[2];
+    bool sideEnabled[2] = {true, true}, deskewChecked[2] = {true, true};
     for (int i = 0; i < 2; ++i) {
         driver.SetInformationLong(orv::ORV_INFO_LANGUAGE_ID, i == 0 ? 1033 : 0x401);
         RunModal(Block(&recorded, 1, 1), [&](DialogDriver& d, HWND dialog) {
             exStyle[i] = GetWindowLongA(dialog, GWL_EXSTYLE);
             label[i] = DialogDriver::Place(GetDlgItem(dialog, 5019));
             list[i] = DialogDriver::Place(GetDlgItem(dialog, 5005));
+            // Preference, place, mode, page size, resolution, brightness, contrast, side.
+            for (int id : {5000, 5005, 5006, 5007, 5009, 5032, 5031, 5008})
+                shown[i].push_back(DialogDriver::Text(GetDlgItem(dialog, id)));
+            sideEnabled[i] = Enabled(dialog, 5008);
+            deskewChecked[i] = DialogDriver::Checked(GetDlgItem(dialog, 5012));
             // The modal dialog as the driver's own values leave it, in English and in Arabic.
             d.Screenshot(dialog, i == 0 ? "ui_main_modal" : "ui_main_right_to_left");
             d.Click(dialog, IDCANCEL);
         });
+    }
+    // What ScriptFlatbed gives the driver: the flatbed, black and white, A4
+    // at 300 dpi, brightness and contrast 128, one side only (the flatbed's).
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ((Lines{"", "Flatbed", "Black and White", "A4", "300 dpi", "128", "128", "Simplex"}), shown[i]);
+        EXPECT_FALSE(sideEnabled[i]);
+        EXPECT_FALSE(deskewChecked[i]);
     }
     EXPECT_EQ(0, exStyle[0] & WS_EX_LAYOUTRTL);
     EXPECT_NE(0, exStyle[1] & WS_EX_LAYOUTRTL);

@@ -42,6 +42,12 @@ constexpr int kAboutKitVersion = 1280;    // and the kit's version line
 constexpr int kAreaPageSize = 1134;       // "PageSizeUI" list of the area dialog
 constexpr int kAreaUnits = 1133;          // "Units" list
 constexpr int kAreaWidth = 1142;          // SDKHScroll "ImageWidth"
+constexpr int kAreaLength = 1143;         // SDKHScroll "ImageLength"
+constexpr int kSetResolution = 1200;      // "XResolution" list of the settings dialog
+constexpr int kSetBits = 1201;            // "BitsPerSample" list
+constexpr int kSetPageSize = 1204;        // "PageSize" list of the settings and page-size dialogs
+// The area of the page size the driver starts with: A4, 8.27 by 11.69 inches, at its 200 dpi.
+constexpr int32_t kA4Width = 1654, kA4Length = 2338;
 
 class KitDialogs : public orvtest::RuntimeApplicationTest {
 protected:
@@ -54,6 +60,8 @@ protected:
         m_log = reinterpret_cast<TestDriverLogFn>(reinterpret_cast<void*>(GetProcAddress(m_module, "TestDriverLog")));
         ASSERT_EQ(m_init(&m_driver, nullptr, 0), 0);
         ASSERT_EQ(Send(PIX_TAG_SET_LONG, TAG_CONTRAST, 100), 0);
+        ASSERT_EQ(Send(PIX_TAG_SET_LONG, TAG_IMAGEWIDTH, kA4Width), 0);
+        ASSERT_EQ(Send(PIX_TAG_SET_LONG, TAG_IMAGELENGTH, kA4Length), 0);
         reinterpret_cast<TestDriverResetFn>(reinterpret_cast<void*>(GetProcAddress(m_module, "TestDriverReset")))();
     }
     void TearDown() override {
@@ -263,7 +271,7 @@ TEST_F(KitDialogs, ListsAndScrollControlsWithoutTheirTagAreDisabled) {
     bool barEnabled = true;
     DialogDriver driver;
     int answer = 1;
-    driver.Drive([&] { answer = show("UNBOUNDDIALOG"); },
+    driver.Drive([&] { answer = show("UNBOUNDDIALOG", nullptr); },
                  [&](DialogDriver& d) {
                      HWND dialog = d.WaitWindow("Unbound");
                      if (!dialog) return;
@@ -280,12 +288,57 @@ TEST_F(KitDialogs, ListsAndScrollControlsWithoutTheirTagAreDisabled) {
     EXPECT_FALSE(barEnabled);
 }
 
+// The kit's own lists carry a label: a driver without one of their tags
+// shows it, disabled, as the list's one entry, not a hollow list.
+TEST_F(KitDialogs, TheKitsListsShowTheirLabelsWithoutTheirTags) {
+    auto show = reinterpret_cast<TestDriverShowDialogFn>(
+        reinterpret_cast<void*>(GetProcAddress(m_module, "TestDriverShowDialog")));
+    ASSERT_NE(show, nullptr);
+    using Items = std::vector<std::vector<std::string>>;
+    struct Case {
+        const char* name;
+        const char* title;
+        const char* lacking;
+        std::vector<int> lists;
+        Items expected;
+        const char* capture;
+    } cases[] = {
+        {"AREADIALOG", "Scan Area", "PageSizeUI,Units", {kAreaPageSize, kAreaUnits}, {{"Default"}, {"Pixels"}},
+         "kit_area_without_its_lists_tags"},
+        {"SETDIALOG", "Scanner Settings", "XResolution,BitsPerSample,PageSize", {kSetResolution, kSetBits, kSetPageSize},
+         {{"Default"}, {"Default"}, {"Default"}}, "kit_settings_without_its_lists_tags"},
+        {"PAGESIZEDIALOG", "Page Size", "PageSize", {kSetPageSize}, {{"Default"}}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Items items;
+        std::vector<bool> enabled;
+        DialogDriver driver;
+        driver.Drive([&] { show(c.name, c.lacking); },
+                     [&](DialogDriver& d) {
+                         HWND dialog = d.WaitWindow(c.title);
+                         if (!dialog) return;
+                         for (int id : c.lists) {
+                             items.push_back(DialogDriver::ListItems(DialogDriver::Item(dialog, id)));
+                             enabled.push_back(IsWindowEnabled(DialogDriver::Item(dialog, id)) != FALSE);
+                         }
+                         if (c.capture) d.Screenshot(dialog, c.capture);
+                         d.Click(dialog, IDCANCEL);
+                         d.WaitGone(dialog);
+                     });
+        EXPECT_EQ(items, c.expected);
+        EXPECT_EQ(enabled, std::vector<bool>(c.lists.size(), false));
+    }
+}
+
 // The area dialog's lists show the test driver's page sizes and units, the
-// current ones selected; its scroll controls' trackbars carry the area's range.
+// current ones selected; its scroll controls' trackbars carry the area's
+// range and value (A4 at 200 dpi; past 16 bits too: the length's range is
+// the kit's stock 65535).
 TEST_F(KitDialogs, TheAreaDialogShowsTheDriversListsAndRanges) {
     std::vector<std::string> sizes, units;
     std::string size, unit;
-    int widthMax = -1;
+    int widthMax = -1, width = -1, lengthMax = -1, length = -1;
     DialogDriver driver;
     driver.Drive([&] { Send(PIX_DRV_AREA_DIALOG, 0, 0); },
                  [&](DialogDriver& d) {
@@ -295,8 +348,12 @@ TEST_F(KitDialogs, TheAreaDialogShowsTheDriversListsAndRanges) {
                      units = DialogDriver::ListItems(DialogDriver::Item(dialog, kAreaUnits));
                      size = DialogDriver::Text(DialogDriver::Item(dialog, kAreaPageSize));
                      unit = DialogDriver::Text(DialogDriver::Item(dialog, kAreaUnits));
-                     widthMax = static_cast<int>(SendMessageA(GetWindow(DialogDriver::Item(dialog, kAreaWidth), GW_CHILD),
-                                                              TBM_GETRANGEMAX, 0, 0));
+                     HWND widthBar = GetWindow(DialogDriver::Item(dialog, kAreaWidth), GW_CHILD);
+                     HWND lengthBar = GetWindow(DialogDriver::Item(dialog, kAreaLength), GW_CHILD);
+                     widthMax = static_cast<int>(SendMessageA(widthBar, TBM_GETRANGEMAX, 0, 0));
+                     width = static_cast<int>(SendMessageA(widthBar, TBM_GETPOS, 0, 0));
+                     lengthMax = static_cast<int>(SendMessageA(lengthBar, TBM_GETRANGEMAX, 0, 0));
+                     length = static_cast<int>(SendMessageA(lengthBar, TBM_GETPOS, 0, 0));
                      d.Click(dialog, IDCANCEL);
                      d.WaitGone(dialog);
                  });
@@ -305,6 +362,9 @@ TEST_F(KitDialogs, TheAreaDialogShowsTheDriversListsAndRanges) {
     EXPECT_EQ(units, (std::vector<std::string>{"Pixels", "Inches", "Centimeters"}));
     EXPECT_EQ(unit, "Pixels");
     EXPECT_EQ(widthMax, 4096);  // the test driver's ImageWidth range
+    EXPECT_EQ(width, kA4Width);
+    EXPECT_EQ(lengthMax, 65535);
+    EXPECT_EQ(length, kA4Length);
 }
 
 // The rows the start hook hid close up: the test driver's About box shows its

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -311,8 +312,22 @@ extern "C" const char* __stdcall TestDriverLog() {
     return copy.c_str();
 }
 
-extern "C" int __stdcall TestDriverShowDialog(const char* name) {
-    return g_newest ? g_newest->RunDialog(name, 0, 0) : orv::isis::kBadArgument;
+extern "C" int __stdcall TestDriverShowDialog(const char* name, const char* lacking) {
+    if (!g_newest) return orv::isis::kBadArgument;
+    // The tags named are out of the driver's list while the dialog shows.
+    std::vector<SDKTagBaseC*> out;
+    std::string names = lacking ? lacking : "";
+    for (size_t start = 0; start < names.size();) {
+        const size_t comma = std::min(names.find(',', start), names.size());
+        if (SDKTagBaseC* tag = g_newest->FindTagByName(names.substr(start, comma - start).c_str())) {
+            g_newest->UnregisterTag(tag);
+            out.push_back(tag);
+        }
+        start = comma + 1;
+    }
+    const int answer = g_newest->RunDialog(name, 0, 0);
+    for (SDKTagBaseC* tag : out) g_newest->RegisterTag(tag);
+    return answer;
 }
 
 extern "C" void __stdcall TestDriverReset() {

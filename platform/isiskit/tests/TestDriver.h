@@ -32,5 +32,7 @@ using TestDriverResetFn = void(__stdcall*)();
 // From now on every start hook hands this fault to the engine (0: none).
 using TestDriverStartFaultFn = void(__stdcall*)(int code);
 // Shows the named template of the newest driver (UNBOUNDDIALOG: controls that
-// name tags the driver lacks), as a dialog message would; the dialog's answer.
-using TestDriverShowDialogFn = int(__stdcall*)(const char* name);
+// name tags the driver lacks), as a dialog message would, with the tags named
+// in `lacking` (by name, comma-separated; null: none) out of the driver's
+// list while it shows; the dialog's answer.
+using TestDriverShowDialogFn = int(__stdcall*)(const char* name, const char* lacking);
