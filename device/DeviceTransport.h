@@ -97,7 +97,7 @@ protected:
     CTransportStatus* Status = nullptr;
     uint32_t SenseInformation = 0;
     uint8_t Unused[3] = {};
-    uint8_t SenseArea[kSenseBytes] = {};
+    LldSenseData SenseArea = {};
     uint16_t Word = 0;
 
 private:

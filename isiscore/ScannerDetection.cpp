@@ -135,11 +135,11 @@ public:
     const sti::STI_DEVICE_INFORMATIONW& At(DWORD i) const {
         return static_cast<const sti::STI_DEVICE_INFORMATIONW*>(m_list)[i];
     }
-    sti::IStillImageW* Sti() const { return m_sti; }
+    sti::IStillImage* Sti() const { return m_sti; }
 
 private:
     CStiDll m_dll;
-    sti::IStillImageW* m_sti = nullptr;
+    sti::IStillImage* m_sti = nullptr;
     DWORD m_count = 0;
     void* m_list = nullptr;
 };

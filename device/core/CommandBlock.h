@@ -25,6 +25,10 @@ enum ScsiOpcode : uint8_t {
 };
 
 constexpr uint8_t kSenseBytes = 22;          // REQUEST SENSE allocation length
+// The fixed-format sense data the unit returns to REQUEST SENSE: byte 0 the
+// response code, byte 2 bits 0-3 the sense key, bytes 3-6 the information
+// (big-endian), bytes 12 and 13 ASC and ASCQ; the rest is not read.
+using LldSenseData = uint8_t[kSenseBytes];
 constexpr uint8_t kInquiryBytes = 96;        // INQUIRY allocation length
 constexpr uint32_t kWindowDataBytes = 70;    // SET WINDOW: 8-byte header + one 62-byte window
 // READ(10)/SEND(10) carry their length in 24 bits: 16 MiB and more cannot be said.

@@ -125,6 +125,9 @@ struct IStillImageW : public IUnknown {
 };
 
 // sti.dll export.
+// The still image interface under its plain name: this system speaks the wide one.
+using IStillImage = IStillImageW;
+
 using StiCreateInstanceWFn = HRESULT(ORV_STDCALL*)(HINSTANCE instance, DWORD version, IStillImageW** out, IUnknown* outer);
 
 }  // namespace orv::sti
