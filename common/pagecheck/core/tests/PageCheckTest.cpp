@@ -582,10 +582,10 @@ TEST(PageCheck, APageReducedOverTheUnitsWholeLineIsWrong)
 // not; gray keeps its edges within one pixel at 300 dpi.
 TEST(PageCheck, AResampledOneBitPagesEdgesLieWithinOneOfItsPixels)
 {
-    Window w;
+    Window w;  // the top of the page, down past the block
     w.dpi = 100;
     w.width = 827;
-    w.length = 1169;
+    w.length = 420;
     for (Mode mode : {Mode::BlackWhite, Mode::Gray}) {
         const Drawn drawn = Flatbed(mode, w);
         ASSERT_TRUE(pagecheck::resampledByTheDriver(drawn.request));
