@@ -257,16 +257,29 @@ namespace {
 
 // The 32-bit form of AverageLine for 8-bit samples (Sums32 in use).
 bool AverageLine32(AverageYState& s, const uint8_t* in, uint8_t* out) {
+    // Sums that hold this line alone but lag W (AverageLineYAgain) are
+    // brought up to it in the same pass: gathered, they gain the share
+    // they lack (W + U over SumsWeight, which stays below U in a reduction,
+    // the only case that gathers); finished, the quotient of SumsWeight
+    // times the line by SumsWeight is the line itself.
+    const bool lagging = s.Alone && s.Weight != s.SumsWeight;
     s.Remainder += s.Step;
     if (s.Remainder < s.Unit) {
-        GatherSamples(s.Sums32.data(), in, s.Samples, s.Unit);
+        const uint64_t weight = lagging ? s.Weight + s.Unit - s.SumsWeight : s.Unit;
+        GatherSamples(s.Sums32.data(), in, s.Samples, static_cast<uint32_t>(weight));
         s.Weight += s.Unit;
+        s.Alone = false;
         return false;
     }
     s.Remainder -= s.Unit;
     const uint32_t share = s.Step - s.Remainder;
-    FinishSamples(s.Sums32.data(), in, out, s.Samples, share, s.Remainder, static_cast<uint32_t>(s.Weight) + share);
+    if (lagging)
+        FinishSamples(s.Sums32.data(), in, out, s.Samples, 0, s.Remainder, s.SumsWeight);
+    else
+        FinishSamples(s.Sums32.data(), in, out, s.Samples, share, s.Remainder, static_cast<uint32_t>(s.Weight) + share);
     s.Weight = s.Remainder;
+    s.Alone = true;
+    s.SumsWeight = s.Remainder;
     return true;
 }
 
@@ -320,6 +333,8 @@ bool InitAverageY(AverageYState& s, uint32_t sourceLines, uint32_t targetLines, 
     // again. (Lines as many as the source's, as the enlarged pages of the
     // second model family average, would otherwise take the 64-bit path.)
     s.Sums32.clear();
+    s.Alone = false;
+    s.SumsWeight = 0;
     const bool reduces = s.Step > 0 && s.Step <= s.Unit &&
                          (uint64_t(s.Unit) / s.Step + 2) * s.Unit * 255 < (uint64_t(1) << 32);
     const bool keepsCount = s.Step > s.Unit && targetLines <= sourceLines;
@@ -338,6 +353,21 @@ bool AverageLineY(AverageYState& state, const uint8_t* in, uint8_t* out) {
     return AverageLine(state, in, out);
 }
 bool AverageLineY16(AverageYState& state, const uint16_t* in, uint16_t* out) { return AverageLine(state, in, out); }
+
+bool AverageLineYAgain(AverageYState& s, const uint8_t* in, uint8_t* out) {
+    if (s.Sums32.empty() || !s.Alone) return AverageLineY(s, in, out);
+    // The sums hold SumsWeight times this line: an output line is (W x the
+    // line + share x the line) / (W + share), the line itself.
+    s.Remainder += s.Step;
+    if (s.Remainder < s.Unit) {
+        s.Weight += s.Unit;
+        return false;
+    }
+    s.Remainder -= s.Unit;
+    if (out != in) std::memcpy(out, in, s.Samples);
+    s.Weight = s.Remainder;
+    return true;
+}
 
 template <typename Sample>
 void AverageSamplesX(const Sample* in, Sample* out, uint32_t inPixels, uint32_t outPixels, uint32_t stride,
@@ -829,32 +859,56 @@ uint8_t EnlargeFactor(uint8_t areaFactor) {
     return n;
 }
 
+namespace {
+
+// One line's pixels repeated as EnlargeLines repeats them (n is even).
+void RepeatPixels(uint8_t* out, const uint8_t* in, uint32_t outPixels, uint32_t n, uint8_t scanMode) {
+    const uint32_t groups = outPixels / n, rest = outPixels % n;
+    if (scanMode > 2) {
+        for (uint32_t j = 0; j < groups; ++j)
+            for (uint32_t k = 0; k < n; k += 2) {
+                std::memcpy(out, in + 3 * j, 3);
+                std::memcpy(out + 3, in + 3 * j, 3);
+                out += 6;
+            }
+        for (uint32_t k = 0; k < rest; ++k, out += 3) std::memcpy(out, in + 3 * groups, 3);
+    } else if (scanMode == 2) {
+        // A group's bytes a word at a time where the line goes on past the word.
+        uint8_t* const end = out + outPixels;
+        for (uint32_t j = 0; j < groups; ++j, out += n) {
+            const uint8_t value = in[j + 1];
+            if (n <= 8 && end - out >= 8) {
+                const uint64_t word = value * 0x0101010101010101ull;
+                std::memcpy(out, &word, 8);
+            } else {
+                std::memset(out, value, n);
+            }
+        }
+        for (uint32_t k = 0; k < rest; ++k) *out++ = in[groups + 1];
+    }
+}
+
+}  // namespace
+
+bool EnlargeAcross(uint8_t* out, const uint8_t* in, uint16_t lines, uint16_t outPixels, uint8_t areaFactor,
+                   const EnlargeGeometry& g) {
+    const uint32_t n = EnlargeFactor(areaFactor);
+    if (n == 0 || n % 2 != 0) return false;
+    const size_t outBytes = (size_t(g.Channels) * outPixels * g.SampleBits) >> 3;
+    for (uint32_t line = 0; line < lines; ++line)
+        RepeatPixels(out + line * outBytes, in + size_t(line) * g.InBytesPerLine, outPixels, n, g.ScanMode);
+    return true;
+}
+
 bool EnlargeLines(uint8_t* out, const uint8_t* in, uint16_t lines, uint16_t outPixels, uint8_t areaFactor,
                   const EnlargeGeometry& g) {
     const uint32_t n = EnlargeFactor(areaFactor);
     if (n == 0 || n % 2 != 0) return false;
     const size_t outBytes = (size_t(g.Channels) * outPixels * g.SampleBits) >> 3;
-    const uint32_t groups = outPixels / n, rest = outPixels % n;
     for (uint32_t line = 0; line < lines; ++line) {
-        uint8_t* const start = out;
-        if (g.ScanMode > 2) {
-            for (uint32_t j = 0; j < groups; ++j)
-                for (uint32_t k = 0; k < n; k += 2) {
-                    std::memcpy(out, in + 3 * j, 3);
-                    std::memcpy(out + 3, in + 3 * j, 3);
-                    out += 6;
-                }
-            for (uint32_t k = 0; k < rest; ++k, out += 3) std::memcpy(out, in + 3 * groups, 3);
-        } else if (g.ScanMode == 2) {
-            for (uint32_t j = 0; j < groups; ++j)
-                for (uint32_t k = 0; k < n; k += 2) {
-                    out[0] = out[1] = in[j + 1];
-                    out += 2;
-                }
-            for (uint32_t k = 0; k < rest; ++k) *out++ = in[groups + 1];
-        }
-        for (uint32_t k = 1; k < n; ++k) std::memcpy(start + k * outBytes, start, outBytes);
-        out = start + n * outBytes;
+        RepeatPixels(out, in, outPixels, n, g.ScanMode);
+        for (uint32_t k = 1; k < n; ++k) std::memcpy(out + k * outBytes, out, outBytes);
+        out += n * outBytes;
         in += g.InBytesPerLine;
     }
     return true;
