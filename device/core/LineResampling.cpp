@@ -11,15 +11,23 @@ namespace kestrel {
 
 // x86 builds (the i686 DLL as the native benchmarks and tests) also have
 // AVX2 and SSE4.1 forms (processors without AVX2: 32-bit products in one
-// instruction) of the line loops, picked at run time and written with the
-// processor's own vector operations: GCC, which builds the DLL, vectorises
-// none of these loops at -O2 (64-bit products, counts known only at run
-// time). Elsewhere the plain loops serve, as the compiler makes them.
+// instruction) of the line loops, picked at run time, and SSE2 forms for
+// every other processor (SSE2 is the i686 line work's baseline: this file is
+// built with it), all written with the processor's own vector operations:
+// GCC, which builds the DLL, vectorises none of these loops at -O2 (64-bit
+// products, counts known only at run time). Elsewhere the plain loops
+// serve, as the compiler makes them; they also finish each vector loop's
+// last samples.
 #if ORV_HAS_AVX2_PATHS
 #define KESTREL_WIDE_VECTORS 1
 #include <immintrin.h>
 #else
 #define KESTREL_WIDE_VECTORS 0
+#endif
+#if KESTREL_WIDE_VECTORS && defined(__SSE2__)
+#define KESTREL_SSE2_VECTORS 1
+#else
+#define KESTREL_SSE2_VECTORS 0
 #endif
 
 namespace {
@@ -208,6 +216,72 @@ ORV_SSE41_ENTRY void FinishLineExactNarrow(uint32_t* sums, const uint8_t* in, ui
     if (i < n) FinishLineExact(sums + i, in + i, out + i, n - i, share, carry, magic, shift);
 }
 #endif
+#if KESTREL_SSE2_VECTORS
+// SSE2 has no 32-bit product of a whole lane: the even lanes' 64-bit
+// products and the odd lanes', their low halves put back in order.
+inline __m128i MultiplyLow(__m128i a, __m128i b) {
+    const __m128i even = _mm_mul_epu32(a, b);
+    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
+    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                              _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+}
+// Sixteen bytes widened to four vectors of four 32-bit lanes, in order.
+inline void WidenSixteen(const uint8_t* p, __m128i (&lanes)[4]) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i low = _mm_unpacklo_epi8(bytes, zero), high = _mm_unpackhi_epi8(bytes, zero);
+    lanes[0] = _mm_unpacklo_epi16(low, zero);
+    lanes[1] = _mm_unpackhi_epi16(low, zero);
+    lanes[2] = _mm_unpacklo_epi16(high, zero);
+    lanes[3] = _mm_unpackhi_epi16(high, zero);
+}
+// QuotientsNarrow's 64-bit products, the halves put together by masks.
+inline __m128i QuotientsBase(__m128i sum, __m128i magic, const ExactShifts& s) {
+    const __m128i even = _mm_srl_epi64(_mm_mul_epu32(sum, magic), s.even);
+    const __m128i odd = _mm_srl_epi64(_mm_mul_epu32(_mm_srli_epi64(sum, 32), _mm_srli_epi64(magic, 32)), s.odd);
+    const __m128i high = _mm_set_epi32(-1, 0, -1, 0);
+    return _mm_or_si128(_mm_andnot_si128(high, even), _mm_and_si128(high, odd));
+}
+// Four vectors of quotients (each below 256) to bytes in their order.
+inline __m128i PackBase(const __m128i (&q)[4]) {
+    return _mm_packus_epi16(_mm_packs_epi32(q[0], q[1]), _mm_packs_epi32(q[2], q[3]));
+}
+
+// GatherLine 16 samples a step with SSE2.
+ORV_SSE2_ENTRY void GatherLineBase(uint32_t* sums, const uint8_t* in, uint32_t n, uint32_t unit) {
+    const __m128i vUnit = _mm_set1_epi32(int(unit));
+    uint32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m128i values[4];
+        WidenSixteen(in + i, values);
+        for (uint32_t j = 0; j < 4; ++j) {
+            __m128i* at = reinterpret_cast<__m128i*>(sums + i + 4 * j);
+            _mm_storeu_si128(at, _mm_add_epi32(_mm_loadu_si128(at), MultiplyLow(values[j], vUnit)));
+        }
+    }
+    if (i < n) GatherLine(sums + i, in + i, n - i, unit);
+}
+// FinishLineExact 16 samples a step with SSE2; each block is read whole before it is written.
+ORV_SSE2_ENTRY void FinishLineExactBase(uint32_t* sums, const uint8_t* in, uint8_t* out, uint32_t n, uint32_t share,
+                                        uint32_t carry, uint32_t magic, uint32_t shift) {
+    const __m128i vShare = _mm_set1_epi32(int(share)), vCarry = _mm_set1_epi32(int(carry));
+    const __m128i vMagic = _mm_set1_epi32(int(magic));
+    const ExactShifts shifts(shift);
+    uint32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m128i values[4], q[4];
+        WidenSixteen(in + i, values);
+        for (uint32_t j = 0; j < 4; ++j) {
+            __m128i* at = reinterpret_cast<__m128i*>(sums + i + 4 * j);
+            const __m128i sum = _mm_add_epi32(_mm_loadu_si128(at), MultiplyLow(values[j], vShare));
+            q[j] = QuotientsBase(sum, vMagic, shifts);
+            _mm_storeu_si128(at, MultiplyLow(values[j], vCarry));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), PackBase(q));
+    }
+    if (i < n) FinishLineExact(sums + i, in + i, out + i, n - i, share, carry, magic, shift);
+}
+#endif
 
 }  // namespace
 
@@ -219,7 +293,11 @@ void GatherSamples(uint32_t* sums, const uint8_t* in, uint32_t n, uint32_t weigh
         GatherLineNarrow(sums, in, n, weight);
     else
 #endif
+#if KESTREL_SSE2_VECTORS
+        GatherLineBase(sums, in, n, weight);
+#else
         GatherLine(sums, in, n, weight);
+#endif
 }
 
 void FinishSamples(uint32_t* sums, const uint8_t* in, uint8_t* out, uint32_t n, uint32_t share, uint32_t carry,
@@ -240,7 +318,11 @@ void FinishSamples(uint32_t* sums, const uint8_t* in, uint8_t* out, uint32_t n, 
             FinishLineExactNarrow(sums, in, out, n, share, carry, magic, shift);
         else
 #endif
+#if KESTREL_SSE2_VECTORS
+            FinishLineExactBase(sums, in, out, n, share, carry, magic, shift);
+#else
             FinishLineExact(sums, in, out, n, share, carry, magic, shift);
+#endif
     } else {
         // Each block is read whole before its quotients are written: in place is allowed.
         const uint32_t m = ReciprocalOf(weight);
@@ -586,6 +668,37 @@ ORV_SSE41 void CombineBlockNarrow(const uint32_t (&g)[Taps][kOutBlock], const ui
     }
     CombineBlock<Taps>(g, w, magic, shift, q, j, n);
 }
+#endif
+#if KESTREL_SSE2_VECTORS
+template <uint32_t Taps>
+ORV_INLINE void CombineBlockBase(const uint32_t (&g)[Taps][kOutBlock], const uint32_t* const (&w)[Taps],
+                                 const uint32_t* magic, uint32_t shift, uint8_t* q, uint32_t n) {
+    const ExactShifts shifts(shift);
+    const auto load = [](const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    uint32_t j = 0;
+    for (; j + 16 <= n; j += 16) {
+        __m128i quotients[4];
+        for (uint32_t k = 0; k < 4; ++k) {
+            const uint32_t at = j + 4 * k;
+            __m128i sum = MultiplyLow(load(&g[0][at]), load(w[0] + at));
+            for (uint32_t t = 1; t < Taps; ++t) sum = _mm_add_epi32(sum, MultiplyLow(load(&g[t][at]), load(w[t] + at)));
+            quotients[k] = QuotientsBase(sum, load(magic + at), shifts);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(q + j), PackBase(quotients));
+    }
+    CombineBlock<Taps>(g, w, magic, shift, q, j, n);
+}
+struct BaseCombine {
+    template <uint32_t Taps>
+    static ORV_INLINE void Block(const uint32_t (&g)[Taps][kOutBlock], const uint32_t* const (&w)[Taps],
+                                 const uint32_t* magic, uint32_t shift, uint8_t* q, uint32_t n) {
+        CombineBlockBase<Taps>(g, w, magic, shift, q, n);
+    }
+};
+#else
+using BaseCombine = PlainCombine;
+#endif
+#if KESTREL_WIDE_VECTORS
 struct WideCombine {
     template <uint32_t Taps>
     static ORV_INLINE void Block(const uint32_t (&g)[Taps][kOutBlock], const uint32_t* const (&w)[Taps],
@@ -732,9 +845,12 @@ ORV_INLINE void ApplyTaps(uint32_t taps, const uint8_t* in, uint8_t* out, uint32
         default: ApplyWeightsOf<Combine, 4>(in, out, stride, inPixels, outPixels, first, weights, magic, shift); break;
     }
 }
+#if KESTREL_SSE2_VECTORS
+ORV_SSE2_ENTRY __attribute__((flatten))
+#endif
 void ApplyTapsBase(uint32_t taps, const uint8_t* in, uint8_t* out, uint32_t stride, uint32_t inPixels, uint32_t outPixels,
                    const uint32_t* first, const uint32_t* const* weights, const uint32_t* magic, uint32_t shift) {
-    ApplyTaps<PlainCombine>(taps, in, out, stride, inPixels, outPixels, first, weights, magic, shift);
+    ApplyTaps<BaseCombine>(taps, in, out, stride, inPixels, outPixels, first, weights, magic, shift);
 }
 #if KESTREL_WIDE_VECTORS
 // The block loops and their vector quotients in one function each (flatten:
