@@ -400,11 +400,11 @@ function(orv_core_test name)
 endfunction()
 
 # orv_vector_paths_test(<DLL target> <name>...): every vector path that the
-# DLL's core (core/ of this folder) offers its dispatch, ORV_AVX2_ENTRY or
-# ORV_SSE41_ENTRY, holds the instructions it is named for in the built DLL
-# (scripts/check-vector-paths.sh reads its disassembly); the names given are
-# paths the dispatch is known to offer, which the scan of the sources must
-# find.
+# DLL's core (core/ of this folder) offers its dispatch, ORV_AVX2_ENTRY,
+# ORV_SSE41_ENTRY or ORV_SSE2_ENTRY, holds the instructions it is named for
+# in the built DLL (scripts/check-vector-paths.sh reads its disassembly);
+# the names given are paths the dispatch is known to offer, which the scan
+# of the sources must find.
 function(orv_vector_paths_test target)
   add_test(NAME ${target}_vector_paths
     COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check-vector-paths.sh $<TARGET_FILE:${target}>

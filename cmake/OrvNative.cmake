@@ -12,6 +12,10 @@
 #   both), with the DLLs' vector paths only (no AVX-512, which no i686 build
 #   has), so that the benchmarks time the code that ships, on the path the
 #   DLL takes. x86_64 still: twice the registers of i686 and 64-bit words.
+#   Every core is built for the instruction set its DLL is built for: the
+#   i686 toolchain's own target (x87 floating point, no vector instructions)
+#   unless the core raises it (orv_dll_instruction_set,
+#   cmake/OrvInstructionSet.cmake).
 #
 # The helpers below have Windows-tree twins in OrvHelpers.cmake (orv_core_test
 # runs there under Wine), so a core's CMakeLists.txt serves both trees.
@@ -41,6 +45,12 @@ if(ORV_AS_SHIPPED)
   set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g -DNDEBUG")
   set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g -DNDEBUG")
   add_compile_definitions(ORV_DLL_PATHS_ONLY)
+  # The i686 toolchain's own target (pentiumpro) as near as x86-64 comes to
+  # it: floating point in the x87 (with its wider registers, as the DLLs
+  # keep values), no vectors the compiler makes itself. SSE2 cannot be left
+  # out of x86-64 (its calls pass floating point in SSE2 registers); the
+  # code's own vector paths are picked at run time as in the DLLs.
+  add_compile_options(-mfpmath=387 -fno-tree-vectorize)
 endif()
 
 # With a warm compiler cache the tree's ~80 links are most of its build:

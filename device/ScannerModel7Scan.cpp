@@ -250,12 +250,8 @@ BOOL CScannerModel7::ReadScan(uint32_t, uint8_t* buffer, uint32_t count) {
         const uint8_t* data = nullptr;
         uint32_t taken = 0;
         if (TakeCountedLines(data, taken)) {
-            // A fresh slot is enlarged at once, by the generic model's EnlargeLines.
-            const auto enlarge = [this](uint8_t* out, const uint8_t* in, uint16_t n, uint16_t outPixels,
-                                        uint8_t areaFactor) {
-                return EnlargeLines(out, in, n, outPixels, areaFactor);
-            };
-            if (!m_scan.lines.TakeSlot(data, taken, enlarge)) {
+            // A fresh slot is enlarged at once (EnlargeLines, by the window's scan values).
+            if (!m_scan.lines.TakeSlot(data, taken)) {
                 orv::LogError("%u lines in one slot could not be taken (more than it holds, or not enlarged): the "
                               "page cannot be delivered whole",
                               taken);

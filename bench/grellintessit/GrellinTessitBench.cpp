@@ -5,8 +5,9 @@
 // ImgDeleteHole1 the page as the hole-removal step meets it: 1-bit behind
 // the binariser, else gray or colour. Each is run BENCH_REPEAT times (default
 // 5) on a fresh copy of the page (made outside the clock) and the fastest
-// run counts, this thread's processor time. Goals: the binariser succeeds;
-// hole removal finds both holes and leaves paper where they were, within
+// run counts, this thread's processor time. Goals: the binariser succeeds
+// and gives the page's ink and holes black, its paper white; hole removal
+// finds both holes and leaves paper where they were, within
 // half of the 120 ms a whole list may take for an A4 page (retouch_lists).
 // The program exits non-zero when one is missed.
 #include <algorithm>
@@ -41,6 +42,20 @@ uint8_t Gray(int32_t x, int32_t y) {
     if (cx < 4 && cy < 20 && ((x - 300) / 30) % 3 == 0) return 30;  // a bar
     const int32_t dx = cx - 15, dy = cy - 22, d2 = dx * dx + dy * dy;
     return d2 <= 100 && d2 > 36 ? 30 : paper;               // a ring
+}
+
+// The binariser's page by its plain rule: the page's ink and holes black
+// (0), its paper white (1) under the shadow as well, every bit and byte past
+// the width white. Answers the pixels that differ.
+size_t BinaryDiffers(const std::vector<uint8_t>& binary, int32_t sync) {
+    size_t differ = 0;
+    for (int32_t y = 0; y < kLength; ++y)
+        for (int32_t x = 0; x < sync * 8; ++x) {
+            const bool white = x >= kWidth || Gray(x, y) >= 100;
+            const bool got = (binary[size_t(y) * sync + x / 8] >> (7 - x % 8)) & 1;
+            differ += got != white;
+        }
+    return differ;
 }
 
 void Row(const char* entry, const char* page, double ms, const char* result, bool met) {
@@ -87,8 +102,12 @@ int main() {
                                         int32_t(binary.size()), binarySync, 0);
     });
     char result[96];
-    std::snprintf(result, sizeof result, "%d", answer);
-    bool allMet = answer == 1 && binarise <= kBound;
+    const size_t differ = BinaryDiffers(binary, binarySync);
+    if (differ == 0)
+        std::snprintf(result, sizeof result, "%d, ink and holes black, paper white", answer);
+    else
+        std::snprintf(result, sizeof result, "%d, NOT THE PAGE: %zu pixels differ", answer, differ);
+    bool allMet = answer == 1 && differ == 0 && binarise <= kBound;
     Row("Table_Bina_Ex", "8-bit gray, level 0", binarise, result, allMet);
     // Inverted as the binariser leaves it for the next steps: 1 = black.
     for (uint8_t& b : binary) b = uint8_t(~b);
@@ -119,7 +138,8 @@ int main() {
         Row("ImgDeleteHole1", p.name, took, result, met);
         allMet = allMet && met;
     }
-    std::printf("\nGoal (Table_Bina_Ex succeeds; ImgDeleteHole1 finds both holes and leaves paper where they were; "
+    std::printf("\nGoal (Table_Bina_Ex succeeds with the ink and holes black and the paper white; ImgDeleteHole1 finds "
+                "both holes and leaves paper where they were; "
                 "each within %.0f ms a page, half of a whole list's 120 ms): %s\n",
                 kBound, allMet ? "met" : "NOT met");
     return allMet ? 0 : 1;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "BenchTiming.h"
+#include "FamilyRing.h"
 #include "LineFunctions.h"
 #include "LineResampling.h"
 #include "PageRenderer.h"
@@ -380,206 +381,50 @@ bool Run(int repeat) {
 
 }  // namespace other
 
-// The second model family's delivery of one slot of its ring, as its ReadScan
-// works each device line: the 1200 dpi stagger repaired (odd pixels from the
-// line four on), pixels and lines repeated k x k, averaged across to the
-// caller's pixels and down to the caller's lines. Windows and cuts come from
-// the family's planner for a letter page; the slot is the one the model's
-// 8 MiB ring of six slots holds. The unit's bytes must be worked far faster
-// than USB 2.0 carries them (about 40 MB/s).
+// The second model family's delivery of one slot of its ring by the driver's
+// own line work (FamilySlotLines, as its ReadScan calls it: the slot enlarged
+// at once, its lines averaged across and down; at 1200 dpi the stagger
+// repaired in the ring first). Windows and cuts come from the family's
+// planner for a letter page; the slot is the one the model's 8 MiB ring of
+// six slots holds. The unit's bytes must be worked far faster than USB 2.0
+// carries them (about 40 MB/s).
 namespace family {
 
-constexpr uint32_t kScanBuffer = 8388608, kSlots = 6;
 constexpr double kUsbMBps = 40;
 constexpr double kGoalFactor = 2;  // the unit's bytes worked at twice USB 2.0 or more
-constexpr uint32_t kSlack = 100;
-
-struct Row {
-    const char* name;
-    kestrel::ScanPathVariant variant;
-    uint8_t mode, source;
-    uint16_t dpi;
-    uint8_t glassMode;
-};
-
-const Row kRows[] = {
-    {"feeder colour 300: 150 dpi, x2, averaged", kestrel::ScanPathVariant::Model7, 4, 1, 300, 0},
-    {"feeder colour 200: 150 dpi, x4, averaged", kestrel::ScanPathVariant::Model7, 4, 1, 200, 0},
-    {"feeder colour 800: 150 dpi, x8, averaged", kestrel::ScanPathVariant::Model7, 4, 1, 800, 0},
-    {"feeder gray 1200: 300 dpi, x4, averaged", kestrel::ScanPathVariant::Model7, 2, 1, 1200, 0},
-    {"feeder gray 1200 (model 13): 200 dpi, x6, averaged", kestrel::ScanPathVariant::Model13, 2, 1, 1200, 0},
-    {"glass colour 1200: destaggered", kestrel::ScanPathVariant::Model7, 4, 0, 1200, 1},
-    {"glass gray 1200: destaggered, averaged within the cuts", kestrel::ScanPathVariant::Model7, 2, 0, 1200, 1},
-};
-
-struct Slot {
-    kestrel::ScanPathPlan plan;
-    uint32_t channels = 1;
-    uint32_t lines = 0;          // device lines the slot holds
-    std::vector<uint8_t> data;   // the unit's lines
-};
-
-bool MakeSlot(const Row& r, Slot& slot) {
-    orv::LldScanParameter caller{};
-    caller.ScanMode = r.mode;
-    caller.Source = r.source;
-    caller.BitsPerPixel = r.mode == 4 ? 24 : 8;
-    caller.XRes = caller.YRes = r.dpi;
-    caller.PixelNum = uint16_t(uint32_t(r.dpi) * 17 / 2 / 8 * 8);  // 8.5 inch
-    caller.LineNum = uint16_t(uint32_t(r.dpi) * 11);
-    kestrel::PrepareScanPath(slot.plan, caller, false);
-    kestrel::ScanPathUnit unit;
-    unit.variant = r.variant;
-    unit.glassMode = r.glassMode;
-    unit.alignment = 8;
-    if (kestrel::PlanScanPath(slot.plan, unit) != kestrel::PlanResult::Ready) return false;
-    const orv::LldScanParameter& w = slot.plan.window;
-    slot.channels = w.ScanMode == 4 ? 3 : 1;
-    const uint32_t bpl = slot.plan.deviceBytesPerLine;
-    slot.lines = std::min<uint32_t>(kScanBuffer / bpl / kSlots, w.LineNum);
-    plt470sim::ScanWindow window;
-    window.xResolution = window.yResolution = w.XRes;
-    window.width = uint32_t(w.PixelNum) * 1200 / w.XRes;
-    window.length = uint32_t(w.LineNum) * 1200 / w.XRes;
-    window.composition = slot.channels == 3 ? Composition::Colour : Composition::Gray;
-    window.bitDepth = 8;
-    window.bytesPerLine = bpl;
-    window.lineCount = w.LineNum;
-    slot.data = plt470sim::renderLines(plt470sim::TestPage::instance(), window, plt470sim::Side::Front, 0, slot.lines);
-    slot.data.resize(slot.data.size() + kSlack);
-    return true;
-}
-
-// The slot's lines to the caller; returns the caller's lines it gave.
-uint32_t Deliver(const Slot& slot, std::vector<uint8_t>& out) {
-    const kestrel::ScanPathPlan& plan = slot.plan;
-    const uint32_t bpl = plan.deviceBytesPerLine, channels = slot.channels;
-    const uint32_t k = kestrel::EnlargeFactor(plan.areaFactor);
-    const uint32_t callerBpl = uint32_t(plan.callerPixels) * channels;
-    kestrel::AverageYState average;
-    if (plan.rescale)
-        kestrel::InitAverageY(average, plan.resampleInputLines(), plan.callerLines, 8, channels, callerBpl);
-    kestrel::EnlargeGeometry geometry;
-    geometry.ScanMode = plan.window.ScanMode;
-    geometry.Channels = channels;
-    geometry.InBytesPerLine = bpl;
-    std::vector<uint8_t> stagger(size_t(kestrel::kStaggerDistance + 1) * bpl + kSlack);
-    std::vector<uint8_t> enlarged(size_t(k ? k : 1) * (plan.enlarge.BytesPerLine + kSlack));
-    std::vector<uint8_t> across(callerBpl + kSlack);
-    const uint32_t kept = kestrel::kStaggerDistance + 1;
-    const uint32_t firstStaggered = channels == 3 ? kestrel::kStaggerFirstColourPixel : kestrel::kStaggerFirstGrayPixel;
-    uint32_t produced = 0;
-    // `again`: the line is the last one repeated, whose average across stands.
-    auto give = [&](const uint8_t* line, uint32_t pixels, bool again) {
-        uint8_t* target = &out[size_t(produced) * callerBpl];
-        if (!plan.rescale) {
-            std::memcpy(target, line, std::min(callerBpl, pixels * channels));
-            ++produced;
-            return;
-        }
-        if (!again) kestrel::AverageLinesX(across.data(), line, channels, 1, plan.callerPixels, uint16_t(pixels));
-        if (kestrel::AverageLineY(average, across.data(), target)) ++produced;
-    };
-    for (uint32_t m = 0; m < slot.lines && produced < plan.callerLines; ++m) {
-        const uint8_t* line = &slot.data[size_t(m) * bpl];
-        if (plan.stagger) {
-            std::memcpy(&stagger[size_t(m % kept) * bpl], line, bpl);
-            if (m < kestrel::kStaggerDistance) continue;
-            uint8_t* trail = &stagger[size_t((m - kestrel::kStaggerDistance) % kept) * bpl];
-            const uint8_t* lead = &stagger[size_t(m % kept) * bpl];
-            for (uint32_t j = firstStaggered; j < plan.window.PixelNum; j += 2)
-                std::memcpy(trail + size_t(j) * channels, lead + size_t(j) * channels, channels);
-            line = trail;
-        }
-        if (k) {
-            kestrel::EnlargeLines(enlarged.data(), line, 1, plan.enlarge.Pixels, plan.areaFactor, geometry);
-            for (uint32_t i = 0; i < k && produced < plan.callerLines; ++i)
-                give(&enlarged[size_t(i) * plan.enlarge.BytesPerLine], plan.enlarge.Pixels, i > 0);
-        } else {
-            give(line + size_t(plan.leftCut) * channels, plan.rescale ? plan.resampleInputPixels() : plan.window.PixelNum,
-                 false);
-        }
-    }
-    return produced;
-}
-
-// The caller's lines of the slot as the plain rules make them: the stagger
-// repaired, each pixel and line repeated k x k (gray repeats the byte after
-// the pixel's own), averaged across (colour sums from the second pixel) and
-// down sample by sample (ReductionReference.h).
-std::vector<uint8_t> Rule(const Slot& slot) {
-    const kestrel::ScanPathPlan& plan = slot.plan;
-    const uint32_t bpl = plan.deviceBytesPerLine, channels = slot.channels;
-    const uint32_t k = kestrel::EnlargeFactor(plan.areaFactor);
-    const uint32_t callerBpl = uint32_t(plan.callerPixels) * channels;
-    const uint32_t firstStaggered = channels == 3 ? kestrel::kStaggerFirstColourPixel : kestrel::kStaggerFirstGrayPixel;
-    std::vector<std::vector<uint8_t>> across;
-    for (uint32_t m = 0; m < slot.lines; ++m) {
-        if (plan.stagger && m + kestrel::kStaggerDistance >= slot.lines) break;
-        std::vector<uint8_t> line(&slot.data[size_t(m) * bpl], &slot.data[size_t(m + 1) * bpl]);
-        if (plan.stagger)
-            for (uint32_t j = firstStaggered; j < plan.window.PixelNum; j += 2)
-                for (uint32_t c = 0; c < channels; ++c)
-                    line[size_t(j) * channels + c] = slot.data[size_t(m + kestrel::kStaggerDistance) * bpl + j * channels + c];
-        uint32_t pixels = plan.rescale ? plan.resampleInputPixels() : plan.window.PixelNum;
-        std::vector<uint8_t> wide(line.begin() + size_t(plan.leftCut) * channels, line.end());
-        if (k) {
-            pixels = plan.enlarge.Pixels;
-            wide.assign(size_t(pixels) * channels, 0);
-            for (uint32_t px = 0; px < pixels; ++px)
-                for (uint32_t c = 0; c < channels; ++c)
-                    wide[size_t(px) * channels + c] = channels == 3 ? line[size_t(px / k) * 3 + c] : line[px / k + 1];
-        }
-        for (uint32_t i = 0; i < std::max(k, 1u); ++i) {
-            std::vector<uint8_t> out(callerBpl);
-            if (!plan.rescale)
-                std::copy_n(wide.begin(), std::min<size_t>(callerBpl, size_t(pixels) * channels), out.begin());
-            else
-                for (uint32_t c = 0; c < channels; ++c)
-                    kestrel::reference::ReferenceX(wide.data(), out.data(), pixels, plan.callerPixels, channels, c,
-                                                   channels == 3 ? 1 : 0);
-            across.push_back(std::move(out));
-        }
-    }
-    if (plan.rescale) across = kestrel::reference::ReferenceY(across, plan.resampleInputLines(), plan.callerLines);
-    if (across.size() > plan.callerLines) across.resize(plan.callerLines);
-    std::vector<uint8_t> bytes;
-    for (const std::vector<uint8_t>& line : across) bytes.insert(bytes.end(), line.begin(), line.end());
-    return bytes;
-}
 
 // False when a row misses its goal.
 bool Run(int repeat, std::vector<std::string>& goals) {
-    std::printf("\nthe second family's delivery of one slot of its 8 MiB ring (a letter page's window), "
-                "processor time, fastest of %d runs\n\n",
+    std::printf("\nthe second family's delivery of one slot of its 8 MiB ring (a letter page's window) by the driver's "
+                "line work (FamilySlotLines), processor time, fastest of %d runs\n\n",
                 repeat);
     benchtools::TableHead({"window", "unit's slot", "caller's lines", "time", "unit's MB/s", "MB/s delivered", "as the rules"});
     bool met = true;
-    for (const Row& r : kRows) {
-        Slot slot;
-        if (!MakeSlot(r, slot)) {
-            std::fprintf(stderr, "%s: no window\n", r.name);
+    for (const benchfamily::Row& r : benchfamily::kRows) {
+        benchfamily::Ring ring;
+        if (!benchfamily::MakeRing(r, 1, ring)) {
+            std::fprintf(stderr, "%s: no window or no work buffers\n", r.name);
+            goals.push_back(std::string("- second family, ") + r.name + ": no window or no work buffers, GOAL MISSED");
             met = false;
             continue;
         }
-        const uint32_t callerBpl = uint32_t(slot.plan.callerPixels) * slot.channels;
-        // At most the slot's lines repeated, averaged down to fewer.
-        const uint32_t k = std::max<uint32_t>(1, kestrel::EnlargeFactor(slot.plan.areaFactor));
-        std::vector<uint8_t> out(size_t(std::min<uint32_t>(slot.lines * k, slot.plan.callerLines)) * callerBpl);
+        const kestrel::ScanPathPlan& plan = ring.plan;
+        std::vector<uint8_t> out(size_t(ring.callerLinesAtMost()) * plan.callerBytesPerLine + benchfamily::kSlack);
         uint32_t lines = 0;
-        const double best = FastestMs(repeat, [&] { lines = Deliver(slot, out); }) / 1e3;
-        const double unitBytes = double(slot.lines) * slot.plan.deviceBytesPerLine;
-        const double unitRate = unitBytes / best / 1e6, rate = double(lines) * callerBpl / best / 1e6;
-        const std::vector<uint8_t> expected = Rule(slot);
-        const bool asRule = lines > 0 && expected.size() == size_t(lines) * callerBpl &&
-                            std::equal(expected.begin(), expected.end(), out.begin());
+        const double best = benchtools::FastestPreparedMs(
+                                repeat, [&] { benchfamily::Arrive(ring); },
+                                [&] { lines = benchfamily::DeliverSlots(ring, out); }) /
+                            1e3;
+        const double unitRate = ring.unitBytes() / best / 1e6;
+        const double rate = double(lines) * plan.callerBytesPerLine / best / 1e6;
+        const bool asRule = benchfamily::AsTheRule(ring, out, lines);
         std::printf("| %s | %u x %u at %u dpi | %u x %u | %.2f ms | %.0f | %.0f | %s |\n", r.name,
-                    unsigned(slot.plan.window.PixelNum), slot.lines, unsigned(slot.plan.window.XRes),
-                    unsigned(slot.plan.callerPixels), lines, best * 1e3, unitRate, rate, asRule ? "yes" : "NO");
+                    unsigned(plan.window.PixelNum), ring.workedLines(), unsigned(plan.window.XRes),
+                    unsigned(plan.callerPixels), lines, best * 1e3, unitRate, rate, asRule ? "yes" : "NO");
         const bool rowMet = unitRate >= kGoalFactor * kUsbMBps && asRule;
-        char line[200];
+        char line[240];
         std::snprintf(line, sizeof line, "- second family, %s: the unit's bytes at %.0f MB/s%s, %s", r.name, unitRate,
-                      asRule ? "" : ", NOT AS THE RULES", rowMet ? "goal met" : "GOAL MISSED");
+                      asRule ? ", as the rules" : ", NOT AS THE RULES", rowMet ? "goal met" : "GOAL MISSED");
         goals.push_back(line);
         met = met && rowMet;
     }
@@ -650,9 +495,12 @@ int main() {
         if (!differ.empty()) std::fprintf(stderr, "%s, %s: differs from the rules on %s\n", p.name, p.work, differ.c_str());
         asRules = asRules && differ.empty();
         if (p.output == Page::ReduceOnly && p.depth == 8) {
-            char line[200];
-            std::snprintf(line, sizeof line, "- %s, reduce x and y: %.0f MB/s delivered on the DLL's path (%s), %s",
-                          p.name, rate, orv::vectors::Name(dll), rate >= kGoalMBps ? "goal met" : "GOAL MISSED");
+            char line[240];
+            const bool rowMet = rate >= kGoalMBps && differ.empty();
+            std::snprintf(line, sizeof line, "- %s, reduce x and y: %.0f MB/s delivered on the DLL's path (%s), %s, %s",
+                          p.name, rate, orv::vectors::Name(dll),
+                          differ.empty() ? "as the rules on every path" : ("NOT AS THE RULES on " + differ).c_str(),
+                          rowMet ? "goal met" : "GOAL MISSED");
             goals.push_back(line);
         }
     }

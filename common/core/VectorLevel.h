@@ -70,6 +70,11 @@ inline bool Uses(Level level) { return static_cast<int>(Active()) >= static_cast
 #define ORV_AVX2_ENTRY ORV_AVX2 ORV_ALIGNED_ENTRY
 #define ORV_SSE41 __attribute__((target("sse4.1")))  // SSSE3 with it
 #define ORV_SSE41_ENTRY ORV_SSE41 ORV_ALIGNED_ENTRY
+// The path every x86 processor takes (SSE2, the i686 line and pixel cores'
+// baseline): written in its vector operations, and checked to hold them, so
+// kept a function of its own (nothing else stops GCC inlining it into its
+// dispatch, where the check could not find it).
+#define ORV_SSE2_ENTRY __attribute__((noinline)) ORV_ALIGNED_ENTRY
 #else
 #define ORV_HAS_AVX2_PATHS 0
 #endif

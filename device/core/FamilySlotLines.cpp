@@ -30,6 +30,11 @@ bool FamilySlotLines::Prepare(const ScanPathPlan& plan, uint32_t slotLines) {
     m_channels = w.ScanMode >= 3 ? 3 : 1;
     m_pixelBytes = w.BitsPerPixel >= 8 ? m_channels : 0;
     m_repeat = plan.areaFactor ? EnlargeFactor(plan.areaFactor) : 1;
+    const ScanValues values = DeriveScanValues(w, orv::LldScannerAbility{});
+    m_enlarge.ScanMode = w.ScanMode;
+    m_enlarge.Channels = values.channels;
+    m_enlarge.SampleBits = values.bitClass;
+    m_enlarge.InBytesPerLine = plan.deviceBytesPerLine;
     m_slotLines = slotLines;
     try {
         if (plan.areaFactor) {
@@ -57,24 +62,15 @@ bool FamilySlotLines::StartPage() {
                         colour ? 3u * m_plan.callerPixels : m_plan.callerPixels);
 }
 
-bool FamilySlotLines::TakeSlot(const uint8_t* data, uint32_t lines, const Enlarger& enlarge) {
+bool FamilySlotLines::TakeSlot(const uint8_t* data, uint32_t lines) {
     m_index = 0;
     m_next = nullptr;
     m_left = 0;
     if (lines > m_slotLines) return false;
     if (m_plan.areaFactor) {
-        bool enlarged;
-        if (enlarge) {
-            enlarged = enlarge(m_enlarged.data(), data, uint16_t(lines), m_plan.enlarge.Pixels, m_plan.areaFactor);
-        } else {
-            EnlargeGeometry geometry;
-            geometry.ScanMode = m_plan.window.ScanMode;
-            geometry.Channels = m_channels;
-            geometry.SampleBits = 8;
-            geometry.InBytesPerLine = m_plan.deviceBytesPerLine;
-            enlarged = EnlargeLines(m_enlarged.data(), data, uint16_t(lines), m_plan.enlarge.Pixels,
-                                    m_plan.areaFactor, geometry);
-        }
+        // Each device line once, widened: it stands for its k enlarged lines.
+        const bool enlarged =
+            EnlargeAcross(m_enlarged.data(), data, uint16_t(lines), m_plan.enlarge.Pixels, m_plan.areaFactor, m_enlarge);
         if (!enlarged) return false;
         m_next = m_enlarged.data();
         m_stride = m_plan.enlarge.BytesPerLine;
@@ -103,9 +99,9 @@ bool FamilySlotLines::NextLine(uint8_t* out) {
         // The k lines of an enlarged device line are alike: the first one's
         // average across serves them all.
         const bool repeated = plan.areaFactor && m_index % m_repeat != 0;
-        m_next += m_stride;
         --m_left;
-        ++m_index;
+        const bool last = ++m_index % m_repeat == 0;  // of the k lines of a device line
+        if (last) m_next += m_stride;
         uint32_t pixels = plan.areaFactor ? plan.enlarge.Pixels : plan.window.PixelNum;
         if (!plan.rescale) {
             const uint32_t bytes = m_pixelBytes ? pixels * m_pixelBytes : m_stride;
@@ -121,7 +117,10 @@ bool FamilySlotLines::NextLine(uint8_t* out) {
         if (!repeated && (pixels < plan.callerPixels ||
                           !AverageLinesX(across, source, m_channels, 1, plan.callerPixels, uint16_t(pixels))))
             FitLine(across, plan.callerPixels * m_pixelBytes, source, pixels * m_pixelBytes, m_pixelBytes);
-        if (AverageLineY(m_average, across, target)) {
+        // The lines between the first and the last of the k are taken as the
+        // same line again; the last brings the averaging up to date.
+        const bool again = repeated && !last;
+        if (again ? AverageLineYAgain(m_average, across, target) : AverageLineY(m_average, across, target)) {
             Deliver(target, out);
             return true;
         }

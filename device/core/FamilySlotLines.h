@@ -1,17 +1,19 @@
 // The second family's line work on one slot of the reading ring, as its
 // ReadScan delivers it: the slot's device lines enlarged at once (each pixel
-// and line repeated k x k), then line after line averaged across to the
-// caller's pixels and added to the vertical average, each line that comes out
-// delivered (lineart binarised at 127); without resampling the slot's lines
-// are copied. The ring, its waits and the stagger repair are the model's.
+// and line repeated k x k: each line's pixels repeated into the enlargement
+// buffer once, the widened line then standing for its k lines), then line
+// after line averaged across to the caller's pixels and added to the
+// vertical average, each line that comes out delivered (lineart binarised at
+// 127); without resampling the slot's lines are copied. The ring, its waits
+// and the stagger repair are the model's.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "LineResampling.h"
 #include "ScanPathPlan.h"
+#include "ScanValues.h"
 
 namespace kestrel {
 
@@ -23,18 +25,14 @@ public:
     // A page starts: the vertical averaging from its first line. False when
     // the accumulator cannot be had.
     bool StartPage();
-    // How a slot's lines are enlarged: `lines` device lines at `in` to `out`,
-    // each pixel and line repeated as `areaFactor` says, `outPixels` a line;
-    // false when they cannot be. The model's own (CGenericScanner::EnlargeLines),
-    // or without one the pixel rule of LineResampling.h on the plan's window.
-    using Enlarger = std::function<bool(uint8_t* out, const uint8_t* in, uint16_t lines, uint16_t outPixels,
-                                        uint8_t areaFactor)>;
     // `lines` device lines at `data`, the device's bytes per line apart, are
-    // the slot to deliver from; with enlargement they are enlarged at once.
-    // The data must stay until the slot is used up. More lines than the
-    // prepared slot's, or lines that cannot be enlarged, are refused whole
+    // the slot to deliver from; with enlargement they are enlarged at once
+    // into the enlargement buffer (EnlargeAcross: the lines EnlargeLines
+    // makes, each of its k repeats of a line served from the one). The data
+    // must stay until the slot is used up. More lines than
+    // the prepared slot's, or lines that cannot be enlarged, are refused whole
     // (false, nothing taken): the page would lose them.
-    bool TakeSlot(const uint8_t* data, uint32_t lines, const Enlarger& enlarge = {});
+    bool TakeSlot(const uint8_t* data, uint32_t lines);
     // Lines of the slot not yet worked (enlarged lines when enlarged).
     uint32_t LinesLeft() const { return m_left; }
     // Works the slot's lines until a line of the caller's (its bytes per
@@ -59,6 +57,7 @@ private:
     uint32_t m_stride = 0;
     uint32_t m_left = 0;
     uint32_t m_index = 0;        // of the slot's (enlarged) lines worked
+    EnlargeGeometry m_enlarge;   // the device's lines as the window's scan values make them
     std::vector<uint8_t> m_enlarged;
     std::vector<uint8_t> m_across;
     std::vector<uint8_t> m_gray;

@@ -11,15 +11,23 @@ namespace kestrel {
 
 // x86 builds (the i686 DLL as the native benchmarks and tests) also have
 // AVX2 and SSE4.1 forms (processors without AVX2: 32-bit products in one
-// instruction) of the line loops, picked at run time and written with the
-// processor's own vector operations: GCC, which builds the DLL, vectorises
-// none of these loops at -O2 (64-bit products, counts known only at run
-// time). Elsewhere the plain loops serve, as the compiler makes them.
+// instruction) of the line loops, picked at run time, and SSE2 forms for
+// every other processor (SSE2 is the i686 line work's baseline: this file is
+// built with it), all written with the processor's own vector operations:
+// GCC, which builds the DLL, vectorises none of these loops at -O2 (64-bit
+// products, counts known only at run time). Elsewhere the plain loops
+// serve, as the compiler makes them; they also finish each vector loop's
+// last samples.
 #if ORV_HAS_AVX2_PATHS
 #define KESTREL_WIDE_VECTORS 1
 #include <immintrin.h>
 #else
 #define KESTREL_WIDE_VECTORS 0
+#endif
+#if KESTREL_WIDE_VECTORS && defined(__SSE2__)
+#define KESTREL_SSE2_VECTORS 1
+#else
+#define KESTREL_SSE2_VECTORS 0
 #endif
 
 namespace {
@@ -208,6 +216,72 @@ ORV_SSE41_ENTRY void FinishLineExactNarrow(uint32_t* sums, const uint8_t* in, ui
     if (i < n) FinishLineExact(sums + i, in + i, out + i, n - i, share, carry, magic, shift);
 }
 #endif
+#if KESTREL_SSE2_VECTORS
+// SSE2 has no 32-bit product of a whole lane: the even lanes' 64-bit
+// products and the odd lanes', their low halves put back in order.
+inline __m128i MultiplyLow(__m128i a, __m128i b) {
+    const __m128i even = _mm_mul_epu32(a, b);
+    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
+    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                              _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+}
+// Sixteen bytes widened to four vectors of four 32-bit lanes, in order.
+inline void WidenSixteen(const uint8_t* p, __m128i (&lanes)[4]) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i low = _mm_unpacklo_epi8(bytes, zero), high = _mm_unpackhi_epi8(bytes, zero);
+    lanes[0] = _mm_unpacklo_epi16(low, zero);
+    lanes[1] = _mm_unpackhi_epi16(low, zero);
+    lanes[2] = _mm_unpacklo_epi16(high, zero);
+    lanes[3] = _mm_unpackhi_epi16(high, zero);
+}
+// QuotientsNarrow's 64-bit products, the halves put together by masks.
+inline __m128i QuotientsBase(__m128i sum, __m128i magic, const ExactShifts& s) {
+    const __m128i even = _mm_srl_epi64(_mm_mul_epu32(sum, magic), s.even);
+    const __m128i odd = _mm_srl_epi64(_mm_mul_epu32(_mm_srli_epi64(sum, 32), _mm_srli_epi64(magic, 32)), s.odd);
+    const __m128i high = _mm_set_epi32(-1, 0, -1, 0);
+    return _mm_or_si128(_mm_andnot_si128(high, even), _mm_and_si128(high, odd));
+}
+// Four vectors of quotients (each below 256) to bytes in their order.
+inline __m128i PackBase(const __m128i (&q)[4]) {
+    return _mm_packus_epi16(_mm_packs_epi32(q[0], q[1]), _mm_packs_epi32(q[2], q[3]));
+}
+
+// GatherLine 16 samples a step with SSE2.
+ORV_SSE2_ENTRY void GatherLineBase(uint32_t* sums, const uint8_t* in, uint32_t n, uint32_t unit) {
+    const __m128i vUnit = _mm_set1_epi32(int(unit));
+    uint32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m128i values[4];
+        WidenSixteen(in + i, values);
+        for (uint32_t j = 0; j < 4; ++j) {
+            __m128i* at = reinterpret_cast<__m128i*>(sums + i + 4 * j);
+            _mm_storeu_si128(at, _mm_add_epi32(_mm_loadu_si128(at), MultiplyLow(values[j], vUnit)));
+        }
+    }
+    if (i < n) GatherLine(sums + i, in + i, n - i, unit);
+}
+// FinishLineExact 16 samples a step with SSE2; each block is read whole before it is written.
+ORV_SSE2_ENTRY void FinishLineExactBase(uint32_t* sums, const uint8_t* in, uint8_t* out, uint32_t n, uint32_t share,
+                                        uint32_t carry, uint32_t magic, uint32_t shift) {
+    const __m128i vShare = _mm_set1_epi32(int(share)), vCarry = _mm_set1_epi32(int(carry));
+    const __m128i vMagic = _mm_set1_epi32(int(magic));
+    const ExactShifts shifts(shift);
+    uint32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m128i values[4], q[4];
+        WidenSixteen(in + i, values);
+        for (uint32_t j = 0; j < 4; ++j) {
+            __m128i* at = reinterpret_cast<__m128i*>(sums + i + 4 * j);
+            const __m128i sum = _mm_add_epi32(_mm_loadu_si128(at), MultiplyLow(values[j], vShare));
+            q[j] = QuotientsBase(sum, vMagic, shifts);
+            _mm_storeu_si128(at, MultiplyLow(values[j], vCarry));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), PackBase(q));
+    }
+    if (i < n) FinishLineExact(sums + i, in + i, out + i, n - i, share, carry, magic, shift);
+}
+#endif
 
 }  // namespace
 
@@ -219,7 +293,11 @@ void GatherSamples(uint32_t* sums, const uint8_t* in, uint32_t n, uint32_t weigh
         GatherLineNarrow(sums, in, n, weight);
     else
 #endif
+#if KESTREL_SSE2_VECTORS
+        GatherLineBase(sums, in, n, weight);
+#else
         GatherLine(sums, in, n, weight);
+#endif
 }
 
 void FinishSamples(uint32_t* sums, const uint8_t* in, uint8_t* out, uint32_t n, uint32_t share, uint32_t carry,
@@ -240,7 +318,11 @@ void FinishSamples(uint32_t* sums, const uint8_t* in, uint8_t* out, uint32_t n, 
             FinishLineExactNarrow(sums, in, out, n, share, carry, magic, shift);
         else
 #endif
+#if KESTREL_SSE2_VECTORS
+            FinishLineExactBase(sums, in, out, n, share, carry, magic, shift);
+#else
             FinishLineExact(sums, in, out, n, share, carry, magic, shift);
+#endif
     } else {
         // Each block is read whole before its quotients are written: in place is allowed.
         const uint32_t m = ReciprocalOf(weight);
@@ -257,16 +339,29 @@ namespace {
 
 // The 32-bit form of AverageLine for 8-bit samples (Sums32 in use).
 bool AverageLine32(AverageYState& s, const uint8_t* in, uint8_t* out) {
+    // Sums that hold this line alone but lag W (AverageLineYAgain) are
+    // brought up to it in the same pass: gathered, they gain the share
+    // they lack (W + U over SumsWeight, which stays below U in a reduction,
+    // the only case that gathers); finished, the quotient of SumsWeight
+    // times the line by SumsWeight is the line itself.
+    const bool lagging = s.Alone && s.Weight != s.SumsWeight;
     s.Remainder += s.Step;
     if (s.Remainder < s.Unit) {
-        GatherSamples(s.Sums32.data(), in, s.Samples, s.Unit);
+        const uint64_t weight = lagging ? s.Weight + s.Unit - s.SumsWeight : s.Unit;
+        GatherSamples(s.Sums32.data(), in, s.Samples, static_cast<uint32_t>(weight));
         s.Weight += s.Unit;
+        s.Alone = false;
         return false;
     }
     s.Remainder -= s.Unit;
     const uint32_t share = s.Step - s.Remainder;
-    FinishSamples(s.Sums32.data(), in, out, s.Samples, share, s.Remainder, static_cast<uint32_t>(s.Weight) + share);
+    if (lagging)
+        FinishSamples(s.Sums32.data(), in, out, s.Samples, 0, s.Remainder, s.SumsWeight);
+    else
+        FinishSamples(s.Sums32.data(), in, out, s.Samples, share, s.Remainder, static_cast<uint32_t>(s.Weight) + share);
     s.Weight = s.Remainder;
+    s.Alone = true;
+    s.SumsWeight = s.Remainder;
     return true;
 }
 
@@ -320,6 +415,8 @@ bool InitAverageY(AverageYState& s, uint32_t sourceLines, uint32_t targetLines, 
     // again. (Lines as many as the source's, as the enlarged pages of the
     // second model family average, would otherwise take the 64-bit path.)
     s.Sums32.clear();
+    s.Alone = false;
+    s.SumsWeight = 0;
     const bool reduces = s.Step > 0 && s.Step <= s.Unit &&
                          (uint64_t(s.Unit) / s.Step + 2) * s.Unit * 255 < (uint64_t(1) << 32);
     const bool keepsCount = s.Step > s.Unit && targetLines <= sourceLines;
@@ -338,6 +435,21 @@ bool AverageLineY(AverageYState& state, const uint8_t* in, uint8_t* out) {
     return AverageLine(state, in, out);
 }
 bool AverageLineY16(AverageYState& state, const uint16_t* in, uint16_t* out) { return AverageLine(state, in, out); }
+
+bool AverageLineYAgain(AverageYState& s, const uint8_t* in, uint8_t* out) {
+    if (s.Sums32.empty() || !s.Alone) return AverageLineY(s, in, out);
+    // The sums hold SumsWeight times this line: an output line is (W x the
+    // line + share x the line) / (W + share), the line itself.
+    s.Remainder += s.Step;
+    if (s.Remainder < s.Unit) {
+        s.Weight += s.Unit;
+        return false;
+    }
+    s.Remainder -= s.Unit;
+    if (out != in) std::memcpy(out, in, s.Samples);
+    s.Weight = s.Remainder;
+    return true;
+}
 
 template <typename Sample>
 void AverageSamplesX(const Sample* in, Sample* out, uint32_t inPixels, uint32_t outPixels, uint32_t stride,
@@ -556,6 +668,37 @@ ORV_SSE41 void CombineBlockNarrow(const uint32_t (&g)[Taps][kOutBlock], const ui
     }
     CombineBlock<Taps>(g, w, magic, shift, q, j, n);
 }
+#endif
+#if KESTREL_SSE2_VECTORS
+template <uint32_t Taps>
+ORV_INLINE void CombineBlockBase(const uint32_t (&g)[Taps][kOutBlock], const uint32_t* const (&w)[Taps],
+                                 const uint32_t* magic, uint32_t shift, uint8_t* q, uint32_t n) {
+    const ExactShifts shifts(shift);
+    const auto load = [](const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    uint32_t j = 0;
+    for (; j + 16 <= n; j += 16) {
+        __m128i quotients[4];
+        for (uint32_t k = 0; k < 4; ++k) {
+            const uint32_t at = j + 4 * k;
+            __m128i sum = MultiplyLow(load(&g[0][at]), load(w[0] + at));
+            for (uint32_t t = 1; t < Taps; ++t) sum = _mm_add_epi32(sum, MultiplyLow(load(&g[t][at]), load(w[t] + at)));
+            quotients[k] = QuotientsBase(sum, load(magic + at), shifts);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(q + j), PackBase(quotients));
+    }
+    CombineBlock<Taps>(g, w, magic, shift, q, j, n);
+}
+struct BaseCombine {
+    template <uint32_t Taps>
+    static ORV_INLINE void Block(const uint32_t (&g)[Taps][kOutBlock], const uint32_t* const (&w)[Taps],
+                                 const uint32_t* magic, uint32_t shift, uint8_t* q, uint32_t n) {
+        CombineBlockBase<Taps>(g, w, magic, shift, q, n);
+    }
+};
+#else
+using BaseCombine = PlainCombine;
+#endif
+#if KESTREL_WIDE_VECTORS
 struct WideCombine {
     template <uint32_t Taps>
     static ORV_INLINE void Block(const uint32_t (&g)[Taps][kOutBlock], const uint32_t* const (&w)[Taps],
@@ -702,9 +845,12 @@ ORV_INLINE void ApplyTaps(uint32_t taps, const uint8_t* in, uint8_t* out, uint32
         default: ApplyWeightsOf<Combine, 4>(in, out, stride, inPixels, outPixels, first, weights, magic, shift); break;
     }
 }
+#if KESTREL_SSE2_VECTORS
+ORV_SSE2_ENTRY __attribute__((flatten))
+#endif
 void ApplyTapsBase(uint32_t taps, const uint8_t* in, uint8_t* out, uint32_t stride, uint32_t inPixels, uint32_t outPixels,
                    const uint32_t* first, const uint32_t* const* weights, const uint32_t* magic, uint32_t shift) {
-    ApplyTaps<PlainCombine>(taps, in, out, stride, inPixels, outPixels, first, weights, magic, shift);
+    ApplyTaps<BaseCombine>(taps, in, out, stride, inPixels, outPixels, first, weights, magic, shift);
 }
 #if KESTREL_WIDE_VECTORS
 // The block loops and their vector quotients in one function each (flatten:
@@ -829,32 +975,56 @@ uint8_t EnlargeFactor(uint8_t areaFactor) {
     return n;
 }
 
+namespace {
+
+// One line's pixels repeated as EnlargeLines repeats them (n is even).
+void RepeatPixels(uint8_t* out, const uint8_t* in, uint32_t outPixels, uint32_t n, uint8_t scanMode) {
+    const uint32_t groups = outPixels / n, rest = outPixels % n;
+    if (scanMode > 2) {
+        for (uint32_t j = 0; j < groups; ++j)
+            for (uint32_t k = 0; k < n; k += 2) {
+                std::memcpy(out, in + 3 * j, 3);
+                std::memcpy(out + 3, in + 3 * j, 3);
+                out += 6;
+            }
+        for (uint32_t k = 0; k < rest; ++k, out += 3) std::memcpy(out, in + 3 * groups, 3);
+    } else if (scanMode == 2) {
+        // A group's bytes a word at a time where the line goes on past the word.
+        uint8_t* const end = out + outPixels;
+        for (uint32_t j = 0; j < groups; ++j, out += n) {
+            const uint8_t value = in[j + 1];
+            if (n <= 8 && end - out >= 8) {
+                const uint64_t word = value * 0x0101010101010101ull;
+                std::memcpy(out, &word, 8);
+            } else {
+                std::memset(out, value, n);
+            }
+        }
+        for (uint32_t k = 0; k < rest; ++k) *out++ = in[groups + 1];
+    }
+}
+
+}  // namespace
+
+bool EnlargeAcross(uint8_t* out, const uint8_t* in, uint16_t lines, uint16_t outPixels, uint8_t areaFactor,
+                   const EnlargeGeometry& g) {
+    const uint32_t n = EnlargeFactor(areaFactor);
+    if (n == 0 || n % 2 != 0) return false;
+    const size_t outBytes = (size_t(g.Channels) * outPixels * g.SampleBits) >> 3;
+    for (uint32_t line = 0; line < lines; ++line)
+        RepeatPixels(out + line * outBytes, in + size_t(line) * g.InBytesPerLine, outPixels, n, g.ScanMode);
+    return true;
+}
+
 bool EnlargeLines(uint8_t* out, const uint8_t* in, uint16_t lines, uint16_t outPixels, uint8_t areaFactor,
                   const EnlargeGeometry& g) {
     const uint32_t n = EnlargeFactor(areaFactor);
     if (n == 0 || n % 2 != 0) return false;
     const size_t outBytes = (size_t(g.Channels) * outPixels * g.SampleBits) >> 3;
-    const uint32_t groups = outPixels / n, rest = outPixels % n;
     for (uint32_t line = 0; line < lines; ++line) {
-        uint8_t* const start = out;
-        if (g.ScanMode > 2) {
-            for (uint32_t j = 0; j < groups; ++j)
-                for (uint32_t k = 0; k < n; k += 2) {
-                    std::memcpy(out, in + 3 * j, 3);
-                    std::memcpy(out + 3, in + 3 * j, 3);
-                    out += 6;
-                }
-            for (uint32_t k = 0; k < rest; ++k, out += 3) std::memcpy(out, in + 3 * groups, 3);
-        } else if (g.ScanMode == 2) {
-            for (uint32_t j = 0; j < groups; ++j)
-                for (uint32_t k = 0; k < n; k += 2) {
-                    out[0] = out[1] = in[j + 1];
-                    out += 2;
-                }
-            for (uint32_t k = 0; k < rest; ++k) *out++ = in[groups + 1];
-        }
-        for (uint32_t k = 1; k < n; ++k) std::memcpy(start + k * outBytes, start, outBytes);
-        out = start + n * outBytes;
+        RepeatPixels(out, in, outPixels, n, g.ScanMode);
+        for (uint32_t k = 1; k < n; ++k) std::memcpy(out + k * outBytes, out, outBytes);
+        out += n * outBytes;
         in += g.InBytesPerLine;
     }
     return true;

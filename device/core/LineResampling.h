@@ -29,6 +29,10 @@ struct AverageYState {
     // 8-bit samples whose sums stay below 2^32 (a reduction by less than about
     // 16) are summed here instead, and divided by a reciprocal multiplication.
     std::vector<uint32_t> Sums32;
+    // Sums32 hold the line given last alone, SumsWeight times its samples,
+    // where W may have moved on since (AverageLineYAgain).
+    bool Alone = false;
+    uint32_t SumsWeight = 0;
 };
 
 // Prepares averaging `sourceLines` lines down to `targetLines`; false when the
@@ -39,6 +43,12 @@ bool InitAverageY(AverageYState& state, uint32_t sourceLines, uint32_t targetLin
 // false when the line was only gathered. `in` and `out` may be the same line.
 bool AverageLineY(AverageYState& state, const uint8_t* in, uint8_t* out);
 bool AverageLineY16(AverageYState& state, const uint16_t* in, uint16_t* out);
+// The line given last once more (`in` holds the same samples): what
+// AverageLineY answers and writes, without a pass over the samples where
+// the sums hold that line alone (an output line is then the line itself, a
+// gathered one only counted). The next line given must be the same again
+// (AverageLineYAgain, or AverageLineY, which brings the sums up to date).
+bool AverageLineYAgain(AverageYState& state, const uint8_t* in, uint8_t* out);
 
 // The steps of averaging lines down, on 32-bit sums of 8-bit samples, on
 // the widest vector path the processor offers: a line gathered into the
@@ -155,6 +165,11 @@ struct EnlargeGeometry {
 };
 bool EnlargeLines(uint8_t* out, const uint8_t* in, uint16_t lines, uint16_t outPixels, uint8_t areaFactor,
                   const EnlargeGeometry& geometry);
+// The same enlargement across only: each of the `lines` lines once, its
+// pixels repeated as EnlargeLines repeats them, the lines as far apart as
+// EnlargeLines' are (its n repeats of a line are this line).
+bool EnlargeAcross(uint8_t* out, const uint8_t* in, uint16_t lines, uint16_t outPixels, uint8_t areaFactor,
+                   const EnlargeGeometry& geometry);
 uint8_t EnlargeFactor(uint8_t areaFactor);
 
 // The background raster's byte count for a scan (0 for lineart and halftone,

@@ -150,44 +150,26 @@ TEST(FamilySlotLines, ASlotLargerThanPreparedIsRefusedWhole) {
     }
 }
 
-// The model hands its own enlargement in (the generic model's EnlargeLines):
-// it is asked once a slot, for the slot's lines at the plan's enlarged width
-// and factor, and what it writes is what the slot delivers. One that cannot
-// enlarge refuses the slot whole.
-TEST(FamilySlotLines, TheModelsEnlargementIsTheOneUsedAndOneThatFailsRefusesTheSlot) {
-    const ScanPathPlan plan = Planned({"feeder colour 300: 150 dpi, 2 x 2", 4, 24, 1, 300, 40, 30});
+// The slot's enlargement is the one the driver's ReadScan takes: a factor
+// EnlargeLines cannot work (an odd root) refuses the slot whole, nothing of
+// it served, and a later slot of a factor it can work is taken.
+TEST(FamilySlotLines, ASlotThatCannotBeEnlargedIsRefusedWhole) {
+    ScanPathPlan plan = Planned({"feeder colour 300: 150 dpi, 2 x 2", 4, 24, 1, 300, 40, 30});
     ASSERT_EQ(4, plan.areaFactor);
     const std::vector<uint8_t> device = DeviceLines(plan);
-    struct Asked {
-        int calls = 0;
-        uint16_t lines = 0, outPixels = 0;
-        uint8_t areaFactor = 0;
-    } asked;
-    bool succeed = true;
-    const FamilySlotLines::Enlarger enlarger = [&](uint8_t* out, const uint8_t*, uint16_t lines, uint16_t outPixels,
-                                                   uint8_t areaFactor) {
-        asked = {asked.calls + 1, lines, outPixels, areaFactor};
-        std::fill(out, out + size_t(lines) * 2 * plan.enlarge.BytesPerLine, uint8_t(77));
-        return succeed;
-    };
+    std::vector<uint8_t> line(plan.callerBytesPerLine + kSlack, 0);
+    plan.areaFactor = 9;  // 3 x 3
     FamilySlotLines lines;
     ASSERT_TRUE(lines.Prepare(plan, 5));
     ASSERT_TRUE(lines.StartPage());
-    ASSERT_TRUE(lines.TakeSlot(device.data(), 5, enlarger));
-    EXPECT_EQ(1, asked.calls);
-    EXPECT_EQ(5, asked.lines);
-    const uint16_t enlargedPixels = plan.enlarge.Pixels;  // a packed field: copied, not bound
-    EXPECT_EQ(enlargedPixels, asked.outPixels);
-    EXPECT_EQ(4, asked.areaFactor);
-    EXPECT_EQ(10u, lines.LinesLeft());
-    // Every enlarged sample 77: every averaged one too.
-    std::vector<uint8_t> line(plan.callerBytesPerLine + kSlack, 0);
-    ASSERT_TRUE(lines.NextLine(line.data()));
-    EXPECT_EQ(size_t(plan.callerBytesPerLine), size_t(std::count(line.begin(), line.begin() + plan.callerBytesPerLine, 77)));
-
-    succeed = false;
-    EXPECT_FALSE(lines.TakeSlot(device.data(), 5, enlarger));
-    EXPECT_EQ(2, asked.calls);
+    EXPECT_FALSE(lines.TakeSlot(device.data(), 5));
     EXPECT_EQ(0u, lines.LinesLeft());
     EXPECT_FALSE(lines.NextLine(line.data()));
+
+    plan.areaFactor = 4;
+    ASSERT_TRUE(lines.Prepare(plan, 5));
+    ASSERT_TRUE(lines.StartPage());
+    ASSERT_TRUE(lines.TakeSlot(device.data(), 5));
+    EXPECT_EQ(10u, lines.LinesLeft());
+    EXPECT_TRUE(lines.NextLine(line.data()));
 }

@@ -244,7 +244,7 @@ TEST(EnlargeLines, AreaFourDoublesPixelsAndLinesTheRemainderTakesTheNextPixel) {
 TEST(EnlargeLines, LargerAreaFactorsRepeatByTheirRoot) {
     const struct {
         uint8_t area, n;
-    } cases[] = {{16, 4}, {36, 6}, {64, 8}};
+    } cases[] = {{16, 4}, {36, 6}, {64, 8}, {100, 10}, {196, 14}};
     for (const auto& c : cases) {
         // Two input lines of two gray pixels (bytes 1 and 2 used), each n x n.
         const uint8_t in[2 * 4] = {0, 10, 20, 0, 0, 30, 40, 0};
@@ -257,6 +257,21 @@ TEST(EnlargeLines, LargerAreaFactorsRepeatByTheirRoot) {
                 EXPECT_EQ((line < c.n ? 10 : 30) + (x < c.n ? 0 : 10), out.get()[line * ob + x]) << int(c.area);
         EXPECT_TRUE(out.guardsIntact(ob * c.n * 2));
     }
+}
+
+// Across only: each line once, its pixels as EnlargeLines repeats them, the
+// lines as far apart as EnlargeLines' (two colour lines A B C and D E F to
+// five pixels: A A B B C, D D E E F).
+TEST(EnlargeAcross, EachLineOnceWidenedAsEnlargeLinesWidensIt) {
+    const uint8_t colour[2 * 9 + 2] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+    EnlargeGeometry g{3, 3, 8, 9};
+    Guarded out(30);
+    ASSERT_TRUE(EnlargeAcross(out.get(), colour, 2, 5, 4, g));
+    EXPECT_EQ((std::vector<uint8_t>{1, 2, 3, 1, 2, 3, 4, 5, 6, 4, 5, 6, 7, 8, 9, 11, 12, 13, 11, 12, 13, 14, 15, 16, 14,
+                                    15, 16, 17, 18, 19}),
+              std::vector<uint8_t>(out.get(), out.get() + 30));
+    EXPECT_TRUE(out.guardsIntact(30));
+    EXPECT_FALSE(EnlargeAcross(out.get(), colour, 2, 5, 9, g));
 }
 
 TEST(EnlargeLines, NoOrAnOddRootWritesNothing) {

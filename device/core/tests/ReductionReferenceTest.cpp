@@ -160,6 +160,34 @@ TEST_P(ReductionReference, VerticalAveragingMatchesThePlainRuleInPlaceAndApart) 
             }
 }
 
+// Each line repeated k times, as the second family's enlarged lines come:
+// the lines between a line's first and last are taken again (without a pass
+// where the sums hold that line alone), the last as a line; the bytes are
+// those of the plain rule on every line, averaged down (fewer lines, also
+// past the 32-bit sums), kept in count, or with a page's worth left over.
+TEST_P(ReductionReference, RepeatedLinesTakenAgainAverageAsThePlainRule) {
+    const Geometry counts[] = {{1320, 1320}, {1320, 880}, {600, 200}, {436, 436}, {96, 95}, {96, 40}, {64, 3}};
+    for (const Geometry& g : counts)
+        for (uint32_t k : {2u, 3u, 4u, 6u, 8u})
+            for (uint32_t samples : {1u, 7u, 300u}) {
+                std::vector<std::vector<uint8_t>> lines(g.in);
+                for (uint32_t l = 0; l < g.in; ++l) lines[l] = Make(samples, Fill::Random, l / k * 31 + samples, 1);
+                const auto expected = ReferenceY(lines, g.in, g.out);
+                AverageYState state;
+                ASSERT_TRUE(InitAverageY(state, g.in, g.out, 8, 1, samples));
+                std::vector<std::vector<uint8_t>> got;
+                std::vector<uint8_t> out(samples);
+                for (uint32_t l = 0; l < g.in; ++l) {
+                    const bool again = l % k != 0 && l % k != k - 1 && l + 1 < g.in;
+                    const bool given = again ? AverageLineYAgain(state, lines[l].data(), out.data())
+                                             : AverageLineY(state, lines[l].data(), out.data());
+                    if (given) got.push_back(out);
+                }
+                EXPECT_EQ(got, expected) << g.in << " to " << g.out << " lines of " << samples << ", each " << k
+                                         << " times";
+            }
+}
+
 TEST_P(ReductionReference, LineScalerYReducesChunksOfLinesAsThePlainRule) {
     const uint32_t in = 330, out = 220, samples = 2552 * 3 / 10;
     std::vector<std::vector<uint8_t>> lines(in);
