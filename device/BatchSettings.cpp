@@ -9,7 +9,7 @@ constexpr DWORD kStringBytes = 260;
 constexpr size_t kListBytes = 4096;
 }  // namespace
 
-void ReadBatchDword(const char* name, DWORD& value) {
+void ReadRegistryDword(const char* name, DWORD& value) {
     HKEY key = nullptr;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kBatchSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
     DWORD read = 0, size = sizeof(read), type = 0;

@@ -12,7 +12,7 @@ namespace kestrel {
 constexpr const char* kBatchSettingsKey = "Software\\Holmvard\\TWAIN";
 
 // A DWORD value; a missing key or value (or another type) leaves `value` as it was.
-void ReadBatchDword(const char* name, DWORD& value);
+void ReadRegistryDword(const char* name, DWORD& value);
 // A string value, or `fallback` when there is none.
 std::string ReadBatchString(const char* name, const std::string& fallback = std::string());
 // The strings of a REG_MULTI_SZ value; none when there is none.

@@ -75,12 +75,10 @@ BOOL CFlatbedModel::SetScanParameter(orv::LldScanParameter* record) {
     m_askedYRes = m_param.YRes;
     const uint32_t bits = m_param.BitsPerPixel;
     if (bits == 8 || bits == 24 || bits == 16 || bits == 48) {
-        m_scaleModes = AdjustToDeviceResolution(m_param, m_pixelStep, deviceX, deviceY);
-        if (!m_scaleModes.fits) {
+        if (!AdjustToDeviceResolution(deviceX, deviceY)) {
             // The unit's pixel or line count would not fit the record: refused, not wrapped.
             orv::LogError("%u x %u at %u x %u dpi does not fit the unit's resolutions", m_param.PixelNum,
                           m_param.LineNum, m_param.XRes, m_param.YRes);
-            m_scaleModes = ScaleModes();
             SetError(kErrBadParameter, kDetailBadField);
             return FALSE;
         }
@@ -189,13 +187,13 @@ BOOL CFlatbedModel::GetBackgroundRaster(uint8_t* buffer, uint32_t length) {
 
 uint32_t CFlatbedModel::Pad(uint8_t* out, uint32_t lines, bool rear) {
     const uint32_t bpl = DeliveredBytesPerLine();
-    const uint16_t* background = rear ? m_backgroundRear : m_background;
-    if (m_binarise) {
-        const uint16_t none[3] = {};
-        return FillPadLines(0, 1, bpl, out, lines * bpl, none, 0);
-    }
-    if (m_packNibbles) return FillPadLines(2, 4, bpl, out, lines * bpl, background, 0);
-    return FillPadLines(m_param.ScanMode, m_param.BitsPerPixel, bpl, out, lines * bpl, background, 0);
+    // Binarised lines are lineart's; packed ones 4-bit gray.
+    const uint8_t scanMode = m_binarise ? 0 : m_packNibbles ? 2 : m_param.ScanMode;
+    return FillPadLines(scanMode, out, lines * bpl, rear, 0);
+}
+
+uint32_t CFlatbedModel::DeliveredBitsPerPixel() const {
+    return m_binarise ? 1 : m_packNibbles ? 4 : m_param.BitsPerPixel;
 }
 
 void CFlatbedModel::Deliver(const uint8_t* lines, uint32_t count, uint8_t* out) {

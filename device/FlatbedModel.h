@@ -64,7 +64,10 @@ protected:
 private:
     // Lines the unit scans 8-bit and the caller gets 1-bit or 4-bit.
     bool Converts() const { return m_binarise || m_packNibbles; }
-    uint32_t DeliveredBytesPerLine() const { return Converts() ? m_convertedBytesPerLine : m_callerBytesPerLine; }
+    uint32_t DeliveredBitsPerPixel() const override;
+    uint32_t DeliveredBytesPerLine() const override {
+        return Converts() ? m_convertedBytesPerLine : m_callerBytesPerLine;
+    }
     // 16-bit samples (48-bit colour, 16-bit gray) are resampled as 16-bit values.
     bool WideSamples() const { return m_param.BitsPerPixel == 16 || m_param.BitsPerPixel == 48; }
     uint32_t SamplesPerPixel() const { return m_param.BitsPerPixel / (WideSamples() ? 16 : 8); }

@@ -65,10 +65,10 @@ std::unique_ptr<CDeviceTransport> CGenericScanner::MakeTransport(uint16_t vendor
         case kModelIfSecondSet: {
             DWORD network = 0, port = 0;
             if (interfaceType == kModelIfSecondSet) {
-                ReadBatchDword("NETWORKSCAN", network);
+                ReadRegistryDword("NETWORKSCAN", network);
                 if (network == 0) return std::make_unique<CUsbScanTransport2>(vendorId, productId);
             }
-            ReadBatchDword("PORT", port);
+            ReadRegistryDword("PORT", port);
             const std::string host = ReadBatchString("HOSTADDRESS");
             if (interfaceType == kModelIfNetwork)
                 return std::make_unique<CNetScanTransport>(host.c_str(), static_cast<uint16_t>(port));
@@ -300,7 +300,7 @@ BOOL CGenericScanner::SetGamma16BitTable(const uint16_t* table, uint32_t channel
     }
     uint8_t data[kGamma16Bytes];
     for (uint32_t i = 0; i < kGammaEntries; ++i) StoreBe16(data + 2 * i, table[i]);
-    KeepGammaCopy(qualifier, data, kGamma16Bytes);
+    KeepGammaTable(qualifier, data, kGamma16Bytes);
     return Send(kSendGamma, qualifier, data, kGamma16Bytes) ? TRUE : FALSE;
 }
 
@@ -531,7 +531,7 @@ BOOL CGenericScanner::SetWindow(const orv::LldScanParameter& p) {
 /* Batch mode: the caller's request, or the registry's "BATCHSCAN" when present; never glass or accessory. */
 void CGenericScanner::DecideBatchMode(const orv::LldScanParameter& p, const std::vector<uint8_t>& block) {
     DWORD batch = p.BatchRequest != 0;
-    ReadBatchDword(kBatchRegistryValue, batch);
+    ReadRegistryDword(kBatchRegistryValue, batch);
     batch = batch != 0;
     if (p.Source == 0 || p.Source == 2) batch = 0;
     m_batchMode = batch;

@@ -149,6 +149,29 @@ public:
                              uint32_t firstGrayPixel);
     void ResetPixelStagger() { m_stagger = StaggerState(); }
     bool EnlargeLines(uint8_t* out, const uint8_t* in, uint16_t lines, uint16_t outPixels, uint8_t areaFactor);
+
+    // The line functions (LineFunctions.h) on the scan's own state.
+    // Rewrites the scan's parameters for the device resolutions (pixel counts
+    // a multiple of the scan mode's pixel step) and sets the scale modes;
+    // false, with the parameters as they were and no scaling, when the
+    // device's pixel or line count would not fit them.
+    bool AdjustToDeviceResolution(uint16_t deviceX, uint16_t deviceY);
+    // Across by the scan's x-scale mode; each source line's cuts (pixels
+    // outside the `sourcePixels` used) are the model's.
+    void ScaleLinesX(uint32_t sourcePixels, uint32_t targetPixels, const uint8_t* source, uint8_t* target,
+                     uint32_t samplesPerPixel, uint32_t lines) const;
+    // Down, the state carried from call to call: 1, or 127 when the
+    // accumulator cannot be had. Bit class 16 scales 16-bit samples.
+    int InitScaleY(uint32_t sourceLines, uint32_t targetLines, uint32_t bitClass, uint32_t bytesPerPixel,
+                   uint32_t sourceBytesPerLine, uint32_t targetBytesPerLine);
+    // Lines of the target bytes per line; returns the lines produced.
+    uint32_t ScaleLinesY(const uint8_t* source, uint8_t* target, uint32_t lines);
+    void FreeScaleY();
+    static void BinarizeLine(uint8_t* target, const uint8_t* source, uint8_t threshold, uint32_t pixels);
+    // Whole lines of the delivered depth after the end of a page: the side's
+    // background colour, or for lineart and halftone the fill byte. Returns
+    // the lines filled.
+    uint32_t FillPadLines(uint8_t scanMode, uint8_t* target, uint32_t bytes, bool rear, uint8_t fillByte);
     const uint16_t* Background(bool rear) const { return rear ? m_backgroundRear : m_background; }
     bool BackgroundKnown() const { return m_backgroundKnown != 0; }
 
@@ -183,7 +206,9 @@ protected:
     bool ReadPage(bool interleaved);
     bool ReadBatch();
     bool ReadSegment(uint32_t bytes, uint32_t lines, bool rear);
-    bool BuildRing(uint32_t segmentCount);
+    // Divides the scan buffer among `segmentCount` descriptors of whole lines
+    // linked into a ring (every ring, not only batch mode's).
+    bool BuildBatchRing(uint32_t segmentCount);
     // A ring of `segments` over `size` bytes (plus the spare bytes) from the heap.
     BOOL AllocateRing(uint32_t size, uint32_t segments);
     // Batch mode's ring: an even count of segments of `segmentBytes` (whole
@@ -202,10 +227,14 @@ protected:
     void ClearButtonCache();
     void CopyButtonCache(uint8_t* out, uint32_t bytes);
     // Batch mode: what SET WINDOW and the gamma tables were, for the next page.
-    void KeepGammaCopy(uint32_t slot, const uint8_t* data, uint32_t length);
+    void KeepGammaTable(uint32_t channel, const uint8_t* table, uint32_t length);
     bool ResendBatchSetup();
     bool CountPageDone();
     uint32_t DeviceBytesPerLine() const { return m_deviceBytesPerLine; }
+    // The lines the caller gets, as FillPadLines fills them; a model that
+    // converts the device's lines says so.
+    virtual uint32_t DeliveredBitsPerPixel() const { return m_param.BitsPerPixel; }
+    virtual uint32_t DeliveredBytesPerLine() const { return m_callerBytesPerLine; }
     // The rear page of a two-sided scan is pending: the calls that would restart
     // the unit do nothing.
     bool RearPass() const { return m_source == 4 && m_frontPass == 0; }
@@ -380,6 +409,8 @@ protected:
     std::array<std::vector<uint8_t>, 4> m_gammaCopies;
     uint32_t m_gammaCopyLength = 0;
     ScaleModes m_scaleModes;
+    // Pixels of each source line ScaleLinesX leaves out, left and right.
+    uint32_t m_scaleCutLeft = 0, m_scaleCutRight = 0;
     LineScalerY m_scaleY;
     // The other models' vertical averaging (unit, step, remainder, weight,
     // samples, accumulator) and stagger repair (lead, trail, line counter).

@@ -118,4 +118,40 @@ bool CGenericScanner::EnlargeLines(uint8_t* out, const uint8_t* in, uint16_t lin
     return kestrel::EnlargeLines(out, in, lines, outPixels, areaFactor, geometry);
 }
 
+bool CGenericScanner::AdjustToDeviceResolution(uint16_t deviceX, uint16_t deviceY) {
+    m_scaleModes = kestrel::AdjustToDeviceResolution(m_param, m_pixelStep, deviceX, deviceY);
+    if (m_scaleModes.fits) return true;
+    m_scaleModes = ScaleModes();
+    return false;
+}
+
+void CGenericScanner::ScaleLinesX(uint32_t sourcePixels, uint32_t targetPixels, const uint8_t* source,
+                                  uint8_t* target, uint32_t samplesPerPixel, uint32_t lines) const {
+    kestrel::ScaleLinesX(sourcePixels, targetPixels, source, target, samplesPerPixel, lines, m_scaleModes.x,
+                         m_scaleCutLeft, m_scaleCutRight);
+}
+
+int CGenericScanner::InitScaleY(uint32_t sourceLines, uint32_t targetLines, uint32_t bitClass,
+                                uint32_t bytesPerPixel, uint32_t sourceBytesPerLine, uint32_t targetBytesPerLine) {
+    return m_scaleY.Init(sourceLines, targetLines, bitClass, bytesPerPixel, sourceBytesPerLine, targetBytesPerLine)
+               ? kResultGood
+               : kErrAllocation;
+}
+
+uint32_t CGenericScanner::ScaleLinesY(const uint8_t* source, uint8_t* target, uint32_t lines) {
+    return m_scaleY.Scale(source, target, lines);
+}
+
+void CGenericScanner::FreeScaleY() { m_scaleY.Free(); }
+
+void CGenericScanner::BinarizeLine(uint8_t* target, const uint8_t* source, uint8_t threshold, uint32_t pixels) {
+    kestrel::BinarizeLine(target, source, threshold, pixels);
+}
+
+uint32_t CGenericScanner::FillPadLines(uint8_t scanMode, uint8_t* target, uint32_t bytes, bool rear,
+                                       uint8_t fillByte) {
+    return kestrel::FillPadLines(scanMode, DeliveredBitsPerPixel(), DeliveredBytesPerLine(), target, bytes,
+                                 Background(rear), fillByte);
+}
+
 }  // namespace kestrel

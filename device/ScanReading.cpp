@@ -30,7 +30,6 @@ constexpr uint32_t kButtonStatusBytes = 16;
 constexpr uint8_t kScanControlScanOption = 0x40;
 constexpr uint8_t kScanControlSpeedMode = 0x80;
 constexpr uint8_t kStatusItemPaper = 0;
-constexpr int32_t kResultGood = 1;
 constexpr DWORD kBatchWordMs = 60000;  // the batch thread's word after a sheet
 // The scan's events are named, so every process that opens the same names
 // (a second scan in another process) shares them, and its waiters take
@@ -139,7 +138,7 @@ BOOL CGenericScanner::AllocateRing(uint32_t size, uint32_t segments) {
         return FALSE;
     }
     m_scanBufferSize = size;
-    return BuildRing(segments);
+    return BuildBatchRing(segments);
 }
 
 BOOL CGenericScanner::AllocateBatchBuffer() {
@@ -165,7 +164,7 @@ BOOL CGenericScanner::AllocateBatchRing(uint64_t segmentBytes) {
             m_scanBuffer = static_cast<uint8_t*>(std::calloc(size_t(bytes) + kAllocationSlack, 1));
             if (m_scanBuffer) {
                 m_scanBufferSize = uint32_t(bytes);
-                return BuildRing(uint32_t(count));
+                return BuildBatchRing(uint32_t(count));
             }
         }
         count = (count / 2) & ~uint64_t(1);
@@ -174,7 +173,7 @@ BOOL CGenericScanner::AllocateBatchRing(uint64_t segmentBytes) {
     return FALSE;
 }
 
-bool CGenericScanner::BuildRing(uint32_t segmentCount) {
+bool CGenericScanner::BuildBatchRing(uint32_t segmentCount) {
     m_segmentCount = segmentCount;
     m_segmentBytes = m_scanBufferSize / segmentCount;
     m_linesPerSegment = m_segmentBytes / m_deviceBytesPerLine;
@@ -411,7 +410,7 @@ BOOL CGenericScanner::ReadScan(uint32_t, uint8_t* buffer, uint32_t count) {
 
 BOOL CGenericScanner::SendKeptGamma(const uint8_t* table, uint32_t channel, uint32_t size) {
     if (RearPass()) return TRUE;
-    KeepGammaCopy(channel, table, size);
+    KeepGammaTable(channel, table, size);
     const uint16_t qualifier = static_cast<uint16_t>((channel & 0xFF) - 1);
     return Send(kSendGamma, qualifier, table, size) ? TRUE : FALSE;
 }
@@ -547,9 +546,9 @@ BOOL CGenericScanner::DoCancel() {
     return Run(ReleaseUnitBlock()) ? TRUE : FALSE;
 }
 
-void CGenericScanner::KeepGammaCopy(uint32_t slot, const uint8_t* data, uint32_t length) {
-    if (!m_batchMode || (m_capabilities & orv::kCapNoGammaCopyInBatch) || slot > 3) return;
-    m_gammaCopies[slot].assign(data, data + length);
+void CGenericScanner::KeepGammaTable(uint32_t channel, const uint8_t* table, uint32_t length) {
+    if (!m_batchMode || (m_capabilities & orv::kCapNoGammaCopyInBatch) || channel > 3) return;
+    m_gammaCopies[channel].assign(table, table + length);
     m_gammaCopyLength = length;
 }
 

@@ -78,7 +78,7 @@ BOOL CScannerModel12::InitializeNVM(const orv::NvmData* record) {
     const NvmImage image = BuildFaxNvramImage(ReadFaxSettings(), Today(), parsed.text);
     if (!WriteNvmImage(image.data(), nvm7::kBytes)) return FALSE;
     DWORD dump = 0;
-    ReadBatchDword(kNvramDumpSwitch, dump);
+    ReadRegistryDword(kNvramDumpSwitch, dump);
     if (dump == 0) return TRUE;
     if (!WriteWholeFile(kNvramSentFile, image.data(), nvm7::kBytes)) return FALSE;
     NvmImage back{};

@@ -32,7 +32,7 @@ BOOL CScannerModel15::SetScanParameter(orv::LldScanParameter* record) {
     if (RearPass()) return TRUE;
     m_scan = Model7ScanState();
     m_scan15 = Model15ScanState();
-    m_scaleY.Free();
+    FreeScaleY();
     m_sendWindow = 0;
     Model15Plan& plan = m_scan15.plan;
     PrepareModel15Scan(plan, *record, m_noTables != 0);
@@ -44,6 +44,8 @@ BOOL CScannerModel15::SetScanParameter(orv::LldScanParameter* record) {
     if (!AcceptPlan(result, *record, plan.window.BitsPerPixel < 8 && resampled)) return FALSE;
     m_scan.plan.stagger = plan.stagger;
     m_scaleModes = plan.scale;
+    m_scaleCutLeft = plan.cutLeft;
+    m_scaleCutRight = plan.cutRight;
     if (!SendFamilyWindow(plan.window, plan.deviceBytesPerLine, plan.callerPixels, plan.callerLines,
                           plan.callerBytesPerLine))
         return FALSE;
@@ -96,12 +98,12 @@ bool CScannerModel15::RestartDelivery() {
     m_scan15.readyLines = 0;
     m_scan15.inputLines = 0;
     m_scan15.delivered = 0;
-    m_scaleY.Free();
+    FreeScaleY();
     if (!ScalesDown()) return true;
     const Model15Plan& plan = m_scan15.plan;
     const uint32_t lineBytes = plan.resampledBytesPerLine();
-    return m_scaleY.Init(plan.scaleInputLines(), plan.callerLines, plan.sampleBytes() == 2 ? 16 : 8,
-                         plan.samplesPerPixel() * plan.sampleBytes(), lineBytes, lineBytes);
+    return InitScaleY(plan.scaleInputLines(), plan.callerLines, plan.sampleBytes() == 2 ? 16 : 8,
+                      plan.samplesPerPixel() * plan.sampleBytes(), lineBytes, lineBytes) == kResultGood;
 }
 
 void CScannerModel15::ScaleAcross(uint8_t* block, uint8_t* out, uint32_t lines) const {
@@ -109,7 +111,7 @@ void CScannerModel15::ScaleAcross(uint8_t* block, uint8_t* out, uint32_t lines) 
     const uint32_t spp = plan.samplesPerPixel();
     const uint32_t in = plan.scaleInputPixels();
     if (plan.sampleBytes() == 1) {
-        ScaleLinesX(in, plan.callerPixels, block, out, spp, lines, plan.scale.x, plan.cutLeft, plan.cutRight);
+        ScaleLinesX(in, plan.callerPixels, block, out, spp, lines);
         return;
     }
     // 16-bit samples, a line at a time from its first kept pixel.
@@ -156,7 +158,7 @@ void CScannerModel15::ResampleBlock(uint8_t* block, uint32_t lines) {
                 std::memmove(across + size_t(i) * lineBytes, across + size_t(i) * stride, lineBytes);
         stride = lineBytes;
         uint8_t* down = m_scan15.verticalBuffer.empty() ? across : m_scan15.verticalBuffer.data();
-        lines = m_scaleY.Scale(across, down, lines);
+        lines = ScaleLinesY(across, down, lines);
         across = down;
     }
     m_scan15.ready = across;
@@ -213,7 +215,7 @@ BOOL CScannerModel15::StopScan() {
     DropHeldSlots();
     if (TurnToRearPage()) return RestartDelivery() ? TRUE : FALSE;
     m_scan15 = Model15ScanState();
-    m_scaleY.Free();
+    FreeScaleY();
     return CScannerModel7::StopScan();
 }
 

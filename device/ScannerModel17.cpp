@@ -22,8 +22,7 @@ void CScannerModel17::EndBatchPage() {
 }
 
 void CScannerModel17::PadLines(uint8_t* buffer, uint32_t lines) {
-    const uint32_t bpl = m_callerBytesPerLine;
-    FillPadLines(m_param.ScanMode, m_param.BitsPerPixel, bpl, buffer, lines * bpl, Background(RearPass()), 0);
+    FillPadLines(m_param.ScanMode, buffer, lines * m_callerBytesPerLine, RearPass(), 0);
 }
 
 BOOL CScannerModel17::ReadScan(uint32_t first, uint8_t* buffer, uint32_t count) {

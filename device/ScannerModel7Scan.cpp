@@ -132,7 +132,6 @@ void CScannerModel7::ResetDelivery() {
     m_scan.delivery = nullptr;
     m_scan.deliveryLine = m_scan.deliveryFirst = 0;
     m_scan.slotLines.assign(m_segments.size(), 0);
-    m_scan.pageStart = nullptr;
     m_scan.arrived = m_scan.ready = m_scan.counted = 0;
     m_scan.lastSlot = false;
     ResetPixelStagger();
@@ -162,7 +161,6 @@ bool CScannerModel7::ArriveSlot() {
         m_scan.deliveryLine = 0;
         m_scan.deliveryFirst = m_scan.arrived;
     }
-    if (!m_scan.pageStart) m_scan.pageStart = slot->data;
     m_readPosition = slot->next;
     m_scan.arrived += lines;
     // At 1200 dpi a line is whole once the line the stagger distance on has
@@ -177,9 +175,12 @@ bool CScannerModel7::ArriveSlot() {
     return true;
 }
 
-void CScannerModel7::RepairStagger(uint32_t, uint32_t lines) {
-    const uint32_t first = kStaggerFirstColourPixel, firstGray = kStaggerFirstGrayPixel;
-    CorrectPixelStagger(const_cast<uint8_t*>(m_scan.pageStart), lines, kStaggerDistance, first, firstGray);
+void CScannerModel7::RepairStagger(uint32_t from, uint32_t lines) {
+    // The page's line `from`, wherever in the ring the page began; the
+    // repair carries on from the line it stopped at.
+    uint8_t* line = HeldLine(from);
+    if (!line || !CorrectPixelStagger(line, lines, kStaggerDistance, kStaggerFirstColourPixel, kStaggerFirstGrayPixel))
+        orv::LogError("the stagger of lines %u to %u cannot be repaired", from, from + lines - 1);
 }
 
 bool CScannerModel7::TakeCountedLines(const uint8_t*& data, uint32_t& lines) {

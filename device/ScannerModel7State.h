@@ -27,7 +27,6 @@ struct Model7ScanState {
     uint32_t deliveryLine = 0;        // its lines made current
     uint32_t deliveryFirst = 0;       // the page's index of its first line
     std::vector<uint32_t> slotLines;  // by slot index: the page's lines it holds
-    const uint8_t* pageStart = nullptr;  // the page's first line
     uint32_t arrived = 0;   // device lines of the page taken from the ring
     uint32_t ready = 0;     // of those, lines repaired for the stagger (all, without it)
     uint32_t counted = 0;   // ready lines not yet made current: the delayed delivery's carry

@@ -180,11 +180,7 @@ void CScanProcess::scan_read_block() {
     }
 }
 
-void CScanProcess::scan_read_page() {
-    if (m_outOfProcess || AlwaysOutprocess()) {
-        scan_for_outprocess();
-        return;
-    }
+orv::IOrvImage* CScanProcess::create_page_image_buffer() {
     const ScanGeometry& g = m_geometry;
     orv::IOrvImage* image = g_pageImageFailing ? nullptr : orv::create_image(image_info(g.lines));
     if (image == nullptr) {
@@ -192,6 +188,17 @@ void CScanProcess::scan_read_page() {
         LogError("%s", DepthName(g.bpp));
         LogError("width = %d, height = %d", g.width, g.lines);
         LogError("xdpi = %d, ydpi = %d", g.xres, g.yres);
+    }
+    return image;
+}
+
+void CScanProcess::scan_read_page() {
+    if (m_outOfProcess || AlwaysOutprocess()) {
+        scan_for_outprocess();
+        return;
+    }
+    orv::IOrvImage* image = create_page_image_buffer();
+    if (image == nullptr) {
         LogError("create_image_buffer error %d", isis::kOutOfMemory);
         scan_for_outprocess();
         return;

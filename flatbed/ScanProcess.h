@@ -59,6 +59,8 @@ protected:
     orv::ImageInfo image_info(int32_t lines) const;
     // A block image of `lines` lines of the page's geometry, or null.
     orv::IOrvImage* create_image_buffer(int32_t lines);
+    // One image for the whole page; null, with what could not be had logged, when it cannot be made.
+    orv::IOrvImage* create_page_image_buffer();
     // A block image read from the device (turned when `upsideDown`): 0 and
     // *out, or the error (-4500 without an image), logged, with nothing kept.
     int read_block(int32_t lines, bool upsideDown, orv::IOrvImage** out);

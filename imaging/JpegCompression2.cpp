@@ -58,7 +58,7 @@ int CJpegCompression2::execute(IOrvImage*& in, IOrvImage** out, IOrvInformationS
     *out = in;
     if (!in || in->get_bpp() == 1) return 0;
     SwapIfColour(in);
-    const std::string fileName = MakeTempFileName("tjp");
+    const std::string fileName = get_temp_file_name("tjp");
     if (m_dll && m_dll->save_JPEG) {
         const int32_t quality = m_info ? m_info->get_value(ALMANAC_APP, AV_JPEG_QUALITY) : 0;
         m_dll->save_JPEG(fileName.c_str(), in->get_data(), in->get_width(), in->get_length(), in->get_xres(),

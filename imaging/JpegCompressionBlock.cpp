@@ -100,7 +100,7 @@ int CJpegCompressionBlock::execute_end(IOrvImage*& in, IOrvImage** out, IOrvInfo
     }
     *out = nullptr;
     if (int result = collect(in); result != 0) return result;
-    const std::string fileName = MakeTempFileName("jg");
+    const std::string fileName = get_temp_file_name("jg");
     // The file goes on every way out below, not only after siskin ran.
     int result = write_page(fileName);
     const int32_t pageLines = m_totalLines;

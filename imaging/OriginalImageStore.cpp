@@ -56,7 +56,7 @@ int COriginalImageStore::write_image(IOrvImage* image) {
     // A page too large for one write cannot be stored: nothing of it would be.
     uint32_t bytes = 0;
     if (!pixels::ImageBytes(image->get_sync(), image->get_length(), &bytes)) return isis::kBadArgument;
-    m_fileName = MakeTempFileName("pfs");
+    m_fileName = get_temp_file_name("pfs");
     CFile file;
     if (!file.open(m_fileName, GENERIC_WRITE, 0, OPEN_ALWAYS)) return isis::kBadArgument;
     const int64_t written = file.write(image->get_data(), bytes);
@@ -81,7 +81,7 @@ int COriginalImageStore::open_file(int32_t width, int32_t length, int32_t bpp, i
     m_yres = yres;
     m_sync = sync;
     m_colorLayout = colorLayout;
-    m_fileName = MakeTempFileName("pfs");
+    m_fileName = get_temp_file_name("pfs");
     if (!m_writing.open(m_fileName, GENERIC_WRITE, 0, OPEN_ALWAYS)) return isis::kBadArgument;
     return 0;
 }

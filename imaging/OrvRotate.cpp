@@ -37,7 +37,7 @@ int QuarterTurn(IOrvImage* in, IOrvImage** out, bool clockwise) {
 
 // The temporary file of tumbler.exe: angle, image header (the horizontal
 // resolution in both resolution fields), then the lines.
-int32_t WriteTurnFile(const std::string& fileName, IOrvImage* in, int32_t angle) {
+int32_t write_tmp_file_for_rotate(const std::string& fileName, IOrvImage* in, int32_t angle) {
     CFile file;
     if (!file.open(fileName, GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS)) return LastErrorAsHresult();
     toolfile::Header header;
@@ -85,8 +85,8 @@ int Rotate180(IOrvImage* in) {
 int COrvRotate::rotate_outprocess(IOrvImage* in, IOrvImage** out, int32_t angle, IOrvInformationStore* store) {
     LogTrace("rotate_outprocess start");
     if (in->get_bpp() == 1) return isis::kOutOfMemory;
-    const std::string fileName = MakeTempFileName("rt");
-    if (int32_t hr = WriteTurnFile(fileName, in, angle); hr != 0) {
+    const std::string fileName = get_temp_file_name("rt");
+    if (int32_t hr = write_tmp_file_for_rotate(fileName, in, angle); hr != 0) {
         LogError("write_tmp_file_for_rotate error 0x%x", static_cast<unsigned>(hr));
         DeleteTempFile(fileName);
         return isis::kOutOfMemory;

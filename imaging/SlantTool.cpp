@@ -44,7 +44,7 @@ HRESULT write_bmp_file_for_quillet(const char* fileName, IOrvImage* image) {
 
 int rm_slant_outprocess(IOrvImage* in, IOrvImage** out, IOrvInformationStore* store) {
     LogTrace("rm_slant_outprocess start");
-    const std::string name = MakeTempFileName("rm");
+    const std::string name = get_temp_file_name("rm");
     if (HRESULT hr = write_bmp_file_for_quillet(name.c_str(), in); FAILED(hr)) {
         LogError("write_bmp_file_for_quillet error 0x%x", static_cast<unsigned>(hr));
         DeleteTempFile(name);

@@ -28,7 +28,7 @@ DWORD ToolWaitMs() {
 
 void SetToolWaitMs(DWORD ms) { InterlockedExchange(&g_toolWaitMs, LONG(ms)); }
 
-std::string MakeTempFileName(const char* prefix) {
+std::string get_temp_file_name(const char* prefix) {
     char folder[MAX_PATH] = {};
     char name[MAX_PATH] = {};
     if (OrvGetTempPath(folder) == 0 || GetTempFileNameA(folder, prefix, 0, name) == 0) {

@@ -13,7 +13,7 @@ namespace orv {
 // A new empty file in the OrvGetTempPath folder, named by GetTempFileName
 // with the prefix ("tjp", "jg", "pfs", ...). Empty, with "OrvGetTempPath
 // error %d" logged, when none can be made.
-std::string MakeTempFileName(const char* prefix);
+std::string get_temp_file_name(const char* prefix);
 
 // Deletes a temporary file; a name that was never made is no error. A failure
 // is logged as "DeleteFile error %d".

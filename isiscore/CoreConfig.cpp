@@ -86,7 +86,7 @@ bool CCoreConfig::IsChangeDefault(std::string* section, std::string* path) const
     return exists;
 }
 
-const std::string& CCoreConfig::WithFlatbed() {
+const std::string& CCoreConfig::with_flatbed() {
     if (m_withFlatbedRead) return m_withFlatbed;
     m_withFlatbedRead = true;
     m_withFlatbed = GetString(kWithName).substr(0, kWithFlatbedMaxChars);

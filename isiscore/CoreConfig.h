@@ -34,7 +34,7 @@ public:
     // Whether a file of changed defaults exists; *section and *path name it.
     bool IsChangeDefault(std::string* section, std::string* path) const;
     // The flatbed suffix of scanner names, read once per object.
-    const std::string& WithFlatbed();
+    const std::string& with_flatbed();
     // More than one flatbed driver folder beside the core's own folder.
     bool SeveralFlatbedDriversInstalled() const;
 

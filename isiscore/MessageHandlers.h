@@ -24,7 +24,7 @@ ORV_MESSAGE_HANDLER(OnDrvExtendedDialog);     // 0x125: the modeless settings di
 ORV_MESSAGE_HANDLER(OnDrvGetString);          // 0x220
 // Save, flush and restore of values and files (ProfileHandlers.cpp).
 ORV_MESSAGE_HANDLER(OnSaveFlushRestore);      // 0x343-0x345
-ORV_MESSAGE_HANDLER(OnAdminCanSave);          // 0x346
+ORV_MESSAGE_HANDLER(AdminCanSave);            // 0x346
 ORV_MESSAGE_HANDLER(OnRestoreFile);           // 0x347
 ORV_MESSAGE_HANDLER(OnSaveFileEx);            // 0x348
 ORV_MESSAGE_HANDLER(OnRestoreFileEx);         // 0x349

@@ -41,7 +41,7 @@ const MessageEntry kMessageTable[] = {
     {PIX_TAG_SAVE_VALUE, OnSaveFlushRestore, K::InsideHandler, "PIX_TAG_SAVE_VALUE"},
     {PIX_TAG_FLUSH_VALUE, OnSaveFlushRestore, K::InsideHandler, "PIX_TAG_FLUSH_VALUE"},
     {PIX_TAG_RESTORE_VALUE, OnSaveFlushRestore, K::InsideHandler, "PIX_TAG_RESTORE_VALUE"},
-    {PIX_TAG_SAVE_FILE, OnAdminCanSave, K::InsideHandler, "PIX_TAG_SAVE_FILE"},
+    {PIX_TAG_SAVE_FILE, AdminCanSave, K::InsideHandler, "PIX_TAG_SAVE_FILE"},
     {PIX_TAG_RESTORE_FILE, OnRestoreFile, K::InsideHandler, "PIX_TAG_RESTORE_FILE"},
     {PIX_TAG_SAVE_FILEEX, OnSaveFileEx, K::InsideHandler, "PIX_TAG_SAVE_FILEEX"},
     {PIX_TAG_RESTORE_FILEEX, OnRestoreFileEx, K::InsideHandler, "PIX_TAG_RESTORE_FILEEX"},

@@ -104,7 +104,7 @@ ORV_MESSAGE_HANDLER(OnSaveFlushRestore) {
 }
 
 /* PIX_TAG_SAVE_FILE: p1 section, p2 file (null: the defaults). */
-ORV_MESSAGE_HANDLER(OnAdminCanSave) {
+ORV_MESSAGE_HANDLER(AdminCanSave) {
     const CFlatbedProfileScope flatbedProfile(core);
     IOrvHopper* feeder = core->GetFeeder();
     if (feeder == nullptr) return 0;

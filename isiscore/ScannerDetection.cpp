@@ -251,7 +251,7 @@ HRESULT GetScannerInformationRecord(ORVSCANNERINFO* info) {
     const HRESULT hr = FillRecord(
         info,
         [](ORVSCANNERINFO* i) {
-            PutSimulated(SimulatedScannerTexts(SimulatedFeederDriverName(), CoreConfig().WithFlatbed()), i);
+            PutSimulated(SimulatedScannerTexts(SimulatedFeederDriverName(), CoreConfig().with_flatbed()), i);
         },
         [](HINSTANCE instance, ORVSCANNERINFO* i) { return CheckScannerConnection(instance, i, nullptr); });
     LogTrace("GetScannerInformation() end");
@@ -296,7 +296,7 @@ HRESULT RunCheck(const char* name, HINSTANCE instance, ORVSCANNERINFO* info, cha
 // The first host scanner of the maker, then the flatbeds that carry the mark.
 HRESULT FindHostAndFlatbed(const CStiDevices& devices, StiDeviceWork* work, ScannerTexts* texts,
                            ORVSCANNERINFO* info, char* stiName) {
-    const std::string suffix = CoreConfig().WithFlatbed();
+    const std::string suffix = CoreConfig().with_flatbed();
     std::string base;
     bool hostFound = false;
     int kind = 0;
@@ -332,7 +332,7 @@ HRESULT FindHostAndFlatbed(const CStiDevices& devices, StiDeviceWork* work, Scan
 // Every flatbed of the maker, the last one winning.
 HRESULT FindAnyFlatbed(const CStiDevices& devices, StiDeviceWork* work, ScannerTexts* texts, ORVSCANNERINFO* info,
                        char*) {
-    const std::string suffix = CoreConfig().WithFlatbed();
+    const std::string suffix = CoreConfig().with_flatbed();
     HRESULT hr = S_OK;
     bool flatbedFound = false;
     int kind = 0;

@@ -58,7 +58,7 @@ int GetModelName(CISIS* core, char* buffer, BYTE* passOn) {
             services->GetDriverProfileString("FeederDriverName", "", driverName, kNameChars);
             driverName[kNameChars - 1] = '\0';
         }
-        name = std::string(kMakerPrefix) + InsertSeriesHyphen(driverName) + " " + CoreConfig().WithFlatbed();
+        name = std::string(kMakerPrefix) + InsertSeriesHyphen(driverName) + " " + CoreConfig().with_flatbed();
     } else {
         COrvScannerInformation* information = core->ScannerInformation();
         if (information == nullptr) return kNoDevice;

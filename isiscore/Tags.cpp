@@ -118,7 +118,7 @@ int RouteMessage(CTagCtrl& tag, TagKind kind, ORV_TAG_ARGS) {
 // --- CScannerID ------------------------------------------------------------
 
 int CScannerID::Init() {
-    const std::string id = DeviceGetAscii(FeederTarget(), TAG_SCANNERID) + " " + CoreConfig().WithFlatbed();
+    const std::string id = DeviceGetAscii(FeederTarget(), TAG_SCANNERID) + " " + CoreConfig().with_flatbed();
     DeviceSetAscii(DriverTarget(), TAG_SCANNERID, id);
     return 0;
 }

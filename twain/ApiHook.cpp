@@ -29,6 +29,9 @@ struct CApiHook {
     std::string function;
     void* own;          // the kernel's function
     void* replacement;  // ours
+
+    // The two redirections, each hooked once: a second open patches nothing.
+    static void Init();
 };
 
 int g_smp396 = -1;
@@ -122,6 +125,13 @@ void RemoveHook(const char* function) {
     }
 }
 
+void CApiHook::Init() {
+    LogTrace("CApiHook::Init() start");
+    AddHook("GetTempPathA", reinterpret_cast<void*>(&Hook_GetTempPath));
+    AddHook("CreateFileA", reinterpret_cast<void*>(&Hook_CreateFileA));
+    LogTrace("CApiHook::Init() end");
+}
+
 std::string TempFolder() {
     const std::string folder = PfsString("smp396TempPath", kSettingChars);
     CreateDirectoryA(folder.c_str(), nullptr);  // an existing folder or a failure changes nothing
@@ -162,10 +172,7 @@ void PreloadRuntime() {
 void InstallRedirection() {
     if (!Smp396()) return;
     LogTrace("smp396_apihook() start");
-    LogTrace("CApiHook::Init() start");
-    AddHook("GetTempPathA", reinterpret_cast<void*>(&Hook_GetTempPath));
-    AddHook("CreateFileA", reinterpret_cast<void*>(&Hook_CreateFileA));
-    LogTrace("CApiHook::Init() end");
+    CApiHook::Init();
     LogTrace("smp396_apihook() end");
 }
 

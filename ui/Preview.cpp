@@ -210,11 +210,15 @@ void CPreviewImg::OnPaint() {
     EndPaint(m_hWnd, &ps);
 }
 
+int CPreviewImg::HitTest(mfc::CPoint point, bool* inside) const {
+    return orv::ui::HitTest(m_area, {point.x, point.y}, inside);
+}
+
 void CPreviewImg::OnLButtonDown(UINT, mfc::CPoint point) {
     if (!m_draggable || !m_area.drawable) return;
     const PreviewPoint at{point.x, point.y};
     bool inside = false;
-    const int hit = HitTest(m_area, at, &inside);
+    const int hit = HitTest(point, &inside);
     if (hit < 0 && !inside) return;
     SetCapture();
     m_handle = hit;
@@ -231,7 +235,7 @@ void CPreviewImg::OnMouseMove(UINT, mfc::CPoint point) {
     }
     if (!m_draggable || !m_area.drawable) return;
     bool inside = false;
-    const int hit = HitTest(m_area, {point.x, point.y}, &inside);
+    const int hit = HitTest(point, &inside);
     LPCSTR cursor = hit >= 0 ? m_handles[hit].cursor : (inside ? IDC_SIZEALL : IDC_ARROW);
     ::SetCursor(LoadCursorA(nullptr, cursor));
 }

@@ -96,6 +96,9 @@ private:
     };
     // Background, image view, edge and area into `dc`.
     void PaintInto(HDC dc, bool withView);
+    // The handle under a point of the area as last drawn, else -1 with
+    // `inside` telling whether the point lies in the area.
+    int HitTest(mfc::CPoint point, bool* inside) const;
     void Drag(int x, int y);
 
     CPreview* m_container = nullptr;

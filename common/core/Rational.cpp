@@ -68,8 +68,6 @@ int32_t Truncate(Rational value) {
     return static_cast<int32_t>(static_cast<int64_t>(value.numerator) / value.denominator);
 }
 
-Rational ReduceWide(int64_t numerator, int32_t denominator) { return ReduceWide64(numerator, denominator); }
-
 Rational Add(Rational a, Rational b) {
     a = Reduce(a);
     b = Reduce(b);
@@ -104,3 +102,11 @@ double ToDouble(Rational value) {
 }
 
 }  // namespace orv::rational
+
+namespace orv::isis {
+
+Rational Rational::ReduceWide(int64_t numerator, int32_t denominator) {
+    return rational::ReduceWide64(numerator, denominator);
+}
+
+}  // namespace orv::isis

@@ -8,6 +8,10 @@
 
 namespace orv::rational {
 
+// Rational::ReduceWide (orv/IsisTags.h) is defined with these: a 64-bit
+// numerator over a 32-bit denominator, reduced by their 64-bit greatest common
+// divisor (then as Reduce); terms that still do not fit in 32 bits are halved
+// as FromWide does.
 using Rational = isis::Rational;
 
 // A zero denominator becomes 1; both terms are divided by their greatest
@@ -25,11 +29,6 @@ Rational Multiply(Rational a, Rational b);
 
 // numerator / denominator truncated toward zero; 0 for a zero denominator.
 int32_t Truncate(Rational value);
-
-// A 64-bit numerator over a 32-bit denominator, reduced by their 64-bit
-// greatest common divisor (then as Reduce); terms that still do not fit in
-// 32 bits are halved as FromWide does.
-Rational ReduceWide(int64_t numerator, int32_t denominator);
 
 // a + b and a - b through 64-bit cross products, then as FromWide.
 Rational Add(Rational a, Rational b);

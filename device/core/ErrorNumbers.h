@@ -37,4 +37,7 @@ enum ErrorNumber : int32_t {
     kErrTransferTooLong = 117,
 };
 
+// A device call's result (and InitScaleY's) when it went well; anything else is an error number.
+constexpr int32_t kResultGood = 1;
+
 }  // namespace kestrel

@@ -947,8 +947,18 @@ bool CorrectPixelStagger(StaggerState& s, const StaggerGeometry& ring, uint8_t* 
     if (distance >= ring.RingLines) return false;
     const size_t lineBytes = ring.BytesPerLine;
     if (!s.Lead) {
-        s.Lead = data + size_t(distance) * lineBytes;
+        // A page need not start at the ring's base (the rear page, a batch's
+        // next page): the count of lines since the wrap starts at its first
+        // line, and its lead line may lie past the wrap already.
+        uint32_t first = 0;
+        if (lineBytes != 0) {
+            const uintptr_t at = reinterpret_cast<uintptr_t>(data), base = reinterpret_cast<uintptr_t>(ring.RingBase);
+            if (at < base || (at - base) % lineBytes != 0 || (at - base) / lineBytes >= ring.RingLines) return false;
+            first = uint32_t((at - base) / lineBytes);
+        }
+        s.Counter = first;
         s.Trail = data;
+        s.Lead = ring.RingBase + size_t((first + distance) % ring.RingLines) * lineBytes;
     }
     const bool colour = ring.Channels == 3;
     for (uint32_t line = 0; line < lines; ++line) {

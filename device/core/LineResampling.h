@@ -148,7 +148,10 @@ struct StaggerGeometry {
     uint32_t Pixels = 0;
     uint32_t Channels = 1;
 };
-// False, with nothing touched, when the distance does not leave a line inside the ring.
+// `data` is the page's first line to repair, on the first call after a reset
+// (the state carries on from there); it may lie anywhere in the ring. False,
+// with nothing touched, when the distance does not leave a line inside the
+// ring or that first line is not one of the ring's lines.
 bool CorrectPixelStagger(StaggerState& state, const StaggerGeometry& ring, uint8_t* data, uint32_t lines,
                          uint16_t distance, uint32_t firstColourPixel, uint32_t firstGrayPixel);
 

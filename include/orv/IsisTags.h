@@ -17,6 +17,11 @@ enum TagType : uint16_t {
 struct Rational {
     int32_t numerator;
     int32_t denominator;
+
+    // A 64-bit numerator over a 32-bit denominator reduced by their 64-bit
+    // greatest common divisor, as the area dialog and its preview make
+    // edges and centimetres (common/core/Rational.cpp).
+    static Rational ReduceWide(int64_t numerator, int32_t denominator);
 };
 static_assert(sizeof(Rational) == 8, "Rational must be 8 bytes");
 

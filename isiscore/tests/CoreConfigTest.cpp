@@ -42,7 +42,7 @@ TEST(CoreConfig, DefaultsWithoutPfsIni) {
     EXPECT_EQ(0x07E007CEu, config.NoticeYears());
     EXPECT_EQ((std::vector<int32_t>{100, 150, 200, 240, 300, 400, 600, 0}), config.ResolutionList());
     EXPECT_EQ(20400, config.MaximumLength().numerator);
-    EXPECT_EQ("w/flatbed", config.WithFlatbed());
+    EXPECT_EQ("w/flatbed", config.with_flatbed());
     EXPECT_EQ("", config.DriverIniLocation()) << "type 0 with no location lets the caller use its own profile";
     EXPECT_EQ(0, config.GetInt(kAdminCanSave));
     EXPECT_EQ("", config.GetString(kKelvoVersion));
@@ -86,15 +86,15 @@ TEST(CoreConfig, SuffixNamesThisUnitWhenSeveralFlatbedDriversAreInstalled) {
     MakeFolder(install + "\\PLT470");
     RemoveDirectoryA((install + "\\XB360").c_str());
     CCoreConfig alone(install + "\\PLT470\\PFS.ini", install + "\\PLT470");
-    EXPECT_EQ("w/flatbed", alone.WithFlatbed());
+    EXPECT_EQ("w/flatbed", alone.with_flatbed());
 
     MakeFolder(install + "\\XB360");
     CCoreConfig beside(install + "\\PLT470\\PFS.ini", install + "\\PLT470");
-    EXPECT_EQ("w/PLT470", beside.WithFlatbed());
+    EXPECT_EQ("w/PLT470", beside.with_flatbed());
 
     orvtest::WriteTextFile(install + "\\PLT470\\PFS.ini", "[PFS]\r\nwithName=with glass\r\n");
     CCoreConfig named(install + "\\PLT470\\PFS.ini", install + "\\PLT470");
-    EXPECT_EQ("with glass", named.WithFlatbed());
+    EXPECT_EQ("with glass", named.with_flatbed());
     DeleteFileA((install + "\\PLT470\\PFS.ini").c_str());
     RemoveDirectoryA((install + "\\XB360").c_str());
 }

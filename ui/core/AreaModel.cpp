@@ -63,7 +63,7 @@ int32_t AreaModel::ResolutionOf(Rational value) {
 }
 
 Rational AreaModel::Inches(int64_t pixels, int32_t resolution) {
-    return rational::ReduceWide(pixels, resolution < 1 ? 1 : resolution);
+    return Rational::ReduceWide(pixels, resolution < 1 ? 1 : resolution);
 }
 
 void AreaModel::SetMaximum(int32_t widthPixels, int32_t lengthPixels) {
@@ -127,7 +127,7 @@ std::string AreaText(int32_t pixels, int32_t resolution, int32_t unit) {
     case kUnitInches: std::snprintf(text, sizeof text, "%.4f\"", static_cast<double>(pixels) / resolution); break;
     case kUnitCentimetres: {
         // 2.54 as 127/50, reduced with the pixels over the resolution.
-        const Rational cm = rational::ReduceWide(static_cast<int64_t>(pixels) * 127, resolution);
+        const Rational cm = Rational::ReduceWide(static_cast<int64_t>(pixels) * 127, resolution);
         std::snprintf(text, sizeof text, "%.2fcm", rational::ToDouble(cm) / 50.0);
         break;
     }

@@ -32,9 +32,9 @@ int32_t Trunc(double v) {
 }
 
 // trunc(v × 10000) / 10000, reduced.
-Rational Stepped(Rational v) { return rational::ReduceWide(rational::TruncatedProduct(v, kDragSteps), kDragSteps); }
+Rational Stepped(Rational v) { return Rational::ReduceWide(rational::TruncatedProduct(v, kDragSteps), kDragSteps); }
 Rational Stepped(double inches) {
-    return rational::ReduceWide(static_cast<int64_t>(TruncDouble(inches * kDragSteps)), kDragSteps);
+    return Rational::ReduceWide(static_cast<int64_t>(TruncDouble(inches * kDragSteps)), kDragSteps);
 }
 
 const Rational& Larger(const Rational& a, const Rational& b) { return Compare(a, b) >= 0 ? a : b; }
@@ -42,7 +42,7 @@ const Rational& Smaller(const Rational& a, const Rational& b) { return Compare(a
 
 // The near edge (left or top) from a pointer coordinate.
 Rational NearEdgeFrom(int32_t at, Rational perPixel, Rational farEdge, Rational minimum) {
-    Rational v = rational::ReduceWide(static_cast<int64_t>(at) * perPixel.numerator, perPixel.denominator);
+    Rational v = Rational::ReduceWide(static_cast<int64_t>(at) * perPixel.numerator, perPixel.denominator);
     v = Larger(v, Rational{0, 1});
     if (Compare(minimum, rational::Subtract(farEdge, v)) > 0) v = rational::Subtract(farEdge, minimum);
     return Stepped(v);
@@ -51,7 +51,7 @@ Rational NearEdgeFrom(int32_t at, Rational perPixel, Rational farEdge, Rational 
 // The far edge (right or bottom): never before the near edge, even where
 // the step cuts below a near edge that is not on a step.
 Rational FarEdgeFrom(int32_t at, Rational perPixel, Rational nearEdge, Rational minimum, Rational maximum) {
-    Rational v = rational::ReduceWide(static_cast<int64_t>(at) * perPixel.numerator, perPixel.denominator);
+    Rational v = Rational::ReduceWide(static_cast<int64_t>(at) * perPixel.numerator, perPixel.denominator);
     if (Compare(minimum, rational::Subtract(v, nearEdge)) > 0) v = rational::Add(nearEdge, minimum);
     v = Smaller(v, maximum);
     return Larger(Stepped(v), nearEdge);
@@ -67,7 +67,7 @@ void Move(int32_t at, int32_t grab, double perPixel, Rational maximum, Rational*
     to = std::max(to, 0.0);
     *nearEdge = Smaller(Stepped(to), maximum);
     const double farSteps = static_cast<double>(rational::TruncatedProduct(*nearEdge, kDragSteps)) + size * kDragSteps;
-    *farEdge = Smaller(rational::ReduceWide(static_cast<int64_t>(TruncDouble(farSteps)), kDragSteps), maximum);
+    *farEdge = Smaller(Rational::ReduceWide(static_cast<int64_t>(TruncDouble(farSteps)), kDragSteps), maximum);
     *farEdge = Larger(*farEdge, *nearEdge);
 }
 

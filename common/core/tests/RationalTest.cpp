@@ -51,14 +51,14 @@ TEST(Rational, ProductsAndTruncation) {
 
 TEST(Rational, WideNumeratorReducedByItsWideDivisor) {
     // 85000/10000 = 17/2: what a drag stores for 8.5 inches.
-    Rational r = orv::rational::ReduceWide(85000, 10000);
+    Rational r = Rational::ReduceWide(85000, 10000);
     EXPECT_EQ(17, r.numerator);
     EXPECT_EQ(2, r.denominator);
     // 3e10 / 10000 = 3000000: only the wide divisor brings it into 32 bits.
-    r = orv::rational::ReduceWide(30000000000LL, 10000);
+    r = Rational::ReduceWide(30000000000LL, 10000);
     EXPECT_EQ(3000000, r.numerator);
     EXPECT_EQ(1, r.denominator);
-    r = orv::rational::ReduceWide(0, 10000);
+    r = Rational::ReduceWide(0, 10000);
     EXPECT_EQ(0, r.numerator);
     EXPECT_EQ(1, r.denominator);
 }

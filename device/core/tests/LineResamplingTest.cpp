@@ -25,6 +25,27 @@ struct Guarded {
     std::vector<uint8_t> data;
 };
 
+// The stagger tests' ring: 2 slots of 3 lines of 4 gray pixels, guard bytes
+// after it. Stream line s is s * 10 + pixel; the device refills slots as
+// lines are taken.
+struct StreamRing {
+    static constexpr uint32_t kLines = 6, kBytes = 4;
+    Guarded ring{kLines * kBytes};
+    StaggerGeometry geometry{ring.get(), kLines, kBytes, 4, 1};
+
+    uint8_t* line(uint32_t ringLine) { return ring.get() + ringLine * kBytes; }
+    void fill(uint32_t ringLine, uint32_t stream) {
+        for (uint32_t j = 0; j < kBytes; ++j) line(ringLine)[j] = uint8_t(stream * 10 + j);
+    }
+    // Stream line `stream` repaired at the distance 2: its odd pixels from two lines on.
+    void expectRepaired(uint32_t ringLine, uint32_t stream) {
+        const std::vector<uint8_t> want = {uint8_t(stream * 10), uint8_t((stream + 2) * 10 + 1),
+                                           uint8_t(stream * 10 + 2), uint8_t((stream + 2) * 10 + 3)};
+        EXPECT_EQ(want, std::vector<uint8_t>(line(ringLine), line(ringLine) + kBytes)) << stream;
+    }
+    bool guardsIntact() const { return ring.guardsIntact(kLines * kBytes); }
+};
+
 std::vector<int> AverageAll(AverageYState& state, const std::vector<uint8_t>& lines, uint32_t samples) {
     std::vector<int> out;
     std::vector<uint8_t> line(samples);
@@ -172,34 +193,44 @@ TEST(ConvertLineOrder, LinesShorterThanTheirPlanesAreNotReadPast) {
 }
 
 TEST(CorrectPixelStagger, OddPixelsComeFromTwoLinesOnAcrossTheRingsWrap) {
-    // A ring of 2 slots of 3 lines, 4 gray pixels a line; stream line s is
-    // s * 10 + pixel. The device refills slots as lines are taken.
-    constexpr uint32_t kLines = 6, kBytes = 4;
-    std::vector<uint8_t> ring(kLines * kBytes);
-    auto fill = [&](uint32_t slot, uint32_t stream) {
-        for (uint32_t j = 0; j < kBytes; ++j) ring[slot * kBytes + j] = uint8_t(stream * 10 + j);
-    };
-    for (uint32_t s = 0; s < kLines; ++s) fill(s, s);
-    StaggerGeometry geometry{ring.data(), kLines, kBytes, 4, 1};
+    StreamRing r;
+    for (uint32_t s = 0; s < StreamRing::kLines; ++s) r.fill(s, s);
     StaggerState state;
-    auto expectStream = [&](uint32_t slot, uint32_t stream) {
-        const std::vector<uint8_t> want = {uint8_t(stream * 10), uint8_t((stream + 2) * 10 + 1),
-                                           uint8_t(stream * 10 + 2), uint8_t((stream + 2) * 10 + 3)};
-        EXPECT_EQ(want, std::vector<uint8_t>(&ring[slot * kBytes], &ring[slot * kBytes] + kBytes)) << stream;
-    };
-    ASSERT_TRUE(CorrectPixelStagger(state, geometry, ring.data(), 4, 2, 0, 1));
-    for (uint32_t s = 0; s < 4; ++s) expectStream(s, s);
-    fill(0, 6);
-    fill(1, 7);
-    ASSERT_TRUE(CorrectPixelStagger(state, geometry, ring.data() + 4 * kBytes, 2, 2, 0, 1));
-    expectStream(4, 4);  // the lead line wrapped to the ring's start
-    expectStream(5, 5);
-    fill(2, 8);
-    fill(3, 9);
-    ASSERT_TRUE(CorrectPixelStagger(state, geometry, ring.data(), 2, 2, 0, 1));
-    expectStream(0, 6);  // and the trail line after it
-    expectStream(1, 7);
+    ASSERT_TRUE(CorrectPixelStagger(state, r.geometry, r.line(0), 4, 2, 0, 1));
+    for (uint32_t s = 0; s < 4; ++s) r.expectRepaired(s, s);
+    r.fill(0, 6);
+    r.fill(1, 7);
+    ASSERT_TRUE(CorrectPixelStagger(state, r.geometry, r.line(4), 2, 2, 0, 1));
+    r.expectRepaired(4, 4);  // the lead line wrapped to the ring's start
+    r.expectRepaired(5, 5);
+    r.fill(2, 8);
+    r.fill(3, 9);
+    ASSERT_TRUE(CorrectPixelStagger(state, r.geometry, r.line(0), 2, 2, 0, 1));
+    r.expectRepaired(0, 6);  // and the trail line after it
+    r.expectRepaired(1, 7);
     EXPECT_EQ(2u, state.Counter);
+    EXPECT_TRUE(r.guardsIntact());
+}
+
+TEST(CorrectPixelStagger, APageFromTheRingsSecondSlotWrapsWhereTheRingEnds) {
+    // The page's first line lies in the second slot (a page after another in
+    // the same ring): its lines wrap at the ring's end, not a ring's length on.
+    StreamRing r;
+    for (uint32_t s = 0; s < StreamRing::kLines; ++s) r.fill((3 + s) % StreamRing::kLines, s);
+    StaggerState state;
+    // Stream lines 0 to 2 (ring lines 3 to 5) from 2 to 4 (ring lines 5, 0, 1).
+    ASSERT_TRUE(CorrectPixelStagger(state, r.geometry, r.line(3), 3, 2, 0, 1));
+    for (uint32_t s = 0; s < 3; ++s) r.expectRepaired(3 + s, s);
+    // The second slot refilled: stream lines 3 to 5 (ring lines 0 to 2) from 5 to 7.
+    for (uint32_t s = 6; s < 9; ++s) r.fill(s - 3, s);
+    ASSERT_TRUE(CorrectPixelStagger(state, r.geometry, r.line(0), 3, 2, 0, 1));
+    for (uint32_t s = 3; s < 6; ++s) r.expectRepaired(s - 3, s);
+    EXPECT_TRUE(r.guardsIntact());
+    // A first line outside the ring, or between two of its lines, is refused untouched.
+    StaggerState outside;
+    EXPECT_FALSE(CorrectPixelStagger(outside, r.geometry, r.line(StreamRing::kLines), 1, 2, 0, 1));
+    EXPECT_FALSE(CorrectPixelStagger(outside, r.geometry, r.line(0) + 1, 1, 2, 0, 1));
+    EXPECT_EQ(nullptr, outside.Lead);
 }
 
 TEST(CorrectPixelStagger, ColourMovesWholePixelsFromTheFirstColourPixel) {
