@@ -64,6 +64,23 @@ bool Ends(DWORD processId) {
     return ended;
 }
 
+// Whether the file (another process writes it) holds `text` within a minute.
+bool Says(const std::string& file, const std::string& text) {
+    for (int tries = 0; tries < 600; ++tries) {
+        HANDLE h = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            char buffer[256] = "";
+            DWORD read = 0;
+            const BOOL ok = ReadFile(h, buffer, sizeof buffer - 1, &read, nullptr);
+            CloseHandle(h);
+            if (ok && std::string(buffer, read).find(text) != std::string::npos) return true;
+        }
+        Sleep(100);
+    }
+    return false;
+}
+
 // The id of the windowprobe.exe that `parent` started (not Wine's console
 // host beside it), 0 when none shows within a minute.
 DWORD ProbeChildOf(DWORD parent) {
@@ -105,6 +122,10 @@ TEST(ProgramRun, AHungProgramGoesWithTheTestProgramThatRunsIt) {
         << GetLastError();
     const DWORD hung = ProbeChildOf(runner.dwProcessId);
     EXPECT_NE(hung, 0u) << "the runner started no program";
+    // The runner starts its program suspended and lets it run once it is in
+    // the runner's job: ended before that, the runner would leave it out of
+    // the job, suspended. The program's first line says it runs.
+    EXPECT_TRUE(Says(output, "window made")) << "the runner's program never ran";
     TerminateProcess(runner.hProcess, 1);
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(runner.hProcess, 60 * 1000));
     CloseHandle(runner.hProcess);
